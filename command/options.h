@@ -1,0 +1,32 @@
+// The option globals that the setting commands change and every subsystem
+// reads, with their start values. resetoptions() puts them back to those.
+#pragma once
+
+#include <string>
+
+extern int prdecs;        // print decimals
+extern int prwidth;       // print field width
+extern int probspl;       // observations per print line
+extern int formatgiven, decsgiven, widthgiven, obsplgiven;
+extern char yearformat;   // '4' or '2' digit years
+extern char findmode;     // search order of the bank slots
+extern char vammode;
+extern int defvam;        // slot of the default VAM file, -1 none
+extern int showtflag;
+extern char missmode;
+extern int forecastmode;
+extern int cmtype;
+extern char secondopt;
+extern char stochastic;
+extern char wrindex;      // rewrite the workspace index after each stored series
+extern char legend;
+extern char legendpos;
+extern char vaxlab;
+extern char autoprint;
+extern char tdatesflag, gdatesflag, alldatesflag;
+extern char nlactive;
+extern std::string titlebuf;
+extern bool pmmode;       // packed-matrix mode: true advanced, false simple
+extern bool autocompleteflag;
+
+void resetoptions();

@@ -1,0 +1,34 @@
+// The output channel to the results pane, the message boxes of the command
+// language and the floating-point check.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// printf-style output collected into lines; an unfinished line is handed on
+// early at 500 characters (rprintflong: 2999).
+void rprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void rprintflong(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// OK/Cancel box: 27 for Cancel (or a closed box), else 0.
+int okcancel(const char* text, const char* caption);
+// Box with OK only, captioned "K Message"; always 0.
+int okbox(const char* text);
+// Reports and clears pending floating-point exceptions: 0, 27 or -1.
+int fpecheck(const char* where, int number);
+// Pause hook of paged listings; returns at once.
+int getkey();
+// Hook called after an allocator failed; adds nothing.
+void nomem(const char* where);
+
+// Formats like sprintf into a growing string.
+std::string kformat(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// The pending output line (text printed since the last finished line).
+const std::string& pendingoutput();
+// Drops the pending line (start of a fresh program or test).
+void resetoutput();
+
+// Catch file state, owned by the catch command.
+extern char catchflag;
+extern FILE* catchfp;

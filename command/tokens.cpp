@@ -1,0 +1,491 @@
+// The character reader and tokenizer over the one input state of the program.
+#include "command/tokens.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "command/macro.h"
+#include "command/output.h"
+#include "command/textutil.h"
+
+char linebuf[LINEBUF_SIZE];
+char* linep = linebuf;
+int lastch = '\n';
+char pushch = 0;
+char lasttoken[LINEBUF_SIZE];
+char lastkind = 0;
+char tokenback = 0;
+unsigned literallen = 0;
+char boxinput = 'y';
+char listmode = 'n';
+LineList* linelist = nullptr;
+size_t linepos = 0;
+int macromode = 1;
+int addprintflag = 1;
+char copyline = 'n';
+char copyline2 = 'n';
+
+bool ispunct_k(int c) {
+    switch (c) {
+    case '!': case '$': case '%': case '&': case '\'': case '(': case ')': case '*':
+    case '+': case ',': case '-': case '/': case ':': case ';': case '<': case '=':
+    case '>': case '?': case '@': case '[': case ']': case '^': case '_': case '`':
+    case '{': case '}': case '~': case '|': case '"': case '#': case '.': case '\\':
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+bool echoing() { return addprintflag == 1 || copyline == 'y' || copyline2 == 'y'; }
+
+// Echoes linebuf from position `from` up to the next '%' (or the whole rest).
+void echofrom(size_t from) {
+    const char* start = linebuf + from;
+    const char* pct = std::strchr(start, '%');
+    size_t n = pct ? static_cast<size_t>(pct - start) : std::strlen(start);
+    if (addprintflag == 1) rprintf("%.*s", static_cast<int>(n), start);
+    if (copyline == 'y' || copyline2 == 'y') echoline(static_cast<int>(from), 'b', '%');
+}
+
+// Puts one fetched line into linebuf: cut at a CR LF pair, limited to the
+// reader's maximum, with a line feed at its end. Returns true when too long.
+bool placeline(const char* text, size_t len, bool& cutlong) {
+    const char* crlf = nullptr;
+    for (size_t i = 0; i + 1 < len; ++i)
+        if (text[i] == '\r' && text[i + 1] == '\n') { crlf = text + i; break; }
+    if (crlf) len = static_cast<size_t>(crlf - text) + 1;
+    cutlong = false;
+    if (len > static_cast<size_t>(MAX_SCRIPT_LINE)) {
+        len = MAX_SCRIPT_LINE;
+        cutlong = true;
+    }
+    std::memcpy(linebuf, text, len);
+    if (crlf && !cutlong) linebuf[len - 1] = '\n';
+    linebuf[len] = 0;
+    size_t l = std::strlen(linebuf);
+    if (l == 0 || linebuf[l - 1] != '\n') {
+        linebuf[l] = '\n';
+        linebuf[l + 1] = 0;
+    }
+    linep = linebuf;
+    return cutlong;
+}
+
+void warnlong() {
+    rprintf("\nWarning:  line length exceeds maximum length for reading.\n\n");
+    okcancel("Error:  Line too long!", "Error!");
+}
+
+// Fetches the next line of the source into linebuf; 0, or a chop result.
+int fetchline(FILE* src) {
+    if (listmode == 'y') {
+        if (!linelist || linepos >= linelist->size()) return -1;
+        const std::string& e = (*linelist)[linepos++];
+        bool toolong = false;
+        if (e.empty())
+            placeline("\n", 1, toolong);
+        else
+            placeline(e.data(), e.size(), toolong);
+        if (toolong) warnlong();
+    } else if (boxinput == 'n') {
+        if (!src) {
+            rprintf("\nError:  file is not open for reading in chop().\n");
+            return 18;
+        }
+        char buf[MAX_SCRIPT_LINE + 1];
+        size_t n = 0;
+        int c = 0;
+        // Read at most 2988 characters, the line feed included.
+        while (n < static_cast<size_t>(MAX_SCRIPT_LINE)) {
+            c = std::getc(src);
+            if (c == EOF) break;
+            buf[n++] = static_cast<char>(c);
+            if (c == '\n') break;
+        }
+        if (n == 0) {
+            linebuf[0] = '\n';
+            linebuf[1] = 0;
+            linep = linebuf;
+            lastch = -1;
+            return -1;
+        }
+        bool toolong = false;
+        bool full = n == static_cast<size_t>(MAX_SCRIPT_LINE) && buf[n - 1] != '\n';
+        placeline(buf, n, toolong);
+        if (full) warnlong();
+    } else {
+        linep = linebuf + std::strlen(linebuf);
+        return -1;
+    }
+    lastch = 0;
+    if (echoing()) echofrom(0);
+    return 0;
+}
+
+bool lineusedup() { return lastch == '\n' || lastch < 0 || *linep == 0; }
+
+}  // namespace
+
+int chop(FILE* src) {
+    if (pushch != 0) {
+        int c = static_cast<unsigned char>(pushch);
+        pushch = 0;
+        lastch = c;
+        return c;
+    }
+    if (tokenback) {
+        size_t n = std::strlen(lasttoken);
+        if (n > 0) {
+            int c = static_cast<unsigned char>(lasttoken[0]);
+            std::memmove(lasttoken, lasttoken + 1, n);
+            if (n == 1) {
+                tokenback = 0;
+                pushch = 0;
+            }
+            return c;
+        }
+        tokenback = 0;
+    }
+    for (;;) {
+        if (lineusedup()) {
+            int r = fetchline(src);
+            if (r != 0) return r;
+        }
+        while (*linep == '%') {
+            size_t at = static_cast<size_t>(linep - linebuf);
+            if (macromode == 0) {
+                if (echoing()) {
+                    // The '%' is plain text: echo from it up to the next one.
+                    const char* next = std::strchr(linep + 1, '%');
+                    size_t n = next ? static_cast<size_t>(next - linep) : std::strlen(linep);
+                    if (addprintflag == 1) rprintf("%.*s", static_cast<int>(n), linep);
+                    if (copyline == 'y' || copyline2 == 'y') echoline(static_cast<int>(at), 'b', 0);
+                }
+                break;
+            }
+            std::string text(linep);
+            std::string value;
+            size_t pos = 0;
+            int r = expandpct(value, text, pos);
+            if (r != 0) return r;
+            if (pos > text.size()) pos = text.size();
+            size_t rest = text.size() - pos;
+            if (at + text.size() + rest >= static_cast<size_t>(LINEBUF_SIZE)) return -1;
+            std::memcpy(linebuf + at, text.data() + pos, rest);
+            linebuf[at + rest] = 0;
+            linep = linebuf + at;
+            if (echoing()) {
+                const char* from = linep;
+                const char* search = (*from == '%') ? from + 1 : from;
+                const char* next = *from ? std::strchr(search, '%') : nullptr;
+                if (next) {
+                    if (addprintflag == 1) rprintf("%.*s", static_cast<int>(next - from), from);
+                } else if (addprintflag == 1) {
+                    rprintf("%s\n", from);
+                }
+                if (copyline == 'y' || copyline2 == 'y') echoline(static_cast<int>(at), 'b', '%');
+            }
+            if (!value.empty()) {
+                int c = static_cast<unsigned char>(*linep);
+                ++linep;
+                lastch = c;
+                return c;
+            }
+            if (*linep == 0) break;
+        }
+        while (*linep == '\r') ++linep;
+        if (*linep == 0) {
+            lastch = 0;
+            if (boxinput == 'y' && listmode != 'y') return -1;
+            continue;
+        }
+        int c = static_cast<unsigned char>(*linep++);
+        lastch = c;
+        return c;
+    }
+}
+
+int unchop(int c) {
+    if (c > 0 && c <= 255) pushch = static_cast<char>(c);
+    return 1;
+}
+
+int ungettoken() {
+    tokenback = 1;
+    return 1;
+}
+
+namespace {
+inline bool isabortch(int c) { return c == 18 || c == 27; }
+inline int endkind(int c) { return c == -1 ? TK_EOF : TK_ABORT; }
+inline bool isend(int c) { return c == -1 || isabortch(c); }
+
+int record(const char* buf, int kind) {
+    std::strncpy(lasttoken, buf, LINEBUF_SIZE - 1);
+    lasttoken[LINEBUF_SIZE - 1] = 0;
+    lastkind = static_cast<char>(kind);
+    return kind;
+}
+}  // namespace
+
+int gettoken(char* buf, FILE* src, int dateflag, int maxlen) {
+    if (maxlen < 2) maxlen = 2;
+    if (tokenback) {
+        std::strncpy(buf, lasttoken, static_cast<size_t>(maxlen) - 1);
+        buf[maxlen - 1] = 0;
+        tokenback = 0;
+        return lastkind;
+    }
+    int c;
+    do {
+        c = chop(src);
+    } while (c == ' ' || c == '\t');
+    if (c == -1) {
+        buf[0] = 0;
+        return TK_EOF;
+    }
+    if (isabortch(c)) {
+        buf[0] = 0;
+        return TK_ABORT;
+    }
+    int n = 0;
+    buf[n++] = static_cast<char>(c);
+    buf[n] = 0;
+
+    if (literallen != 0) {
+        unsigned want = literallen;
+        literallen = 0;
+        unsigned got = 1;
+        while (got < want) {
+            int d = chop(src);
+            if (isend(d)) break;
+            ++got;
+            if (n < maxlen - 2) buf[n++] = static_cast<char>(d);
+        }
+        buf[n] = 0;
+        return record(buf, TK_STRING);
+    }
+
+    if (ispunct_k(c) && c != '.' && c != '\\') {
+        if (c == '#') {
+            int saved = macromode;
+            macromode = 2;
+            int d;
+            do {
+                d = chop(src);
+            } while (d != '\n' && !isend(d));
+            macromode = saved;
+            std::strcpy(buf, "#");
+            if (d == -1) return TK_EOF;
+            if (isabortch(d)) return TK_ABORT;
+            return record(buf, TK_EOL);
+        }
+        if (c == '"') {
+            n = 0;
+            int d;
+            for (;;) {
+                d = chop(src);
+                if (d == '"' || d == '\n' || isend(d)) break;
+                if (n < maxlen - 1) buf[n++] = static_cast<char>(d);
+            }
+            buf[n] = 0;
+            if (d == -1) return TK_EOF;
+            if (isabortch(d)) return TK_ABORT;
+            return record(buf, d == '"' ? TK_STRING : TK_EOL);
+        }
+        return record(buf, c);
+    }
+
+    if (isdigit_k(c) || c == '.') {
+        int limit = maxlen - 1 < 39 ? maxlen - 1 : 39;
+        int prev = c;
+        for (;;) {
+            int d = chop(src);
+            if (isend(d)) {
+                buf[n] = 0;
+                return endkind(d);
+            }
+            bool ok = isdigit_k(d) || d == '.' || d == 'E' || ((d == '+' || d == '-') && prev == 'E') ||
+                      (dateflag == 1 && (d == 'm' || d == 'q' || d == 'd'));
+            if (!ok || n >= limit) {
+                unchop(d);
+                break;
+            }
+            buf[n++] = static_cast<char>(d);
+            prev = d;
+        }
+        buf[n] = 0;
+        return record(buf, TK_NUMBER);
+    }
+
+    if (isletter_k(c) || c == '\\') {
+        for (;;) {
+            int d = chop(src);
+            if (isend(d)) {
+                buf[n] = 0;
+                return endkind(d);
+            }
+            bool ok = isletter_k(d) || isdigit_k(d) || d == '.' || d == '_' || d == '$' || d == '\\' ||
+                      d == ':' || d == '&' || d == '!';
+            if (!ok || n >= maxlen - 1) {
+                unchop(d);
+                break;
+            }
+            buf[n++] = static_cast<char>(d);
+        }
+        buf[n] = 0;
+        return record(buf, TK_WORD);
+    }
+
+    return record(buf, c == '\n' ? TK_EOL : TK_OTHER);
+}
+
+double getnum(FILE* src) {
+    char tok[80];
+    int prevkind = 0;
+    for (;;) {
+        int k = gettoken(tok, src, 0, 78);
+        if (k == TK_EOF) {
+            rprintf("\r\nEnd of File on input \n");
+            return 0;
+        }
+        if (k == TK_ABORT) {
+            rprintf("\nError:  error encountered when attempting to read a number.\n");
+            return -1;
+        }
+        if (k == '?') return static_cast<double>(-0.000001f);
+        if (k == TK_NUMBER) {
+            double v = std::strtod(tok, nullptr);
+            return prevkind == '-' ? -v : v;
+        }
+        prevkind = k;
+    }
+}
+
+int getint(FILE* src) {
+    char tok[80];
+    int prevkind = 0;
+    for (;;) {
+        int k = gettoken(tok, src, 0, 78);
+        if (k == TK_EOF) {
+            rprintf("\r\nEnd of File on input \n");
+            return 0;
+        }
+        if (k == TK_ABORT) return -1;
+        if (k == TK_NUMBER) {
+            int v = texttoint(tok);
+            return prevkind == '-' ? -v : v;
+        }
+        prevkind = k;
+    }
+}
+
+int getfloat(FILE* src, float* value) {
+    char tok[80];
+    int k = gettoken(tok, src, 0, 78);
+    float sign = 1.0f;
+    if (k == '-') {
+        sign = -1.0f;
+        k = gettoken(tok, src, 0, 78);
+    }
+    if (k == TK_NUMBER && value) *value = static_cast<float>(std::strtod(tok, nullptr)) * sign;
+    return k;
+}
+
+int skipcmd(FILE* src) {
+    char tok[LINEBUF_SIZE];
+    int prev = 0;
+    for (;;) {
+        int k = gettoken(tok, src, 0, LINEBUF_SIZE);
+        if (k == TK_EOF || k == TK_ABORT) return k;
+        if (k == TK_EOL) {
+            bool cont = (prev == '+' || prev == '-' || prev == '/' || prev == '*' || prev == ',' || prev == '_') &&
+                        (boxinput == 'n' || linelist != nullptr);
+            if (!cont) return k;
+        }
+        prev = k;
+    }
+}
+
+int skipline(FILE* src) {
+    int saved = macromode;
+    macromode = 0;
+    int c;
+    do {
+        c = chop(src);
+    } while (c != '\n' && c != -1 && c != 27 && c != 18);
+    macromode = saved;
+    return c == '\n' ? 0 : c;
+}
+
+void setboxline(const std::string& line) {
+    size_t n = line.size();
+    if (n > static_cast<size_t>(LINEBUF_SIZE - 2)) n = LINEBUF_SIZE - 2;
+    std::memcpy(linebuf, line.data(), n);
+    linebuf[n] = '\n';
+    linebuf[n + 1] = 0;
+    linep = linebuf;
+    lastch = 0;
+    pushch = 0;
+    tokenback = 0;
+}
+
+InputState InputState::save() {
+    InputState s;
+    s.linebuf.assign(::linebuf, std::strlen(::linebuf));
+    s.linep_offset = ::linep - ::linebuf;
+    s.lastch = ::lastch;
+    s.pushch = ::pushch;
+    s.lasttoken = ::lasttoken;
+    s.lastkind = ::lastkind;
+    s.tokenback = ::tokenback;
+    s.boxinput = ::boxinput;
+    s.listmode = ::listmode;
+    s.linelist = ::linelist;
+    s.linepos = ::linepos;
+    s.macromode = ::macromode;
+    return s;
+}
+
+void InputState::restore() const {
+    size_t n = linebuf.size() < static_cast<size_t>(LINEBUF_SIZE - 1) ? linebuf.size() : LINEBUF_SIZE - 1;
+    std::memcpy(::linebuf, linebuf.data(), n);
+    ::linebuf[n] = 0;
+    long off = linep_offset;
+    if (off < 0 || static_cast<size_t>(off) > n) off = static_cast<long>(n);
+    ::linep = ::linebuf + off;
+    ::lastch = lastch;
+    ::pushch = pushch;
+    std::strncpy(::lasttoken, lasttoken.c_str(), LINEBUF_SIZE - 1);
+    ::lastkind = lastkind;
+    ::tokenback = tokenback;
+    ::boxinput = boxinput;
+    ::listmode = listmode;
+    ::linelist = linelist;
+    ::linepos = linepos;
+    ::macromode = macromode;
+}
+
+void resetinput() {
+    linebuf[0] = 0;
+    linep = linebuf;
+    lastch = '\n';
+    pushch = 0;
+    lasttoken[0] = 0;
+    lastkind = 0;
+    tokenback = 0;
+    literallen = 0;
+    boxinput = 'y';
+    listmode = 'n';
+    linelist = nullptr;
+    linepos = 0;
+    macromode = 1;
+    addprintflag = 1;
+    copyline = 'n';
+    copyline2 = 'n';
+}

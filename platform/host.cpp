@@ -1,0 +1,75 @@
+// The headless host and the global host pointer.
+#include "platform/host.h"
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+#include <chrono>
+#include <unistd.h>
+
+namespace {
+volatile std::sig_atomic_t escape_latched = 0;
+HeadlessHost& defaultHost() {
+    static HeadlessHost h;
+    return h;
+}
+Host* current = nullptr;
+
+extern "C" void onInterrupt(int) { escape_latched = 1; }
+}  // namespace
+
+Host& host() { return current ? *current : defaultHost(); }
+void setHost(Host* h) { current = h; }
+
+HeadlessHost::HeadlessHost() = default;
+
+void HeadlessHost::appendLine(const std::string& line) {
+    if (capture_) lines_.push_back(line);
+    if (echo_) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+    }
+}
+
+int HeadlessHost::okCancel(const std::string& text, const std::string& caption) {
+    if (interactive_ && isatty(STDIN_FILENO)) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "[%s] %s\n(Enter = OK, c = Cancel) ", caption.c_str(), text.c_str());
+        std::string reply;
+        if (!std::getline(std::cin, reply)) return 27;
+        return (!reply.empty() && (reply[0] == 'c' || reply[0] == 'C')) ? 27 : 0;
+    }
+    if (echo_) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+    }
+    return answer_ == Answer::Cancel ? 27 : 0;
+}
+
+void HeadlessHost::okBox(const std::string& text, const std::string& caption) {
+    if (echo_) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+    }
+}
+
+bool HeadlessHost::escapePressed() { return escape_latched != 0; }
+void HeadlessHost::clearEscape() { escape_latched = 0; }
+
+void HeadlessHost::beep() {
+    if (echo_ && isatty(STDERR_FILENO)) std::fputc('\a', stderr);
+}
+
+void HeadlessHost::sleepMs(long ms) {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void HeadlessHost::catchInterrupt() {
+    struct sigaction sa{};
+    sa.sa_handler = onInterrupt;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+void HeadlessHost::pressEscape() { escape_latched = 1; }

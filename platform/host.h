@@ -1,0 +1,64 @@
+// The seam between the engine and whatever shows it: the headless console host
+// now, the Qt window later. The engine calls only this for the results pane,
+// message boxes, the Escape key, beeps, sleeping and focus.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class Host {
+public:
+    virtual ~Host() = default;
+    // One finished line of the results pane (line ends inside it are kept).
+    virtual void appendLine(const std::string& line) = 0;
+    // OK/Cancel question: 0 for OK, 27 for Cancel or a closed box.
+    virtual int okCancel(const std::string& text, const std::string& caption) = 0;
+    // Message box with a single OK button.
+    virtual void okBox(const std::string& text, const std::string& caption) = 0;
+    // Escape (Ctrl-C on the console) held down or latched since the last top-level command.
+    virtual bool escapePressed() = 0;
+    virtual void clearEscape() = 0;
+    virtual void beep() = 0;
+    virtual void sleepMs(long ms) = 0;
+    virtual void focusCommandBox() {}
+    virtual void focusResults() {}
+    virtual void repaintResults() {}
+};
+
+// The host the engine talks to; a headless one until main sets another.
+Host& host();
+void setHost(Host* h);
+
+// Headless host: the results pane is standard output (and, when capture is on,
+// an in-memory list of lines that tests read). Questions are answered from the
+// console when standard input is a terminal and asking is allowed, otherwise
+// by the fixed answer.
+class HeadlessHost : public Host {
+public:
+    enum class Answer { Ok, Cancel };
+    HeadlessHost();
+    void appendLine(const std::string& line) override;
+    int okCancel(const std::string& text, const std::string& caption) override;
+    void okBox(const std::string& text, const std::string& caption) override;
+    bool escapePressed() override;
+    void clearEscape() override;
+    void beep() override;
+    void sleepMs(long ms) override;
+
+    void setAnswer(Answer a) { answer_ = a; }
+    void setInteractive(bool on) { interactive_ = on; }
+    void setEcho(bool on) { echo_ = on; }
+    void setCapture(bool on) { capture_ = on; }
+    std::vector<std::string>& lines() { return lines_; }
+    // Installs the SIGINT handler that latches Escape.
+    static void catchInterrupt();
+    // Latches Escape as if the key were held (used by tests and the signal handler).
+    static void pressEscape();
+
+private:
+    Answer answer_ = Answer::Ok;
+    bool interactive_ = false;
+    bool echo_ = true;
+    bool capture_ = false;
+    std::vector<std::string> lines_;
+};
