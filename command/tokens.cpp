@@ -226,8 +226,9 @@ inline int endkind(int c) { return c == -1 ? TK_EOF : TK_ABORT; }
 inline bool isend(int c) { return c == -1 || isabortch(c); }
 
 int record(const char* buf, int kind) {
-    std::strncpy(lasttoken, buf, LINEBUF_SIZE - 1);
-    lasttoken[LINEBUF_SIZE - 1] = 0;
+    size_t n = strnlen(buf, LINEBUF_SIZE - 1);
+    std::memmove(lasttoken, buf, n);
+    lasttoken[n] = 0;
     lastkind = static_cast<char>(kind);
     return kind;
 }
@@ -236,8 +237,9 @@ int record(const char* buf, int kind) {
 int gettoken(char* buf, FILE* src, int dateflag, int maxlen) {
     if (maxlen < 2) maxlen = 2;
     if (tokenback) {
-        std::strncpy(buf, lasttoken, static_cast<size_t>(maxlen) - 1);
-        buf[maxlen - 1] = 0;
+        size_t n = strnlen(lasttoken, static_cast<size_t>(maxlen) - 1);
+        std::memcpy(buf, lasttoken, n);
+        buf[n] = 0;
         tokenback = 0;
         return lastkind;
     }
@@ -461,7 +463,9 @@ void InputState::restore() const {
     ::linep = ::linebuf + off;
     ::lastch = lastch;
     ::pushch = pushch;
-    std::strncpy(::lasttoken, lasttoken.c_str(), LINEBUF_SIZE - 1);
+    size_t tn = lasttoken.size() < static_cast<size_t>(LINEBUF_SIZE - 1) ? lasttoken.size() : LINEBUF_SIZE - 1;
+    std::memcpy(::lasttoken, lasttoken.data(), tn);
+    ::lasttoken[tn] = 0;
     ::lastkind = lastkind;
     ::tokenback = tokenback;
     ::boxinput = boxinput;

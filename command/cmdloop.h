@@ -1,0 +1,29 @@
+// The command loop: runs the commands of one source until it is used up or a
+// command stops it, and dispatches each command word.
+#pragma once
+
+#include <functional>
+
+#include "command/cmdstatus.h"
+
+CmdStatus cmdloop(CmdSource* src);
+
+// Runs one command word: the first table entry that accepts it, else a user
+// function of that name, else "Not a K command.".
+CmdStatus dispatch(const char* word, CmdSource* src);
+
+// What a command asks of the loop that runs it besides its status.
+enum class LoopAction { None, Back, Return, Quit, StepFailed, FontError };
+extern LoopAction loopaction;
+
+extern int stepmode;
+// The step dialog: 0 run, 10 run and stop stepping, anything else cancels.
+// Without one (headless) every command runs.
+extern std::function<int(const char* word)> stepdialog;
+
+// Shutdown routine of quit/exit: runs the registered hooks (banks, files).
+int closeProgram();
+void addshutdownhook(std::function<void()> hook);
+
+// Text of the working folder line printed by pwd, cd and wsreset.
+void showcwd();

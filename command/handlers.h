@@ -1,0 +1,19 @@
+// Declarations of the command handlers that the command table names.
+// Each subsystem's handlers are declared in its own header; this one gathers them.
+#pragma once
+
+#include "command/cmdtable.h"
+
+// Commands run by the dispatcher itself.
+CmdStatus autocompletecmd(CmdSource* src, const CmdEntry& e);
+CmdStatus backcmd(CmdSource* src, const CmdEntry& e);
+CmdStatus quitcmd(CmdSource* src, const CmdEntry& e);
+CmdStatus beepcmd(CmdSource* src, const CmdEntry& e);
+CmdStatus pwdcmd(CmdSource* src, const CmdEntry& e);
+CmdStatus checkcmd(CmdSource* src, const CmdEntry& e);
+CmdStatus pmmodecmd(CmdSource* src, const CmdEntry& e);
+CmdStatus pausecmd(CmdSource* src, const CmdEntry& e);
+CmdStatus quoteskipcmd(CmdSource* src, const CmdEntry& e);
+
+// Add files.
+CmdStatus addcmd(CmdSource* src, const CmdEntry& e);

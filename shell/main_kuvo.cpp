@@ -1,0 +1,138 @@
+// kuvo without a window: runs an add file (--batch) or the lines of standard
+// input as typed in the command box; the results pane is standard output.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+#ifdef KUVO_HAVE_READLINE
+#include <readline/history.h>
+#include <readline/readline.h>
+#endif
+
+#include "command/cmdloop.h"
+#include "command/session.h"
+#include "command/tokens.h"
+#include "platform/host.h"
+
+namespace {
+void usage(FILE* out) {
+    std::fprintf(out,
+                 "Usage: kuvo [--answer ok|cancel] [--batch FILE [ARGS...]]\n"
+                 "\n"
+                 "Runs the kuvo command language without a window. With --batch, runs the\n"
+                 "add file FILE as 'add FILE ARGS...' would and exits; otherwise reads\n"
+                 "commands from standard input, one per line, as typed in the command box.\n"
+                 "The results pane is standard output; questions go to standard error.\n"
+                 "\n"
+                 "Options:\n"
+                 "  --batch FILE [ARGS...]  run an add file headless\n"
+                 "  --answer ok|cancel      answer to questions when input is not a terminal\n"
+                 "                          (default ok)\n"
+                 "  --help                  show this help and exit\n"
+                 "  --version               show the version and exit\n"
+                 "\n"
+                 "Exit status: 0 when the run ended normally, 1 after an error, 2 after\n"
+                 "Escape (Ctrl-C) or a cancelled question, 64 for a wrong command line.\n");
+}
+
+int exitcode(CmdStatus s) {
+    switch (s) {
+    case CMD_ERR:
+        return 1;
+    case CMD_ESC:
+        return 2;
+    default:
+        return 0;
+    }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    HeadlessHost console;
+    bool batch = false;
+    std::string file;
+    std::vector<std::string> args;
+    int i = 1;
+    for (; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            usage(stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("kuvo %s\n", KUVO_VERSION_TEXT);
+            return 0;
+        }
+        if (a == "--answer" && i + 1 < argc) {
+            std::string v = argv[++i];
+            if (v == "ok")
+                console.setAnswer(HeadlessHost::Answer::Ok);
+            else if (v == "cancel")
+                console.setAnswer(HeadlessHost::Answer::Cancel);
+            else {
+                std::fprintf(stderr, "kuvo: --answer takes ok or cancel, not '%s'\n", v.c_str());
+                return 64;
+            }
+            continue;
+        }
+        if (a.rfind("--answer=", 0) == 0) {
+            std::string v = a.substr(9);
+            if (v != "ok" && v != "cancel") {
+                std::fprintf(stderr, "kuvo: --answer takes ok or cancel, not '%s'\n", v.c_str());
+                return 64;
+            }
+            console.setAnswer(v == "ok" ? HeadlessHost::Answer::Ok : HeadlessHost::Answer::Cancel);
+            continue;
+        }
+        if (a == "--batch") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "kuvo: --batch needs a file name\n");
+                return 64;
+            }
+            batch = true;
+            file = argv[++i];
+            for (++i; i < argc; ++i) args.emplace_back(argv[i]);
+            break;
+        }
+        std::fprintf(stderr, "kuvo: unknown option '%s' (try --help)\n", a.c_str());
+        return 64;
+    }
+
+    const bool tty = isatty(STDIN_FILENO);
+    console.setInteractive(tty && !batch);
+    setHost(&console);
+    HeadlessHost::catchInterrupt();
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    if (CmdStatus s = startsession(); s == CMD_QUIT) return 0;
+
+    if (batch) {
+        CmdStatus s = runtoplevel(addline(file, args));
+        return s == CMD_QUIT ? 0 : exitcode(s);
+    }
+
+    CmdStatus last = CMD_OK;
+#ifdef KUVO_HAVE_READLINE
+    if (tty) {
+        for (;;) {
+            char* line = readline("kuvo> ");
+            if (!line) break;
+            std::string l = line;
+            std::free(line);
+            if (!l.empty()) add_history(l.c_str());
+            last = runtoplevel(l);
+            if (last == CMD_QUIT) return 0;
+        }
+        return 0;
+    }
+#endif
+    std::string l;
+    while (std::getline(std::cin, l)) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        last = runtoplevel(l);
+        if (last == CMD_QUIT) return 0;
+    }
+    return exitcode(last);
+}
