@@ -1,0 +1,160 @@
+// Command words and their abbreviations, and the command loop's statuses.
+#include <gtest/gtest.h>
+
+#include "command/cmdloop.h"
+#include "command/cmdtable.h"
+#include "command/dofunc.h"
+#include "command/session.h"
+#include "command/tests/testkit.h"
+
+namespace {
+
+const char* resolve(const char* word) {
+    const CmdEntry* e = findcommand(word);
+    return e ? e->word : "";
+}
+
+TEST(CommandTable, HoldsEveryWordInFourChains) {
+    auto t = commandtable();
+    EXPECT_EQ(t.size(), 258u);
+    int per[5] = {};
+    for (const auto& e : t) per[e.chain]++;
+    EXPECT_EQ(per[1], 67);
+    EXPECT_EQ(per[2], 90);
+    EXPECT_EQ(per[3], 43);
+    EXPECT_EQ(per[4], 58);
+}
+
+TEST(CommandTable, AbbreviationsResolveInTableOrder) {
+    struct Case {
+        const char* typed;
+        const char* keyword;  // "" for no command
+    } cases[] = {
+        {"r", "regress"},      {"re", "regress"},     {"reg", "regress"},     {"rec", "recursive"},
+        {"ren", "rename"},     {"q", "quit"},         {"qpcon", "qpcon"},     {"qu", "quit"},
+        {"fd", "fdup"},        {"fda", "fdates"},     {"da", "data"},         {"lis", "listnames"},
+        {"list", "listgroups"}, {"st", "stype"},      {"sta", "stack"},       {"com", "commands"},
+        {"comc", "comcoef"},   {"tim", ""},           {"time", "time"},       {"gridtyzz", "gridtype"},
+        {"gridtypes", "gridtype"}, {"gridt", ""},     {"XL", "XL"},           {"Xl", ""},
+        {"quitx", ""},         {"regression", ""},    {"mat", ""},            {"d", "d"},           {"dec", ""},           {"decs", "decs"},
+        {"w", "width"},        {"e", "e"},            {"h", "h"},             {"l", "l"},
+        {"p", "p"},            {"t", "t"},            {"s", "s"},             {"g", "g"},
+        {"v", "v"},            {"b", "b"},            {"c", "c"},             {"a", "a"},
+        {"f", "f"},            {"mainfontcolo", "mainfontcolor"}, {"mainautofont", "mainautofontsize"},
+        {"rega", ""},          {"\"abc", "\""},       {"ad", "add"},          {"matd", "matdata"},
+        {"lint", "lint"},      {"REGRESS", ""},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(resolve(c.typed), c.keyword) << "typed: " << c.typed;
+    EXPECT_STREQ(findcommand("lint")->name, "Lintcmd");
+}
+
+std::vector<std::string> typed(const std::vector<std::string>& lines, CmdStatus* last = nullptr) {
+    CaptureHost cap;
+    CmdStatus s = CMD_OK;
+    for (const auto& l : lines) s = runtoplevel(l);
+    if (last) *last = s;
+    return cap.lines();
+}
+
+TEST(CommandLoop, BoxLinesAndStatuses) {
+    CmdStatus s;
+    EXPECT_TRUE(typed({"check"}, &s).empty());
+    EXPECT_EQ(s, CMD_ONE);
+    EXPECT_TRUE(typed({""}, &s).empty());
+    EXPECT_EQ(s, CMD_OK);
+    EXPECT_TRUE(typed({"12 , ;"}, &s).empty());
+    EXPECT_EQ(s, CMD_OK);
+    EXPECT_EQ(typed({"mat"}, &s), std::vector<std::string>{"Not a K command."});
+    EXPECT_EQ(s, CMD_ERR);
+    EXPECT_EQ(typed({"regress"}, &s),
+              std::vector<std::string>{"Error:  the regress command is not available in this build."});
+    EXPECT_EQ(s, CMD_ERR);
+    typed({"quit"}, &s);
+    EXPECT_EQ(s, CMD_QUIT);
+    // Only the first command of a typed line runs.
+    EXPECT_EQ(typed({"mat r2d2"}), std::vector<std::string>{"Not a K command."});
+}
+
+TEST(CommandLoop, InlineCommands) {
+    struct Case {
+        const char* line;
+        CmdStatus status;
+        std::vector<std::string> out;
+    } cases[] = {
+        {"autocomplete on", CMD_ONE, {"Autocomplete is yes."}},
+        {"autocomplete no", CMD_ONE, {"Autocomplete is no."}},
+        {"autocomplete", CMD_ONE, {"Autocomplete is no."}},
+        {"autocomplete maybe", CMD_ERR, {"Error:  syntax is \"autocomplete <[on]|[off]>\""}},
+        {"autocomplete 3", CMD_ERR, {"Error:  syntax is \"autocomplete <[on]|[off]>\""}},
+        {"pmmode", CMD_ONE, {"Pmmode is \"simple\"."}},
+        {"pmmode adv", CMD_ONE, {}},
+        {"pmmode ,", CMD_ERR, {"Pmmode is \"advanced\"."}},
+        {"pmmode s", CMD_ONE, {}},
+        {"pause 0", CMD_ONE, {}},
+        {"pause -3", CMD_ONE, {}},
+        {"back", CMD_OK, {}},
+        {"beep", CMD_ONE, {}},
+    };
+    for (const auto& c : cases) {
+        CmdStatus s;
+        EXPECT_EQ(typed({c.line}, &s), c.out) << c.line;
+        EXPECT_EQ(s, c.status) << c.line;
+    }
+    CaptureHost cap;
+    cap.h.setAnswer(HeadlessHost::Answer::Cancel);
+    EXPECT_EQ(runtoplevel("pause \"Ready?\""), CMD_ESC);
+    EXPECT_EQ(runtoplevel("pause"), CMD_ESC);
+}
+
+TEST(CommandLoop, ScriptStopsOnErrorAndEscape) {
+    CaptureHost cap;
+    {
+        ScriptText s("check check\n 12 ; check\nmat\ncheck\n");
+        CmdSource src{s.fp};
+        s.fp = nullptr;  // the loop closes it
+        EXPECT_EQ(cmdloop(&src), CMD_ERR);
+        EXPECT_EQ(src.fp, nullptr);
+        EXPECT_EQ(cap.lines(), std::vector<std::string>{"Not a K command."});
+    }
+    {
+        ScriptText s("check\ncheck\n");
+        CmdSource src{s.fp};
+        HeadlessHost::pressEscape();
+        EXPECT_EQ(cmdloop(&src), CMD_ESC);
+        // Escape leaves the file to the runner.
+        EXPECT_NE(src.fp, nullptr);
+        cap.h.clearEscape();
+    }
+    {
+        ScriptText s("check\nback\nmat\n");
+        CmdSource src{s.fp};
+        EXPECT_EQ(cmdloop(&src), CMD_OK);
+    }
+}
+
+TEST(CommandLoop, ArithmeticErrorIsReportedBeforeTheNextCommand) {
+    CaptureHost cap;
+    ScriptText s("check\ncheck\n");
+    CmdSource src{s.fp};
+    s.fp = nullptr;
+    volatile double zero = 0.0;
+    volatile double r = 1.0 / zero;
+    (void)r;
+    cap.h.setAnswer(HeadlessHost::Answer::Cancel);
+    EXPECT_EQ(cmdloop(&src), CMD_ESC);
+    if (src.fp) std::fclose(src.fp);
+}
+
+TEST(CommandLoop, UserFunctionsComeAfterEveryKeyword) {
+    CaptureHost cap;
+    userfuncs["rega"] = {"pmmode"};
+    userfuncs["regress"] = {"pmmode"};
+    EXPECT_EQ(runtoplevel("rega"), CMD_ONE);
+    EXPECT_EQ(cap.lines(), std::vector<std::string>{"Pmmode is \"simple\"."});
+    cap.lines().clear();
+    runtoplevel("regress");
+    EXPECT_EQ(cap.lines(), std::vector<std::string>{"Error:  the regress command is not available in this build."});
+    userfuncs.clear();
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// Shared fixture for the command-language tests: a capturing host and a
+// script source made from a text.
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "command/output.h"
+#include "command/tokens.h"
+#include "platform/host.h"
+
+struct CaptureHost {
+    HeadlessHost h;
+    CaptureHost() {
+        h.setEcho(false);
+        h.setCapture(true);
+        setHost(&h);
+        resetoutput();
+        resetinput();
+        h.clearEscape();
+    }
+    ~CaptureHost() { setHost(nullptr); }
+    std::vector<std::string>& lines() { return h.lines(); }
+};
+
+// A script source over a text, read as an add file is read.
+struct ScriptText {
+    FILE* fp;
+    std::string text;
+    explicit ScriptText(const std::string& t) : text(t) {
+        fp = fmemopen(text.empty() ? nullptr : text.data(), text.size(), "r");
+        if (text.empty()) fp = std::tmpfile();
+        boxinput = 'n';
+        listmode = 'n';
+        lastch = '\n';
+        pushch = 0;
+        tokenback = 0;
+        addprintflag = 0;
+    }
+    ~ScriptText() {
+        if (fp) std::fclose(fp);
+    }
+};

@@ -1,0 +1,215 @@
+// The token reader: token classes, comments, quotes, number rules, line limits.
+#include <gtest/gtest.h>
+
+#include "command/tests/testkit.h"
+
+namespace {
+
+struct Tok {
+    int kind;
+    std::string text;
+    bool operator==(const Tok&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Tok& t) {
+    return os << "(" << (t.kind < 0 ? std::string("ABORT") : std::string(1, static_cast<char>(t.kind))) << " \""
+              << t.text << "\")";
+}
+
+std::vector<Tok> tokens(const std::string& text, int dateflag = 0, int maxlen = 78, int upto = 100) {
+    CaptureHost cap;
+    ScriptText s(text);
+    std::vector<Tok> out;
+    char buf[3000];
+    for (int i = 0; i < upto; ++i) {
+        int k = gettoken(buf, s.fp, dateflag, maxlen);
+        out.push_back({k, buf});
+        if (k == TK_EOF || k == TK_ABORT) break;
+    }
+    return out;
+}
+
+struct TokCase {
+    const char* text;
+    int dateflag;
+    std::vector<Tok> want;
+};
+
+TEST(TokenReader, ClassifiesTokens) {
+    const TokCase cases[] = {
+        {"x1.2_b$:c&d!e\n", 0, {{'a', "x1.2_b$:c&d!e"}, {'f', "\n"}, {'e', ""}}},
+        {"x-1\n", 0, {{'a', "x"}, {'-', "-"}, {'n', "1"}, {'f', "\n"}, {'e', ""}}},
+        {"1.5E-3\n", 0, {{'n', "1.5E-3"}, {'f', "\n"}, {'e', ""}}},
+        {"1.5e-3\n", 0, {{'n', "1.5"}, {'a', "e"}, {'-', "-"}, {'n', "3"}, {'f', "\n"}, {'e', ""}}},
+        {".5 .\n", 0, {{'n', ".5"}, {'n', "."}, {'f', "\n"}, {'e', ""}}},
+        {"_abc\n", 0, {{'_', "_"}, {'a', "abc"}, {'f', "\n"}, {'e', ""}}},
+        {"1990q1\n", 1, {{'n', "1990q1"}, {'f', "\n"}, {'e', ""}}},
+        {"1990q1\n", 0, {{'n', "1990"}, {'a', "q1"}, {'f', "\n"}, {'e', ""}}},
+        {"1990m12 5d\n", 1, {{'n', "1990m12"}, {'n', "5d"}, {'f', "\n"}, {'e', ""}}},
+        {"a # b c\nd\n", 0, {{'a', "a"}, {'f', "#"}, {'a', "d"}, {'f', "\n"}, {'e', ""}}},
+        {"\"hello world\" x\n", 0, {{'"', "hello world"}, {'a', "x"}, {'f', "\n"}, {'e', ""}}},
+        {"\"open string\nx\n", 0, {{'f', "open string"}, {'a', "x"}, {'f', "\n"}, {'e', ""}}},
+        {"\\path\\to x\n", 0, {{'a', "\\path\\to"}, {'a', "x"}, {'f', "\n"}, {'e', ""}}},
+        {"a\t\t= \x01\xe9\n", 0, {{'a', "a"}, {'=', "="}, {'c', "\x01"}, {'c', "\xe9"}, {'f', "\n"}, {'e', ""}}},
+        {"a\r\nb\n", 0, {{'a', "a"}, {'f', "\n"}, {'a', "b"}, {'f', "\n"}, {'e', ""}}},
+        {"abc", 0, {{'a', "abc"}, {'f', "\n"}, {'e', ""}}},
+        {"", 0, {{'e', ""}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tokens(c.text, c.dateflag), c.want) << "text: " << c.text;
+}
+
+TEST(TokenReader, LengthLimits) {
+    // A word longer than maxlen-1 is cut; the rest comes back as the next token.
+    auto t = tokens("abcdefghij\n", 0, 5, 3);
+    EXPECT_EQ(t[0], (Tok{'a', "abcd"}));
+    EXPECT_EQ(t[1], (Tok{'a', "efgh"}));
+    // A number never holds more than 39 characters.
+    std::string digits(45, '7');
+    t = tokens(digits + "\n", 0, 78, 2);
+    EXPECT_EQ(t[0].text.size(), 39u);
+    EXPECT_EQ(t[1].text.size(), 6u);
+    // A string of exactly maxlen-1 characters followed by its quote is whole,
+    // and nothing after it is consumed.
+    t = tokens("\"abcd\"x\n", 0, 5, 2);
+    EXPECT_EQ(t[0], (Tok{'"', "abcd"}));
+    EXPECT_EQ(t[1], (Tok{'a', "x"}));
+    // A longer string is cut; its rest up to the closing quote is dropped.
+    t = tokens("\"abcdefg\" y\n", 0, 5, 2);
+    EXPECT_EQ(t[0], (Tok{'"', "abcd"}));
+    EXPECT_EQ(t[1], (Tok{'a', "y"}));
+}
+
+TEST(TokenReader, PushBack) {
+    CaptureHost cap;
+    ScriptText s("alpha beta\n");
+    char buf[80];
+    ASSERT_EQ(gettoken(buf, s.fp, 0, 78), TK_WORD);
+    ungettoken();
+    ASSERT_EQ(gettoken(buf, s.fp, 0, 78), TK_WORD);
+    EXPECT_STREQ(buf, "alpha");
+    // A pushed-back token read by chop comes back character by character,
+    // after the character that ended it (a pushed-back character goes first).
+    ASSERT_EQ(gettoken(buf, s.fp, 0, 78), TK_WORD);
+    ungettoken();
+    EXPECT_EQ(chop(s.fp), '\n');
+    EXPECT_EQ(chop(s.fp), 'b');
+    EXPECT_EQ(chop(s.fp), 'e');
+    EXPECT_EQ(gettoken(buf, s.fp, 0, 78), TK_WORD);
+    EXPECT_STREQ(buf, "ta");
+    // ungettoken after the end of input brings back the token before the end.
+    EXPECT_EQ(gettoken(buf, s.fp, 0, 78), TK_EOF);
+    ungettoken();
+    EXPECT_EQ(gettoken(buf, s.fp, 0, 78), TK_WORD);
+    EXPECT_STREQ(buf, "ta");
+}
+
+TEST(TokenReader, NumberReaders) {
+    struct Case {
+        const char* text;
+        double want;
+    } cases[] = {
+        {"- 5\n", -5}, {"?\n", static_cast<double>(-0.000001f)}, {"abc 7\n", 7}, {"x\n\n 2.5\n", 2.5}, {"\n", 0},
+    };
+    for (const auto& c : cases) {
+        CaptureHost cap;
+        ScriptText s(c.text);
+        EXPECT_DOUBLE_EQ(getnum(s.fp), c.want) << c.text;
+    }
+    {
+        CaptureHost cap;
+        ScriptText s("-12abc\n");
+        EXPECT_EQ(getint(s.fp), -12);
+    }
+    {
+        // At the end of input getnum reports and gives 0.
+        CaptureHost cap;
+        setboxline("abc");
+        EXPECT_EQ(getnum(nullptr), 0);
+        EXPECT_EQ(cap.lines(), std::vector<std::string>{"\r\nEnd of File on input "});
+    }
+    {
+        CaptureHost cap;
+        ScriptText s("- 3.5 x\n");
+        float f = 0;
+        EXPECT_EQ(getfloat(s.fp, &f), TK_NUMBER);
+        EXPECT_FLOAT_EQ(f, -3.5f);
+        EXPECT_EQ(getfloat(s.fp, &f), TK_WORD);
+    }
+}
+
+TEST(TokenReader, SkipCommandFollowsContinuationLines) {
+    {
+        CaptureHost cap;
+        ScriptText s("a b ,\nc d\nnext\n");
+        EXPECT_EQ(skipcmd(s.fp), TK_EOL);
+        char buf[80];
+        EXPECT_EQ(gettoken(buf, s.fp, 0, 78), TK_WORD);
+        EXPECT_STREQ(buf, "next");
+    }
+    {
+        // Typed in the command box the skip stops at the line end.
+        CaptureHost cap;
+        setboxline("a b ,");
+        EXPECT_EQ(skipcmd(nullptr), TK_EOL);
+        char buf[80];
+        EXPECT_EQ(gettoken(buf, nullptr, 0, 78), TK_EOF);
+        EXPECT_EQ(chop(nullptr), -1);
+    }
+}
+
+TEST(TokenReader, LongLinesAreWarnedAndSplit) {
+    CaptureHost cap;
+    std::string line(MAX_SCRIPT_LINE, 'x');
+    ScriptText s(line + "\nz\n");
+    char buf[3000];
+    EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_WORD);
+    EXPECT_EQ(std::strlen(buf), static_cast<size_t>(MAX_SCRIPT_LINE));
+    EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_EOL);  // the line end appended to the cut line
+    EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_EOL);  // the rest: an empty line
+    EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_WORD);
+    EXPECT_STREQ(buf, "z");
+    EXPECT_EQ(cap.lines(), std::vector<std::string>{"\nWarning:  line length exceeds maximum length for reading.\n"});
+}
+
+TEST(TokenReader, ListModeCutsAtCarriageReturnLineFeed) {
+    CaptureHost cap;
+    LineList lines = {"one\r\ntwo", "", "three"};
+    listmode = 'y';
+    linelist = &lines;
+    linepos = 0;
+    lastch = '\n';
+    addprintflag = 0;
+    std::vector<Tok> got;
+    char buf[80];
+    for (;;) {
+        int k = gettoken(buf, nullptr, 0, 78);
+        got.push_back({k, buf});
+        if (k == TK_EOF) break;
+    }
+    std::vector<Tok> want = {{'a', "one"}, {'f', "\n"}, {'f', "\n"}, {'a', "three"}, {'f', "\n"}, {'e', ""}};
+    EXPECT_EQ(got, want);
+}
+
+TEST(TokenReader, ScriptWithoutFileAborts) {
+    CaptureHost cap;
+    boxinput = 'n';
+    lastch = '\n';
+    char buf[80];
+    EXPECT_EQ(gettoken(buf, nullptr, 0, 78), TK_ABORT);
+    ASSERT_FALSE(cap.lines().empty());
+    EXPECT_EQ(cap.lines().back(), "\nError:  file is not open for reading in chop().");
+}
+
+TEST(TokenReader, EchoesScriptLines) {
+    CaptureHost cap;
+    ScriptText s("f x = 1\ng\n");
+    addprintflag = 1;
+    char buf[80];
+    while (gettoken(buf, s.fp, 0, 78) != TK_EOF) {
+    }
+    addprintflag = 1;
+    std::vector<std::string> want = {"f x = 1", "g"};
+    EXPECT_EQ(cap.lines(), want);
+}
+
+}  // namespace

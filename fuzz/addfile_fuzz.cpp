@@ -1,0 +1,55 @@
+// Arbitrary bytes run as an add file through the token reader and the command
+// loop: no crash, no hang, no read past a buffer.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "command/addfile.h"
+#include "command/cmdloop.h"
+#include "command/output.h"
+#include "command/tokens.h"
+#include "platform/host.h"
+
+namespace {
+class FuzzHost : public HeadlessHost {
+public:
+    FuzzHost() {
+        setEcho(false);
+        setCapture(false);
+    }
+    void sleepMs(long) override {}
+};
+
+FuzzHost* fuzzhost() {
+    static FuzzHost* h = [] {
+        auto* fh = new FuzzHost;
+        setHost(fh);
+        // Commands run inside a scratch folder, and "keyboard" reads nothing.
+        char tmpl[] = "/tmp/kuvo-fuzz-XXXXXX";
+        if (mkdtemp(tmpl) && chdir(tmpl) == 0) {
+        }
+        if (!std::freopen("/dev/null", "r", stdin)) std::abort();
+        return fh;
+    }();
+    return h;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
+    fuzzhost();
+    resetinput();
+    resetoutput();
+    FILE* fp = fmemopen(nullptr, size + 1, "w+");
+    if (!fp) return 0;
+    std::fwrite(data, 1, size, fp);
+    std::rewind(fp);
+    // fmemopen in w+ reads up to what was written.
+    boxinput = 'n';
+    lastch = '\n';
+    CmdSource src{fp};
+    cmdloop(&src);
+    if (src.fp) std::fclose(src.fp);
+    resetoutput();
+    return 0;
+}
