@@ -1,0 +1,41 @@
+// The command words of the generator, in the order they are tried, with their
+// matching rule and handler.
+#include "codegen/addcmd.h"
+#include "codegen/banks.h"
+#include "codegen/commandloop.h"
+#include "codegen/datacmd.h"
+#include "codegen/genfiles.h"
+
+namespace vq {
+
+namespace {
+int breakHandler(Source src) { return breakCommand(src); }
+}  // namespace
+
+const CommandRow kCommands[] = {
+    {"add", Match::Exact, 0, addCmd, true},
+    {"ad", Match::Exact, 0, addCmd, true},
+    {"iadd", Match::Exact, 0, iaddCmd, true},
+    {"iad", Match::Exact, 0, iaddCmd, true},
+    {"addprint", Match::First, 4, addprintCmd, true},
+    {"addtype", Match::First, 4, addprintCmd, true},
+    {"bank", Match::Prefix, 2, bankCmd, true},
+    {"break", Match::Exact, 0, breakHandler, false},
+    {"cbk", Match::Prefix, 2, cbkCmd, true},
+    {"check", Match::First, 2, checkCmd, true},
+    {"commands", Match::Prefix, 3, commandsCmd, true},
+    {"data", Match::Exact, 0, dataCmd, true},
+    {"debug", Match::Exact, 0, skipCmd, true},
+    {"end", Match::Exact, 0, endCmd, true},
+    {"fdup", Match::Exact, 0, skipCmd, true},
+    {"hbk", Match::Prefix, 2, hbkCmd, true},
+    {"pause", Match::Exact, 0, pauseCmd, true},
+    {"quit", Match::Prefix, 1, endCmd, true},
+    {"update", Match::First, 2, updateCmd, true},
+    {"gr", Match::Exact, 0, skipCmd, true},
+    {"clear", Match::Exact, 0, clearCmd, false},
+    {"cls", Match::Exact, 0, clearCmd, false},
+};
+const size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
+
+}  // namespace vq

@@ -1,0 +1,153 @@
+// Data lines: an optional date on the command line, then lines of values, or
+// lines that each begin with a date; the data end at a name, a quoted text,
+// ";" or the end of the source.
+#include "codegen/datacmd.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "codegen/console.h"
+#include "codegen/dates.h"
+#include "codegen/seriesref.h"
+#include "codegen/state.h"
+#include "codegen/workspace.h"
+
+namespace vq {
+
+namespace {
+
+bool endsData(int k) { return k == kName || k == kQuoted || k == kSourceEnd || k == ';'; }
+
+void finishData(int k) {
+    if (k != ';') pushBackToken();
+}
+
+// Stores one value at observation obs; false (after the message) when it lies
+// beyond the series buffer.
+bool store(std::vector<float>& buf, long obs, double v) {
+    if (obs < 0) return true;
+    if (obs >= static_cast<long>(buf.size())) {
+        conPrintf("\r\nData beyond the end of the workspace");
+        return false;
+    }
+    buf[static_cast<size_t>(obs)] = static_cast<float>(v);
+    return true;
+}
+
+int dateOf(const std::string& tok, bool& ok) { return dateIndex(strtod(tok.c_str(), nullptr), &ok); }
+
+// Reads data lines into buf; 0, or -1 on junk or values past the buffer.
+int readDataLines(Source src, std::vector<float>& buf) {
+    std::string tok;
+    int k = getToken(tok, src);
+    bool neg = false;
+    if (k == kNumber) {
+        bool ok = true;
+        long obs = dateOf(tok, ok);
+        if (!ok) {
+            conPrintf("\r\nJunk on data line");
+            return -1;
+        }
+        while (true) {
+            k = getToken(tok, src);
+            if (endsData(k)) {
+                finishData(k);
+                return 0;
+            }
+            if (k == '-') {
+                neg = true;
+                continue;
+            }
+            if (k == kNumber) {
+                double v = strtod(tok.c_str(), nullptr);
+                if (!store(buf, obs, neg ? -v : v)) return -1;
+                ++obs;
+            }
+            neg = false;
+        }
+    }
+    // Every line begins with a date.
+    if (k != kLineEnd) {
+        if (endsData(k)) {
+            finishData(k);
+            return 0;
+        }
+        conPrintf("\r\nJunk on data line");
+        return -1;
+    }
+    while (true) {
+        k = getToken(tok, src);
+        if (k == kLineEnd) continue;
+        if (endsData(k)) {
+            finishData(k);
+            return 0;
+        }
+        if (k != kNumber) {
+            conPrintf("\r\nJunk on data line");
+            return -1;
+        }
+        bool ok = true;
+        long obs = dateOf(tok, ok);
+        if (!ok) {
+            conPrintf("\r\nJunk on data line");
+            return -1;
+        }
+        if (obs < 0) {
+            conPrintf("\r\nDate before beginning of workspace");
+            if (skipStatement(src) == kSourceEnd) return 0;
+            continue;
+        }
+        neg = false;
+        while (true) {
+            k = getToken(tok, src);
+            if (k == kLineEnd) break;
+            if (endsData(k)) {
+                finishData(k);
+                return 0;
+            }
+            if (k == '-') {
+                neg = true;
+                continue;
+            }
+            if (k == kNumber) {
+                double v = strtod(tok.c_str(), nullptr);
+                if (!store(buf, obs, neg ? -v : v)) return -1;
+                ++obs;
+            }
+            neg = false;
+        }
+    }
+}
+
+}  // namespace
+
+int dataCmd(Source src) {
+    std::string name;
+    if (getToken(name, src) != kName) {
+        conPrintf("\r\nNo name on data command.");
+        waitKey();
+        return kError;
+    }
+    if (src != conIn && !cfg.echo) conPrintf("data %-20s\n", name.c_str());
+    std::vector<float> buf = newSeries(kMissing);
+    // The series takes the frequency of the dates its values were typed at.
+    if (readDataLines(src, buf) != 0) return kError;
+    return addToWorkspace(name, buf) < 0 ? kError : kDone;
+}
+
+int updateCmd(Source src) {
+    std::string name;
+    if (getToken(name, src) != kName) {
+        conPrintf("\r\nNo name on data command.");
+        return kError;
+    }
+    std::vector<float> buf = newSeries(kMissing);
+    if (getSeries(name, buf, src, false) < 0) return kError;
+    int freq = curFreq;
+    if (readDataLines(src, buf) != 0) return kError;
+    curFreq = freq;
+    return addToWorkspace(name, buf) < 0 ? kError : kDone;
+}
+
+}  // namespace vq

@@ -1,0 +1,67 @@
+// Test fixtures of the code generator: a scratch folder per test, build.cfg,
+// and bank files written field by field.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vqtest {
+
+// A fresh working folder for one run; the old working folder comes back at
+// the end.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_, old_;
+};
+
+void writeText(const std::string& name, const std::string& text);
+std::string readText(const std::string& name);
+std::vector<unsigned char> readBytes(const std::string& name);
+bool fileExists(const std::string& name);
+
+// The twelve lines of build.cfg as the model dialog writes them.
+std::string buildCfg(const std::string& ws = "ws", const std::string& deflt = "hist.bnk",
+                     const std::string& limits = "1980 1995 2005", int base = 1970, int nobs = 40);
+
+struct BankSeries {
+    std::string name;
+    int freq;
+    std::vector<float> values;
+};
+void writeStandardBank(const std::string& root, int base, int firstMonth, int nobs,
+                       const std::vector<BankSeries>& series);
+
+// Bytes of one compressed record.
+struct PackedRecord {
+    int year;        // years since 1900
+    int freq, period;
+    int packing;     // 255 for plain floats, else shift<<4 | decimals
+    std::vector<float> plain;
+    int32_t base = 0;
+    std::vector<int16_t> diffs;
+};
+std::vector<unsigned char> packRecord(const PackedRecord& r);
+void writeCompressedBank(const std::string& root, const std::vector<std::pair<std::string, PackedRecord>>& series);
+void writeHashedBank(const std::string& root, int buckets, const std::vector<std::pair<std::string, PackedRecord>>& series);
+
+// Runs vanteq in the current folder with standard input from `input`;
+// returns the exit status, the console output in `out`.
+int run(const std::vector<std::string>& args, std::string& out, const std::string& input = "");
+
+// Little-endian readers over a byte vector.
+int16_t i16(const std::vector<unsigned char>& b, size_t at);
+float f32(const std::vector<unsigned char>& b, size_t at);
+
+// The standard fixture: hist.bnk with x, z and q, annual from 1970, and the
+// build.cfg of the twelve lines.
+void standardFixture();
+
+}  // namespace vqtest

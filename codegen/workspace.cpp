@@ -1,0 +1,162 @@
+// Workspace bank writer and reader: header, records, and the index written at
+// the end of the run.
+#include "codegen/workspace.h"
+
+#include <cstring>
+
+#include "codegen/binio.h"
+#include "codegen/console.h"
+#include "codegen/state.h"
+
+namespace vq {
+
+Workspace ws;
+
+namespace {
+long long recordPos(int i) { return kHeaderBytes + static_cast<long long>(i) * (4LL * cfg.nobs + 1); }
+
+void removeLast() {
+    ws.index.erase(ws.names.back());
+    ws.poolChars -= ws.names.back().size() + 1;
+    ws.names.pop_back();
+    ws.useCount.pop_back();
+    ws.maxLag.pop_back();
+}
+}  // namespace
+
+int findInWorkspace(const std::string& name) {
+    auto it = ws.index.find(name);
+    return it == ws.index.end() ? -1 : it->second;
+}
+
+size_t namePoolChars() { return ws.poolChars; }
+
+int addToWorkspace(const std::string& name, const std::vector<float>& values) {
+    int i = findInWorkspace(name);
+    bool added = false;
+    if (i < 0) {
+        // The index keeps 16-bit offsets and the tables have fixed room: refuse
+        // a name that would not fit rather than write past them.
+        if (static_cast<int>(ws.names.size()) >= kMaxSeries || ws.poolChars + name.size() + 1 > 33000) {
+            conPrintf("\r\nNo room for any more variables in data bank\r\n");
+            conPrintf("\r\nSeries = %d; Characters in names = %zu", static_cast<int>(ws.names.size()), ws.poolChars);
+            return -1;
+        }
+        i = static_cast<int>(ws.names.size());
+        ws.names.push_back(name);
+        ws.index.emplace(name, i);
+        ws.poolChars += name.size() + 1;
+        ws.useCount.push_back(0);
+        ws.maxLag.push_back(0);
+        added = true;
+    }
+    if (ws.bnk == nullptr || !seekTo(ws.bnk, recordPos(i))) {
+        conPrintf("\r\nCannot position to write ");
+        if (added) removeLast();
+        return -1;
+    }
+    bool ok = putU8(ws.bnk, static_cast<uint8_t>(curFreq));
+    for (int k = 0; ok && k < cfg.nobs; ++k) {
+        float v = static_cast<size_t>(k) < values.size() ? values[static_cast<size_t>(k)] : kMissing;
+        ok = putF32(ws.bnk, v);
+    }
+    if (ok) ok = fflush(ws.bnk) == 0;
+    if (!ok) {
+        conPrintf("\r\nCannot write %s on %s", name.c_str(), ws.bnkName.c_str());
+        if (added) removeLast();
+        return -1;
+    }
+    if (static_cast<int>(ws.names.size()) >= kMaxSeries || ws.poolChars >= kNamePoolFull) {
+        conPrintf("\r\nNo room for any more variables in data bank\r\n");
+        conPrintf("\r\nSeries = %d; Characters in names = %zu", static_cast<int>(ws.names.size()), ws.poolChars);
+        return -1;
+    }
+    return i;
+}
+
+int readWorkspaceSeries(int i, std::vector<float>& buf, bool quiet) {
+    if (ws.bnk == nullptr || !seekTo(ws.bnk, recordPos(i))) {
+        if (!quiet) {
+            conPrintf(" \n cannot fseek ");
+            waitKey();
+        }
+        return -1;
+    }
+    uint8_t fr = 0;
+    bool ok = getU8(ws.bnk, fr);
+    for (int k = 0; ok && k < cfg.nobs; ++k) {
+        float v;
+        ok = getF32(ws.bnk, v);
+        if (ok && static_cast<size_t>(k) < buf.size()) buf[static_cast<size_t>(k)] = v;
+    }
+    if (!ok) {
+        if (!quiet) {
+            conPrintf(" \n cannot read %s from %d ", ws.names[static_cast<size_t>(i)].c_str(), i);
+            waitKey();
+        }
+        return -1;
+    }
+    curFreq = fr;
+    return 0;
+}
+
+void writeWorkspaceHeader() {
+    if (ws.bnk == nullptr || !seekTo(ws.bnk, 0)) {
+        conPrintf("\r\nCannot seek on ws bank.\r\n");
+        fatalExit(1);
+    }
+    char title[80];
+    std::memset(title, ' ', sizeof title);
+    static const char kTitle[] = "Historical Values";
+    std::memcpy(title, kTitle, sizeof kTitle);  // with its zero byte
+    bool ok = putI16(ws.bnk, static_cast<int16_t>(cfg.baseYear)) &&
+              putI16(ws.bnk, static_cast<int16_t>(cfg.firstMonth)) &&
+              putI16(ws.bnk, static_cast<int16_t>(cfg.nobs)) && putBytes(ws.bnk, title, sizeof title) &&
+              fflush(ws.bnk) == 0;
+    if (!ok) {
+        conPrintf("\r\nCannot write on ws .bnk file.\r\n");
+        fatalExit(1);
+    }
+}
+
+int writeIndex() {
+    if (ws.ind == nullptr || !seekTo(ws.ind, 0)) {
+        conPrintf(" \r\nCannot fseek.\r\n");
+        return -1;
+    }
+    if (!putI16(ws.ind, static_cast<int16_t>(ws.names.size()))) {
+        conPrintf("\r\nCannot write index file.\r\n");
+        return -1;
+    }
+    uint32_t off = 0;
+    bool ok = putU16(ws.ind, 0);
+    for (const std::string& n : ws.names) {
+        off += static_cast<uint32_t>(n.size() + 1);
+        if (ok) ok = putU16(ws.ind, static_cast<uint16_t>(off));
+    }
+    if (!ok) {
+        conPrintf("\r\nIndex file not written \r\n");
+        return -1;
+    }
+    for (const std::string& n : ws.names)
+        if (ok) ok = putBytes(ws.ind, n.c_str(), n.size() + 1);
+    if (ok) ok = fflush(ws.ind) == 0;
+    if (!ok) {
+        conPrintf("\r\nIndex file not written.\r\n");
+        return -1;
+    }
+    return 0;
+}
+
+void closeWorkspace() {
+    if (ws.bnk) fclose(ws.bnk);
+    if (ws.ind) fclose(ws.ind);
+    ws.bnk = ws.ind = nullptr;
+}
+
+void resetWorkspace() {
+    closeWorkspace();
+    ws = Workspace{};
+}
+
+}  // namespace vq
