@@ -30,3 +30,21 @@ extern bool pmmode;       // packed-matrix mode: true advanced, false simple
 extern bool autocompleteflag;
 
 void resetoptions();
+
+// The option commands: each sets and reports its globals.
+#include "command/cmdtable.h"
+
+CmdStatus decscmd(CmdSource* src, const CmdEntry& e);
+CmdStatus widthcmd(CmdSource* src, const CmdEntry& e);
+CmdStatus formatcmd(CmdSource* src, const CmdEntry& e);
+CmdStatus yearformatcmd(CmdSource* src, const CmdEntry& e);
+CmdStatus findmodecmd(CmdSource* src, const CmdEntry& e);
+CmdStatus vammodecmd(CmdSource* src, const CmdEntry& e);
+CmdStatus showtcmd(CmdSource* src, const CmdEntry& e);
+CmdStatus addprintcmd(CmdSource* src, const CmdEntry& e);
+CmdStatus missingcmd(CmdSource* src, const CmdEntry& e);
+CmdStatus modecmd(CmdSource* src, const CmdEntry& e);
+CmdStatus cmtypecmd(CmdSource* src, const CmdEntry& e);
+CmdStatus secondcmd(CmdSource* src, const CmdEntry& e);
+CmdStatus stochasticcmd(CmdSource* src, const CmdEntry& e);
+CmdStatus wrindexcmd(CmdSource* src, const CmdEntry& e);

@@ -1,0 +1,47 @@
+// The one normaliser of file names taken from scripts.
+#include "platform/paths.h"
+
+#include <cctype>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+bool exists(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+bool sameignoringcase(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return i == a.size() && b[i] == 0;
+}
+}  // namespace
+
+std::string hostpath(const std::string& name) {
+    std::string p = name;
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) p.erase(0, 2);
+    if (p.empty() || exists(p)) return p;
+    size_t slash = p.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
+    std::string last = slash == std::string::npos ? p : p.substr(slash + 1);
+    if (last.empty()) return p;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return p;
+    std::string found;
+    while (dirent* e = ::readdir(d)) {
+        if (sameignoringcase(last, e->d_name)) {
+            found = e->d_name;
+            break;
+        }
+    }
+    ::closedir(d);
+    if (found.empty()) return p;
+    return slash == std::string::npos ? found : p.substr(0, slash + 1) + found;
+}
+
+bool pathexists(const std::string& name) { return exists(hostpath(name)); }

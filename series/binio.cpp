@@ -1,0 +1,41 @@
+// Positioned whole-buffer transfers on the descriptor of an open file.
+#include "series/binio.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool readat(FILE* fp, long offset, void* buf, size_t n) {
+    if (!fp || offset < 0) return false;
+    int fd = fileno(fp);
+    auto* p = static_cast<unsigned char*>(buf);
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = pread(fd, p + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        done += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+bool writeat(FILE* fp, long offset, const void* buf, size_t n) {
+    if (!fp || offset < 0) return false;
+    int fd = fileno(fp);
+    const auto* p = static_cast<const unsigned char*>(buf);
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = pwrite(fd, p + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        done += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+long filesize(FILE* fp) {
+    if (!fp) return -1;
+    struct stat st;
+    if (fstat(fileno(fp), &st) != 0) return -1;
+    return static_cast<long>(st.st_size);
+}

@@ -1,0 +1,631 @@
+// KBank on its .bnk/.ind pair: opening and checking the files, fetching and
+// storing series records, deleting and renaming, the index file and the title.
+// Names are found through a hash of the in-memory index (the first of two equal
+// names wins, as the file order says); a record is read or written with one
+// positioned transfer.
+#include "series/kbank.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "command/options.h"
+#include "command/output.h"
+#include "command/textutil.h"
+#include "command/tokens.h"
+#include "platform/host.h"
+#include "platform/paths.h"
+#include "series/binio.h"
+#include "series/kdate.h"
+#include "series/savefiles.h"
+#include "series/workspace.h"
+
+namespace {
+// Series records hold at most as many values as a workspace series.
+constexpr int KBANK_MAXM = MAXOBS;
+// The series count is a signed 16-bit field.
+constexpr int KBANK_MAXSERIES = 32767;
+
+void nobank() { rprintf("No bank now assigned\n"); }
+}  // namespace
+
+KBank::KBank(const char* root, const char* modetext, int baseyear, int maxobs, int firstpert, int quiet) {
+    tname = "KBank";
+    std::string r = root ? root : "";
+    fname = r + ".bnk";
+    iname = r + ".ind";
+    openflag = -1;
+    std::string m = modetext ? modetext : "";
+    const char* fmode;
+    if (m == "New") {
+        mode = 'n';
+        fmode = "w+b";
+    } else if (m == "ReadWrite") {
+        mode = '+';
+        fmode = "r+b";
+    } else {
+        mode = 'r';
+        fmode = "rb";
+    }
+
+    auto fail = [&]() {
+        openflag = -1;
+        namelist_.clear();
+        lookup.clear();
+        nameend = 0;
+        if (pbank) std::fclose(pbank);
+        if (ipbank) std::fclose(ipbank);
+        pbank = ipbank = nullptr;
+    };
+
+    pbank = std::fopen(hostpath(fname).c_str(), fmode);
+    if (pbank && mode == 'n') {
+        baseyr = static_cast<uint16_t>(baseyear);
+        maxobs_ = static_cast<uint16_t>(std::clamp(maxobs, 0, KBANK_MAXM));
+        firstper = static_cast<uint16_t>(firstpert);
+        title = "Untitled";
+        if (!writeheader()) {
+            std::fclose(pbank);
+            pbank = nullptr;
+        }
+    } else if (pbank) {
+        unsigned char h[KBANK_HEADER];
+        if (!readat(pbank, 0, h, sizeof h)) {
+            std::fclose(pbank);
+            pbank = nullptr;
+        } else {
+            baseyr = getu16(h);
+            if (baseyr < 1900) baseyr = static_cast<uint16_t>(baseyr + 1900);
+            firstper = getu16(h + 2);
+            maxobs_ = getu16(h + 4);
+            char t[KBANK_TITLELEN + 1];
+            std::memcpy(t, h + 6, KBANK_TITLELEN);
+            t[KBANK_TITLELEN] = 0;
+            title = t;
+        }
+    }
+    if (!pbank) {
+        if (!quiet) rprintf("Cannot open %s\r\nNo bank now assigned\n", fname.c_str());
+        btype = 'x';
+        fail();
+        return;
+    }
+    if (mode != 'n' && maxobs_ > KBANK_MAXM) {
+        rprintf("\nError:  bank file %s holds %d observations per series; a series holds at most %d.\n",
+                fname.c_str(), maxobs_, KBANK_MAXM);
+        nobank();
+        btype = 'x';
+        fail();
+        return;
+    }
+
+    ipbank = std::fopen(hostpath(iname).c_str(), fmode);
+    if (!ipbank) {
+        if (!quiet) rprintf(" Cannot open index file %s\r\nNo bank now assigned\n", iname.c_str());
+        fail();
+        return;
+    }
+    if (mode == 'n') {
+        unsigned char z[2] = {0, 0};
+        if (!writeat(ipbank, 0, z, 2)) {
+            if (!quiet) rprintf("Unable to write to index.\r\n");
+            fail();
+            return;
+        }
+        nameslen = 1;
+    } else if (readindex(quiet) != 0) {
+        fail();
+        return;
+    }
+    syncnser();
+    freq_ = 1;
+    btype = 'w';
+    openflag = 1;
+}
+
+KBank::~KBank() {
+    if (openflag == 1 && mode != 'r') {
+        // Series kept in the cache exist nowhere else: write them back first.
+        if (cachemode) flushcache();
+        if (indexstale) writeindex();
+    }
+}
+
+int KBank::readindex(int quiet) {
+    long isize = filesize(ipbank);
+    unsigned char c2[2];
+    if (isize < 2 || !readat(ipbank, 0, c2, 2)) {
+        if (!quiet) rprintf("Cannot read index file.\n");
+        rprintf("\nError:  index file %s is empty or unreadable.\n", iname.c_str());
+        nobank();
+        return -1;
+    }
+    int n = geti16(c2);
+    if (n < 0) {
+        rprintf("\nError:  index file %s gives a negative series count (%d).\n", iname.c_str(), n);
+        nobank();
+        return -1;
+    }
+    namelist_.clear();
+    lookup.clear();
+    nameend = 0;
+    if (n == 0) {
+        nameslen = 1;
+        indexstale = false;
+        return 0;
+    }
+    const long offbytes = 2L * (n + 1);
+    if (isize < 2 + offbytes) {
+        if (!quiet) rprintf("Index file not read \n");
+        rprintf("\nError:  index file %s is too short for its %d names.\n", iname.c_str(), n);
+        nobank();
+        return -1;
+    }
+    std::vector<unsigned char> ob(static_cast<size_t>(offbytes));
+    if (!readat(ipbank, 2, ob.data(), ob.size())) {
+        if (!quiet) rprintf("Index file not read \n");
+        nobank();
+        return -1;
+    }
+    std::vector<uint16_t> off(static_cast<size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) off[i] = getu16(ob.data() + 2 * i);
+    if (off[n] == 0xFFFF) {
+        rprintf("\nError:  overflow in Kbank constructor.\n\n");
+        return -1;
+    }
+    const long areapos = 2 + offbytes;
+    const long arealen = static_cast<long>(off[n]) + 1;
+    if (isize < areapos + arealen) {
+        if (!quiet) rprintf("Index file not read.\n");
+        rprintf("\nError:  index file %s is too short for its names.\n", iname.c_str());
+        nobank();
+        return -1;
+    }
+    std::vector<char> area(static_cast<size_t>(arealen));
+    if (!readat(ipbank, areapos, area.data(), area.size())) {
+        if (!quiet) rprintf("Index file not read.\n");
+        nobank();
+        return -1;
+    }
+    // Each name must fill its slot exactly: offsets rise, a NUL ends each name
+    // and none comes earlier.
+    if (off[0] != 0) {
+        rprintf("\nError:  index file %s is damaged: its first name offset is %d, not 0.\n", iname.c_str(), off[0]);
+        nobank();
+        return -1;
+    }
+    namelist_.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        uint16_t a = off[i], b = off[i + 1];
+        if (b <= a || std::memchr(area.data() + a, 0, b - a) != area.data() + b - 1) {
+            rprintf("\nError:  index file %s is damaged: name %d does not fit its offsets.\n", iname.c_str(), i + 1);
+            nobank();
+            namelist_.clear();
+            return -1;
+        }
+        namelist_.emplace_back(area.data() + a, static_cast<size_t>(b - a - 1));
+    }
+    nameend = off[n];
+    nameslen = nameend + 1;
+    long need = recordpos(n);
+    long bsize = filesize(pbank);
+    if (bsize < need) {
+        rprintf("\nError:  bank file %s is too short for the %d series of its index.\n", fname.c_str(), n);
+        nobank();
+        namelist_.clear();
+        nameend = 0;
+        return -1;
+    }
+    rebuildlookup();
+    indexstale = false;
+    return 0;
+}
+
+void KBank::rebuildlookup() {
+    lookup.clear();
+    lookup.reserve(namelist_.size() * 2 + 16);
+    for (size_t i = 0; i < namelist_.size(); ++i) lookup.emplace(namelist_[i], static_cast<int>(i));
+}
+
+void KBank::syncnser() {
+    size_t n = cachemode ? cache.map.size() : namelist_.size();
+    nser = static_cast<uint16_t>(n);
+}
+
+const char* KBank::nameat(int i) const {
+    if (i < 0 || static_cast<size_t>(i) >= namelist_.size()) return nullptr;
+    return namelist_[static_cast<size_t>(i)].c_str();
+}
+
+bool KBank::writeheader() {
+    unsigned char h[KBANK_HEADER] = {};
+    putu16(h, baseyr);
+    putu16(h + 2, firstper);
+    putu16(h + 4, maxobs_);
+    size_t n = std::min(title.size(), static_cast<size_t>(KBANK_TITLELEN - 1));
+    std::memcpy(h + 6, title.data(), n);
+    return writeat(pbank, 0, h, sizeof h);
+}
+
+int KBank::find(const char* name) {
+    if (!name) return -1;
+    if (cachemode) return cache.map.find(std::string_view(name)) != cache.map.end() ? 0 : -1;
+    auto it = lookup.find(std::string_view(name));
+    return it == lookup.end() ? -1 : it->second;
+}
+
+bool KBank::readrecord(int i, int& freq, float* dst, int count) {
+    size_t len = 1 + 4 * static_cast<size_t>(count);
+    if (recbuf.size() < len) recbuf.resize(len);
+    if (!readat(pbank, recordpos(i), recbuf.data(), len)) return false;
+    freq = recbuf[0];
+    const unsigned char* p = recbuf.data() + 1;
+    for (int k = 0; k < count; ++k) dst[k] = getf32(p + 4 * k);
+    return true;
+}
+
+bool KBank::writerecord(int i, int freq, const float* values, int count) {
+    size_t len = 1 + 4 * static_cast<size_t>(count);
+    if (recbuf.size() < len) recbuf.resize(len);
+    recbuf[0] = static_cast<unsigned char>(freq & 0xFF);
+    unsigned char* p = recbuf.data() + 1;
+    for (int k = 0; k < count; ++k) putf32(p + 4 * k, values[k]);
+    return writeat(pbank, recordpos(i), recbuf.data(), len);
+}
+
+int KBank::getser(const char* name, float* dst, int count) {
+    if (openflag != 1 || !name) return -1;
+    const int m = maxobs_;
+    if (count < 0) count = m;
+    if (count > MAXOBS) count = MAXOBS;
+    if (cachemode) {
+        auto it = cache.map.find(std::string_view(name));
+        if (it == cache.map.end()) return -1;
+        if (!dst) return 0;
+        lastfreq = static_cast<uint8_t>(it->second.first);
+        freq_ = static_cast<uint16_t>(it->second.first);
+        const auto& v = it->second.second;
+        int have = std::min(count, static_cast<int>(v.size()));
+        std::fill(dst, dst + count, 0.0f);
+        std::copy(v.begin(), v.begin() + have, dst);
+    } else {
+        int i = find(name);
+        if (i < 0) return -1;
+        if (!dst) return 0;
+        if (recordpos(i) > 0x7FFFFFFFL) {
+            rprintf("\n\nError:  Overflow in KBank::getser.\n");
+            return -1;
+        }
+        std::fill(dst, dst + count, 0.0f);
+        int f = 0;
+        if (!readrecord(i, f, dst, std::min(count, m))) {
+            rprintf("\nError:  cannot read series %s from %s.\n", name, fname.c_str());
+            return -1;
+        }
+        lastfreq = static_cast<uint8_t>(f);
+        freq_ = static_cast<uint16_t>(f);
+    }
+    if (lastfreq == 0) return 0;
+
+    // Place the values on the workspace: index 0 is the workspace start.
+    KDate start;
+    start.setmonth(baseyr, firstper, lastfreq);
+    const int d = start.wsindex();
+    if (d < 0) {
+        const int s = -d;
+        const int lim = std::min(count + s, MAXOBS - s);
+        for (int i = 0; i < lim; ++i) dst[i] = dst[i + s];
+    } else if (d > 0) {
+        const int top = std::min(count + d, MAXOBS);
+        for (int k = top - 1; k >= d; --k) dst[k] = dst[k - d];
+        const int fill = std::min(d, MAXOBS);
+        for (int k = 0; k < fill; ++k) dst[k] = MISSING;
+    }
+    return 0;
+}
+
+int KBank::addser(const char* name, const float* values, char rewrite, int count) {
+    if (openflag != 1) {
+        rprintf("\nError:  workspace bank is not open.  Cannot write to file.\n");
+        return -1;
+    }
+    if (mode == 'r') {
+        rprintf("\nError:  bank %s was opened for reading only.  Cannot write %s to it.\n", fname.c_str(), name);
+        return -1;
+    }
+    const int m = maxobs_;
+    if (count < 0 || count > m) count = m;
+    const int f = freq_ & 0xFF;
+    if (cachemode) {
+        auto& e = cache.map[name];
+        e.first = f;
+        e.second.assign(values, values + count);
+        syncnser();
+        return 0;
+    }
+
+    int i = find(name);
+    bool appended = false;
+    const bool wasstale = indexstale;
+    if (i < 0) {
+        size_t len = std::strlen(name);
+        if (static_cast<long>(nameend) + static_cast<long>(len) > KBANK_NAMEEND ||
+            namelist_.size() >= static_cast<size_t>(KBANK_MAXSERIES)) {
+            rprintflong(" No more room for %s in workspace bank!\r\n", name);
+            return -1;
+        }
+        namelist_.emplace_back(name, len);
+        nameend += static_cast<int32_t>(len + 1);
+        i = static_cast<int>(namelist_.size()) - 1;
+        lookup.emplace(namelist_.back(), i);
+        indexstale = true;
+        appended = true;
+        syncnser();
+    }
+
+    auto undo = [&]() {
+        if (!appended) return;
+        lookup.erase(namelist_.back());
+        nameend -= static_cast<int32_t>(namelist_.back().size() + 1);
+        namelist_.pop_back();
+        indexstale = wasstale;
+        syncnser();
+    };
+
+    if (recordpos(i) > 0x7FFFFFFFL) {
+        rprintf("\n\nError:  Overflow in KBank::addser.\n");
+        undo();
+        return -1;
+    }
+    if (!writerecord(i, f, values, count)) {
+        rprintf("\nError:  cannot write series %s to %s.\n", name, fname.c_str());
+        undo();
+        return -1;
+    }
+    if (rewrite == 'y' && !(this == wsbank && wrindex == 'n') && indexstale) {
+        if (writeindex() != 0) {
+            undo();
+            return -1;
+        }
+    }
+    const int n = static_cast<int>(namelist_.size());
+    if (n >= 65535 || nameend >= KBANK_NAMEWARN) {
+        // The series is stored; the bank only warns that it is nearly full.
+        rprintf("No room for any more variables in data bank\n");
+        rprintf("Series = %d; Characters in names = %d\n", n, nameend);
+    }
+    return i;
+}
+
+int KBank::writeindex() {
+    if (cachemode) return 0;
+    if (openflag != 1 || mode == 'r') return -1;
+    const size_t n = namelist_.size();
+    std::vector<unsigned char> buf(2 + 2 * (n + 1) + static_cast<size_t>(nameend) + 1, 0);
+    puti16(buf.data(), static_cast<int16_t>(n));
+    unsigned char* op = buf.data() + 2;
+    unsigned char* np = op + 2 * (n + 1);
+    uint32_t off = 0;
+    putu16(op, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const std::string& s = namelist_[i];
+        std::memcpy(np + off, s.data(), s.size());
+        off += static_cast<uint32_t>(s.size() + 1);
+        putu16(op + 2 * (i + 1), static_cast<uint16_t>(off));
+    }
+    if (!writeat(ipbank, 0, buf.data(), buf.size())) {
+        rprintf("Cannot write index file.\n");
+        return -1;
+    }
+    nameslen = nameend + 1;
+    indexstale = false;
+    return 0;
+}
+
+int KBank::deleteser(const char* name) {
+    if (cachemode) {
+        auto it = cache.map.find(std::string_view(name));
+        if (it == cache.map.end()) {
+            rprintf("Cannot find %s\n", name);
+            return -1;
+        }
+        cache.map.erase(it);
+        syncnser();
+        return 0;
+    }
+    int i = find(name);
+    if (i < 0) {
+        rprintf("Cannot find %s\n", name);
+        return -1;
+    }
+    if (mode == 'r') {
+        rprintf("\nError:  bank %s was opened for reading only.  Cannot delete %s.\n", fname.c_str(), name);
+        return -1;
+    }
+    const int last = static_cast<int>(namelist_.size()) - 1;
+    if (i != last) {
+        // The last series moves into the gap, record and name.
+        std::vector<float> v(static_cast<size_t>(maxobs_) + 1);
+        int f = 0;
+        if (!readrecord(last, f, v.data(), maxobs_)) {
+            rprintf("\nError:  cannot read series %s from %s.\n", namelist_[last].c_str(), fname.c_str());
+            return -1;
+        }
+        if (!writerecord(i, f, v.data(), maxobs_)) {
+            rprintf("\nError:  cannot write series %s to %s.\n", namelist_[last].c_str(), fname.c_str());
+            return -1;
+        }
+        namelist_[static_cast<size_t>(i)] = namelist_[static_cast<size_t>(last)];
+    }
+    namelist_.pop_back();
+    nameend = 0;
+    for (const auto& s : namelist_) nameend += static_cast<int32_t>(s.size() + 1);
+    rebuildlookup();
+    syncnser();
+    indexstale = true;
+    return writeindex();
+}
+
+int KBank::renameser(const char* oldname, const char* newname) {
+    if (std::strcmp(oldname, newname) == 0) return find(oldname) < 0 ? (rprintf("Cannot find %s\n", oldname), -1) : 0;
+    if (cachemode) {
+        auto it = cache.map.find(std::string_view(oldname));
+        if (it == cache.map.end()) {
+            rprintf("Cannot find %s\n", oldname);
+            return -1;
+        }
+        if (cache.map.count(std::string_view(newname))) {
+            rprintf("\nError:  %s exists already in the workspace bank.  %s is not renamed.\n", newname, oldname);
+            return -1;
+        }
+        SeriesCache::Entry e = std::move(it->second);
+        cache.map.erase(it);
+        cache.map.emplace(newname, std::move(e));
+        return 0;
+    }
+    int i = find(oldname);
+    if (i < 0) {
+        rprintf("Cannot find %s\n", oldname);
+        return -1;
+    }
+    if (find(newname) >= 0) {
+        // A second equal name could never be reached again: refuse.
+        rprintf("\nError:  %s exists already in the workspace bank.  %s is not renamed.\n", newname, oldname);
+        return -1;
+    }
+    if (mode == 'r') {
+        rprintf("\nError:  bank %s was opened for reading only.  Cannot rename %s.\n", fname.c_str(), oldname);
+        return -1;
+    }
+    long newend = static_cast<long>(nameend) - static_cast<long>(std::strlen(oldname)) + static_cast<long>(std::strlen(newname));
+    if (newend - 1 > KBANK_NAMEEND) {
+        rprintflong(" No more room for %s in workspace bank!\r\n", newname);
+        return -1;
+    }
+    namelist_[static_cast<size_t>(i)] = newname;
+    nameend = static_cast<int32_t>(newend);
+    rebuildlookup();
+    indexstale = true;
+    return writeindex();
+}
+
+const char* KBank::settitle(const char* newtitle) {
+    std::string t = newtitle ? newtitle : "";
+    if (t.size() > static_cast<size_t>(KBANK_TITLELEN - 1)) t.resize(KBANK_TITLELEN - 1);
+    title = t;
+    if (mode == 'r' || openflag != 1) return title.c_str();
+    if (!writeheader()) {
+        rprintf("Cannot open %s\r\nNo bank now assigned\n", fname.c_str());
+        return nullptr;
+    }
+    return title.c_str();
+}
+
+namespace {
+template <typename F>
+void eachname(const std::vector<std::string>& names, const SeriesCache& cache, bool cached, F f) {
+    if (cached) {
+        for (const auto& kv : cache.map)
+            if (!f(kv.first)) return;
+    } else {
+        for (const auto& s : names)
+            if (!f(s)) return;
+    }
+}
+}  // namespace
+
+int KBank::listnames(FILE* out, const char* pattern, int columns) {
+    const char* pat = pattern ? pattern : "";
+    const bool pane = out == stdout || out == nullptr;
+    const int perline = columns ? 5 : 1;
+    int found = 0;
+    int lines = 0;
+    eachname(namelist_, cache, cachemode != 0, [&](const std::string& s) {
+        if (host().escapePressed()) return false;
+        if (!wildmatch(s.c_str(), pat)) return true;
+        if (found % perline == 0) {
+            if (pane) {
+                if (lines > 0 && lines % 24 == 0) {
+                    rprintflong("\r");
+                    rprintflong("=== more ====");
+                    if (getkey() == 27) return false;
+                }
+                rprintflong("\r\n");
+            } else if (found > 0) {
+                std::fputc('\n', out);
+            }
+            ++lines;
+        }
+        if (pane)
+            rprintflong(columns ? "%-15s" : "%s", s.c_str());
+        else
+            std::fprintf(out, columns ? "%-15s" : "%s", s.c_str());
+        ++found;
+        return true;
+    });
+    if (!pane && found > 0) std::fputc('\n', out);
+    if (found == 0) {
+        const char* shown = *pat ? pat : "\"\"";
+        if (addprintflag == 1) rprintf("\nSorry:  no matches found for %s.\n", shown);
+        if (!pane && saveflag == 'y') std::fprintf(out, "\n\nSorry:  no matches found for %s\n\n", shown);
+    }
+    return 0;
+}
+
+int KBank::namelist(std::vector<std::string>& list, const char* pattern, int) {
+    list.clear();
+    const char* pat = pattern ? pattern : "";
+    eachname(namelist_, cache, cachemode != 0, [&](const std::string& s) {
+        if (wildmatch(s.c_str(), pat)) list.push_back(s);
+        return true;
+    });
+    return 0;
+}
+
+void KBank::setcachemode(int m) {
+    cache.clear();
+    cachemode = static_cast<char>(m ? 1 : 0);
+    syncnser();
+}
+
+int KBank::cacheon() {
+    if (cachemode) return 0;
+    std::vector<float> v(static_cast<size_t>(maxobs_) + 1);
+    cache.clear();
+    for (size_t i = 0; i < namelist_.size(); ++i) {
+        if (host().escapePressed()) break;
+        int f = 0;
+        if (!readrecord(static_cast<int>(i), f, v.data(), maxobs_)) {
+            rprintf("\nError:  cannot read series %s from %s.\n", namelist_[i].c_str(), fname.c_str());
+            cache.clear();
+            return -1;
+        }
+        cache.map.emplace(namelist_[i], SeriesCache::Entry(f, std::vector<float>(v.begin(), v.begin() + maxobs_)));
+    }
+    cachemode = 1;
+    syncnser();
+    return 0;
+}
+
+int KBank::flushcache() {
+    if (!cachemode) return 0;
+    const uint16_t savedfreq = freq_;
+    cachemode = 0;
+    namelist_.clear();
+    lookup.clear();
+    nameend = 0;
+    indexstale = true;
+    int status = writeindex();
+    std::vector<float> v(static_cast<size_t>(maxobs_) + 1);
+    for (const auto& kv : cache.map) {
+        const auto& vals = kv.second.second;
+        std::fill(v.begin(), v.end(), MISSING);
+        std::copy(vals.begin(), vals.begin() + std::min<size_t>(vals.size(), maxobs_), v.begin());
+        freq_ = static_cast<uint16_t>(kv.second.first);
+        if (addser(kv.first.c_str(), v.data(), 'n', maxobs_) < 0) status = -1;
+    }
+    cache.clear();
+    if (writeindex() != 0) status = -1;
+    freq_ = savedfreq;
+    syncnser();
+    return status;
+}

@@ -1,0 +1,277 @@
+// The k.cfg processor and the wsreset command.
+#include "series/kcfg.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "command/cmdloop.h"
+#include "command/datecmds.h"
+#include "command/output.h"
+#include "command/textutil.h"
+#include "command/tokens.h"
+#include "platform/fpu.h"
+#include "platform/host.h"
+#include "command/session.h"
+#include "platform/paths.h"
+#include "series/bankopen.h"
+#include "series/databank.h"
+#include "series/kbank.h"
+#include "series/workspace.h"
+
+namespace {
+constexpr int CFGVALUE = 260;
+
+// The input of the token reader switched to the k.cfg file.
+struct CfgInput {
+    char box = boxinput, list = listmode;
+    LineList* ll = linelist;
+    CfgInput() {
+        boxinput = 'n';
+        listmode = 'n';
+        linelist = nullptr;
+    }
+    ~CfgInput() {
+        boxinput = box;
+        listmode = list;
+        linelist = ll;
+    }
+};
+
+char banktypeof(const std::string& ext) {
+    if (ext == "bnk") return 'w';
+    if (ext == "cbk") return 'c';
+    if (ext == "hbk") return 'h';
+    if (ext == "vam") return 'v';
+    if (ext == "vmk") return 'd';
+    return 0;
+}
+
+std::string datetext(double d) { return KDate(static_cast<float>(d)).text('4'); }
+}  // namespace
+
+int cfgentry(char* buf, FILE* cfg, int maxlen) {
+    buf[0] = 0;
+    if (!cfg) return -1;
+    CfgInput in;
+    int k;
+    do {
+        k = gettoken(buf, cfg, 0, maxlen);
+    } while (k != ';' && k != TK_EOF && k != TK_ABORT);
+    if (k != ';') {
+        buf[0] = 0;
+        return 101;
+    }
+    k = gettoken(buf, cfg, 0, maxlen);
+    if (k == TK_WORD || k == TK_NUMBER) return 0;
+    if (k == TK_EOL) {
+        buf[0] = 0;
+        return 0;
+    }
+    if (k == TK_EOF) {
+        buf[0] = 0;
+        return 101;
+    }
+    buf[0] = 0;
+    rprintf("Bad entry in k.cfg file.\n");
+    return -1;
+}
+
+int readcfg(int /*flag*/) {
+    FILE* cfg = std::fopen(hostpath("k.cfg").c_str(), "r");
+    if (!cfg) {
+        host().okBox("There must be a k.cfg file in the starting directory.", "Fatal Error");
+        return -1;
+    }
+    InputStateGuard guard;
+    CfgInput in;
+    linebuf[0] = 0;
+    linep = linebuf;
+    lastch = '\n';
+    pushch = 0;
+    tokenback = 0;
+    addprintflag = 0;
+    CmdSource cfgsrc;
+    cfgsrc.fp = cfg;
+
+    char buf[CFGVALUE + 2];
+    // Line 1: the workspace file; its root is the text up to the first point.
+    cfgentry(buf, cfg, CFGVALUE);
+    std::string wsroot = buf;
+    if (size_t p = wsroot.find('.'); p != std::string::npos) wsroot.resize(p);
+    cfgentry(buf, cfg, CFGVALUE);  // line 2: index name, not used
+
+    // Line 3: the default bank of letter a; its extension gives its type.
+    std::string aroot;
+    char atype = 0;
+    bool badtype = false;
+    if (cfgentry(buf, cfg, CFGVALUE) == 0 && buf[0]) {
+        aroot = buf;
+        if (size_t p = aroot.find('.'); p != std::string::npos) {
+            std::string ext = aroot.substr(p + 1);
+            aroot.resize(p);
+            rtrim(ext);
+            atype = banktypeof(ext);
+            if (!atype) {
+                // An unknown type leaves slot a free; the rest of k.cfg still counts.
+                rprintf("Unrecognized bank type %s", aroot.c_str());
+                rprintf("\n");
+                badtype = true;
+            }
+        } else {
+            atype = 'w';
+        }
+    }
+    cfgentry(buf, cfg, CFGVALUE);  // line 4
+    cfgentry(buf, cfg, CFGVALUE);  // line 5
+    cfgentry(buf, cfg, CFGVALUE);  // line 6
+
+    // Line 7: first [middle [last]] as date numbers.
+    double first = 0, middle, last;
+    if (cfgentry(buf, cfg, CFGVALUE) == 0) first = texttodouble(buf);
+    char tok[CFGVALUE + 2];
+    if (gettoken(tok, cfg, 0, CFGVALUE) == TK_NUMBER)
+        middle = texttodouble(tok);
+    else
+        middle = first + 20;
+    if (gettoken(tok, cfg, 0, CFGVALUE) == TK_NUMBER)
+        last = texttodouble(tok);
+    else
+        last = middle;
+
+    curfreq = fdatek[0].frequency;
+
+    int baseyear = wsbaseyear, firstmonth = wsfirstmonth, maxobs = nobs;
+    if (cfgentry(buf, cfg, CFGVALUE) == 0) baseyear = texttoint(buf);   // line 8
+    if (cfgentry(buf, cfg, CFGVALUE) == 0) firstmonth = texttoint(buf);  // line 9
+    if (cfgentry(buf, cfg, CFGVALUE) == 0) maxobs = texttoint(buf);      // line 10
+    std::string lastvalue = buf;
+    wsbaseyear = baseyear;
+
+    if (baseyear > first || middle < first || last < middle) {
+        rprintf("\nError:  Illegal dates.\n");
+        rprintf("Dates must be in ascending order.\n");
+        rprintf("Specified dates are:  base year (%d), first (%s),middle (%s), last (%s).\n", baseyear,
+                datetext(first).c_str(), datetext(middle).c_str(), datetext(last).c_str());
+        if (first < baseyear) first = baseyear + (first - std::trunc(first));
+        if (middle < first) middle = first;
+        if (last < middle) last = middle;
+        rprintf("Adjusted dates are:  base year (%d), first (%s),middle (%s), last (%s).\n", baseyear,
+                datetext(first).c_str(), datetext(middle).c_str(), datetext(last).c_str());
+        okcancel("Error:  Illegal dates.", "");
+    }
+    rdates[0] = static_cast<float>(first);
+    rdates[1] = static_cast<float>(middle);
+    rdates[2] = static_cast<float>(last);
+    tdates[0] = static_cast<float>(first);
+    tdates[1] = static_cast<float>(last);
+    gdates[0] = static_cast<float>(first);
+    gdates[1] = static_cast<float>(middle);
+    gdates[2] = static_cast<float>(last);
+    setfdate(0, static_cast<float>(first));
+    setfdate(1, static_cast<float>(last));
+
+    wsfirstmonth = firstmonth;
+    if (maxobs > MAXOBS) {
+        rprintf("\nError:  maximum number of observations assigned in k.cfg (%d) exceeds\n", maxobs);
+        rprintf("the maximum number allowed (%d).\n", MAXOBS);
+        okcancel("Error:  maximum number of observations is too high.", "");
+        maxobs = MAXOBS;
+    }
+    nobs = maxobs;
+
+    delete wsbank;
+    wsbank = new KBank(wsroot.c_str(), "New", wsbaseyear, nobs, wsfirstmonth, 0);
+    if (!wsbank->isopen()) {
+        rprintf("Error:  Cannot open workspace bank.\n");
+        rprintf("If the bank exists already, make sure that you have write access.\n");
+    }
+    wsstart = KDate(static_cast<short>(wsbaseyear), static_cast<uchar>(wsfirstmonth), 1, 13);
+
+    if (!aroot.empty()) {
+        if (banks[0]) {
+            delete banks[0];
+            banks[0] = nullptr;
+            --nbanks;
+        }
+        banktype[0] = ' ';
+        DataBank* b = badtype ? nullptr : openbank(atype, aroot.c_str(), lastvalue.c_str());
+        if (b && b->isopen()) {
+            banks[0] = b;
+            banktype[0] = atype;
+            bankaname = aroot;
+            ++nbanks;
+            rprintf("%s\n", b->gettitle());
+        } else if (!badtype) {
+            rprintf("Unable to open %s as assigned bank.  Continuing.\n", aroot.c_str());
+            delete b;
+        }
+    }
+
+    // Line 11: the start-up command, read on from k.cfg itself.
+    if (cfgentry(buf, cfg, CFGVALUE) == 0 && buf[0]) {
+        if (std::strncmp(buf, "ad", 2) == 0) {
+            dispatch("add", &cfgsrc);
+        } else if (std::strncmp(buf, "ed", 2) == 0) {
+            dispatch("edd", &cfgsrc);
+        } else {
+            rprintf("Warning:  Error on last line of k.cfg.\n");
+            rprintf("The proper syntax, to run a file called \"init.add,\" is\n");
+            rprintf("\tadd init.add\n\n");
+        }
+    }
+    if (cfgsrc.fp) std::fclose(cfgsrc.fp);
+    addprintflag = 1;
+    if (fpstatus() & FPE_REPORTED) {
+        fpclear();
+        okcancel("Error:  in k.cfg processor.", "");
+        return -1;
+    }
+    return 0;
+}
+
+CmdStatus wsresetcmd(CmdSource* src, const CmdEntry&) {
+    char tok[LINEBUF_SIZE];
+    FILE* fp = src ? src->fp : nullptr;
+    int k = gettoken(tok, fp, 0, 260);
+    if (k == TK_WORD || k == TK_STRING) {
+        std::string folder = tok;
+        if (size_t p = folder.find("k.cfg"); p != std::string::npos) folder.resize(p);
+        rtrim(folder);
+        while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+        if (!folder.empty() && ::chdir(hostpath(folder).c_str()) != 0) rprintf("Invalid directory: %s\n", folder.c_str());
+        showcwd();
+    } else {
+        if (k != TK_EOL && k != TK_EOF) skipline(fp);
+        rprintf("Warning:  All workspace data will be lost.  Continue?\n");
+        if (okcancel("Warning:  All workspace data will be lost.  Continue?\n", "Pause") == 27) return CMD_ESC;
+    }
+    showcwd();
+    if (readcfg(0) == -1) {
+        rprintf("Because the directory you selected has no k.cfg file,\n");
+        rprintf("you have no workspace or assigned banks.\n");
+        rprintf("Unless you are up to something sophisticated, you should probably quit while you can!\n");
+        rprintf("To do so, type 'q' and tap 'Enter'.\n");
+    }
+    return CMD_OK;
+}
+
+namespace {
+// Start-up: empty slots, the bank deletion at shutdown, then k.cfg of the
+// working folder (a folder without one gets its message box and no workspace).
+CmdStatus startupbanks() {
+    static bool hooked = false;
+    clearbankslots();
+    if (!hooked) {
+        addshutdownhook(deleteallbanks);
+        hooked = true;
+    }
+    readcfg(0);
+    return CMD_OK;
+}
+
+struct StartupRegistrar {
+    StartupRegistrar() { addstartuphook(startupbanks); }
+} startupregistrar;
+}  // namespace

@@ -1,0 +1,20 @@
+// The k.cfg processor: the configuration of a working folder (workspace bank,
+// default bank of slot a, date ranges, workspace base year, first month and
+// size, start-up add file), read at start-up and by wsreset.
+#pragma once
+
+#include <cstdio>
+
+#include "command/cmdtable.h"
+
+// Reads k.cfg of the current folder (flag 0): 0, or -1 when there is no k.cfg
+// or a floating-point exception was raised while it was processed.
+int readcfg(int flag);
+
+// Reads up to the next ';' of k.cfg and then the value token into buf
+// (maxlen bytes): 0 for a word, a number or an empty value, 101 at the end of
+// the file, -1 for anything else.
+int cfgentry(char* buf, FILE* cfg, int maxlen);
+
+// The wsreset command: a new, empty workspace from k.cfg.
+CmdStatus wsresetcmd(CmdSource* src, const CmdEntry& e);

@@ -1,0 +1,51 @@
+// Owner of the bank slots and the workspace globals.
+#include "series/workspace.h"
+
+#include "series/databank.h"
+#include "series/kbank.h"
+
+DataBank* banks[NBANKSLOTS] = {};
+char banktype[NBANKSLOTS] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                             ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+int nbanks = 0;
+std::string bankaname;
+KBank* wsbank = nullptr;
+int wsbaseyear = 1965;
+int wsfirstmonth = 1;
+int nobs = 0;
+KDate wsstart;
+DataBank* lastbank = nullptr;
+int curfreq = 0;
+int dfreq = 0;
+
+void clearbankslots() {
+    for (int i = 0; i < NBANKSLOTS; ++i) {
+        banks[i] = nullptr;
+        banktype[i] = ' ';
+    }
+    nbanks = 0;
+    wsbank = nullptr;
+    lastbank = nullptr;
+}
+
+void deleteallbanks() {
+    if (wsbank) {
+        KBank* w = wsbank;
+        delete w;
+        wsbank = nullptr;
+    }
+    for (int i = 0; i < NBANKSLOTS; ++i) {
+        delete banks[i];
+        banks[i] = nullptr;
+        banktype[i] = ' ';
+    }
+    nbanks = 0;
+    lastbank = nullptr;
+}
+
+int wssetfreq(int freq) { return wsbank ? wsbank->setfreq(freq) : freq; }
+
+int wsaddser(const char* name, const float* values) {
+    if (!wsbank) return -1;
+    return wsbank->addser(name, values, 'y', -1);
+}
