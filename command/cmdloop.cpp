@@ -65,7 +65,11 @@ CmdStatus dispatch(const char* word, CmdSource* src) {
         }
     }
     auto f = userfuncs.find(word);
-    if (f != userfuncs.end()) return runuserfunction(f->second, src);
+    if (f != userfuncs.end()) {
+        // The body runs from a copy: it may clear or redefine its own function.
+        LineList body = f->second;
+        return runuserfunction(body, src);
+    }
     rprintf("Not a K command.\n");
     if (src && src->fp) skipcmd(src->fp);
     return CMD_ERR;
@@ -142,7 +146,8 @@ CmdStatus cmdloop(CmdSource* src) {
             case LoopAction::None:
                 break;
             }
-            if (isstopcode(status)) {
+            // A nested script that ran quit has shut the program down already.
+            if (isstopcode(status) || status == CMD_QUIT) {
                 closesource(src);
                 return status;
             }

@@ -1,9 +1,13 @@
-// User functions: named bodies of lines run like add files.
+// do blocks and user functions: a braced block run at once like an add file
+// (with arguments and groups), or stored under a name that then works as a
+// command.
 #pragma once
 
+#include <map>
 #include <string>
-#include <unordered_map>
 
 #include "command/tokens.h"
 
-extern std::unordered_map<std::string, LineList> userfuncs;
+// The user functions, by name in ascending text order; each body is the list
+// of lines its block was collected into.
+extern std::map<std::string, LineList> userfuncs;

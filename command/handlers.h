@@ -3,6 +3,7 @@
 #pragma once
 
 #include "command/cmdtable.h"
+#include "command/scriptcmds.h"
 
 // Commands run by the dispatcher itself.
 CmdStatus autocompletecmd(CmdSource* src, const CmdEntry& e);

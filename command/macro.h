@@ -1,17 +1,84 @@
-// %-macro expansion of script lines: %1 to %99, %%, %{expression}, %functions.
+// %-macro expansion of script lines: %1 to %99, %%, %{expression} and
+// %name(...) functions, and the small tokenizer over the macro text that the
+// %-functions and the expressions read their operands with.
 #pragma once
 
 #include <string>
 #include <vector>
 
-// Argument strings of the running add file, do block or user function:
-// slot n-1 holds %n; a null pointer or an empty optional means missing.
+// Argument strings of the running add file, do block or user function: slot
+// n-1 holds %n. A slot that is not present, or no list at all, is a missing
+// argument.
 struct AddArgs {
     std::vector<std::string> args;
     std::vector<bool> present;
+
+    // The text of %n, or null when that argument is missing.
+    const std::string* get(int n) const;
+    // The number of leading slots that hold a text (at most 99).
+    int leading() const;
+    void push(const std::string& text);
+    void clear();
 };
 extern AddArgs* addargs;
+
+// The number of arguments of the running script, as the NARGS of conditions
+// and of %NARGS count them: 0 without a list.
+int countargs();
 
 // Expands the %-item at text[pos] in place. On 0 the item is replaced by
 // value and pos stands at the value's start; -1 error; 27 cancelled.
 int expandpct(std::string& value, std::string& text, size_t& pos);
+
+// Reads one token of the macro text, expanding %-items as it goes. 0 with
+// the token and its kind; -1 at the end of the text or after a failed
+// expansion (kind -1, or 27 when the user cancelled).
+int pcttoken(std::string& tok, std::string& text, size_t& pos, int& kind);
+// Pushes a token back; pcttoken gives the last one pushed first.
+int pctpush(const std::string& tok, int kind);
+// Forgets every pushed-back token.
+void pctclear();
+
+// Checks the arguments at pos against a signature (see macro.cpp); the texts
+// of the tokens read are appended to list. 0 when they match, else -1.
+int pctsig(std::string& text, size_t& pos, int& kind, const char* sig, std::vector<std::string>& list);
+
+// The integer expression up to a ')' or '}' (consumed): 0 with the decimal
+// text of the value, -1 on an error, 27 when a nested item was cancelled.
+int pctexpr(std::string& value, std::string& text, size_t& pos);
+
+// The condition of %if, read up to and including the ',' after it (or a
+// closing ')'): -1 on an error, anything else with truth set to 0 or 1.
+int pctif(std::string& text, size_t& pos, int& kind, int& truth);
+
+// Character readers over the macro text: the next character (-1 at the end),
+// one step back (-1 at the start), blanks and tabs skipped (-1 at the end).
+int pcgetc(const std::string& text, size_t& pos);
+int pcungetc(const std::string& text, size_t& pos);
+int pcskipblank(const std::string& text, size_t& pos);
+
+// A string argument: a quoted string as written, or a word naming a string
+// variable, replaced by its text. -1 when it is neither.
+int pcstrarg(std::string& value, std::string& text, size_t& pos);
+// A quoted literal, taken as written (a backslash keeps itself and protects
+// the character after it): the number of characters read, or -1.
+int pcquoted(std::string& value, std::string& text, size_t& pos);
+// Reads and drops tokens up to the line end or the end of the text.
+void pctskip(std::string& text, size_t& pos);
+
+// What a %-function gives when it does not know the name.
+constexpr int PCT_UNKNOWN = 1;
+
+// The %-functions: called with the name read and pos just after it; reads its
+// arguments from text and gives 0 with the value, -1 (message printed), 27,
+// or PCT_UNKNOWN for a name it does not know. None set: every name is unknown.
+using PctFunctions = int (*)(const std::string& name, std::string& value, std::string& text, size_t& pos);
+extern PctFunctions pctfunctions;
+
+// The string variables that %-arguments and conditions may name: true with
+// the variable's text. None set: no variable exists.
+using StringLookup = bool (*)(const std::string& name, std::string& value);
+extern StringLookup kstringlookup;
+
+// Reads the name of a %-function at pos and runs it (the letter after '%').
+int pctfunction(std::string& value, std::string& text, size_t& pos);
