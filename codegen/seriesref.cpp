@@ -58,28 +58,32 @@ int readSuffix(std::vector<float>& buf, Source src) {
     return 0;
 }
 
-int getSeries(const std::string& name, std::vector<float>& buf, Source src, bool quiet) {
+int lookupSeries(const std::string& name, std::vector<float>& buf, bool quiet, bool* vectorElem) {
+    if (vectorElem) *vectorElem = false;
     std::fill(buf.begin(), buf.end(), kMissing);
     int idx = findInWorkspace(name);
-    if (idx >= 0) {
-        if (readWorkspaceSeries(idx, buf, quiet) != 0) return -1;
-    } else {
-        int r = readFromBank(name, buf, quiet);
-        if (r < 0) return -1;
-        if (r > 0) {
-            std::string vec;
-            int number = 0;
-            if (vectorElement(name, vec, number)) return 0;
-            if (cfg.fexMode) {
-                idx = kBankOnly;
-            } else {
-                int freq = curFreq;
-                idx = addToWorkspace(name, buf);
-                curFreq = freq;
-                if (idx < 0) return -1;
-            }
-        }
+    if (idx >= 0) return readWorkspaceSeries(idx, buf, quiet) != 0 ? -2 : idx;
+    int r = readFromBank(name, buf, quiet);
+    if (r < 0) return -2;
+    if (r == 0) return -1;
+    std::string vec;
+    int number = 0;
+    if (vectorElement(name, vec, number)) {
+        if (vectorElem) *vectorElem = true;
+        return 0;
     }
+    if (cfg.fexMode) return kBankOnly;
+    int freq = curFreq;
+    idx = addToWorkspace(name, buf);
+    curFreq = freq;
+    return idx < 0 ? -2 : idx;
+}
+
+int getSeries(const std::string& name, std::vector<float>& buf, Source src, bool quiet) {
+    bool vecElem = false;
+    int idx = lookupSeries(name, buf, quiet, &vecElem);
+    if (idx == -2) return -1;
+    if (vecElem) return 0;
     if (idx < 0) {
         readSuffix(buf, src);
         if (!quiet) {

@@ -13,6 +13,7 @@
 #include "codegen/buildcfg.h"
 #include "codegen/commandloop.h"
 #include "codegen/console.h"
+#include "codegen/equations.h"
 #include "codegen/genfiles.h"
 #include "codegen/reader.h"
 #include "codegen/state.h"
@@ -100,6 +101,7 @@ void resetAll() {
 }  // namespace
 
 int init(const std::vector<std::string>& args) {
+    setLineCopyHook(copyLineIntoCode);
     cfg.allocLen = 200;
     cfg.echo = false;
     cfg.eqEcho = true;

@@ -67,13 +67,13 @@ TEST(VanteqSpine, CommandWordMatching) {
         const char* keyword;  // null: no command
     } cases[] = {
         {"q", "quit"},        {"qu", "quit"},        {"quit", "quit"},       {"quits", nullptr},
-        {"co", nullptr},        {"com", "commands"},
+        {"ti", "title"},      {"tixyz", "title"},    {"co", nullptr},        {"com", "commands"},
         {"ba", "bank"},       {"bank", "bank"},      {"b", nullptr},         {"banks", nullptr},
         {"addp", "addprint"}, {"addpq", "addprint"}, {"addt", "addtype"},    {"ad", "ad"},
-        {"cb", "cbk"},        {"ch", "check"},       {"cheese", "check"},    
-        {"fe", nullptr},      {"up", "update"},       {"list", nullptr},
-        
-        {"cls", "cls"},       {"Bank", nullptr},     
+        {"cb", "cbk"},        {"ch", "check"},       {"cheese", "check"},    {"f", "f"},
+        {"fe", nullptr},      {"up", "update"},      {"listv", "listvector"}, {"list", nullptr},
+        {"isv", "isvector"},  {"is", nullptr},       {"mat", "matrix"},      {"mopx", "mop"},
+        {"cls", "cls"},       {"Bank", nullptr},     {"ve", "vector"},       {"sh", "sh"},
     };
     for (const Case& c : cases) {
         const vq::CommandRow* row = vq::findCommand(c.word);
