@@ -269,7 +269,7 @@ bool readSMatrix(Source src, int n, std::vector<double>& a) {
     a.clear();
     size_t want = static_cast<size_t>(n) * static_cast<size_t>(n);
     std::string v;
-    int c;
+    int c = '\n';
     auto flush = [&] {
         if (!v.empty() && a.size() < want) a.push_back(strtod(v.c_str(), nullptr));
         v.clear();

@@ -23,6 +23,7 @@ double pythag(double a, double b) {
 void tred2(std::vector<double>& z, int n, std::vector<double>& d, std::vector<double>& e) {
     d.assign(static_cast<size_t>(n), 0.0);
     e.assign(static_cast<size_t>(n), 0.0);
+    if (n <= 0) return;
     for (int i = n - 1; i > 0; --i) {
         int l = i - 1;
         double h = 0.0;

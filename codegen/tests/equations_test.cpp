@@ -282,6 +282,10 @@ TEST(VanteqEquations, SLineFactor) {
     double S[4];
     ASSERT_EQ(sscanf(after(second, "\n\n\n").c_str(), "%lf %lf %lf %lf", &S[0], &S[1], &S[2], &S[3]), 4) << second;
     EXPECT_TRUE((S[0] == 0 && S[2] == 0) || (S[1] == 0 && S[3] == 0)) << second;
+    // A regression without coefficients has an empty factor.
+    writeText("m.mod", "r q = x\ns\na\nb\nend\n");
+    EXPECT_EQ(run({"m.mod"}, out), 0) << out;
+    EXPECT_EQ(readText("heart.dat"), "q\ncoeff =\n\na\nb\n\n");
     // A regression without its s or d line stops the run.
     writeText("m.mod", "r q = 1 + 2*x\nend\n");
     EXPECT_EQ(run({"m.mod"}, out), 1);
