@@ -196,7 +196,7 @@ int KBank::readindex(int quiet) {
     namelist_.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         uint16_t a = off[i], b = off[i + 1];
-        if (b <= a || std::memchr(area.data() + a, 0, b - a) != area.data() + b - 1) {
+        if (b <= a || b > off[n] || std::memchr(area.data() + a, 0, b - a) != area.data() + b - 1) {
             rprintf("\nError:  index file %s is damaged: name %d does not fit its offsets.\n", iname.c_str(), i + 1);
             nobank();
             namelist_.clear();

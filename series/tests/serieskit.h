@@ -1,0 +1,90 @@
+// Fixtures of the series tests: a capturing host, a fresh temporary working
+// folder, and a workspace bank made as k.cfg would make it.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "command/options.h"
+#include "command/output.h"
+#include "command/tokens.h"
+#include "platform/host.h"
+#include "series/kbank.h"
+#include "series/workspace.h"
+
+struct Captured {
+    HeadlessHost h;
+    Captured() {
+        h.setEcho(false);
+        h.setCapture(true);
+        setHost(&h);
+        resetoutput();
+        resetinput();
+        h.clearEscape();
+    }
+    ~Captured() { setHost(nullptr); }
+    // Everything printed so far, lines joined with '\n', the pending line last.
+    std::string text() const {
+        std::string s;
+        for (const auto& l : const_cast<HeadlessHost&>(h).lines()) s += l + "\n";
+        return s + pendingoutput();
+    }
+    void clear() {
+        h.lines().clear();
+        resetoutput();
+    }
+};
+
+struct TempFolder {
+    std::string path, old;
+    TempFolder() {
+        char buf[4096];
+        old = getcwd(buf, sizeof buf) ? buf : ".";
+        char t[] = "/tmp/kuvo-series-XXXXXX";
+        path = mkdtemp(t);
+        if (chdir(path.c_str()) != 0) std::abort();
+    }
+    ~TempFolder() {
+        if (chdir(old.c_str()) != 0) std::abort();
+        std::string cmd = "rm -rf '" + path + "'";
+        if (std::system(cmd.c_str()) != 0) {
+        }
+    }
+};
+
+inline std::vector<unsigned char> readfile(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+inline void writefile(const std::string& name, const std::vector<unsigned char>& bytes) {
+    std::ofstream f(name, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline long sizeof_file(const std::string& name) { return static_cast<long>(readfile(name).size()); }
+
+// A workspace on ws.bnk/ws.ind of the given shape, as the k.cfg processor makes it.
+struct Workspace {
+    Workspace(int base = 1990, int first = 1, int n = 40) {
+        deleteallbanks();
+        clearbankslots();
+        resetoptions();
+        wsbaseyear = base;
+        wsfirstmonth = first;
+        nobs = n;
+        wsstart = KDate(static_cast<short>(base), static_cast<uchar>(first), 1, 13);
+        wsbank = new KBank("ws", "New", base, n, first, 0);
+        curfreq = 0;
+        dfreq = 0;
+    }
+    ~Workspace() {
+        deleteallbanks();
+        clearbankslots();
+    }
+};
