@@ -1,0 +1,212 @@
+// %-expansion as the reader meets it: arguments, %%, %{expression}, unknown
+// %-functions, missing arguments, and the limits of the line.
+#include <gtest/gtest.h>
+
+#include "command/macro.h"
+#include "command/tests/testkit.h"
+
+namespace {
+
+struct Expanded {
+    std::string text;  // the characters the reader gave up to the line end
+    int end;           // '\n', or the code that ended the reading
+    std::vector<std::string> out;
+};
+
+// Reads one typed line character by character with the given arguments.
+Expanded expand(const std::string& line, const std::vector<std::string>& args, int mode = 1,
+                HeadlessHost::Answer answer = HeadlessHost::Answer::Ok) {
+    CaptureHost cap;
+    cap.h.setAnswer(answer);
+    AddArgs list;
+    for (const auto& a : args) list.push(a);
+    addargs = args.empty() ? nullptr : &list;
+    setboxline(line);
+    boxinput = 'y';
+    macromode = mode;
+    addprintflag = 0;
+    Expanded e;
+    for (;;) {
+        int c = chop(nullptr);
+        if (c == '\n' || c < 0 || c == 27 || c == 18) {
+            e.end = c;
+            break;
+        }
+        e.text.push_back(static_cast<char>(c));
+    }
+    e.out = cap.lines();
+    addargs = nullptr;
+    macromode = 1;
+    return e;
+}
+
+TEST(MacroExpand, ArgumentsPercentAndExpressions) {
+    const std::vector<std::string> two = {"alpha", "beta"};
+    std::vector<std::string> twelve;
+    for (int i = 1; i <= 12; ++i) twelve.push_back("a" + std::to_string(i));
+    struct Case {
+        const char* line;
+        std::vector<std::string> args;
+        const char* want;
+    } cases[] = {
+        {"x %2 y", two, "x beta y"},
+        {"%2x", two, "betax"},
+        {"%1%2", two, "alphabeta"},
+        {"%123", twelve, "a123"},
+        {"%09", twelve, "a9"},
+        {"100%%", two, "100%"},
+        {"%%1", two, "%1"},
+        {"%%%1", two, "%alpha"},
+        // A value is read again from its second character on.
+        {"%1", {"a%2", "b"}, "ab"},
+        {"%1", {"%2", "b"}, "%2"},
+        {"[%1]", {"", "b"}, "[]"},
+        {"%{2+3*4}", {}, "14"},
+        {"%{(2+3)*4}", {}, "20"},
+        {"%{7/0}", {}, "0"},
+        {"%{-3+1}", {}, "-2"},
+        {"%{10-2-3}", {}, "5"},
+        {"%{2*3*4-5}", {}, "19"},
+        {"%{ 7 / 2 }", {}, "3"},
+        {"%{abc}", {}, "abc"},
+        {"v%{%1+1}", {"4"}, "v5"},
+        {"%{2147483647*2}", {}, "-2"},
+        {"%{(0-2147483647-1)/(0-1)}", {}, "-2147483648"},
+    };
+    for (const auto& c : cases) {
+        Expanded e = expand(c.line, c.args);
+        EXPECT_EQ(e.text, c.want) << c.line;
+        EXPECT_EQ(e.end, '\n') << c.line;
+        EXPECT_TRUE(e.out.empty()) << c.line;
+    }
+}
+
+TEST(MacroExpand, MissingArgumentsAskOrStayAsText) {
+    const char* question =
+        "You either called an add file that required an argument (like %1), and you\r\n  did not provide it, or "
+        "you typed '%' without giving a number.\r\n  Please click OK to continue or Cancel to quit.";
+    struct AskHost : HeadlessHost {
+        std::vector<std::string> asked;
+        int okCancel(const std::string& text, const std::string& caption) override {
+            asked.push_back(caption + ": " + text);
+            return 0;
+        }
+    } ask;
+    ask.setEcho(false);
+    setHost(&ask);
+    AddArgs one;
+    one.push("x");
+    addargs = &one;
+    setboxline("%2");
+    boxinput = 'y';
+    EXPECT_EQ(chop(nullptr), -1);
+    EXPECT_EQ(ask.asked, std::vector<std::string>{std::string("Error: ") + question});
+    addargs = nullptr;
+    setHost(nullptr);
+    // OK ends the source; Cancel aborts it.
+    EXPECT_EQ(expand("a %3 b", {"x", "y"}).end, -1);
+    EXPECT_EQ(expand("a %3 b", {"x", "y"}, 1, HeadlessHost::Answer::Cancel).end, 27);
+    EXPECT_EQ(expand("50% off", {}).end, -1);
+    EXPECT_EQ(expand("%0", {"x"}).end, -1);
+    // Quiet expansion keeps what it cannot expand.
+    EXPECT_EQ(expand("a %3 b", {"x"}, 2).text, "a %3 b");
+    EXPECT_EQ(expand("50% off", {}, 2).text, "50% off");
+    // No expansion at all.
+    EXPECT_EQ(expand("a %1 b", {"x"}, 0).text, "a %1 b");
+}
+
+TEST(MacroExpand, FunctionsAndFaults) {
+    Expanded e = expand("%rsq. x", {});
+    EXPECT_EQ(e.end, -1);
+    EXPECT_EQ(e.out, std::vector<std::string>{"\nError:  invalid keyword \"%rsq.\"."});
+    // Quietly an unknown function disappears.
+    e = expand("a %nosuch b", {}, 2);
+    EXPECT_EQ(e.text, "a  b");
+    EXPECT_TRUE(e.out.empty());
+    e = expand("%{2*/3}", {});
+    EXPECT_EQ(e.end, -1);
+    EXPECT_EQ(e.out, std::vector<std::string>{"\r\nBad syntax in expression."});
+}
+
+int testfunctions(const std::string& name, std::string& value, std::string& text, size_t& pos) {
+    if (name != "twice") return PCT_UNKNOWN;
+    std::vector<std::string> list;
+    int kind = 0;
+    if (pctsig(text, pos, kind, "(n)", list) != 0) return -1;
+    value = std::to_string(2 * std::atoi(list[1].c_str()));
+    return 0;
+}
+
+TEST(MacroExpand, FunctionsComeFromTheirTable) {
+    pctfunctions = testfunctions;
+    EXPECT_EQ(expand("[%twice(21)]", {}).text, "[42]");
+    EXPECT_EQ(expand("[%twice(-%1)]", {"4"}).text, "[-8]");
+    EXPECT_EQ(expand("%{%twice(3)+1}", {}).text, "7");
+    pctfunctions = nullptr;
+}
+
+TEST(MacroExpand, ALineThatWouldOutgrowTheBufferEndsTheSource) {
+    // An argument that names itself grows the line until it no longer fits.
+    Expanded e = expand("%1", {"x%1"});
+    EXPECT_EQ(e.end, -1);
+    EXPECT_TRUE(e.out.empty());
+    EXPECT_EQ(expand("%{%1}", {"%{%1}"}).end, -1);
+    std::string big(1400, 'b');
+    EXPECT_EQ(expand("%1", {big}).text, big);
+    EXPECT_EQ(expand("%1", {big + big}).end, -1);
+}
+
+TEST(MacroExpand, SignaturesOfArguments) {
+    struct Case {
+        const char* sig;
+        const char* text;
+        int result;
+        std::vector<std::string> list;
+    } cases[] = {
+        {"(So,no,n)", "(\"x\")", 0, {"(", "x", ")"}},
+        {"(So,no,n)", "(\"x\", 1)", 0, {"(", "x", ",", "1", ")"}},
+        {"(So,no,n)", "(\"x\",1,-2)", 0, {"(", "x", ",", "1", ",", "-2", ")"}},
+        {"(So,no,n)", "(\"x\",)", -1, {"(", "x", ","}},
+        {"(s,s)", "(abc, \"d e\")", 0, {"(", "abc", ",", "d e", ")"}},
+        {"(s)", "(12)", -1, {"("}},
+        {"(A)", "(12)", 0, {"(", "12", ")"}},
+        {"(A)", "(-12)", -1, {"("}},
+        {"(l)", "( \"a\\\"b%1\")", 0, {"(", "a\\\"b%1", ")"}},
+        {"(n)", "(x)", -1, {"("}},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        size_t pos = 0;
+        int kind = 0;
+        std::vector<std::string> list;
+        pctclear();
+        EXPECT_EQ(pctsig(text, pos, kind, c.sig, list), c.result) << c.sig << " " << c.text;
+        EXPECT_EQ(list, c.list) << c.sig << " " << c.text;
+    }
+    pctclear();
+}
+
+TEST(MacroExpand, StringArgumentsNameStringVariables) {
+    kstringlookup = [](const std::string& name, std::string& value) {
+        if (name != "greeting") return false;
+        value = "hello";
+        return true;
+    };
+    struct Case {
+        const char* text;
+        int result;
+        const char* value;
+    } cases[] = {{"\"as is\"", 0, "as is"}, {"greeting", 0, "hello"}, {"nosuch", -1, ""}, {"12", -1, ""}};
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        size_t pos = 0;
+        std::string value;
+        EXPECT_EQ(pcstrarg(value, text, pos), c.result) << c.text;
+        if (c.result == 0) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+    }
+    kstringlookup = nullptr;
+}
+
+}  // namespace
