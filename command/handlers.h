@@ -22,3 +22,7 @@ CmdStatus addcmd(CmdSource* src, const CmdEntry& e);
 #include "series/kbank.h"
 #include "series/kcfg.h"
 #include "command/options.h"
+#include "command/datecmds.h"
+#include "series/fcmd.h"
+#include "series/prcmd.h"
+#include "series/savefiles.h"

@@ -13,7 +13,7 @@ DataBank::~DataBank() {
 }
 
 int DataBank::show(const char*, int, CmdSource*) { return 1; }
-int DataBank::loadcmd(const char*, char, int) { return 0; }
+int DataBank::loadcmd(const char*, char, float) { return 0; }
 int DataBank::find(const char*) { return 0; }
 int DataBank::rows(int) { return 0; }
 int DataBank::cols(int) { return 0; }

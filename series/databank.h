@@ -36,7 +36,9 @@ public:
     virtual int getser(const char* name, float* dst, int count) = 0;
     virtual int show(const char* name, int slot, CmdSource* src);
     virtual float* loadeddata() { return nullptr; }
-    virtual int loadcmd(const char* name, char view, int year);
+    // view 'x' whole entry, 'r' row, 'c' column, 'y' one period; line is the
+    // row or column number, or the period as a date number (1990.2).
+    virtual int loadcmd(const char* name, char view, float line);
     virtual int store() { return 0; }
     virtual int find(const char* name);
     virtual int rows(int element);
@@ -46,6 +48,8 @@ public:
     virtual int namelist(std::vector<std::string>& list, const char* pattern, int columns) = 0;
     virtual int info(int slot);
     virtual const char* settitle(const char* newtitle);
+    // The bank of series that comes with a VAM file, or null.
+    virtual DataBank* companion() { return nullptr; }
 
     const char* filename() const { return fname.c_str(); }
     const char* indexname() const { return iname.c_str(); }

@@ -1,15 +1,307 @@
-// The series expression evaluator. Until the evaluator is in place every
-// expression is refused with a message, so that callers can build against it.
+// The series expression evaluator: an operator stack of at most two entries
+// (the pending '+'/'-' below a pending '*'/'/'), whole-array loops over nobs
+// observations, each element computed in double and stored as float.
 #include "series/rhs.h"
 
-#include "command/output.h"
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
 
-int rhs(float*, CmdSource*, char*&, const char*) {
-    rprintf("Error:  the expression evaluator is not available in this build.\n");
-    return CMD_ERR;
+#include "command/datecmds.h"
+#include "command/output.h"
+#include "command/tokens.h"
+#include "series/atfuncs.h"
+#include "series/getseries.h"
+#include "series/workspace.h"
+
+namespace {
+const char* textbound = nullptr;  // end of the text buffer of the outermost call
+int depth = 0;
+
+// Work arrays by nesting level: two per level, made once and kept.
+std::vector<std::unique_ptr<float[]>> workpool;
+float* workarray(int level, int which) {
+    size_t k = static_cast<size_t>(level) * 2 + static_cast<size_t>(which);
+    while (workpool.size() <= k) workpool.emplace_back(new float[WORKLEN]);
+    return workpool[k].get();
 }
 
-int rhs(float* values, CmdSource* src, char*& cursor) { return rhs(values, src, cursor, cursor + RHS_TEXTMIN); }
+// Appends s at the cursor within the bound; the cursor stays on the NUL that
+// ends the text. Returns the characters written.
+size_t put(char*& cur, const char* s) {
+    size_t n = 0;
+    while (*s && cur + 1 < textbound) {
+        *cur++ = *s++;
+        ++n;
+    }
+    if (cur < textbound) *cur = 0;
+    return n;
+}
 
-int fdfirst() { return 0; }
-int fdlast() { return 0; }
+bool operandposition(int prev) { return prev == 0 || prev == '=' || prev == '+' || prev == '-' || prev == '*' || prev == '/'; }
+
+int checkfp(const char* where) { return fpecheck(where, -1); }
+
+bool freqclash(int& have, int f) {
+    if (have == 0) {
+        have = f;
+        return false;
+    }
+    if (f != 0 && f != have) {
+        rprintf("\r\nFrequency conflict in expression.\r\n");
+        return true;
+    }
+    return false;
+}
+
+struct OpStack {
+    char op[3] = {'+', 0, 0};
+    int top = 0;
+};
+
+int evaluate(float* R, CmdSource* src, char*& cur);
+}  // namespace
+
+int muldiv(float* T, OpStack& st, const float* V, int& termfreq, int operandfreq) {
+    if (freqclash(termfreq, operandfreq)) return -1;
+    const int n = nobs;
+    const char op = st.op[st.top];
+    if (op == '*') {
+        for (int i = 0; i < n; ++i) {
+            if (ismissing(T[i])) continue;
+            if (ismissing(V[i]))
+                T[i] = MISSING;
+            else
+                T[i] = static_cast<float>(static_cast<double>(T[i]) * V[i]);
+        }
+        --st.top;
+    } else if (op == '/') {
+        for (int i = 0; i < n; ++i) {
+            if (ismissing(T[i])) continue;
+            if (ismissing(V[i]))
+                T[i] = MISSING;
+            else if (static_cast<double>(V[i]) > -1e-7 && static_cast<double>(V[i]) < 1e-7)
+                T[i] = 0.0f;
+            else
+                T[i] = static_cast<float>(static_cast<double>(T[i]) / V[i]);
+        }
+        --st.top;
+    } else {
+        std::memcpy(T, V, sizeof(float) * static_cast<size_t>(n > 0 ? n : 0));
+    }
+    return 0;
+}
+
+int addsub(float* R, OpStack& st, const float* T, int& sumfreq, int termfreq) {
+    if (freqclash(sumfreq, termfreq)) return -1;
+    const int n = nobs;
+    const char op = st.op[st.top];
+    int status = 0;
+    if (op == '+' || op == '-') {
+        const double sign = op == '+' ? 1.0 : -1.0;
+        for (int i = 0; i < n; ++i) {
+            if (ismissing(T[i]))
+                R[i] = MISSING;
+            else if (!ismissing(R[i]))
+                R[i] = static_cast<float>(static_cast<double>(R[i]) + sign * T[i]);
+        }
+        if (op == '+' && checkfp("in rhs, before switch") == 27) status = 27;
+        if (st.top > 0) --st.top;
+    } else {
+        std::memcpy(R, T, sizeof(float) * static_cast<size_t>(n > 0 ? n : 0));
+    }
+    return status;
+}
+
+int badsyntax(int prevkind) {
+    if (prevkind == '+' || prevkind == '-' || prevkind == '*' || prevkind == '/') {
+        rprintf("\r\nBad syntax in expression.\r\n");
+        return -1;
+    }
+    return 0;
+}
+
+namespace {
+int evaluate(float* R, CmdSource* src, char*& cur) {
+    FILE* fp = src ? src->fp : nullptr;
+    checkfp("before rhs");
+    const int level = depth - 1;
+    float* T = workarray(level, 0);
+    float* V = workarray(level, 1);
+    std::memset(R, 0, sizeof(float) * MAXOBS);
+    std::memset(T, 0, sizeof(float) * MAXOBS);
+    std::memset(V, 0, sizeof(float) * MAXOBS);
+    OpStack st;
+    int kind = 0, prev = 0;
+    int termfreq = 0, sumfreq = 0, opfreq = 0;
+    int status = 0;
+    bool finished = false;
+    char tok[LINEBUF_SIZE];
+
+    auto fail = [&](int code) {
+        int c = checkfp("in rhs");
+        return c == 27 ? 27 : code;
+    };
+
+    while (!finished) {
+        prev = kind;
+        kind = gettoken(tok, fp, 0, 78);
+        const size_t written = put(cur, tok);
+        if (checkfp("in rhs, before switch") == 27) status = 27;
+        const bool operand = operandposition(prev);
+        switch (kind) {
+        case TK_NUMBER:
+        case '?': {
+            const float v = kind == '?' ? MISSING : static_cast<float>(std::strtod(tok, nullptr));
+            for (int i = 0; i < nobs; ++i) V[i] = v;
+            opfreq = 0;
+            if (!operand) {
+                ungettoken();
+                status = 0;
+                finished = true;
+                break;
+            }
+            if (muldiv(T, st, V, termfreq, opfreq) == -1) return fail(-1);
+            break;
+        }
+        case TK_WORD: {
+            checkfp("in rhs, top case a");
+            char name[80];
+            std::strncpy(name, tok, sizeof name - 1);
+            name[sizeof name - 1] = 0;
+            int r = getseries(name, V, cur, src, 1, textbound);
+            if (r == -1) {
+                rprintf("Error:  %s\n", kformat("Unable to find %s", name).c_str());
+                return fail(-1);
+            }
+            opfreq = curfreq;
+            cur += std::strlen(cur);
+            if (!operand) {
+                finished = true;
+                break;
+            }
+            checkfp("in rhs, before muldiv");
+            if (muldiv(T, st, V, termfreq, opfreq) == -1) return fail(-1);
+            checkfp("in rhs, after muldiv");
+            break;
+        }
+        case '@': {
+            if (atfunction(V, src, cur) != 0) return fail(-1);
+            opfreq = curfreq;
+            if (!operand) {
+                finished = true;
+                break;
+            }
+            if (muldiv(T, st, V, termfreq, opfreq) == -1) return fail(-1);
+            break;
+        }
+        case '(': {
+            ++depth;
+            int r = evaluate(V, src, cur);
+            --depth;
+            status = r;
+            if (r == RHS_RPAREN) {
+                opfreq = curfreq;
+                --cur;  // onto the NUL after the ')'
+                if (!operand) {
+                    finished = true;
+                    break;
+                }
+                if (muldiv(T, st, V, termfreq, opfreq) == -1) return fail(-1);
+            } else if (r == 27) {
+                skipcmd(fp);
+                status = 27;
+                finished = true;
+            } else {
+                rprintf("error: missing )");
+                skipcmd(fp);
+                return fail(-1);
+            }
+            break;
+        }
+        case ')':
+            status = RHS_RPAREN;
+            finished = true;
+            break;
+        case ',':
+        case ';':
+        case '=':
+        case '<':
+        case '>':
+            status = kind;
+            if (written) --cur;
+            finished = true;
+            break;
+        case '*':
+        case '/':
+            if (badsyntax(prev) == -1) return fail(-1);
+            st.op[++st.top] = static_cast<char>(kind);
+            break;
+        case '+':
+        case '-':
+            if (badsyntax(prev) == -1) return fail(-1);
+            checkfp("in rhs, before switch");
+            addsub(R, st, T, sumfreq, termfreq);
+            st.op[++st.top] = static_cast<char>(kind);
+            checkfp("in rhs, before switch");
+            break;
+        case TK_EOL:
+            if (prev == 0 || prev == '+' || prev == '-' || prev == '*' || prev == '/') {
+                if (written) cur -= written;
+                *cur = 0;
+                kind = prev;
+                break;
+            }
+            status = RHS_EOL;
+            if (written) --cur;
+            finished = true;
+            break;
+        default:
+            rprintf("\r\nUnrecognized element in expression\r\n");
+            return fail(-1);
+        }
+    }
+    if (addsub(R, st, T, sumfreq, termfreq) == -1) return fail(-1);
+    curfreq = sumfreq;
+    if (cur < textbound) {
+        *cur = 0;
+        ++cur;
+    }
+    int c = checkfp("in rhs");
+    return c == 27 ? 27 : status;
+}
+
+struct Bound {
+    const char* saved;
+    explicit Bound(const char* end) : saved(textbound) {
+        textbound = end;
+        ++depth;
+    }
+    ~Bound() {
+        textbound = saved;
+        --depth;
+    }
+};
+}  // namespace
+
+int rhs(float* values, CmdSource* src, char*& cursor, const char* textend) {
+    Bound b(textend);
+    if (cursor >= textend) return -1;
+    *cursor = 0;
+    return evaluate(values, src, cursor);
+}
+
+int rhs(float* values, CmdSource* src, char*& cursor) {
+    if (depth == 0 || !textbound) return rhs(values, src, cursor, cursor + RHS_TEXTMIN);
+    ++depth;
+    int r = evaluate(values, src, cursor);
+    --depth;
+    return r;
+}
+
+int fdfirst() { return fdatek[0].frequency == 0 ? 0 : fdatek[0].wsindex(); }
+int fdlast() { return fdatek[1].frequency == 0 ? nobs : fdatek[1].wsindex(); }
+
+// Text of the evaluator for @-function handlers: the bound in force.
+const char* rhstextend() { return textbound; }

@@ -1,0 +1,15 @@
+// Element-wise, change and level @-functions: exp, log, sqrt, sq, fabs, sign,
+// sin, pos, ifpos, round, pow, diff, dlog, pct/gr, pcl, sum and lint.
+#pragma once
+
+#include "command/cmdstatus.h"
+
+// arg: 'e' exp, 'l' log, 'r' sqrt, 'q' sq, 'a' fabs, 's' sign, 'n' sin, 'p' pos, 'i' ifpos.
+int atelem(float* result, CmdSource* src, char*& cursor, int arg);
+// arg: 'd' diff, 'l' dlog, 'p' pct and gr.
+int atdiff(float* result, CmdSource* src, char*& cursor, int arg);
+int atround(float* result, CmdSource* src, char*& cursor, int arg);
+int atpow(float* result, CmdSource* src, char*& cursor, int arg);
+int atpcl(float* result, CmdSource* src, char*& cursor, int arg);
+int atsum(float* result, CmdSource* src, char*& cursor, int arg);
+int atlint(float* result, CmdSource* src, char*& cursor, int arg);

@@ -1,0 +1,29 @@
+// Linear filling of one run of gaps.
+#include "series/gapfill.h"
+
+#include <cmath>
+
+#include "series/missing.h"
+
+int iszero(float v) { return std::fabs(static_cast<double>(v)) <= 0.0000001 ? 1 : 0; }
+
+namespace {
+bool isgap(float v, int mode) {
+    if (mode == 0) return iszero(v);
+    if (mode == 1) return ismissing(v);
+    return iszero(v) || ismissing(v);
+}
+}  // namespace
+
+int lintfill(float* values, int start, int end, int mode) {
+    int i = start;
+    while (i < end && !isgap(values[i], mode)) ++i;
+    if (i >= end) return end;
+    const int p = i - 1;
+    while (i < end && isgap(values[i], mode)) ++i;
+    if (i >= end || p < 0) return end;
+    const int q = i;
+    const float step = (values[q] - values[p]) / static_cast<float>(q - p);
+    for (int k = p + 1; k < q; ++k) values[k] = values[k - 1] + step;
+    return q;
+}
