@@ -19,6 +19,7 @@ CmdStatus quoteskipcmd(CmdSource* src, const CmdEntry& e);
 // Add files.
 CmdStatus addcmd(CmdSource* src, const CmdEntry& e);
 #include "series/bankcmds.h"
+#include "command/vamrouter.h"
 #include "series/kbank.h"
 #include "series/kcfg.h"
 #include "command/options.h"

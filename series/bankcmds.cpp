@@ -1,13 +1,22 @@
-// Commands that replace, describe or empty the workspace bank, and delete and
-// rename its series.
+// The bank commands: assigning banks to the slots and closing them, the
+// default VAM file, the show grid of VAM entries, bank titles, and the commands
+// that replace, describe or empty the workspace bank and delete and rename its
+// series.
 #include "series/bankcmds.h"
 
+#include <cstring>
 #include <string>
 
+#include "command/options.h"
 #include "command/output.h"
+#include "command/textutil.h"
 #include "command/tokens.h"
+#include "command/vamrouter.h"
+#include "matrix/vamfile.h"
 #include "platform/paths.h"
+#include "series/bankopen.h"
 #include "series/kbank.h"
+#include "series/savefiles.h"
 #include "series/workspace.h"
 
 namespace {
@@ -121,4 +130,220 @@ CmdStatus zapcmd(CmdSource* src, const CmdEntry&) {
     wsbank = new KBank("ws", "New", wsbaseyear, nobs, first, 0);
     wsbank->setcachemode(mode);
     return CMD_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Assigning banks to slots, closing them, the default VAM file, the show grid
+// and bank titles.
+
+namespace {
+// Deletes the bank of a slot and frees it; the default VAM file and the bank
+// of the last series found are forgotten with it.
+void freeslot(int slot) {
+    if (!banks[slot] && banktype[slot] == ' ') return;
+    if (lastbank == banks[slot]) lastbank = nullptr;
+    delete banks[slot];
+    banks[slot] = nullptr;
+    if (banktype[slot] != ' ') --nbanks;
+    banktype[slot] = ' ';
+    if (defvam == slot) defvam = -1;
+}
+
+void showbankinfo(const char* title, int baseyear, int firstmonth, int maxobs, int nser) {
+    rprintflong("Title: %s\n", title);
+    if (maxobs <= 0) {
+        rprintflong("\r\nCompressed.  ");
+    } else {
+        rprintflong("Base year %d; first month covered %d.\n", baseyear, firstmonth);
+        rprintflong("Max observations per series %d.\n", maxobs);
+    }
+    rprintflong("Contains %d series.\n", nser);
+}
+}  // namespace
+
+int btitlemaxobs = 0;
+
+CmdStatus bankcmd(CmdSource* src, const CmdEntry& e) {
+    FILE* fp = fpof(src);
+    const char type = static_cast<char>(e.k1);
+    char name[260];
+    int k = gettoken(name, fp, 0, 258);
+    if (k != TK_WORD && k != TK_STRING) {
+        rprintf("Format is \r\nbank <filename>\n");
+        return CMD_ERR;
+    }
+    char tok[80];
+    int slot = 0;
+    k = gettoken(tok, fp, 0, 78);
+    if (k == TK_WORD) {
+        slot = tok[0] - 'a';
+        if (slot < 0 || slot >= NBANKSLOTS) {
+            rprintf("Illegal bank number: %d\r\n", slot);
+            return CMD_ERR;
+        }
+        skipline(fp);
+    }
+    // A kind of bank this build cannot open leaves the slot as it was.
+    if (!bankavailable(type)) {
+        banknotavailable(type);
+        return CMD_ERR;
+    }
+    const bool wasdefault = defvam == slot;
+    freeslot(slot);
+    DataBank* b = openbank(type, name, nullptr);
+    if (b && b->isopen()) {
+        banks[slot] = b;
+        banktype[slot] = type;
+        ++nbanks;
+        // A VAM file put in place of the default one stays the default.
+        if (wasdefault && type == 'v') defvam = slot;
+        if (slot == 0) bankaname = name;
+        b->info(slot);
+        if (annsaveflag == 'y' && annsavefp) echoline(0, 'a', '%');
+        return CMD_OK;
+    }
+    rprintf("Unable to open %s as assigned bank %c.  Continuing.\n", name, 'a' + slot);
+    banktype[slot] = ' ';
+    delete b;
+    return CMD_ERR;
+}
+
+CmdStatus closecmd(CmdSource* src, const CmdEntry&) {
+    FILE* fp = fpof(src);
+    char tok[LINEBUF_SIZE];
+    int k = gettoken(tok, fp, 0, 78);
+    if (k != TK_WORD) {
+        rprintf("Usage: close <letter designating bank to be closed>\n");
+        rprintf("Example:  close c\n");
+        rprintf("Example:  close a b c\n");
+        rprintf("Example:  close all\r\n");
+        return CMD_ERR;
+    }
+    const bool all = std::strcmp(tok, "all") == 0;
+    auto badword = [&]() {
+        rprintf("Error in \"close\" command:  %s.\n", tok);
+        rprintf("Returning...\r\n");
+        okcancel("Warning!", "");
+        while (k != TK_EOL && k != TK_EOF && k != TK_ABORT) k = gettoken(tok, fp, 0, 78);
+        return CMD_ERR;
+    };
+    if (all) {
+        for (int slot = 0; slot < NBANKSLOTS && nbanks > 0; ++slot) freeslot(slot);
+        return CMD_OK;
+    }
+    if (std::strlen(tok) != 1) return badword();
+    for (;;) {
+        const int slot = tok[0] - 'a';
+        if (slot < 0 || slot >= NBANKSLOTS) {
+            rprintf("%c is an illegal bank designation.\n", tok[0]);
+            skipline(fp);
+            return CMD_ERR;
+        }
+        if (!banks[slot] && banktype[slot] == ' ')
+            rprintf("No bank %c assigned.\n", tok[0]);
+        else
+            freeslot(slot);
+        k = gettoken(tok, fp, 0, 78);
+        if (k == TK_EOL || k == TK_EOF) return CMD_OK;
+        if (k != TK_WORD || std::strlen(tok) != 1) return badword();
+    }
+}
+
+CmdStatus dvamcmd(CmdSource* src, const CmdEntry&) {
+    char tok[LINEBUF_SIZE];
+    int k = gettoken(tok, fpof(src), 0, 21);
+    if (k == TK_WORD) {
+        const int slot = tok[0] - 'a';
+        if (slot < 0 || slot >= NBANKSLOTS || banktype[slot] != 'v' || !banks[slot]) {
+            rprintf("Error:  Bank %s has not been assigned to a Vam file.  \nUse vam command before dvam.\n", tok);
+            return CMD_ERR;
+        }
+        defvam = slot;
+        return CMD_OK;
+    }
+    if (VamFile* vam = defaultvam()) {
+        rprintf("Default Vam file is %c: %s.\n", 'a' + defvam, vam->filename());
+        rprintf("To change default: \"dvam <letter>\".\n");
+    } else {
+        rprintf("No default Vam file currently is assigned.\n");
+        rprintf("Usage: dvam <letter>\n");
+    }
+    return CMD_OK;
+}
+
+CmdStatus showcmd(CmdSource* src, const CmdEntry&) {
+    char tok[LINEBUF_SIZE];
+    if (gettoken(tok, fpof(src), 0, 33) != TK_WORD) {
+        rprintf("No vector or matrix name in show command.\n");
+        return CMD_ERR;
+    }
+    int slot;
+    const char* name = tok;
+    if (tok[0] && tok[1] == '.') {
+        slot = tok[0] - 'a';
+        name = tok + 2;
+    } else {
+        slot = defaultvam() ? defvam : 0;
+    }
+    if (slot < 0 || slot >= NBANKSLOTS) {
+        rprintf("Bank designation out of range. Use a. through v. \n");
+        return CMD_ERR;
+    }
+    if (!banks[slot] || banktype[slot] == ' ') {
+        rprintf("Bank %c not assigned.\n", 'a' + slot);
+        return CMD_ERR;
+    }
+    if (banktype[slot] != 'v') {
+        rprintf("The show command can be used only with Vam banks.\n");
+        return CMD_ERR;
+    }
+    return banks[slot]->show(name, slot, src);
+}
+
+CmdStatus btitlecmd(CmdSource* src, const CmdEntry&) {
+    FILE* fp = fpof(src);
+    char tok[LINEBUF_SIZE];
+    int k = gettoken(tok, fp, 0, 78);
+    if (k == TK_WORD && std::strcmp(tok, "w") == 0 && wsbank) {
+        const std::string old = wsbank->gettitle();
+        nobs = wsbank->maxobs();
+        const int nser = wsbank->nseries();
+        // The new title: the rest of the line after its one separating character.
+        std::string text;
+        int c = chop(fp);
+        if (c != '\n' && c >= 0 && c != 18 && c != 27) {
+            while (static_cast<int>(text.size()) < 80) {
+                c = chop(fp);
+                if (c == '\n' || c < 0 || c == 18 || c == 27) break;
+                text += static_cast<char>(c);
+            }
+            if (c != '\n' && c >= 0 && c != 18 && c != 27) skipline(fp);
+        }
+        while (!text.empty() && text.back() == '\r') text.pop_back();
+        showbankinfo(old.c_str(), wsbaseyear, wsfirstmonth, nobs, nser);
+        if (text.size() > 1) wsbank->settitle(text.c_str());
+        return CMD_OK;
+    }
+    if (k == TK_WORD && tok[1] == 0 && tok[0] >= 'a' && tok[0] <= 'z') {
+        const int slot = tok[0] - 'a';
+        if (!banks[slot] || banktype[slot] == ' ') {
+            rprintf("Bank %d not assigned.\r\n", slot);
+            return CMD_ERR;
+        }
+        if (banktype[slot] == 'v') {
+            rprintf("\nWarning:  the \"btitle\" command is for macro banks.  To see\n");
+            rprintf("the title of a Vam file, or to set the title of the default\n");
+            rprintf("Vam file, use the \"vtitle\" command instead.\n\n");
+            okcancel("Warning:  Problem with \"btitle\" usage.", "Warning");
+            skipline(fp);
+            return CMD_ERR;
+        }
+        DataBank* b = banks[slot];
+        btitlemaxobs = b->maxobs();
+        showbankinfo(b->gettitle(), b->baseyear(), b->firstperiod(), b->maxobs(), b->nseries());
+        skipline(fp);
+        return CMD_OK;
+    }
+    rprintf("Format is: btitle <a | w>\n");
+    return CMD_ERR;
 }

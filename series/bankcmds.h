@@ -1,4 +1,5 @@
-// Commands on the workspace bank: wsbank, del, rename, wsi and zap.
+// The bank commands (bank, cbk, hbk, vmk, vam, close, dvam, show, btitle) and
+// the commands on the workspace bank: wsbank, del, rename, wsi and zap.
 #pragma once
 
 #include "command/cmdtable.h"
@@ -7,3 +8,14 @@ CmdStatus wsbankcmd(CmdSource* src, const CmdEntry& e);
 CmdStatus delrenamecmd(CmdSource* src, const CmdEntry& e);
 CmdStatus wsicmd(CmdSource* src, const CmdEntry& e);
 CmdStatus zapcmd(CmdSource* src, const CmdEntry& e);
+
+// bank, cbk, hbk, vmk and vam: e.k1 is the type letter of the bank.
+CmdStatus bankcmd(CmdSource* src, const CmdEntry& e);
+CmdStatus closecmd(CmdSource* src, const CmdEntry& e);
+CmdStatus dvamcmd(CmdSource* src, const CmdEntry& e);
+CmdStatus showcmd(CmdSource* src, const CmdEntry& e);
+CmdStatus btitlecmd(CmdSource* src, const CmdEntry& e);
+
+// The maximum observations of the bank that btitle showed last, kept for the
+// spreadsheet's series output.
+extern int btitlemaxobs;

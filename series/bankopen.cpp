@@ -2,21 +2,28 @@
 #include "series/bankopen.h"
 
 #include "command/output.h"
+#include "matrix/vamfile.h"
 #include "series/kbank.h"
+
+bool bankavailable(char type) { return type == 'w' || type == 'v'; }
+
+void banknotavailable(char type) {
+    const char* kind = type == 'c' ? "compressed" : type == 'h' ? "hashed" : type == 'd' ? "Vormik" : "such";
+    rprintf("Error:  %s banks are not available in this build.\n", kind);
+}
 
 DataBank* openbank(char type, const char* root, const char* /*descfile*/) {
     switch (type) {
     case 'w':
         // The header gives the real base year, size and first period.
         return new KBank(root, "Read", 1965, 200, 1, 0);
+    case 'v':
+        return new VamFile(root, 0);
     case 'c':
     case 'h':
-    case 'v':
-    case 'd': {
-        const char* kind = type == 'c' ? "compressed" : type == 'h' ? "hashed" : type == 'v' ? "VAM" : "Vormik";
-        rprintf("Error:  %s banks are not available in this build.\n", kind);
+    case 'd':
+        banknotavailable(type);
         return nullptr;
-    }
     default:
         return nullptr;
     }

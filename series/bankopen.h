@@ -9,3 +9,8 @@ class DataBank;
 // failed to open: ask isopen), or null with a message when the type is not
 // available in this build.
 DataBank* openbank(char type, const char* root, const char* descfile);
+
+// True when banks of the type letter can be opened in this build.
+bool bankavailable(char type);
+// The message for a type that is not available.
+void banknotavailable(char type);

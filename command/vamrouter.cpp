@@ -1,0 +1,69 @@
+// The word table of the VAM command router, in the order the words are
+// compared. A row without a handler belongs to a part of the program that is
+// not in this build.
+#include "command/vamrouter.h"
+
+#include <cstring>
+
+#include "command/options.h"
+#include "command/output.h"
+#include "matrix/vamfile.h"
+#include "series/workspace.h"
+
+namespace {
+struct VamRoute {
+    const char* word;
+    VamHandler handler;
+    int mode;
+};
+
+CmdStatus storeroute(VamFile* vam, CmdSource*, int) { return static_cast<int16_t>(vam->store()); }
+
+const VamRoute routes[] = {
+    {"vf", nullptr, 0},         {"vdata", nullptr, 0},       {"vc", nullptr, 0},
+    {"mc", nullptr, 0},         {"vupdate", nullptr, 0},     {"vmatdata", nullptr, 0},
+    {"matin", nullptr, 0},      {"matin5", nullptr, 0},      {"coef", nullptr, 0},
+    {"store", storeroute, 0},   {"flow", nullptr, 0},        {"gidmake", nullptr, 0},
+    {"linv", nullptr, 0},       {"madd", nullptr, 0},        {"minv", nullptr, 0},
+    {"mmult", nullptr, 0},      {"mtrans", nullptr, 0},      {"fvread", nullptr, 0},
+    {"pmatin", nullptr, 0},     {"pmatin1", nullptr, 0},     {"pmpunch", nullptr, 0},
+    {"scale", nullptr, 0},      {"move", nullptr, 0},        {"ras", nullptr, 0},
+    {"gvras", nullptr, 0},      {"IO2expIO", nullptr, 0},    {"expIO2IO", nullptr, 0},
+    {"rdras", nullptr, 1},      {"psras", nullptr, 2},       {"rowscale", nullptr, 0},
+    {"index", nullptr, 0},      {"diaginsert", nullptr, 0},  {"diagextract", nullptr, 0},
+    {"load", nullptr, 0},       {"Lintcmd", nullptr, 0},     {"pmfile", nullptr, 0},
+    {"setveclag", nullptr, 0},  {"vtitle", nullptr, 0},      {"vmake", nullptr, 0},
+    {"vplus", nullptr, 1},      {"vminus", nullptr, 2},      {"commands", nullptr, 0},
+    {"getsum", nullptr, 0},
+};
+static_assert(sizeof routes / sizeof routes[0] == 43);
+}  // namespace
+
+VamFile* defaultvam() {
+    if (defvam < 0) return nullptr;
+    if (defvam >= NBANKSLOTS || banktype[defvam] != 'v' || !banks[defvam]) {
+        defvam = -1;
+        return nullptr;
+    }
+    return static_cast<VamFile*>(banks[defvam]);
+}
+
+CmdStatus vamcmd(CmdSource* src, const CmdEntry& e) {
+    const char* key = e.name ? e.name : e.word;
+    VamFile* vam = defaultvam();
+    if (!vam) {
+        rprintf("No default Vam file has been assigned.\n");
+        rprintf("Use vam command to assign a Vam file, then dvam to make it the default.\n");
+        return CMD_ERR;
+    }
+    for (const VamRoute& r : routes) {
+        if (std::strcmp(r.word, key) != 0) continue;
+        if (!r.handler) {
+            rprintf("Error:  the %s command is not available in this build.\n", e.word);
+            return CMD_ERR;
+        }
+        return r.handler(vam, src, r.mode);
+    }
+    rprintf("Unrecognized command: %s .\n", key);
+    return CMD_OK;
+}
