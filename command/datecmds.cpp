@@ -45,6 +45,7 @@ int obsno(double datenumber) {
     double d = datenumber < 1900 ? datenumber + 1900 : datenumber;
     if (b > d + 0.00001) return -1;
     float df = static_cast<float>(d) + 0.0003f;
+    if (!std::isfinite(df)) return -1;
     double y = std::trunc(static_cast<double>(df));
     long f = static_cast<long>(std::trunc(1000.0 * static_cast<double>(df)) - 1000.0 * y);
     int period = 0, start = 0;

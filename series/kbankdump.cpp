@@ -73,9 +73,10 @@ int KBank::dumpcmd(CmdSource* src) {
         int lo, hi;
         KDate head;
         if (tmode) {
-            KDate a(static_cast<short>(static_cast<int>(tdates[0])), static_cast<uchar>(1), static_cast<uchar>(0),
+            auto year = [](float d) { return static_cast<short>(std::clamp(static_cast<double>(d), -32768.0, 32767.0)); };
+            KDate a(year(tdates[0]), static_cast<uchar>(1), static_cast<uchar>(0),
                     start.frequency);
-            KDate b(static_cast<short>(static_cast<int>(tdates[1])), static_cast<uchar>(start.frequency > 12 ? 12 : start.frequency),
+            KDate b(year(tdates[1]), static_cast<uchar>(start.frequency > 12 ? 12 : start.frequency),
                     static_cast<uchar>(0), start.frequency);
             if (start.frequency == 1) b.period = 1;
             lo = a - start;
