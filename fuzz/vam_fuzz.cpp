@@ -1,0 +1,62 @@
+// Fuzz target of the .vam reader: the input is written as a .vam file and
+// opened; when it opens, every entry is asked for as element series and loaded
+// in each view, and a loaded view is stored back, all within the file.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "command/options.h"
+#include "matrix/vamfile.h"
+#include "platform/host.h"
+#include "series/missing.h"
+#include "series/workspace.h"
+
+namespace {
+struct Setup {
+    std::string dir;
+    Setup() {
+        char t[] = "/tmp/kuvo-fuzz-vam-XXXXXX";
+        dir = mkdtemp(t);
+        static HeadlessHost quiet;
+        quiet.setEcho(false);
+        setHost(&quiet);
+        wsstart = KDate(1990, 1, 1, 13);
+        nobs = 40;
+        vammode = 's';
+    }
+};
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Setup setup;
+    const std::string root = setup.dir + "/z";
+    FILE* f = std::fopen((root + ".vam").c_str(), "wb");
+    if (!f) return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    VamFile v(root.c_str(), 1);
+    if (!v.isopen()) return 0;
+    std::vector<float> values(MAXOBS);
+    const int n = v.nelements() < 64 ? v.nelements() : 64;
+    for (int i = 0; i < n; ++i) {
+        const std::string name = v.getName(i);
+        const int rows = v.getRows(i), cols = v.getCols(i);
+        for (const std::string& e : {name, name + "1", name + std::to_string(rows), name + "1.1",
+                                     name + std::to_string(rows) + "." + std::to_string(cols)})
+            v.getser(e.c_str(), values.data(), -1);
+        v.loadcmd(name.c_str(), 'x', 0);
+        v.loadcmd(name.c_str(), 'r', 1);
+        v.loadcmd(name.c_str(), 'c', static_cast<float>(cols));
+        v.loadcmd(name.c_str(), 'y', v.getLastYear());
+        if (v.loaded()) {
+            v.setmodified();
+            v.store();
+        }
+    }
+    v.getser("l1", values.data(), -1);
+    std::vector<std::string> names;
+    v.namelist(names, "", 0);
+    return 0;
+}
