@@ -8,6 +8,7 @@
 
 #include "command/cmdloop.h"
 #include "command/datecmds.h"
+#include "command/options.h"
 #include "command/output.h"
 #include "command/textutil.h"
 #include "command/tokens.h"
@@ -207,6 +208,8 @@ int readcfg(int /*flag*/) {
             rprintf("Unable to open %s as assigned bank.  Continuing.\n", aroot.c_str());
             delete b;
         }
+        // The default VAM file is gone unless slot a holds a VAM file again.
+        if (defvam == 0 && banktype[0] != 'v') defvam = -1;
     }
 
     // Line 11: the start-up command, read on from k.cfg itself.
