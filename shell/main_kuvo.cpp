@@ -108,9 +108,13 @@ int main(int argc, char** argv) {
 
     if (CmdStatus s = startsession(); s == CMD_QUIT) return 0;
 
+    // Leaving without quit still shuts down as quit would, so that cached
+    // series and a held-back index reach the bank files.
     if (batch) {
         CmdStatus s = runtoplevel(addline(file, args));
-        return s == CMD_QUIT ? 0 : exitcode(s);
+        if (s == CMD_QUIT) return 0;
+        closeProgram();
+        return exitcode(s);
     }
 
     CmdStatus last = CMD_OK;
@@ -125,6 +129,7 @@ int main(int argc, char** argv) {
             last = runtoplevel(l);
             if (last == CMD_QUIT) return 0;
         }
+        closeProgram();
         return 0;
     }
 #endif
@@ -134,5 +139,6 @@ int main(int argc, char** argv) {
         last = runtoplevel(l);
         if (last == CMD_QUIT) return 0;
     }
+    closeProgram();
     return exitcode(last);
 }
