@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "command/options.h"
 #include "command/output.h"
 #include "command/tokens.h"
+#include "platform/fpu.h"
 #include "platform/host.h"
 #include "series/kdate.h"
 #include "series/workspace.h"
@@ -78,8 +80,12 @@ public:
         wsbaseyear = 1990;
         nobs = 40;
         setHost(&host_);
+        fpclear();
     }
     ~Captured() {
+        // Nothing a test does with VAM files may leave a floating-point
+        // exception for the command loop to report.
+        EXPECT_EQ(fpstatus() & FPE_REPORTED, 0u);
         deleteallbanks();
         resetoutput();
         setHost(nullptr);
