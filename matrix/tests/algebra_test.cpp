@@ -676,6 +676,7 @@ TEST(Operators, MismatchedShapesStayInside) {
 }
 
 TEST(Kernels, GemmSubOrderIsSequential) {
+    FpScope fp;
     // c - a0*b0 - a1*b1 - ... in order, each step rounded.
     std::mt19937 gen(11);
     std::uniform_real_distribution<double> u(-1, 1);

@@ -52,6 +52,7 @@ void expectclose(const std::vector<float>& got, const std::vector<double>& want,
 }  // namespace
 
 TEST(HpFilter, DefaultLambda) {
+    FpScope fp;
     EXPECT_EQ(hpdefaultlambda(1), 100);
     EXPECT_EQ(hpdefaultlambda(4), 1600);
     EXPECT_EQ(hpdefaultlambda(12), 14400);
@@ -82,6 +83,7 @@ TEST(HpFilter, FortyObservationsAgreeWithExactSolution) {
 }
 
 TEST(HpFilter, QuarterlyDefaultEquals1600) {
+    FpScope fp;
     std::vector<float> x = series(40, 3);
     std::vector<float> a(40), b(40);
     hpfilter(x.data(), 40, HP_DEFAULT_LAMBDA, 4, a.data());
@@ -90,6 +92,7 @@ TEST(HpFilter, QuarterlyDefaultEquals1600) {
 }
 
 TEST(HpFilter, StraightLineUnchanged) {
+    FpScope fp;
     std::vector<float> x(30);
     for (int i = 0; i < 30; ++i) x[i] = static_cast<float>(2.5 + 0.75 * i);
     std::vector<float> hp(30), pr(30);
@@ -122,6 +125,7 @@ TEST(HpFilter, InPlaceAndShortRanges) {
 }
 
 TEST(HpFilter, LambdaZeroKeepsSeries) {
+    FpScope fp;
     std::vector<float> x = series(12, 9);
     std::vector<float> hp(12), pr(12);
     hpfilter(x.data(), 12, 0, 4, hp.data());
@@ -131,6 +135,7 @@ TEST(HpFilter, LambdaZeroKeepsSeries) {
 }
 
 TEST(HpFilter, MissingValuesAreNumbers) {
+    FpScope fp;
     std::vector<float> x = series(20, 5);
     x[7] = -0.000001f;
     std::vector<double> exact = exacttrend(x, 1600);
@@ -152,6 +157,7 @@ TEST(Pentsolve, DimensionErrors) {
 }
 
 TEST(Pentsolve, SolvesGeneralSymmetricSystem) {
+    FpScope fp;
     int n = 9;
     Vector<double> y(n, 1, 'n', 1, 1), d(n, 1, 'n', 1, 1), e(n - 1, 1, 'n', 1, 1), f(n - 2, 1, 'n', 1, 1);
     Matrix<double> a(n, n, 'n', 1, 1);

@@ -8,6 +8,7 @@
 #include "matrix/vorm.h"
 
 TEST(Errors, ComposesText) {
+    FpScope fp;
     Errors e("Error in Matrix[]");
     EXPECT_STREQ(e.text(), "Error:  type Error in Matrix[].\n");
     Errors copy = e;
@@ -365,6 +366,7 @@ TEST(Matrix, FreehTwiceAndWithoutStorage) {
 }
 
 TEST(Free, DminDmax) {
+    FpScope fp;
     EXPECT_EQ(dmin(2, 2), 2);
     EXPECT_EQ(dmax(2, 2), 2);
     EXPECT_EQ(dmin(1, 3), 1);

@@ -7,7 +7,18 @@
 #include <vector>
 
 #include "command/output.h"
+#include "platform/fpu.h"
 #include "platform/host.h"
+
+// Clears the floating-point exception flags on the way out, so that a test
+// that computes with NaN or singular matrices leaves no pending exception for
+// the tests after it (the command loop reports pending ones).
+struct FpScope {
+    FpScope() = default;
+    FpScope(const FpScope&) = delete;
+    FpScope& operator=(const FpScope&) = delete;
+    ~FpScope() { fpclear(); }
+};
 
 class RecordingHost : public HeadlessHost {
 public:
@@ -54,5 +65,6 @@ public:
     }
 
 private:
+    FpScope fp_;
     RecordingHost host_;
 };
