@@ -190,6 +190,17 @@ public:
     Evaluator(CondReader& r, Style style) : r_(r), style_(style), m_(style == Style::If ? ifmessages : pctmessages) {}
 
     double condition() {
+        // Parentheses and && / || nest by recursion; a condition nested past
+        // any real use is refused rather than run out of stack.
+        if (depth_ >= 200) {
+            say(m_.notunderstood);
+            return IFERR;
+        }
+        struct Depth {
+            int& d;
+            explicit Depth(int& x) : d(x) { ++d; }
+            ~Depth() { --d; }
+        } nest(depth_);
         std::string t;
         int k = getop(t);
         if (k == TK_WORD || k == TK_STRING) return textcompare(t);
@@ -406,6 +417,7 @@ private:
     CondReader& r_;
     Style style_;
     const Messages& m_;
+    int depth_ = 0;
 };
 
 // --- Functions of if conditions -------------------------------------------

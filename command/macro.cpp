@@ -46,6 +46,14 @@ struct PushedToken {
 };
 std::vector<PushedToken> pctargs;  // push-back stack of pcttoken
 int expanddepth = 0;               // nesting of expandpct
+constexpr int MAXEXPANDDEPTH = 100;
+int exprdepth = 0;                 // nesting of parentheses in pctexpr
+constexpr int MAXEXPRDEPTH = 200;
+
+bool wordchar(int c) {
+    return isletter_k(c) || isdigit_k(c) || c == '.' || c == '_' || c == '$' || c == '\\' || c == ':' || c == '&' ||
+           c == '!';
+}
 
 int missingargument() {
     if (macromode == 2) return 1;  // keep the '%' as text
@@ -87,20 +95,22 @@ int expandone(std::string& value, std::string& text, size_t& pos) {
             return replaceitem(text, start, p, value, pos) ? 0 : -1;
         }
         if (r == 27) return 27;
-        // Not an expression: a single word in braces stands for itself.
-        p = start + 2;
+        // Not an expression: a single word in braces stands for itself. The
+        // expression's reading has expanded the items inside already, so the
+        // word is read as it now stands.
         pctclear();
-        std::string word;
-        int kind = 0;
-        if (pcttoken(word, text, p, kind) == 0 && kind == TK_WORD) {
-            std::string close;
-            int k2 = 0;
-            if (pcttoken(close, text, p, k2) == 0 && k2 == '}') {
+        p = start + 2;
+        pcskipblank(text, p);
+        size_t w = p;
+        if (w < text.size() && (isletter_k(static_cast<unsigned char>(text[w])) || text[w] == '\\')) {
+            while (w < text.size() && wordchar(static_cast<unsigned char>(text[w]))) ++w;
+            std::string word = text.substr(p, w - p);
+            size_t q = w;
+            if (pcskipblank(text, q) == '}') {
                 value = word;
-                return replaceitem(text, start, p, value, pos) ? 0 : -1;
+                return replaceitem(text, start, q + 1, value, pos) ? 0 : -1;
             }
         }
-        pctclear();
         pos = start;
         return -1;
     } else if (isletter_k(c)) {
@@ -150,11 +160,6 @@ int getx(std::string& text, size_t& pos, int& fail) {
     return static_cast<unsigned char>(text[pos++]);
 }
 
-bool wordchar(int c) {
-    return isletter_k(c) || isdigit_k(c) || c == '.' || c == '_' || c == '$' || c == '\\' || c == ':' || c == '&' ||
-           c == '!';
-}
-
 }  // namespace
 
 int expandpct(std::string& value, std::string& text, size_t& pos) {
@@ -162,7 +167,14 @@ int expandpct(std::string& value, std::string& text, size_t& pos) {
     ++expanddepth;
     int r;
     try {
-        r = expandone(value, text, pos);
+        // Items inside items are expanded recursively; a text that keeps
+        // bringing new ones (an argument that holds %{%1}) is refused.
+        if (expanddepth > MAXEXPANDDEPTH) {
+            rprintf("\nError:  in routine trying to interpret \"%%\"\n");
+            r = -1;
+        } else {
+            r = expandone(value, text, pos);
+        }
     } catch (const std::exception&) {
         rprintf("\nError:  in routine trying to interpret \"%%\"\n");
         r = -1;
@@ -318,10 +330,10 @@ int pcquoted(std::string& value, std::string& text, size_t& pos) {
 }
 
 void pctskip(std::string& text, size_t& pos) {
-    std::string tok;
-    int kind = 0;
-    while (pcttoken(tok, text, pos, kind) == 0 && kind != TK_EOL) {
-    }
+    // What is dropped is not expanded: a failed item must not be tried again
+    // (and ask again) by every level that gives up on it.
+    pctclear();
+    while (pos < text.size() && text[pos] != '\n') ++pos;
 }
 
 int pctsig(std::string& text, size_t& pos, int& kind, const char* sig, std::vector<std::string>& list) {
@@ -480,7 +492,13 @@ int pctexpr(std::string& value, std::string& text, size_t& pos) {
                 v = static_cast<int>(l);
             } else {
                 std::string sub;
+                if (exprdepth >= MAXEXPRDEPTH) {
+                    rprintf("\r\nBad syntax in expression.\r\n");
+                    return -1;
+                }
+                ++exprdepth;
                 int r = pctexpr(sub, text, pos);
+                --exprdepth;
                 if (r != 0) {
                     pctskip(text, pos);
                     return r == 27 ? 27 : -1;

@@ -159,7 +159,7 @@ int grouprefs(CmdSource* src, Recorder& rec, dlist<T>& list) {
 }
 
 template <typename T>
-int parselist(CmdSource* src, Recorder& rec, dlist<T>& list) {
+int parselist(CmdSource* src, Recorder& rec, dlist<T>& list, int depth) {
     FILE* fp = src ? src->fp : nullptr;
     char tok[80];
     int prev = 0;
@@ -178,8 +178,12 @@ int parselist(CmdSource* src, Recorder& rec, dlist<T>& list) {
         if (k == ')') return 0;
         prev = k;
         if (k == '(') {
+            if (depth >= GROUP_MAXNESTING) {
+                rprintf("\nUnrecognized group element %s\n", tok);
+                return -1;
+            }
             dlist<T> nested;
-            if (parselist(src, rec, nested) != 0) {
+            if (parselist(src, rec, nested, depth + 1) != 0) {
                 rprintf("Error:  problem in list.\n");
                 return -1;
             }
@@ -240,7 +244,7 @@ int readany(CmdSource* src, std::string* text, std::vector<T>& members, std::str
 template <typename T>
 int parsegrouplist(CmdSource* src, std::string* text, dlist<T>& list, std::string* display) {
     Recorder rec{text, display};
-    return parselist(src, rec, list);
+    return parselist(src, rec, list, 0);
 }
 
 template int parsegrouplist(CmdSource*, std::string*, dlist<int16_t>&, std::string*);

@@ -23,10 +23,12 @@ public:
     };
     using iterator = typename std::list<Node>::iterator;
 
-    // A node for the range written from f to l.
+    // A node for the range written from f to l, its ends taken as T holds them.
     static Node newnode(long long f, long long l) {
-        if (l < f) return Node{static_cast<T>(l), static_cast<T>(f), -1};
-        return Node{static_cast<T>(f), static_cast<T>(l), +1};
+        const T tf = static_cast<T>(f);
+        const T tl = static_cast<T>(l);
+        if (tl < tf) return Node{tl, tf, -1};
+        return Node{tf, tl, +1};
     }
     void append(const Node& n) { nodes_.push_back(n); }
     iterator insertafter(iterator at, const Node& n) { return nodes_.insert(std::next(at), n); }
@@ -70,5 +72,7 @@ int collettersnum(const char* text);
 
 // A named group may bring at most this many members into a specification.
 constexpr int GROUP_MAXREF = 1500;
+// Lists nest at most this deep.
+constexpr int GROUP_MAXNESTING = 64;
 // No specification expands to more elements than this.
 constexpr long long GROUP_MAXELEMENTS = 16 * 1024 * 1024;

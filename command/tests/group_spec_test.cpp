@@ -149,6 +149,27 @@ TEST(GroupSpec, AHugeRangeIsRefusedBeforeItIsExpanded) {
     EXPECT_EQ(cap.lines(), (std::vector<std::string>{"\nError:  a group may hold at most 16777216 elements."}));
 }
 
+TEST(GroupSpec, EndsOutsideSixteenBitsWrapAndStayConsistent) {
+    // 1577777777 is -1423 in 16 bits: the range runs from -1423 up to 7.
+    Parsed p = parse("1577777777-7)");
+    EXPECT_EQ(p.count, 1431);
+    ASSERT_EQ(p.members.size(), 1431u);
+    EXPECT_EQ(p.members.front(), -1423);
+    EXPECT_EQ(p.members.back(), 7);
+}
+
+TEST(GroupSpec, ListsNestAtMostSixtyFourDeep) {
+    std::string deep(64, '(');
+    deep = "1-9 " + deep + "5" + std::string(64, ')') + ")";
+    // The innermost list takes its 5 out of an empty list, and so on up.
+    EXPECT_EQ(parse(deep).members, range(1, 9));
+    std::string deeper = "1 " + std::string(65, '(') + "5" + std::string(65, ')') + ")";
+    Parsed p = parse(deeper);
+    EXPECT_EQ(p.count, -1);
+    ASSERT_FALSE(p.out.empty());
+    EXPECT_EQ(p.out[0], "\nUnrecognized group element (");
+}
+
 TEST(GroupSpec, ColumnLetters) {
     struct Case {
         const char* text;

@@ -169,6 +169,15 @@ TEST(IfCondition, DivisionByZeroGoesOnWithZero) {
     EXPECT_EQ(r.out, "\nDivide-by-zero error in \"if\" command.");
 }
 
+TEST(IfCondition, ParenthesesNestUpToTwoHundredDeep) {
+    std::string ok = std::string(150, '(') + "1 == 1" + std::string(150, ')') + ")";
+    EXPECT_EQ(condition(ok).value, 1);
+    std::string deep = std::string(300, '(') + "1" + std::string(300, ')') + ")";
+    Result r = condition(deep);
+    EXPECT_EQ(r.value, IFERR);
+    EXPECT_EQ(r.out, "\nError:  In the \"if\" command condition, the condition is not understood.");
+}
+
 TEST(IfCondition, NargsCountsTheLeadingArguments) {
     AddArgs args;
     args.push("a");

@@ -156,6 +156,19 @@ TEST(MacroExpand, ALineThatWouldOutgrowTheBufferEndsTheSource) {
     EXPECT_EQ(expand("%1", {big + big}).end, -1);
 }
 
+TEST(MacroExpand, ItemsThatKeepBringingItemsEndQuickly) {
+    // Each level of a failed expression gives up on the rest of the line
+    // without expanding it again.
+    std::string nested;
+    for (int i = 0; i < 40; ++i) nested += "%{ ((((( ";
+    Expanded e = expand(nested, {});
+    EXPECT_EQ(e.end, -1);
+    e = expand("%1", {"x%{%1"});
+    EXPECT_EQ(e.end, -1);
+    e = expand("%{%1}", {"%{%1}"});
+    EXPECT_EQ(e.end, -1);
+}
+
 TEST(MacroExpand, SignaturesOfArguments) {
     struct Case {
         const char* sig;
