@@ -205,6 +205,24 @@ TEST(VamFile, ElementSeriesAlignToTheWorkspaceStart) {
     for (int t = 0; t < 6; ++t) EXPECT_EQ(d[static_cast<size_t>(t + 5)], val(t, 9));
     EXPECT_EQ(d[11], 0.0f);
 
+    // A file of as many periods as a series holds: shifted either way, the
+    // values stay within the caller's 1999 and only the file's values move.
+    writetext("long.vam", RawVam::build(1990, 3988, {{"x", 1, 1, 0, 'v'}}, MAXOBS, val));
+    VamFile lv("long", 1);
+    ASSERT_EQ(lv.getNumPeriods(), MAXOBS);
+    wsstart = KDate(2000, 1, 1, 13);
+    d = fetch(lv, "x1", &r);
+    ASSERT_EQ(r, 0);
+    EXPECT_EQ(d[0], val(10, 0));
+    EXPECT_EQ(d[MAXOBS - 11], val(MAXOBS - 1, 0));
+    for (int t = MAXOBS - 10; t < MAXOBS; ++t) ASSERT_EQ(d[static_cast<size_t>(t)], 0.0f) << t;
+    wsstart = KDate(1980, 1, 1, 13);
+    d = fetch(lv, "x1", &r);
+    ASSERT_EQ(r, 0);
+    EXPECT_EQ(d[9], 0.0f);
+    EXPECT_EQ(d[10], val(0, 0));
+    EXPECT_EQ(d[MAXOBS - 1], val(MAXOBS - 11, 0));
+
     // A file that starts long after the workspace keeps within the array.
     wsstart.year = -100;
     d = fetch(v, "gdp1", &r);
