@@ -16,7 +16,7 @@ const AtEntry table[] = {
     {"atoqi", nullptr, 0, 0},    {"bmk", nullptr, 0, 0},      {"csum", nullptr, 0, 0},
     {"cum", nullptr, 0, 0},      {"diff", atdiff, 'd', 0},    {"dlog", atdiff, 'l', 0},
     {"exp", atelem, 'e', 0},     {"fabs", atelem, 'a', 0},    {"ggr", nullptr, 0, 0},
-    {"hpfilter", nullptr, 0, 3}, {"prescott", nullptr, 0, 3}, {"if", nullptr, 0, 0},
+    {"hpfilter", athp, 'h', 3},  {"prescott", athp, 'p', 3}, {"if", nullptr, 0, 0},
     {"ifpos", atelem, 'i', 0},   {"interp", nullptr, 0, 0},   {"lint", atlint, 0, 0},
     {"log", atelem, 'l', 0},     {"ma", nullptr, 0, 0},       {"max", nullptr, 0, 0},
     {"mean", nullptr, 0, 0},     {"min", nullptr, 0, 0},      {"miss", nullptr, 0, 0},

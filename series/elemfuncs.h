@@ -1,5 +1,6 @@
 // Element-wise, change and level @-functions: exp, log, sqrt, sq, fabs, sign,
-// sin, pos, ifpos, round, pow, diff, dlog, pct/gr, pcl, sum and lint.
+// sin, pos, ifpos, round, pow, diff, dlog, pct/gr, pcl, sum and lint; and the
+// Hodrick-Prescott trends.
 #pragma once
 
 #include "command/cmdstatus.h"
@@ -13,3 +14,5 @@ int atpow(float* result, CmdSource* src, char*& cursor, int arg);
 int atpcl(float* result, CmdSource* src, char*& cursor, int arg);
 int atsum(float* result, CmdSource* src, char*& cursor, int arg);
 int atlint(float* result, CmdSource* src, char*& cursor, int arg);
+// arg: 'h' @hpfilter, 'p' @prescott.
+int athp(float* result, CmdSource* src, char*& cursor, int arg);
