@@ -15,6 +15,7 @@
 #include "command/textutil.h"
 #include "command/tokens.h"
 #include "series/missing.h"
+#include "series/getseries.h"
 #include "series/kdate.h"
 #include "series/rhs.h"
 #include "series/workspace.h"
@@ -528,10 +529,7 @@ int evalfunction(std::string& tok, CmdSource* src) {
 }  // namespace
 
 bool seriesexists(const std::string& name) {
-    // Series lookup by name belongs to the banks; until it is part of this
-    // build no series can be found.
-    (void)name;
-    return false;
+    return getseries(name.c_str(), nullptr, nullptr, nullptr, 0) == 0;
 }
 
 int ifcond(std::string& tok, int kind, CmdSource* src) {
