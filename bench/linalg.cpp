@@ -39,7 +39,7 @@ void fillrandom(Matrix<double>& m, int n, unsigned seed) {
     }
 }
 
-// The plain Crout loop (the reference implementation of the Part).
+// The plain Crout loop (the reference the blocked kernels must match).
 void naivecrout(std::vector<double>& a, int n) {
     std::vector<double> vv(static_cast<size_t>(n));
     auto at = [&](int i, int j) -> double& { return a[static_cast<size_t>(i) * n + j]; };

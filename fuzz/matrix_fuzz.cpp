@@ -3,7 +3,7 @@
 // The input chooses an operation, shapes, lower bounds and element values.
 // Checked: no operation reads or writes outside an operand (the sanitizers),
 // bad indices end in Errors and nothing else, and the blocked ludcmp equals
-// the Part's Crout loop bit for bit (same factors, pivots and sign).
+// the plain Crout loop bit for bit (same factors, pivots and sign).
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -62,7 +62,7 @@ Matrix<double> makematrix(Input& in) {
     return m;
 }
 
-// Crout as Part 3.102 writes it, on a copy.
+// The plain Crout loop, on a copy.
 bool crout(std::vector<double>& a, int n, std::vector<int>& indx, double& d) {
     auto at = [&](int i, int j) -> double& { return a[static_cast<size_t>(i) * n + j]; };
     std::vector<double> vv(static_cast<size_t>(n));

@@ -1,8 +1,8 @@
-// The matrix algebra of Part 3.102 on Vector<double> and Matrix<double>:
+// The matrix algebra on Vector<double> and Matrix<double>:
 // ludcmp, lubacksub, invert, partinv, dot, ludecomp and lusolver. The heavy
 // work runs in the blocked kernels of matrix/lukernels on the contiguous rows;
 // the bounds of the operands are checked once, up front, through the tested
-// element access (which prints and throws as Part 3.101 says).
+// element access (which prints and throws on a bad index).
 #include <cmath>
 #include <vector>
 

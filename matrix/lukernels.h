@@ -1,13 +1,13 @@
-// Dense kernels under the matrix algebra of Part 3.102: row-major double
+// Dense kernels under the matrix algebra: row-major double
 // matrices addressed by a pointer to element (0, 0) and a row stride, with no
 // bounds tests. They are blocked for the cache and written so that the
 // compiler vectorises them (no -ffast-math, no fused multiply-add).
 //
-// The LU factorisation is bit-for-bit the Crout method of Part 3.102: every
+// The LU factorisation is bit-for-bit the Crout method: every
 // element receives the same rounded operations in the same order, because
 // each kernel subtracts its products from the element one at a time in
 // increasing k, exactly as Crout's running sums do. The pivots chosen are
-// therefore those of the Part.
+// therefore those of the plain Crout loop.
 #pragma once
 
 namespace lk {

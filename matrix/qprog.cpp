@@ -1,4 +1,4 @@
-// Linear and quadratic programming (Part 3.103). Everything works on 1-based
+// Linear and quadratic programming. Everything works on 1-based
 // Vector<double>, Matrix<double> and Vector<int> objects with the tested
 // element access; the problems are small (the regression with hard
 // constraints), so clarity comes first here.
@@ -291,7 +291,7 @@ void QPROG(Vector<double>& x, Matrix<double>& Q, Vector<double>& c, Matrix<doubl
         return;
     }
     if (neq > m) {
-        // Left open by the Part (equalities come from A's rows only): refused.
+        // Equalities come from A's rows only: more of them than rows is refused.
         rprintf("\nError: No. of equality constraints is more than total No. of constraints.\n");
         err = -2;
         okcancel("Error:  (# = constraints) > (# <> constraints) in QP", "Warning");

@@ -1,4 +1,4 @@
-// Linear and quadratic programming (Part 3.103): QPROG minimises
+// Linear and quadratic programming: QPROG minimises
 // c.x + 1/2 x.Q.x under A.x = b (rows 1..neq), A.x <= b (the other rows) and
 // x >= 0; LPROG/simplex find a feasible starting point (first phase of the
 // revised simplex method); kktcg solves the equality-constrained subproblems

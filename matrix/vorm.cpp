@@ -1,6 +1,6 @@
-// Non-template parts of the numeric templates (Part 3.101): Errors, indexerr,
+// Non-template parts of the numeric templates: Errors, indexerr,
 // dmin, dmax, the failure paths of the element accesses, the storage and the
-// messages of the operators of Part 3.102.
+// messages of the operators.
 #include "matrix/vorm.h"
 
 #include <cstdio>

@@ -1,14 +1,13 @@
-// The numeric templates (Part 3.101): the base vorm, Vector<T>, Matrix<T>, the
+// The numeric templates: the base vorm, Vector<T>, Matrix<T>, the
 // row proxy Row<T>, the exception type Errors, indexerr, dmin and dmax.
 //
 // Every object carries its own index bounds (usually starting at 1) and a
 // temporary flag: operators build their results with temp 'y' and the receiver
 // (an assignment, a copy construction, another operator) takes the storage over
-// or frees it (see "Temporaries" in Part 3.101).
+// or frees it (see the notes on temporaries below).
 //
 // Storage of a Matrix<T>: the rows lie contiguously in one block, row after row
-// with a stride of `cols` elements (the Part allows this in place of separately
-// allocated rows). rowptr(i) gives the raw row for fast code; the
+// with a stride of `cols` elements rather than separately allocated rows. rowptr(i) gives the raw row for fast code; the
 // bounds-checked interface M[i][j] and M(i, j) is the one for command code.
 #pragma once
 
@@ -78,15 +77,14 @@ public:
     vorm() = default;
     vorm(const vorm&) = delete;
     vorm& operator=(const vorm&) = delete;
-    // The destructors of Part 3.101 are not virtual in the original; this one is,
-    // so that deleting a derived object through a vorm pointer stays defined.
+    // Virtual so that deleting a derived object through a vorm pointer stays defined.
     virtual ~vorm() { dropname(); }
 
     virtual void freeh() {}
     void freetemp() {
         if (temp == 'y') freeh();
     }
-    // Const form used on operands: the operators of Part 3.102 free temporary
+    // Const form used on operands: the operators free temporary
     // operands that reach them as const references.
     void freetemp() const { const_cast<vorm*>(this)->freetemp(); }
 
@@ -291,7 +289,7 @@ public:
 
     void print(const char* title, int width, int decimals) const;
 
-    // The dot product of Part 3.102 (double only).
+    // The dot product (double only).
     double dot(const Vector& other) const;
 
 private:
@@ -377,8 +375,8 @@ public:
     }
 
     // Row access. A bad row index prints "illegal matrix row index: " and the
-    // index and throws Errors("Error in Matrix[]") (the Part returned the first
-    // row instead, so that a write landed in it).
+    // index and throws Errors("Error in Matrix[]"); handing back the first row
+    // instead would let a write land in it.
     Row<T> operator[](int i) {
         if (!block_) vormfail::matrixdeleted();
         if (i < rowlo || i > rowhi) vormfail::matrixrow(i);
@@ -438,7 +436,7 @@ public:
 
     void print(const char* title, int width, int decimals) const;
 
-    // The algebra of Part 3.102 (double only; defined in matrix/algebra.cpp).
+    // The algebra (double only; defined in matrix/algebra.cpp).
     double invert();
     void ludcmp(Vector<double>& indx, double& d);
     void lubacksub(Vector<double>& indx, Vector<double>& b);
@@ -586,7 +584,7 @@ void Matrix<T>::print(const char* title, int width, int decimals) const {
 }
 
 // ---------------------------------------------------------------------------
-// Free operators of Part 3.102. Each builds a temporary result ('y'), calls
+// Free operators. Each builds a temporary result ('y'), calls
 // freetemp on the operands listed there and returns the result. Mismatched
 // shapes print their messages and never read or write outside either operand.
 
@@ -689,7 +687,7 @@ Matrix<T> operator*(const Matrix<T>& A, const Matrix<T>& B) {
     Matrix<T> r(A.rows, B.cols, 'y', A.rowlo, B.collo);
     if (B.rows != A.cols) {
         vormops::mmmismatch();
-        r.fill(T(0));  // left uncomputed by the Part; zero here
+        r.fill(T(0));  // shapes that do not fit give zeros
     } else if (r.hasstorage()) {
         if (!A.hasstorage() || !B.hasstorage() || A.cols == 0) {
             r.fill(T(0));
@@ -816,7 +814,7 @@ Matrix<T> operator/(const Matrix<T>& M, std::type_identity_t<T> x) {
 }
 
 // ---------------------------------------------------------------------------
-// LU decomposition with an int permutation and its solver (Part 3.102); they
+// LU decomposition with an int permutation and its solver; they
 // never throw for shapes or singularity: they print, set err and return.
 void ludecomp(Matrix<double>& A, Vector<int>& perm, int& err);
 void lusolver(Matrix<double>& A, Vector<double>& b, Vector<int>& perm, int& err, char transposed);

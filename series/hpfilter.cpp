@@ -1,4 +1,4 @@
-// Hodrick-Prescott filters (Part 2.156): the pentadiagonal solve of @hpfilter
+// Hodrick-Prescott filters: the pentadiagonal solve of @hpfilter
 // and the Kalman recursion of @prescott, in doubles on the numeric templates.
 #include "series/hpfilter.h"
 

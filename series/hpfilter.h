@@ -1,12 +1,12 @@
-// Numeric cores of the Hodrick-Prescott filters of Part 2.156: @hpfilter (the
+// Numeric cores of the Hodrick-Prescott filters: @hpfilter (the
 // filter's linear system (I + lambda K'K) tau = y solved by the pentadiagonal
 // solver pentsolve) and @prescott (Prescott's Kalman filter and smoother).
 //
-// The @-function dispatcher (Part 2.132) reads the arguments, evaluates x over
+// The @-function dispatcher reads the arguments, evaluates x over
 // the fdates range and calls these with the n values of that range; values
 // outside the range are the dispatcher's business (they keep those of x).
 //
-// Missing values are not treated apart (Part 2.156): a missing value
+// Missing values are not treated apart: a missing value
 // (-0.000001) inside the range is filtered as the number it is.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Part 3.102: the matrix algebra.
+// The matrix algebra.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,7 +20,7 @@ Matrix<double> frominit(int n, int m, std::initializer_list<double> v) {
     return a;
 }
 
-// The Crout method exactly as Part 3.102 writes it (the reference).
+// The plain, unblocked Crout method (the reference).
 struct CroutResult {
     std::vector<double> a;
     std::vector<int> indx;
@@ -78,7 +78,7 @@ CroutResult crout(const Matrix<double>& m) {
     return r;
 }
 
-// The inverse through lubacksub, column by column, as Part 3.102 writes it.
+// The inverse through lubacksub, column by column, the plain way.
 std::vector<double> referenceinverse(const CroutResult& f, int n) {
     std::vector<double> inv(static_cast<size_t>(n) * n);
     auto a = [&](int i, int j) { return f.a[static_cast<size_t>(i - 1) * n + (j - 1)]; };
@@ -221,7 +221,7 @@ TEST(Invert, EmptyMatrix) {
     EXPECT_EQ(a.invert(), 1.0);
 }
 
-// The blocked factorisation is the Part's Crout method bit for bit: same
+// The blocked factorisation is the plain Crout method bit for bit: same
 // factors, same interchanges, same sign, on matrices that pivot a lot, tie,
 // are singular, and cross every block boundary.
 TEST(Ludcmp, BitIdenticalToCrout) {
@@ -295,7 +295,7 @@ TEST(Lubacksub, SolvesSystem) {
     }
 }
 
-// The inverse agrees with the Part's column-by-column lubacksub inverse up to
+// The inverse agrees with the plain column-by-column lubacksub inverse up to
 // the order of the sums.
 TEST(Invert, AgreesWithColumnSolves) {
     HostScope hs;
@@ -444,7 +444,7 @@ TEST(Partinv, StopsAtNearZeroPivot) {
     EXPECT_EQ(piv[2], -1.0);
 }
 
-// Sequential Gauss-Jordan sweeps as Part 3.102 writes them (the reference for
+// Plain sequential Gauss-Jordan sweeps (the reference for
 // the blocked version), on a rectangular matrix and a partial range.
 TEST(Partinv, MatchesSequentialSweeps) {
     HostScope hs;

@@ -1,4 +1,4 @@
-// Part 2.156: the numeric cores of @hpfilter and @prescott.
+// The numeric cores of @hpfilter and @prescott.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,4 +1,4 @@
-// Part 3.103: linear and quadratic programming.
+// Linear and quadratic programming.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,4 +1,4 @@
-// Part 3.101: the numeric templates.
+// The numeric templates.
 #include <gtest/gtest.h>
 
 #include <cmath>
