@@ -37,9 +37,10 @@ bool vamexists(DataBank* vam, const char* name) {
     int e = splitelem(name, stem, &row);
     DataBank* companion = vam->companion();
     if (e == 0) return vammode == 'a' && companion && companion->isopen() && companion->getser(name, nullptr, -1) != -1;
+    // An index past the file's entries has no type letter.
     int idx = vam->find(stem);
-    if (idx < 0 || idx >= vam->nseries()) return vammode == 'a' && companion && companion->find(name) != -1;
-    int t = vam->elemtype(idx);
+    int t = idx < 0 ? -1 : vam->elemtype(idx);
+    if (t == -1) return vammode == 'a' && companion && companion->find(name) != -1;
     bool ok;
     if (t == 'v' || t == 'l')
         ok = vam->rows(idx) >= e;
