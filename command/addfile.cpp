@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command/cmdloop.h"
+#include "platform/host.h"
 #include "command/handlers.h"
 #include "command/output.h"
 #include "command/runstate.h"
@@ -179,6 +180,8 @@ CmdStatus runadd(const char* path, CmdSource* src, int quiet) {
         tokenback = 0;
         CmdStatus s = cmdloop(&run);
         closesource(&run);
+        // Escape also ends a loop whose passes run no command at all.
+        if (!isstopcode(s) && host().escapePressed()) s = CMD_ESC;
         return s;
     };
 

@@ -9,6 +9,7 @@
 #include "command/dofunc.h"
 #include "command/output.h"
 #include "command/tokens.h"
+#include "matrix/vorm.h"
 #include "platform/fpu.h"
 #include "platform/host.h"
 
@@ -56,6 +57,10 @@ CmdStatus dispatch(const char* word, CmdSource* src) {
     if (const CmdEntry* e = findcommand(word)) {
         try {
             return e->handler ? e->handler(src, *e) : notbuilt(*e);
+        } catch (const Errors& err) {
+            // A bounds or size error of the numeric templates that no command took.
+            rprintf("%s", err.text());
+            return CMD_ERR;
         } catch (const std::bad_alloc&) {
             rprintf("\nNot enough space.\n");
             return CMD_ERR;

@@ -19,6 +19,10 @@ public:
         setCapture(false);
     }
     void sleepMs(long) override {}
+    // A few bytes can describe a loop of millions of passes: press Escape
+    // after enough commands, as a user would.
+    bool escapePressed() override { return ++polls > 20000 || HeadlessHost::escapePressed(); }
+    long polls = 0;
 };
 
 FuzzHost* fuzzhost() {
@@ -37,7 +41,7 @@ FuzzHost* fuzzhost() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
-    fuzzhost();
+    fuzzhost()->polls = 0;
     resetinput();
     resetoutput();
     FILE* fp = fmemopen(nullptr, size + 1, "w+");

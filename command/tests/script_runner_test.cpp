@@ -227,8 +227,10 @@ TEST_F(ScriptRunner, QuitInANestedScriptEndsEveryLevel) {
 }
 
 TEST_F(ScriptRunner, EscapeStopsAGroupLoopAndRestoresTheState) {
+    // Escape is polled after each command and again after each pass: it
+    // comes down during the fifth pass.
     struct EscHost : HeadlessHost {
-        int left = 4;
+        int left = 9;
         bool escapePressed() override { return --left < 0; }
         void clearEscape() override {}
     } esc;
