@@ -6,7 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/host.h"
+#include "fuzz/fuzzkit.h"
 #include "series/kbank.h"
 #include "series/workspace.h"
 
@@ -14,11 +14,8 @@ namespace {
 struct Setup {
     std::string dir;
     Setup() {
-        char t[] = "/tmp/kuvo-fuzz-bank-XXXXXX";
-        dir = mkdtemp(t);
-        static HeadlessHost quiet;
-        quiet.setEcho(false);
-        setHost(&quiet);
+        dir = scratchdir("bank");
+        quiethost();
         wsstart = KDate(1990, 1, 1, 13);
         nobs = 40;
     }

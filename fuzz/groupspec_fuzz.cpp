@@ -7,7 +7,7 @@
 
 #include "command/output.h"
 #include "command/tokens.h"
-#include "platform/host.h"
+#include "fuzz/fuzzkit.h"
 #include "series/groupspec.h"
 
 namespace {
@@ -27,16 +27,13 @@ bool members(const char* name, std::vector<int>& out) {
     return false;
 }
 
-HeadlessHost* quiet() {
-    static HeadlessHost* h = [] {
-        auto* q = new HeadlessHost;
-        q->setEcho(false);
-        q->setCapture(false);
-        setHost(q);
+void setup() {
+    static const bool done = [] {
+        quiethost();
         groupmembers = members;
-        return q;
+        return true;
     }();
-    return h;
+    (void)done;
 }
 
 // The input as the lines of a line list, so that a comma at a line end may
@@ -67,7 +64,7 @@ void start(LineList& list) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    quiet();
+    setup();
     LineList list = lines(data, size);
     CmdSource src;
     {

@@ -12,20 +12,9 @@
 #include "command/macro.h"
 #include "command/output.h"
 #include "command/tokens.h"
-#include "platform/host.h"
+#include "fuzz/fuzzkit.h"
 
 namespace {
-HeadlessHost* quiet() {
-    static HeadlessHost* h = [] {
-        auto* q = new HeadlessHost;
-        q->setEcho(false);
-        q->setCapture(false);
-        setHost(q);
-        return q;
-    }();
-    return h;
-}
-
 std::string takeline(const uint8_t*& p, const uint8_t* end) {
     std::string s;
     while (p < end && *p != '\n') s.push_back(static_cast<char>(*p++));
@@ -35,7 +24,7 @@ std::string takeline(const uint8_t*& p, const uint8_t* end) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    quiet();
+    quiethost();
     const uint8_t* p = data;
     const uint8_t* end = data + size;
     std::string argline = takeline(p, end);

@@ -9,7 +9,7 @@
 
 #include "command/options.h"
 #include "matrix/vamfile.h"
-#include "platform/host.h"
+#include "fuzz/fuzzkit.h"
 #include "series/missing.h"
 #include "series/workspace.h"
 
@@ -17,11 +17,8 @@ namespace {
 struct Setup {
     std::string dir;
     Setup() {
-        char t[] = "/tmp/kuvo-fuzz-vam-XXXXXX";
-        dir = mkdtemp(t);
-        static HeadlessHost quiet;
-        quiet.setEcho(false);
-        setHost(&quiet);
+        dir = scratchdir("vam");
+        quiethost();
         wsstart = KDate(1990, 1, 1, 13);
         nobs = 40;
         vammode = 's';

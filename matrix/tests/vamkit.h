@@ -21,6 +21,7 @@
 #include "command/options.h"
 #include "command/output.h"
 #include "command/tokens.h"
+#include "matrix/tests/testhost.h"
 #include "platform/fpu.h"
 #include "platform/host.h"
 #include "series/kdate.h"
@@ -52,19 +53,6 @@ private:
     std::string old_;
 };
 
-class RecHost : public HeadlessHost {
-public:
-    RecHost() {
-        setEcho(false);
-        setCapture(true);
-    }
-    int okCancel(const std::string& text, const std::string& caption) override {
-        questions.emplace_back(text, caption);
-        return 0;
-    }
-    std::vector<std::pair<std::string, std::string>> questions;
-};
-
 // Records the output for the life of the object; the option globals, the
 // input state, the bank slots and the date ranges start fresh.
 class Captured {
@@ -92,7 +80,7 @@ public:
     }
     std::string text() const {
         std::string s;
-        for (const auto& l : const_cast<RecHost&>(host_).lines()) s += l + "\n";
+        for (const auto& l : const_cast<RecordingHost&>(host_).lines()) s += l + "\n";
         return s + pendingoutput();
     }
     bool printed(const std::string& part) const { return text().find(part) != std::string::npos; }
@@ -104,7 +92,7 @@ public:
     }
 
 private:
-    RecHost host_;
+    RecordingHost host_;
 };
 
 inline void writetext(const std::string& name, const std::string& text) {
