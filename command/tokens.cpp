@@ -347,43 +347,53 @@ int gettoken(char* buf, FILE* src, int dateflag, int maxlen) {
     return record(buf, c == '\n' ? TK_EOL : TK_OTHER);
 }
 
-double getnum(FILE* src) {
-    char tok[80];
+namespace {
+// Skips tokens up to a number (or, when stopatmissing, a '?'), the end of
+// input or an abort; returns that kind and tells whether a '-' came just before.
+int tonumber(char* tok, FILE* src, bool stopatmissing, bool& negative) {
     int prevkind = 0;
     for (;;) {
         int k = gettoken(tok, src, 0, 78);
-        if (k == TK_EOF) {
-            rprintf("\r\nEnd of File on input \n");
-            return 0;
-        }
-        if (k == TK_ABORT) {
-            rprintf("\nError:  error encountered when attempting to read a number.\n");
-            return -1;
-        }
-        if (k == '?') return static_cast<double>(-0.000001f);
-        if (k == TK_NUMBER) {
-            double v = std::strtod(tok, nullptr);
-            return prevkind == '-' ? -v : v;
+        if (k == TK_EOF || k == TK_ABORT || k == TK_NUMBER || (stopatmissing && k == '?')) {
+            negative = prevkind == '-';
+            if (k == TK_EOF) rprintf("\r\nEnd of File on input \n");
+            return k;
         }
         prevkind = k;
+    }
+}
+}  // namespace
+
+double getnum(FILE* src) {
+    char tok[80];
+    bool negative = false;
+    switch (tonumber(tok, src, true, negative)) {
+    case TK_NUMBER: {
+        double v = std::strtod(tok, nullptr);
+        return negative ? -v : v;
+    }
+    case '?':
+        return static_cast<double>(-0.000001f);
+    case TK_ABORT:
+        rprintf("\nError:  error encountered when attempting to read a number.\n");
+        return -1;
+    default:
+        return 0;
     }
 }
 
 int getint(FILE* src) {
     char tok[80];
-    int prevkind = 0;
-    for (;;) {
-        int k = gettoken(tok, src, 0, 78);
-        if (k == TK_EOF) {
-            rprintf("\r\nEnd of File on input \n");
-            return 0;
-        }
-        if (k == TK_ABORT) return -1;
-        if (k == TK_NUMBER) {
-            int v = texttoint(tok);
-            return prevkind == '-' ? -v : v;
-        }
-        prevkind = k;
+    bool negative = false;
+    switch (tonumber(tok, src, false, negative)) {
+    case TK_NUMBER: {
+        int v = texttoint(tok);
+        return negative ? -v : v;
+    }
+    case TK_ABORT:
+        return -1;
+    default:
+        return 0;
     }
 }
 
