@@ -283,25 +283,28 @@ private:
             nested = true;
             return v != IFERR;
         }
-        if (k == '-' || k == '!') {
-            std::string t2;
-            int k2 = getop(t2);
-            double x;
-            if (k2 == TK_NUMBER) {
-                x = tonumber(t2);
-            } else if (k2 == '(') {
-                x = nestedvalue();
-                if (x == IFERR) return false;
-                nested = true;
-            } else {
-                say(k == '-' ? m_.dash : m_.bang);
-                return false;
-            }
-            v = k == '-' ? -x : (x == 0 ? 1 : 0);
-            return true;
-        }
+        if (k == '-' || k == '!') return unary(k, v, nested);
         say(m_.strerr);
         return false;
+    }
+
+    // The operand after a unary '-' or '!': a number or a parenthesised value.
+    bool unary(int op, double& v, bool& nested) {
+        std::string t;
+        int k = getop(t);
+        double x;
+        if (k == TK_NUMBER) {
+            x = tonumber(t);
+        } else if (k == '(') {
+            x = nestedvalue();
+            if (x == IFERR) return false;
+            nested = true;
+        } else {
+            say(op == '-' ? m_.dash : m_.bang);
+            return false;
+        }
+        v = op == '-' ? -x : (x == 0 ? 1 : 0);
+        return true;
     }
 
     double compare(int op1, double left, bool& nested) {
@@ -322,20 +325,7 @@ private:
         } else if (k2 == TK_NUMBER) {
             right = tonumber(t2);
         } else if (k2 == '-' || (k2 == '!' && style_ == Style::If)) {
-            std::string t3;
-            int k3 = getop(t3);
-            double x;
-            if (k3 == TK_NUMBER) {
-                x = tonumber(t3);
-            } else if (k3 == '(') {
-                x = nestedvalue();
-                if (x == IFERR) return IFERR;
-                nested = true;
-            } else {
-                say(k2 == '-' ? m_.dash : m_.bang);
-                return IFERR;
-            }
-            right = k2 == '-' ? -x : (x == 0 ? 1 : 0);
+            if (!unary(k2, right, nested)) return IFERR;
         } else {
             say(m_.badop2);
             return IFERR;
