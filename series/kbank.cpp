@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "command/options.h"
 #include "command/output.h"
@@ -27,6 +28,38 @@ constexpr int KBANK_MAXSERIES = 32767;
 
 void nobank() { rprintf("No bank now assigned\n"); }
 }  // namespace
+
+namespace {
+// Banks of this program that hold an image of their file.
+std::vector<KBank*>& imageholders() {
+    static std::vector<KBank*> v;
+    return v;
+}
+constexpr long MAXIMAGE = 256L << 20;
+}  // namespace
+
+void KBank::loadimage() {
+    struct stat st;
+    if (!pbank || fstat(fileno(pbank), &st) != 0 || st.st_size > MAXIMAGE) return;
+    fileid[0] = static_cast<unsigned long long>(st.st_dev);
+    fileid[1] = static_cast<unsigned long long>(st.st_ino);
+    image.resize(static_cast<size_t>(st.st_size));
+    if (!image.empty() && !readat(pbank, 0, image.data(), image.size())) {
+        image.clear();
+        return;
+    }
+    imageholders().push_back(this);
+}
+
+void KBank::dropimages() {
+    if (!pbank) return;
+    struct stat st;
+    if (fstat(fileno(pbank), &st) != 0) return;
+    for (KBank* b : imageholders())
+        if (b != this && b->fileid[0] == static_cast<unsigned long long>(st.st_dev) &&
+            b->fileid[1] == static_cast<unsigned long long>(st.st_ino))
+            b->image.clear();
+}
 
 KBank::KBank(const char* root, const char* modetext, int baseyear, int maxobs, int firstpert, int quiet) {
     tname = "KBank";
@@ -120,9 +153,12 @@ KBank::KBank(const char* root, const char* modetext, int baseyear, int maxobs, i
     freq_ = 1;
     btype = 'w';
     openflag = 1;
+    if (mode == 'r') loadimage();
 }
 
 KBank::~KBank() {
+    auto& holders = imageholders();
+    holders.erase(std::remove(holders.begin(), holders.end(), this), holders.end());
     if (openflag == 1 && mode != 'r') {
         // Series kept in the cache exist nowhere else: write them back first.
         if (cachemode) flushcache();
@@ -243,6 +279,7 @@ bool KBank::writeheader() {
     putu16(h + 4, maxobs_);
     size_t n = std::min(title.size(), static_cast<size_t>(KBANK_TITLELEN - 1));
     std::memcpy(h + 6, title.data(), n);
+    dropimages();
     return writeat(pbank, 0, h, sizeof h);
 }
 
@@ -256,9 +293,16 @@ int KBank::find(const char* name) {
 bool KBank::readrecord(int i, int& freq, float* dst, int count) {
     size_t len = 1 + 4 * static_cast<size_t>(count);
     if (recbuf.size() < len) recbuf.resize(len);
-    if (!readat(pbank, recordpos(i), recbuf.data(), len)) return false;
-    freq = recbuf[0];
-    const unsigned char* p = recbuf.data() + 1;
+    const unsigned char* rec = recbuf.data();
+    if (!image.empty()) {
+        const size_t pos = static_cast<size_t>(recordpos(i));
+        if (pos > image.size() || image.size() - pos < len) return false;
+        rec = image.data() + pos;
+    } else if (!readat(pbank, recordpos(i), recbuf.data(), len)) {
+        return false;
+    }
+    freq = rec[0];
+    const unsigned char* p = rec + 1;
     for (int k = 0; k < count; ++k) dst[k] = getf32(p + 4 * k);
     return true;
 }
@@ -269,6 +313,7 @@ bool KBank::writerecord(int i, int freq, const float* values, int count) {
     recbuf[0] = static_cast<unsigned char>(freq & 0xFF);
     unsigned char* p = recbuf.data() + 1;
     for (int k = 0; k < count; ++k) putf32(p + 4 * k, values[k]);
+    dropimages();
     return writeat(pbank, recordpos(i), recbuf.data(), len);
 }
 

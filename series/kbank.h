@@ -82,6 +82,13 @@ private:
     uint8_t lastfreq = 0;
     bool indexstale = false;  // the index file differs from the names in memory
     std::vector<unsigned char> recbuf;
+    // A bank opened for reading keeps its records in memory, read once at
+    // opening, so that a fetch costs a copy rather than a system call. A bank
+    // of this program that writes the same file drops the image again.
+    std::vector<unsigned char> image;
+    unsigned long long fileid[2] = {0, 0};  // device and inode of the .bnk
+    void loadimage();
+    void dropimages();
 };
 
 // The wscache and wsdump commands on the workspace bank.

@@ -111,6 +111,25 @@ TEST(KBank, ValuesMoveToTheWorkspaceStart) {
     EXPECT_EQ(cap.text(), "");
 }
 
+// A bank opened for reading answers from memory; a bank of this program that
+// writes the same file keeps it from answering with values overwritten since.
+TEST(KBank, ReadBankSeesWritesOfTheSameFile) {
+    TempFolder tmp;
+    Captured cap;
+    Workspace ws(1990, 1, 40);
+    KBank w("hist", "New", 1990, 40, 1, 0);
+    w.setfreq(1);
+    auto v = ramp(40, 1.0f, 1.0f);
+    ASSERT_EQ(w.addser("gdp", v.data()), 0);
+    KBank r("hist", "Read", 1965, 200, 1, 0);
+    ASSERT_TRUE(r.isopen());
+    EXPECT_EQ(fetch(&r, "gdp")[3], 4.0f);
+    auto u = ramp(40, 50.0f, 1.0f);
+    ASSERT_EQ(w.addser("gdp", u.data()), 0);
+    EXPECT_EQ(fetch(&r, "gdp")[3], 53.0f);
+    EXPECT_EQ(cap.text(), "");
+}
+
 TEST(KBank, DeleteMovesTheLastSeriesIntoTheGapAndRenameRefusesTakenNames) {
     TempFolder tmp;
     Captured cap;
