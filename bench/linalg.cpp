@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "matrix/lukernels.h"
+#include "matrix/croutref.h"
 #include "matrix/vorm.h"
 
 namespace {
@@ -36,46 +37,6 @@ void fillrandom(Matrix<double>& m, int n, unsigned seed) {
         double* r = m.rowptr(i);
         for (int j = 0; j < n; ++j) r[j] = u(gen) / n;
         r[i - 1] += 1.0;
-    }
-}
-
-// The plain Crout loop (the reference the blocked kernels must match).
-void naivecrout(std::vector<double>& a, int n) {
-    std::vector<double> vv(static_cast<size_t>(n));
-    auto at = [&](int i, int j) -> double& { return a[static_cast<size_t>(i) * n + j]; };
-    for (int i = 0; i < n; ++i) {
-        double big = 0;
-        for (int j = 0; j < n; ++j)
-            if (std::fabs(at(i, j)) > big) big = std::fabs(at(i, j));
-        vv[i] = 1.0 / big;
-    }
-    for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < j; ++i) {
-            double sum = at(i, j);
-            for (int k = 0; k < i; ++k) sum -= at(i, k) * at(k, j);
-            at(i, j) = sum;
-        }
-        double big = 0;
-        int imax = j;
-        for (int i = j; i < n; ++i) {
-            double sum = at(i, j);
-            for (int k = 0; k < j; ++k) sum -= at(i, k) * at(k, j);
-            at(i, j) = sum;
-            double t = vv[i] * std::fabs(sum);
-            if (t >= big) {
-                big = t;
-                imax = i;
-            }
-        }
-        if (imax != j) {
-            for (int k = 0; k < n; ++k) std::swap(at(imax, k), at(j, k));
-            vv[imax] = vv[j];
-        }
-        if (std::fabs(at(j, j)) < 1e-20) at(j, j) = 1e-20;
-        if (j != n - 1) {
-            double dum = 1.0 / at(j, j);
-            for (int i = j + 1; i < n; ++i) at(i, j) *= dum;
-        }
     }
 }
 
@@ -152,7 +113,7 @@ int main(int argc, char** argv) {
             std::vector<double> raw(static_cast<size_t>(n) * n);
             std::memcpy(raw.data(), a.block(), raw.size() * sizeof(double));
             auto t0 = std::chrono::steady_clock::now();
-            naivecrout(raw, n);
+            raw = croutref(raw.data(), n).a;
             auto t1 = std::chrono::steady_clock::now();
             double tn = seconds(t0, t1);
             bool same = std::memcmp(raw.data(), lu.block(), raw.size() * sizeof(double)) == 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "matrix/qprog.h"
+#include "matrix/croutref.h"
 #include "matrix/vorm.h"
 #include "platform/host.h"
 
@@ -62,48 +63,6 @@ Matrix<double> makematrix(Input& in) {
     return m;
 }
 
-// The plain Crout loop, on a copy.
-bool crout(std::vector<double>& a, int n, std::vector<int>& indx, double& d) {
-    auto at = [&](int i, int j) -> double& { return a[static_cast<size_t>(i) * n + j]; };
-    std::vector<double> vv(static_cast<size_t>(n));
-    d = 1;
-    for (int i = 0; i < n; ++i) {
-        double big = 0;
-        for (int j = 0; j < n; ++j)
-            if (std::fabs(at(i, j)) > big) big = std::fabs(at(i, j));
-        if (big == 0) return false;
-        vv[i] = 1 / big;
-    }
-    for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < j; ++i) {
-            double s = at(i, j);
-            for (int k = 0; k < i; ++k) s -= at(i, k) * at(k, j);
-            at(i, j) = s;
-        }
-        double big = 0;
-        int imax = j;
-        for (int i = j; i < n; ++i) {
-            double s = at(i, j);
-            for (int k = 0; k < j; ++k) s -= at(i, k) * at(k, j);
-            at(i, j) = s;
-            double t = vv[i] * std::fabs(s);
-            if (t >= big) big = t, imax = i;
-        }
-        if (imax != j) {
-            for (int k = 0; k < n; ++k) std::swap(at(imax, k), at(j, k));
-            d = -d;
-            vv[imax] = vv[j];
-        }
-        indx[j] = imax + 1;
-        if (std::fabs(at(j, j)) < 1e-20) at(j, j) = 1e-20;
-        if (j != n - 1) {
-            double dum = 1 / at(j, j);
-            for (int i = j + 1; i < n; ++i) at(i, j) *= dum;
-        }
-    }
-    return true;
-}
-
 void checklu(Input& in) {
     int n = in.small(1, 80);
     Matrix<double> a(n, n, 'n', 1, 1);
@@ -113,10 +72,11 @@ void checklu(Input& in) {
     for (auto& v : vals) v = in.value();
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= n; ++j) a[i][j] = vals[in.byte() % palette];
-    std::vector<double> ref(a.block(), a.block() + static_cast<size_t>(n) * n);
-    std::vector<int> indx(static_cast<size_t>(n));
-    double d;
-    bool ok = crout(ref, n, indx, d);
+    const CroutResult plain = croutref(a.block(), n);
+    const std::vector<double>& ref = plain.a;
+    const std::vector<int>& indx = plain.indx;
+    const double d = plain.d;
+    const bool ok = !plain.singular;
     Vector<double> ix(n, 1, 'n', 1, 1);
     double dd = 0;
     try {

@@ -8,6 +8,7 @@
 
 #include "matrix/lukernels.h"
 #include "matrix/tests/testhost.h"
+#include "matrix/croutref.h"
 #include "matrix/vorm.h"
 
 namespace {
@@ -20,63 +21,8 @@ Matrix<double> frominit(int n, int m, std::initializer_list<double> v) {
     return a;
 }
 
-// The plain, unblocked Crout method (the reference).
-struct CroutResult {
-    std::vector<double> a;
-    std::vector<int> indx;
-    double d = 1;
-    bool singular = false;
-};
-
-CroutResult crout(const Matrix<double>& m) {
-    int n = m.rows;
-    CroutResult r;
-    r.a.assign(m.block(), m.block() + static_cast<size_t>(n) * n);
-    r.indx.assign(static_cast<size_t>(n), 0);
-    auto at = [&](int i, int j) -> double& { return r.a[static_cast<size_t>(i - 1) * n + (j - 1)]; };
-    std::vector<double> vv(static_cast<size_t>(n) + 1);
-    for (int i = 1; i <= n; ++i) {
-        double big = 0;
-        for (int j = 1; j <= n; ++j)
-            if (std::fabs(at(i, j)) > big) big = std::fabs(at(i, j));
-        if (big == 0) {
-            r.singular = true;
-            return r;
-        }
-        vv[i] = 1.0 / big;
-    }
-    for (int j = 1; j <= n; ++j) {
-        for (int i = 1; i < j; ++i) {
-            double sum = at(i, j);
-            for (int k = 1; k < i; ++k) sum -= at(i, k) * at(k, j);
-            at(i, j) = sum;
-        }
-        double big = 0;
-        int imax = j;
-        for (int i = j; i <= n; ++i) {
-            double sum = at(i, j);
-            for (int k = 1; k < j; ++k) sum -= at(i, k) * at(k, j);
-            at(i, j) = sum;
-            double t = vv[i] * std::fabs(sum);
-            if (t >= big) {
-                big = t;
-                imax = i;
-            }
-        }
-        if (imax != j) {
-            for (int k = 1; k <= n; ++k) std::swap(at(imax, k), at(j, k));
-            r.d = -r.d;
-            vv[imax] = vv[j];
-        }
-        r.indx[j - 1] = imax;
-        if (std::fabs(at(j, j)) < 1e-20) at(j, j) = 1e-20;
-        if (j != n) {
-            double dum = 1.0 / at(j, j);
-            for (int i = j + 1; i <= n; ++i) at(i, j) *= dum;
-        }
-    }
-    return r;
-}
+// The plain, unblocked Crout method (the reference) on a square matrix.
+CroutResult crout(const Matrix<double>& m) { return croutref(m.block(), m.rows); }
 
 // The inverse through lubacksub, column by column, the plain way.
 std::vector<double> referenceinverse(const CroutResult& f, int n) {
