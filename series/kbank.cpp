@@ -38,27 +38,33 @@ std::vector<KBank*>& imageholders() {
 constexpr long MAXIMAGE = 256L << 20;
 }  // namespace
 
+void KBank::identify() {
+    struct stat st;
+    if (!pbank || fstat(fileno(pbank), &st) != 0) return;
+    fileid[0] = static_cast<unsigned long long>(st.st_dev);
+    fileid[1] = static_cast<unsigned long long>(st.st_ino);
+}
+
 void KBank::loadimage() {
     struct stat st;
     if (!pbank || fstat(fileno(pbank), &st) != 0 || st.st_size > MAXIMAGE) return;
-    fileid[0] = static_cast<unsigned long long>(st.st_dev);
-    fileid[1] = static_cast<unsigned long long>(st.st_ino);
     image.resize(static_cast<size_t>(st.st_size));
     if (!image.empty() && !readat(pbank, 0, image.data(), image.size())) {
         image.clear();
         return;
     }
+    imaged = true;
     imageholders().push_back(this);
 }
 
 void KBank::dropimages() {
-    if (!pbank) return;
-    struct stat st;
-    if (fstat(fileno(pbank), &st) != 0) return;
+    if (fileid[0] == 0 && fileid[1] == 0) return;
     for (KBank* b : imageholders())
-        if (b != this && b->fileid[0] == static_cast<unsigned long long>(st.st_dev) &&
-            b->fileid[1] == static_cast<unsigned long long>(st.st_ino))
+        if (b != this && b->fileid[0] == fileid[0] && b->fileid[1] == fileid[1]) {
+            b->imaged = false;
             b->image.clear();
+            b->image.shrink_to_fit();
+        }
 }
 
 KBank::KBank(const char* root, const char* modetext, int baseyear, int maxobs, int firstpert, int quiet) {
@@ -91,6 +97,7 @@ KBank::KBank(const char* root, const char* modetext, int baseyear, int maxobs, i
     };
 
     pbank = std::fopen(hostpath(fname).c_str(), fmode);
+    identify();
     if (pbank && mode == 'n') {
         baseyr = static_cast<uint16_t>(baseyear);
         maxobs_ = static_cast<uint16_t>(std::clamp(maxobs, 0, KBANK_MAXM));
@@ -153,7 +160,7 @@ KBank::KBank(const char* root, const char* modetext, int baseyear, int maxobs, i
     freq_ = 1;
     btype = 'w';
     openflag = 1;
-    if (mode == 'r') loadimage();
+    loadimage();
 }
 
 KBank::~KBank() {
@@ -294,7 +301,7 @@ bool KBank::readrecord(int i, int& freq, float* dst, int count) {
     size_t len = 1 + 4 * static_cast<size_t>(count);
     if (recbuf.size() < len) recbuf.resize(len);
     const unsigned char* rec = recbuf.data();
-    if (!image.empty()) {
+    if (imaged) {
         const size_t pos = static_cast<size_t>(recordpos(i));
         if (pos > image.size() || image.size() - pos < len) return false;
         rec = image.data() + pos;
@@ -314,7 +321,13 @@ bool KBank::writerecord(int i, int freq, const float* values, int count) {
     unsigned char* p = recbuf.data() + 1;
     for (int k = 0; k < count; ++k) putf32(p + 4 * k, values[k]);
     dropimages();
-    return writeat(pbank, recordpos(i), recbuf.data(), len);
+    if (!writeat(pbank, recordpos(i), recbuf.data(), len)) return false;
+    if (imaged) {
+        const size_t pos = static_cast<size_t>(recordpos(i));
+        if (image.size() < pos + len) image.resize(pos + len);
+        std::memcpy(image.data() + pos, recbuf.data(), len);
+    }
+    return true;
 }
 
 int KBank::getser(const char* name, float* dst, int count) {

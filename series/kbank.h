@@ -82,11 +82,14 @@ private:
     uint8_t lastfreq = 0;
     bool indexstale = false;  // the index file differs from the names in memory
     std::vector<unsigned char> recbuf;
-    // A bank opened for reading keeps its records in memory, read once at
-    // opening, so that a fetch costs a copy rather than a system call. A bank
-    // of this program that writes the same file drops the image again.
+    // The bank keeps an image of its data file in memory, read once at opening
+    // and written through with every record, so that a fetch costs a copy
+    // rather than a system call. Another bank of this program that writes the
+    // same file drops the image; the bank then reads from the file again.
     std::vector<unsigned char> image;
+    bool imaged = false;
     unsigned long long fileid[2] = {0, 0};  // device and inode of the .bnk
+    void identify();
     void loadimage();
     void dropimages();
 };

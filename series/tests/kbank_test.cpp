@@ -111,8 +111,8 @@ TEST(KBank, ValuesMoveToTheWorkspaceStart) {
     EXPECT_EQ(cap.text(), "");
 }
 
-// A bank opened for reading answers from memory; a bank of this program that
-// writes the same file keeps it from answering with values overwritten since.
+// Banks answer from an image of their file; a bank of this program that writes
+// the same file keeps the others from answering with values overwritten since.
 TEST(KBank, ReadBankSeesWritesOfTheSameFile) {
     TempFolder tmp;
     Captured cap;
@@ -127,6 +127,16 @@ TEST(KBank, ReadBankSeesWritesOfTheSameFile) {
     auto u = ramp(40, 50.0f, 1.0f);
     ASSERT_EQ(w.addser("gdp", u.data()), 0);
     EXPECT_EQ(fetch(&r, "gdp")[3], 53.0f);
+    EXPECT_EQ(fetch(&w, "gdp")[3], 53.0f);
+    // A second writer of the file: the first one then reads what it wrote.
+    {
+        KBank w2("hist", "ReadWrite", 1965, 200, 1, 0);
+        ASSERT_TRUE(w2.isopen());
+        auto z = ramp(40, 900.0f, 1.0f);
+        ASSERT_EQ(w2.addser("gdp", z.data()), 0);
+    }
+    EXPECT_EQ(fetch(&w, "gdp")[3], 903.0f);
+    EXPECT_EQ(fetch(&r, "gdp")[3], 903.0f);
     EXPECT_EQ(cap.text(), "");
 }
 
