@@ -38,7 +38,9 @@ void tred2(std::vector<double>& z, int n, std::vector<double>& d, std::vector<do
                     h += at(z, n, i, k) * at(z, n, i, k);
                 }
                 double f = at(z, n, i, l);
-                double g = f >= 0.0 ? -std::sqrt(h) : std::sqrt(h);
+                // A zero sub-diagonal element takes the plus sign; the signs
+                // of the factor's columns in heart.dat depend on it.
+                double g = f > 0.0 ? -std::sqrt(h) : std::sqrt(h);
                 e[static_cast<size_t>(i)] = scale * g;
                 h -= f * g;
                 at(z, n, i, l) = f - g;

@@ -282,6 +282,16 @@ TEST(VanteqEquations, SLineFactor) {
     double S[4];
     ASSERT_EQ(sscanf(after(second, "\n\n\n").c_str(), "%lf %lf %lf %lf", &S[0], &S[1], &S[2], &S[3]), 4) << second;
     EXPECT_TRUE((S[0] == 0 && S[2] == 0) || (S[1] == 0 && S[3] == 0)) << second;
+    // A zero element left of the diagonal: the Householder step takes the
+    // plus sign there, which fixes the signs of the factor's columns. Worked
+    // by hand: eigenvalues 3, 1 and 3 with eigenvectors (0,1,0),
+    // (1,0,-1)/sqrt 2 and (1,0,1)/sqrt 2.
+    writeText("m.mod", "r q = 1 + 2*x + 3*z\ns\nl1\nl2\n2 0 1\n0 3 0\n1 0 2\nend\n");
+    ASSERT_EQ(run({"m.mod"}, out), 0) << out;
+    EXPECT_EQ(after(readText("heart.dat"), "l1\nl2\n"),
+              "\n    0.000000      0.707107      1.224745  "
+              "\n    1.732051      0.000000      0.000000  "
+              "\n    0.000000     -0.707107      1.224745  \n");
     // A regression without coefficients has an empty factor.
     writeText("m.mod", "r q = x\ns\na\nb\nend\n");
     EXPECT_EQ(run({"m.mod"}, out), 0) << out;
