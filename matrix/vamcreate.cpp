@@ -152,7 +152,8 @@ bool Creator::readconfig(FILE* cfg) {
                     matonly_ = true;
                 } else if (c0 == 'n' || c0 == '0' || c0 == 'f') {
                     matonly_ = false;
-                } else {
+                } else if (k == TK_WORD) {
+                    // Only a word is refused; any other token leaves the mode as it was.
                     rprintf("\nError:  in vamcreate, \"@matonly\" must be followed\n");
                     rprintf("by <y|n>, <1|0>, or <true|false>.\"\n");
                     return false;

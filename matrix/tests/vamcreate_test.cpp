@@ -118,6 +118,22 @@ TEST(VamCreate, MatonlyAndLags) {
     EXPECT_EQ(v.getEntry(v.find("m0"))->coltitle, "t");
 }
 
+// Only a word after @matonly can be refused; a number or the line end that
+// is none of the switches leaves the mode as it was.
+TEST(VamCreate, MatonlyWithoutAWordKeepsTheMode) {
+    TempFolder tmp;
+    Captured cap;
+    create("1990 1991\n@matonly y\n@matonly 5\nb 2 1 0 t t\n@matonly\nc 2 1 0 t t\n@matonly 0\n@matonly 7\nd 2 1 0 t\n");
+    EXPECT_FALSE(cap.printed("\"@matonly\" must be followed")) << cap.text();
+    EXPECT_TRUE(cap.questions().empty());
+    VamFile v("hist", 1);
+    ASSERT_TRUE(v.isopen());
+    EXPECT_EQ(v.getType(v.find("b")), 'm');
+    EXPECT_EQ(v.getType(v.find("c")), 'm');
+    EXPECT_EQ(v.getType(v.find("d")), 'v');
+    EXPECT_TRUE(exists("vam.glb"));
+}
+
 TEST(VamCreate, ErrorsWriteNothing) {
     TempFolder tmp;
     Captured cap;
