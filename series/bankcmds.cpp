@@ -58,6 +58,8 @@ CmdStatus wsbankcmd(CmdSource* src, const CmdEntry&) {
         nobs = nb->maxobs();
         wsstart = KDate(static_cast<short>(wsbaseyear), static_cast<uchar>(nb->firstperiod()), 1, 13);
     } else {
+        // The bank is looked for first, so its own message says it is not there.
+        delete new KBank(name, "ReadWrite", 1965, 200, 1, 0);
         nb = new KBank(name, "New", oldbase, oldmax, oldfirst, 0);
         if (!nb->isopen()) {
             delete nb;
