@@ -5,7 +5,8 @@
 
 #include "series/missing.h"
 
-int iszero(float v) { return std::fabs(static_cast<double>(v)) <= 0.0000001 ? 1 : 0; }
+// The bound is compared as a float, so that a value typed as 0.0000001 is zero.
+int iszero(float v) { return std::fabs(v) <= 0.0000001f ? 1 : 0; }
 
 namespace {
 bool isgap(float v, int mode) {
