@@ -206,15 +206,17 @@ int writeRhs(Source src, char which) {
         if (k == kName) {
             std::string vec;
             int number = 0;
-            if (vectorElement(tok, vec, number) && number > 0) {
-                getSeries(tok, buf, src, true);
+            bool element = vectorElement(tok, vec, number) && number > 0;
+            // Vector elements are looked up like any series, so a missing
+            // one is listed in vanteq.chk as well.
+            int idx = getSeries(tok, buf, src, false);
+            if (idx < 0) {
+                conPrintf("%s not found.\n", tok.c_str());
+                waitKey();
+            }
+            if (element) {
                 if (write) codePrintf(" %s[%d]", vec.c_str(), number);
             } else {
-                int idx = getSeries(tok, buf, src, false);
-                if (idx < 0) {
-                    conPrintf("%s not found.\n", tok.c_str());
-                    waitKey();
-                }
                 codeNameOk(tok);
                 if (outputNext) raiseUse(idx);
                 if (write) codePrintf("%s[%s", codeName(tok).c_str(), lagIndex(lastLag).c_str());

@@ -339,6 +339,39 @@ TEST(VanteqEquations, VectorsAndMatrices) {
     EXPECT_NE(out.find("\n The correct form of vector command is:"), std::string::npos);
 }
 
+TEST(VanteqEquations, VectorElementsInIdentitiesAndRegressions) {
+    // Elements are written as vector entries; those that are nowhere in the
+    // data are reported and listed in vanteq.chk like any missing series.
+    struct Case {
+        const char* model;
+        const char* code;   // the equation's line in heart.cpp
+        const char* chk;    // vanteq.chk after its header
+        int status;
+    };
+    const Case cases[] = {
+        {"data c1 1970 1 2\ndata c2 1970 3\nid c1 = c1 + c2\n", " c[1] =  c[1]+ c[2];\n", "", 0},
+        {"data c1 1970 1 2\nid c1 = c1 + c2\n", " c[1] =  c[1]+ c[2];\n", "Cannot find c2.\n", 1},
+        {"data c1 1970 1 2\nr c1 = 0.5 + 2*c3 + 3*c4\nd\n", " c[1] = coef[0][0]+coef[0][1]* c[3]+coef[0][2]* c[4];\n",
+         "Cannot find c3.\nCannot find c4.\n", 1},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        standardFixture();
+        writeText("m.mod", std::string("isvector c\n") + c.model + "end\n");
+        std::string out;
+        EXPECT_EQ(run({"m.mod"}, out), c.status) << c.model << out;
+        EXPECT_EQ(after(readText("heart.cpp"), "/* end of standard prolog */\n").rfind(c.code, 0), 0u)
+            << c.model << readText("heart.cpp");
+        std::string chk = readText("vanteq.chk");
+        EXPECT_EQ(chk.rfind("VANTEQ.CHK -- Created by Vanteq Version 6.115\n// It is now ", 0), 0u) << chk;
+        EXPECT_EQ(after(chk, ".\n\n\n"), c.chk) << c.model;
+        if (*c.chk) {
+            EXPECT_NE(out.find("\nCannot find c"), std::string::npos) << out;
+            EXPECT_NE(out.find(" not found.\n"), std::string::npos) << out;
+        }
+    }
+}
+
 TEST(VanteqEquations, BreakIaddAndTseriesLayout) {
     ScratchDir dir;
     standardFixture();
