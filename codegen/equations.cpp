@@ -338,7 +338,10 @@ int idrCmd(Source src, char which) {
         conPrintf("It cannot be used on the left of a r or id command.\n");
         conPrintf("I will continue, but results will be unusable.\n");
         waitKey();
-    } else {
+    } else if (!element || findInWorkspace(name) >= 0) {
+        // A vector element read from the bank is not copied into the
+        // workspace and has no use count of its own; its index 0 would mark
+        // the first workspace series endogenous.
         raiseUse(idx);
     }
     // The "=" is checked before anything is written, so a faulty statement

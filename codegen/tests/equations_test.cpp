@@ -372,6 +372,23 @@ TEST(VanteqEquations, VectorElementsInIdentitiesAndRegressions) {
     }
 }
 
+TEST(VanteqEquations, VectorElementFromTheBankOnTheLeftMarksNoSeriesEndogenous) {
+    // c1 is only in the bank: the identity reads it without copying it, and
+    // z, which no equation computes, stays exogenous in the scripts.
+    ScratchDir dir;
+    std::vector<float> ones(30, 1.0f);
+    writeStandardBank("hist", 1970, 1, 30, {{"x", 1, ones}, {"z", 1, ones}, {"c1", 1, ones}});
+    writeText("build.cfg", buildCfg());
+    writeText("m.mod", "isvector c\nf y = z*2\nid c1 = x + c1\nend\n");
+    std::string out;
+    ASSERT_EQ(run({"m.mod"}, out), 0) << out;
+    EXPECT_NE(readText("heart.cpp").find(" c[1] = x[t]+ c[1];\n"), std::string::npos);
+    EXPECT_EQ(readText("run.gr"), "ti    0 z           Exogenous variable\ngr b.z c.z\n"
+                                  "ti    1 y           Endogenous variable\ngr b.y c.y\n"
+                                  "ti    2 x           Exogenous variable\ngr b.x c.x\n");
+    EXPECT_EQ(readText("run.xog"), "dos copy hist.* base.*\nwsb base\nadd z.xog\nadd x.xog\nwsb ws\n");
+}
+
 TEST(VanteqEquations, BreakIaddAndTseriesLayout) {
     ScratchDir dir;
     standardFixture();
