@@ -46,12 +46,14 @@ int nextFromBuffer() {
 }
 
 // Expands %1..%9 of the active argument list; false when an argument is
-// missing.
+// missing. An add file run without arguments keeps its "%" texts as they
+// stand (printf formats in cc lines, for one).
 bool expandArguments(const std::string& raw, std::string& out) {
     out.clear();
+    bool active = R.args && !R.args->empty();
     for (size_t i = 0; i < raw.size(); ++i) {
         char c = raw[i];
-        if (c == '%' && R.args && i + 1 < raw.size() && raw[i + 1] >= '1' && raw[i + 1] <= '9') {
+        if (c == '%' && active && i + 1 < raw.size() && raw[i + 1] >= '1' && raw[i + 1] <= '9') {
             size_t k = static_cast<size_t>(raw[i + 1] - '1');
             if (k >= R.args->size()) {
                 inputFault(strPrintf("\nError:  %%%c has no argument in this add file.\n", raw[i + 1]));

@@ -104,6 +104,15 @@ TEST(VanteqSpine, AddFileArgumentsAndNesting) {
     EXPECT_EQ(run({"m.mod"}, out), 1);
     EXPECT_NE(out.find("%3 has no argument"), std::string::npos) << out;
 
+    // Without arguments a "%" stays in the line: a cc line keeps its printf
+    // format, in the master file and in a file it adds without arguments.
+    writeText("sub.add", "cc printf(\"%1d\", k);\n");
+    writeText("m.mod", "cc printf(\"%5.2f\", x);\nadd sub.add\nend\n");
+    EXPECT_EQ(run({"m.mod"}, out), 0) << out;
+    EXPECT_NE(readText("heart.cpp").find("/* end of standard prolog */\nprintf(\"%5.2f\", x);\nprintf(\"%1d\", k);\n"),
+              std::string::npos)
+        << readText("heart.cpp");
+
     // Command-line arguments become %1 of the master file.
     writeText("m3.mod", "data %1 1970 5\nend\n");
     EXPECT_EQ(run({"m3.mod", "gdp"}, out), 0) << out;
