@@ -112,6 +112,12 @@ int expandone(std::string& value, std::string& text, size_t& pos) {
             }
         }
         pos = start;
+        // Read quietly (a comment, free text, a condition) the item stays as
+        // text like any other that cannot be expanded, and the line goes on.
+        if (macromode == 2) {
+            value = "%";
+            return 0;
+        }
         return -1;
     } else if (isletter_k(c)) {
         size_t p = start + 1;
@@ -484,7 +490,7 @@ int pctexpr(std::string& value, std::string& text, size_t& pos) {
                 char* end = nullptr;
                 long l = std::strtol(tok.c_str(), &end, 10);
                 if (end == tok.c_str()) {
-                    rprintf("\nError:  cannot convert string to number.\n");
+                    if (macromode != 2) rprintf("\nError:  cannot convert string to number.\n");
                     l = 0;
                 }
                 if (l > INT_MAX) l = INT_MAX;
@@ -493,7 +499,7 @@ int pctexpr(std::string& value, std::string& text, size_t& pos) {
             } else {
                 std::string sub;
                 if (exprdepth >= MAXEXPRDEPTH) {
-                    rprintf("\r\nBad syntax in expression.\r\n");
+                    if (macromode != 2) rprintf("\r\nBad syntax in expression.\r\n");
                     return -1;
                 }
                 ++exprdepth;
@@ -520,7 +526,7 @@ int pctexpr(std::string& value, std::string& text, size_t& pos) {
         }
         if (kind == '*' || kind == '/' || kind == '+' || kind == '-') {
             if (operatr) {
-                rprintf("\r\nBad syntax in expression.\r\n");
+                if (macromode != 2) rprintf("\r\nBad syntax in expression.\r\n");
                 return -1;
             }
             if (kind == '+' || kind == '-') fold();

@@ -111,6 +111,25 @@ TEST(MacroExpand, MissingArgumentsAskOrStayAsText) {
     // Quiet expansion keeps what it cannot expand.
     EXPECT_EQ(expand("a %3 b", {"x"}, 2).text, "a %3 b");
     EXPECT_EQ(expand("50% off", {}, 2).text, "50% off");
+    // So does an expression that cannot be evaluated, without a message, and
+    // the line goes on after it.
+    struct Quiet {
+        const char* line;
+        const char* want;
+    } quiet[] = {
+        {"a %{2*/3} b", "a %{2*/3} b"},
+        {"50%{ off", "50%{ off"},
+        {"%{x y} %{1+1}", "%{x y} 2"},
+        {"%{%3+1}", "%{%3+1}"},
+        {"%{1+%{2*/3}}", "%{1+%{2*/3}}"},
+        {"%{abc} %{(2+3)*4}", "abc 20"},
+    };
+    for (const auto& q : quiet) {
+        Expanded e = expand(q.line, {"x"}, 2);
+        EXPECT_EQ(e.text, q.want) << q.line;
+        EXPECT_EQ(e.end, '\n') << q.line;
+        EXPECT_TRUE(e.out.empty()) << q.line;
+    }
     // No expansion at all.
     EXPECT_EQ(expand("a %1 b", {"x"}, 0).text, "a %1 b");
 }
