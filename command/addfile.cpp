@@ -296,8 +296,16 @@ CmdStatus addcmd(CmdSource* src, const CmdEntry&) {
 CmdStatus nestedadd(FILE* fp) {
     char name[80];
     int k = gettoken(name, fp, 0, 78);
-    if (k != TK_WORD && k != TK_STRING) {
+    if (k != TK_WORD) {
         rprintf("no name in add command.\n");
+        return CMD_ERR;
+    }
+    // The file is looked for first: when it is missing, its arguments stay
+    // unread on the caller's line.
+    CmdSource run;
+    run.fp = iskeyboard(name) ? openkeyboard() : std::fopen(hostpath(name).c_str(), "r");
+    if (!run.fp) {
+        rprintf("cannot open %s\n", name);
         return CMD_ERR;
     }
     AddArgs list;
@@ -311,16 +319,11 @@ CmdStatus nestedadd(FILE* fp) {
         if (used + len > NESTED_ARGSTORE) {
             rprintf("\nError:  the arguments of add %s are too long: together they may hold %d characters.\n", name,
                     NESTED_ARGSTORE);
+            closesource(&run);
             return CMD_ERR;
         }
         used += len;
         list.push(tok);
-    }
-    CmdSource run;
-    run.fp = iskeyboard(name) ? openkeyboard() : std::fopen(hostpath(name).c_str(), "r");
-    if (!run.fp) {
-        rprintf("cannot open %s\n", name);
-        return CMD_ERR;
     }
     RunnerGuard guard(false);
     guard.saveinput();

@@ -159,10 +159,18 @@ TEST_F(ScriptRunner, NestedAddKeepsTenShortArguments) {
     EXPECT_EQ(nestedadd(nullptr), CMD_ERR);
     EXPECT_EQ(cap_->lines(),
               (Lines{"\nError:  the arguments of add n.add are too long: together they may hold 92 characters."}));
+    // A missing file leaves its arguments unread on the line.
     cap_->lines().clear();
-    setboxline("nosuch.add");
+    setboxline("nosuch.add a b");
     EXPECT_EQ(nestedadd(nullptr), CMD_ERR);
     EXPECT_EQ(cap_->lines(), (Lines{"cannot open nosuch.add"}));
+    EXPECT_EQ(gettoken(tok, nullptr, 0, 78), TK_WORD);
+    EXPECT_STREQ(tok, "a");
+    // The name is a word; a quoted name is no name.
+    cap_->lines().clear();
+    setboxline("\"n.add\" 1");
+    EXPECT_EQ(nestedadd(nullptr), CMD_ERR);
+    EXPECT_EQ(cap_->lines(), (Lines{"no name in add command."}));
 }
 
 TEST_F(ScriptRunner, FaddRunsOncePerLineOfTheArgumentFile) {
