@@ -198,6 +198,12 @@ int vectorCmd(Source src) {
             }
             int el = getSeries(tok, buf, src, false);
             if (el < 0) return drop(false);
+            if (findInWorkspace(tok) < 0) {
+                // A bank series named as an element of a declared vector is
+                // not copied by the lookup; vp needs it in the workspace.
+                el = addToWorkspace(tok, buf);
+                if (el < 0) return drop(false);
+            }
             m.elements.push_back(el);
         }
     }

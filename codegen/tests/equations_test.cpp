@@ -389,6 +389,26 @@ TEST(VanteqEquations, VectorElementFromTheBankOnTheLeftMarksNoSeriesEndogenous) 
     EXPECT_EQ(readText("run.xog"), "dos copy hist.* base.*\nwsb base\nadd z.xog\nadd x.xog\nwsb ws\n");
 }
 
+TEST(VanteqEquations, VectorBuiltFromBankSeriesNamedAsItsElements) {
+    // v1 and v2 are only in the bank; the vector's elements must point at
+    // their own workspace series, after x (0) and y (1).
+    ScratchDir dir;
+    std::vector<float> ones(30, 1.0f), fives(30, 5.0f), sixes(30, 6.0f);
+    writeStandardBank("hist", 1970, 1, 30, {{"x", 1, ones}, {"v1", 1, fives}, {"v2", 1, sixes}});
+    writeText("build.cfg", buildCfg());
+    writeText("m.mod", "isvector v\nf y = x\nvector v = 2,1,v1,v2\nend\n");
+    std::string out;
+    ASSERT_EQ(run({"m.mod"}, out), 0) << out;
+    EXPECT_NE(readText("heart.cpp").find("/* initialize vector v */\nv[0][0] = vp[2][t];\nv[1][0] = vp[3][t];\n"),
+              std::string::npos)
+        << readText("heart.cpp");
+    EXPECT_NE(readText("tseries.inc").find("GLOBAL Tseries x, y, v1, v2;\n"), std::string::npos);
+    auto w = workspace();
+    ASSERT_EQ(w["v2"].size(), 40u);
+    EXPECT_FLOAT_EQ(w["v2"][0], 6.0f);
+    EXPECT_TRUE(missing(w["v2"][30]));
+}
+
 TEST(VanteqEquations, BreakIaddAndTseriesLayout) {
     ScratchDir dir;
     standardFixture();
