@@ -106,11 +106,12 @@ CmdStatus cmdloop(CmdSource* src) {
                 return CMD_ERR;
             }
         } else {
+            // A typed line runs its first word: quoted texts, numbers and
+            // punctuation before it are passed over.
             host().focusCommandBox();
             do {
                 kind = gettoken(word, fp, 0, 78);
-            } while (kind != TK_WORD && kind != TK_STRING && kind != TK_EOL && kind != ':' && kind != TK_EOF &&
-                     kind != TK_ABORT);
+            } while (kind != TK_WORD && kind != TK_EOL && kind != TK_EOF && kind != TK_ABORT);
             if (kind == TK_EOL || kind == TK_EOF) return CMD_OK;
             if (kind == TK_ABORT) return CMD_ERR;
             endflag = 1;

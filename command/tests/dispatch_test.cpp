@@ -73,6 +73,14 @@ TEST(CommandLoop, BoxLinesAndStatuses) {
     EXPECT_EQ(s, CMD_QUIT);
     // Only the first command of a typed line runs.
     EXPECT_EQ(typed({"mat r2d2"}), std::vector<std::string>{"Not a K command."});
+    // A typed line runs its first word; a quoted text or a ':' before it is
+    // passed over, as numbers and punctuation are.
+    EXPECT_TRUE(typed({"\"mat\""}, &s).empty());
+    EXPECT_EQ(s, CMD_OK);
+    EXPECT_TRUE(typed({": check"}, &s).empty());
+    EXPECT_EQ(s, CMD_ONE);
+    EXPECT_EQ(typed({"\"check\" mat"}, &s), std::vector<std::string>{"Not a K command."});
+    EXPECT_EQ(s, CMD_ERR);
 }
 
 TEST(CommandLoop, InlineCommands) {
