@@ -2,6 +2,7 @@
 // from its collected text to write its C++.
 #include "codegen/equations.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <vector>
 
@@ -78,6 +79,10 @@ int writeFunction(Source src, bool write, bool waitOnError) {
         }
         if (k == '(') ++depth;
         if (k == ')' && depth-- == 0) break;
+        // Members written one after another stay apart.
+        if ((k == kName || k == kNumber) && !group.empty() &&
+            (std::isalnum(static_cast<unsigned char>(group.back())) || group.back() == '.'))
+            group += ' ';
         group += tok;
     }
     if (write) codePrintf("%s.csum(\"%s\")", codeName(name).c_str(), cppString(group).c_str());

@@ -338,6 +338,10 @@ int collectEquation(Source src, std::string& buf) {
             break;
         }
         prev = tok;
+        // Two words in a row (the members of a @csum group) keep a blank
+        // between them, or they would be read back as one.
+        if ((k == kName || k == kNumber) && !buf.empty() && isNameChar(static_cast<unsigned char>(buf.back())))
+            buf += ' ';
         if (k == kQuoted) {
             buf += '"' + tok + '"';
         } else if (k == kName && tok == "intercept") {

@@ -409,6 +409,32 @@ TEST(VanteqEquations, VectorBuiltFromBankSeriesNamedAsItsElements) {
     EXPECT_TRUE(missing(w["v2"][30]));
 }
 
+TEST(VanteqEquations, CsumGroupMembers) {
+    // e1 = 1, e2 = 2, e3 = 3 at the first observation; members written one
+    // after another are separate members, in the sum and in the code.
+    struct Case {
+        const char* group;
+        float sum;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"1 3", 4.0f, " s[t]=e.csum(\"1 3\");\n"},
+        {"1-3", 6.0f, " s[t]=e.csum(\"1-3\");\n"},
+        {"1-3 (2)", 4.0f, " s[t]=e.csum(\"1-3(2)\");\n"},
+        {"2 3 1", 6.0f, " s[t]=e.csum(\"2 3 1\");\n"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        standardFixture();
+        writeText("m.mod", std::string("data e1 1970 1\ndata e2 1970 2\ndata e3 1970 3\nf s = @csum(e, ") + c.group +
+                               ")\nend\n");
+        std::string out;
+        ASSERT_EQ(run({"m.mod"}, out), 0) << c.group << out;
+        EXPECT_FLOAT_EQ(workspace()["s"][0], c.sum) << c.group;
+        EXPECT_NE(readText("heart.cpp").find(c.code), std::string::npos) << c.group << readText("heart.cpp");
+    }
+}
+
 TEST(VanteqEquations, BreakIaddAndTseriesLayout) {
     ScratchDir dir;
     standardFixture();
