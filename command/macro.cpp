@@ -176,7 +176,8 @@ int expandpct(std::string& value, std::string& text, size_t& pos) {
         // Items inside items are expanded recursively; a text that keeps
         // bringing new ones (an argument that holds %{%1}) is refused.
         if (expanddepth > MAXEXPANDDEPTH) {
-            rprintf("\nError:  in routine trying to interpret \"%%\"\n");
+            // Read quietly, every level keeps its item as text without a word.
+            if (macromode != 2) rprintf("\nError:  in routine trying to interpret \"%%\"\n");
             r = -1;
         } else {
             r = expandone(value, text, pos);

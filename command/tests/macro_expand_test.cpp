@@ -186,6 +186,13 @@ TEST(MacroExpand, ItemsThatKeepBringingItemsEndQuickly) {
     EXPECT_EQ(e.end, -1);
     e = expand("%{%1}", {"%{%1}"});
     EXPECT_EQ(e.end, -1);
+    // Read quietly, items nested past the limit stay as text, silently.
+    std::string deep;
+    for (int i = 0; i < 300; ++i) deep += "%{";
+    e = expand("# " + deep + " x", {}, 2);
+    EXPECT_EQ(e.text, "# " + deep + " x");
+    EXPECT_EQ(e.end, '\n');
+    EXPECT_TRUE(e.out.empty());
 }
 
 TEST(MacroExpand, SignaturesOfArguments) {
