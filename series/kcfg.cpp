@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "command/addfile.h"
 #include "command/cmdloop.h"
 #include "command/datecmds.h"
 #include "command/options.h"
@@ -215,7 +216,7 @@ int readcfg(int /*flag*/) {
     // Line 11: the start-up command, read on from k.cfg itself.
     if (cfgentry(buf, cfg, CFGVALUE) == 0 && buf[0]) {
         if (std::strncmp(buf, "ad", 2) == 0) {
-            dispatch("add", &cfgsrc);
+            nestedadd(cfgsrc.fp);
         } else if (std::strncmp(buf, "ed", 2) == 0) {
             dispatch("edd", &cfgsrc);
         } else {
