@@ -10,6 +10,7 @@
 #include "command/output.h"
 #include "command/tokens.h"
 #include "platform/host.h"
+#include "platform/paths.h"
 
 namespace {
 class FuzzHost : public HeadlessHost {
@@ -29,6 +30,8 @@ FuzzHost* fuzzhost() {
     static FuzzHost* h = [] {
         auto* fh = new FuzzHost;
         setHost(fh);
+        // Scripts of arbitrary bytes must not reach files outside the scratch folder.
+        confinepaths(true);
         // Commands run inside a scratch folder, and "keyboard" reads nothing.
         char tmpl[] = "/tmp/kuvo-fuzz-XXXXXX";
         if (mkdtemp(tmpl) && chdir(tmpl) == 0) {

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 namespace {
+bool confined = false;
+
 bool exists(const std::string& p) {
     struct stat st;
     return ::stat(p.c_str(), &st) == 0;
@@ -25,6 +27,12 @@ std::string hostpath(const std::string& name) {
     for (char& c : p)
         if (c == '\\') c = '/';
     if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) p.erase(0, 2);
+    if (confined) {
+        while (!p.empty() && p.back() == '/') p.pop_back();
+        size_t cut = p.find_last_of('/');
+        if (cut != std::string::npos) p.erase(0, cut + 1);
+        if (p.empty() || p == "." || p == "..") return ".";
+    }
     if (p.empty() || exists(p)) return p;
     size_t slash = p.find_last_of('/');
     std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
@@ -43,5 +51,7 @@ std::string hostpath(const std::string& name) {
     if (found.empty()) return p;
     return slash == std::string::npos ? found : p.substr(0, slash + 1) + found;
 }
+
+void confinepaths(bool on) { confined = on; }
 
 bool pathexists(const std::string& name) { return exists(hostpath(name)); }

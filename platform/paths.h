@@ -12,3 +12,8 @@ std::string hostpath(const std::string& name);
 
 // True when a file (or folder) of the normalised name exists.
 bool pathexists(const std::string& name);
+
+// Confines every name to the working folder: only its last component is kept
+// ("." for a name that has none). The fuzz targets run scripts of arbitrary
+// bytes with it, so that no such script reaches a file outside their folder.
+void confinepaths(bool on);
