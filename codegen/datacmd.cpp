@@ -37,11 +37,36 @@ bool store(std::vector<float>& buf, long obs, double v) {
 
 int dateOf(const std::string& tok, bool& ok) { return dateIndex(strtod(tok.c_str(), nullptr), &ok); }
 
+// Reads the values that follow a date into buf from obs on, a '-' negating the
+// number after it. Gives 1 at a line end when atlineend is set, 0 when the data
+// ended (the ending token handled), -1 when a value lies past the buffer.
+int readValues(Source src, std::vector<float>& buf, long obs, bool atlineend) {
+    std::string tok;
+    bool neg = false;
+    while (true) {
+        int k = getToken(tok, src);
+        if (atlineend && k == kLineEnd) return 1;
+        if (endsData(k)) {
+            finishData(k);
+            return 0;
+        }
+        if (k == '-') {
+            neg = true;
+            continue;
+        }
+        if (k == kNumber) {
+            double v = strtod(tok.c_str(), nullptr);
+            if (!store(buf, obs, neg ? -v : v)) return -1;
+            ++obs;
+        }
+        neg = false;
+    }
+}
+
 // Reads data lines into buf; 0, or -1 on junk or values past the buffer.
 int readDataLines(Source src, std::vector<float>& buf) {
     std::string tok;
     int k = getToken(tok, src);
-    bool neg = false;
     if (k == kNumber) {
         bool ok = true;
         long obs = dateOf(tok, ok);
@@ -49,23 +74,7 @@ int readDataLines(Source src, std::vector<float>& buf) {
             conPrintf("\r\nJunk on data line");
             return -1;
         }
-        while (true) {
-            k = getToken(tok, src);
-            if (endsData(k)) {
-                finishData(k);
-                return 0;
-            }
-            if (k == '-') {
-                neg = true;
-                continue;
-            }
-            if (k == kNumber) {
-                double v = strtod(tok.c_str(), nullptr);
-                if (!store(buf, obs, neg ? -v : v)) return -1;
-                ++obs;
-            }
-            neg = false;
-        }
+        return readValues(src, buf, obs, false);
     }
     // Every line begins with a date.
     if (k != kLineEnd) {
@@ -98,25 +107,8 @@ int readDataLines(Source src, std::vector<float>& buf) {
             if (skipStatement(src) == kSourceEnd) return 0;
             continue;
         }
-        neg = false;
-        while (true) {
-            k = getToken(tok, src);
-            if (k == kLineEnd) break;
-            if (endsData(k)) {
-                finishData(k);
-                return 0;
-            }
-            if (k == '-') {
-                neg = true;
-                continue;
-            }
-            if (k == kNumber) {
-                double v = strtod(tok.c_str(), nullptr);
-                if (!store(buf, obs, neg ? -v : v)) return -1;
-                ++obs;
-            }
-            neg = false;
-        }
+        int r = readValues(src, buf, obs, true);
+        if (r != 1) return r;
     }
 }
 
