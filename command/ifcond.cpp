@@ -82,10 +82,29 @@ public:
     // After a true "||": drops characters, counting parentheses from one, up
     // to the one that closes the level or the line end. 0, or -1 on an abort.
     virtual int skipchars() = 0;
-    // After a false "&&": the same token by token.
-    virtual int skiptokens() = 0;
+    // After a false "&&": the same token by token; a %if condition also ends
+    // at a ',' of the level itself.
+    int skiptokens() {
+        int depth = 1;
+        for (;;) {
+            std::string t;
+            int k = next(t);
+            if (k == TK_EOF) return 0;
+            if (k == TK_ABORT) return -1;
+            if (k == TK_EOL) {
+                unget(t, k);
+                return 0;
+            }
+            if (k == '(') ++depth;
+            if (k == ')' && --depth == 0) return 0;
+            if (commaends_ && k == ',' && depth == 1) return 0;
+        }
+    }
     // A function call in operand position becomes its result.
     virtual int operand(std::string&, int kind) { return kind; }
+
+protected:
+    bool commaends_ = false;
 };
 
 class InputReader : public CondReader {
@@ -112,21 +131,6 @@ public:
             if (c == ')' && --depth == 0) return 0;
         }
     }
-    int skiptokens() override {
-        int depth = 1;
-        for (;;) {
-            std::string t;
-            int k = next(t);
-            if (k == TK_EOF) return 0;
-            if (k == TK_ABORT) return -1;
-            if (k == TK_EOL) {
-                ungettoken();
-                return 0;
-            }
-            if (k == '(') ++depth;
-            if (k == ')' && --depth == 0) return 0;
-        }
-    }
     int operand(std::string& tok, int kind) override { return ifcond(tok, kind, src_); }
 
 private:
@@ -136,7 +140,7 @@ private:
 
 class MacroReader : public CondReader {
 public:
-    MacroReader(std::string& text, size_t& pos) : text_(text), pos_(pos) {}
+    MacroReader(std::string& text, size_t& pos) : text_(text), pos_(pos) { commaends_ = true; }
     int next(std::string& tok) override {
         int kind = 0;
         if (pcttoken(tok, text_, pos_, kind) != 0) {
@@ -161,22 +165,6 @@ public:
             if (c == ',' && depth == 1) return 0;
         }
         return 0;
-    }
-    int skiptokens() override {
-        int depth = 1;
-        for (;;) {
-            std::string t;
-            int k = next(t);
-            if (k == TK_EOF) return 0;
-            if (k == TK_ABORT) return -1;
-            if (k == TK_EOL) {
-                pctpush(t, k);
-                return 0;
-            }
-            if (k == '(') ++depth;
-            if (k == ')' && --depth == 0) return 0;
-            if (k == ',' && depth == 1) return 0;
-        }
     }
 
 private:
