@@ -55,19 +55,17 @@ private:
 
 // Records the output for the life of the object; the option globals, the
 // input state, the bank slots and the date ranges start fresh.
-class Captured {
+class Captured : public HostScope {
 public:
     Captured() {
         resetoptions();
         resetinput();
-        resetoutput();
         clearbankslots();
         setfdate(0, -1);
         setfdate(1, -1);
         wsstart = KDate(1990, 1, 1, 13);
         wsbaseyear = 1990;
         nobs = 40;
-        setHost(&host_);
         fpclear();
     }
     ~Captured() {
@@ -75,24 +73,7 @@ public:
         // exception for the command loop to report.
         EXPECT_EQ(fpstatus() & FPE_REPORTED, 0u);
         deleteallbanks();
-        resetoutput();
-        setHost(nullptr);
     }
-    std::string text() const {
-        std::string s;
-        for (const auto& l : const_cast<RecordingHost&>(host_).lines()) s += l + "\n";
-        return s + pendingoutput();
-    }
-    bool printed(const std::string& part) const { return text().find(part) != std::string::npos; }
-    const auto& questions() const { return host_.questions; }
-    void clear() {
-        host_.lines().clear();
-        host_.questions.clear();
-        resetoutput();
-    }
-
-private:
-    RecordingHost host_;
 };
 
 inline void writetext(const std::string& name, const std::string& text) {
