@@ -151,7 +151,12 @@ int expandone(std::string& value, std::string& text, size_t& pos) {
 // first character is taken as it stands. -1 at the end; -2 with fail set
 // when an expansion failed.
 int getx(std::string& text, size_t& pos, int& fail) {
+    int emptyitems = 0;
     while (pos < text.size() && text[pos] == '%') {
+        if (++emptyitems > MAXEMPTYITEMS) {
+            fail = -1;
+            return -2;
+        }
         std::string v;
         size_t p = pos;
         int r = expandpct(v, text, p);

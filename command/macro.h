@@ -82,3 +82,8 @@ extern StringLookup kstringlookup;
 
 // Reads the name of a %-function at pos and runs it (the letter after '%').
 int pctfunction(std::string& value, std::string& text, size_t& pos);
+
+// Items whose values are empty are expanded one after another at one place;
+// a text that keeps bringing new ones there would never give a character, so
+// the readers give up after this many.
+constexpr int MAXEMPTYITEMS = 10000;

@@ -156,7 +156,10 @@ int chop(FILE* src) {
             int r = fetchline(src);
             if (r != 0) return r;
         }
+        // Past the bound of empty items at one place the line reads as ended.
+        int emptyitems = 0;
         while (*linep == '%') {
+            if (++emptyitems > MAXEMPTYITEMS) return -1;
             size_t at = static_cast<size_t>(linep - linebuf);
             if (macromode == 0) {
                 if (echoing()) {

@@ -193,6 +193,13 @@ TEST(MacroExpand, ItemsThatKeepBringingItemsEndQuickly) {
     EXPECT_EQ(e.text, "# " + deep + " x");
     EXPECT_EQ(e.end, '\n');
     EXPECT_TRUE(e.out.empty());
+    // An item whose empty value brings the same item back at the same place,
+    // read by the line reader and inside an expression.
+    for (const char* line : {"%y%1%1", "%{%y%1%1}", "x %y%1 y"}) {
+        e = expand(line, {"%y%1"}, 2);
+        EXPECT_TRUE(e.end == '\n' || e.end == -1) << line << ": " << e.end;
+        EXPECT_TRUE(e.out.empty()) << line;
+    }
 }
 
 TEST(MacroExpand, SignaturesOfArguments) {
