@@ -46,7 +46,9 @@ struct PushedToken {
 };
 std::vector<PushedToken> pctargs;  // push-back stack of pcttoken
 int expanddepth = 0;               // nesting of expandpct
+long expandcount = 0;              // items expanded for one item of the line
 constexpr int MAXEXPANDDEPTH = 100;
+constexpr long MAXEXPANDITEMS = 10000;
 int exprdepth = 0;                 // nesting of parentheses in pctexpr
 constexpr int MAXEXPRDEPTH = 200;
 
@@ -174,13 +176,18 @@ int getx(std::string& text, size_t& pos, int& fail) {
 }  // namespace
 
 int expandpct(std::string& value, std::string& text, size_t& pos) {
-    if (expanddepth == 0) pctclear();
+    if (expanddepth == 0) {
+        pctclear();
+        expandcount = 0;
+    }
     ++expanddepth;
     int r;
     try {
         // Items inside items are expanded recursively; a text that keeps
-        // bringing new ones (an argument that holds %{%1}) is refused.
-        if (expanddepth > MAXEXPANDDEPTH) {
+        // bringing new ones (an argument that holds %{%1}), or that brings
+        // several at every level so that their number grows with the power of
+        // the depth, is refused.
+        if (expanddepth > MAXEXPANDDEPTH || ++expandcount > MAXEXPANDITEMS) {
             // Read quietly, every level keeps its item as text without a word.
             if (macromode != 2) rprintf("\nError:  in routine trying to interpret \"%%\"\n");
             r = -1;

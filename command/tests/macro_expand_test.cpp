@@ -195,6 +195,18 @@ TEST(MacroExpand, ItemsThatKeepBringingItemsEndQuickly) {
     EXPECT_TRUE(e.out.empty());
     // An item whose empty value brings the same item back at the same place,
     // read by the line reader and inside an expression.
+    // Failed expressions nested inside each other, each tried twice over:
+    // their number is bounded, not only their depth.
+    {
+        std::string nestedtries;
+        for (int i = 0; i < 60; ++i) nestedtries += "%{.E";
+        CaptureHost cap;
+        macromode = 2;
+        std::string value;
+        size_t pos = 0;
+        EXPECT_NE(pctexpr(value, nestedtries, pos), 0);
+        macromode = 1;
+    }
     for (const char* line : {"%y%1%1", "%{%y%1%1}", "x %y%1 y"}) {
         e = expand(line, {"%y%1"}, 2);
         EXPECT_TRUE(e.end == '\n' || e.end == -1) << line << ": " << e.end;
