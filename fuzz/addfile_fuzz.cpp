@@ -9,6 +9,7 @@
 #include "command/cmdloop.h"
 #include "command/output.h"
 #include "command/tokens.h"
+#include "fuzz/scratch.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 
@@ -33,9 +34,7 @@ FuzzHost* fuzzhost() {
         // Scripts of arbitrary bytes must not reach files outside the scratch folder.
         confinepaths(true);
         // Commands run inside a scratch folder, and "keyboard" reads nothing.
-        char tmpl[] = "/tmp/kuvo-fuzz-XXXXXX";
-        if (mkdtemp(tmpl) && chdir(tmpl) == 0) {
-        }
+        if (chdir(scratchdir("addfile").c_str()) != 0) std::abort();
         if (!std::freopen("/dev/null", "r", stdin)) std::abort();
         return fh;
     }();

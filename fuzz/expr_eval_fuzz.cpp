@@ -10,6 +10,7 @@
 
 #include "command/datecmds.h"
 #include "command/tokens.h"
+#include "fuzz/scratch.h"
 #include "platform/host.h"
 #include "series/kbank.h"
 #include "series/rhs.h"
@@ -22,8 +23,7 @@ struct Setup {
         quiet.setEcho(false);
         quiet.setAnswer(HeadlessHost::Answer::Ok);
         setHost(&quiet);
-        char t[] = "/tmp/kuvo-fuzz-expr-XXXXXX";
-        std::string dir = mkdtemp(t);
+        std::string dir = scratchdir("expr");
         wsbaseyear = 1990;
         wsfirstmonth = 1;
         nobs = 12;

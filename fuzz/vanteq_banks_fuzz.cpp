@@ -12,6 +12,7 @@
 #include "codegen/console.h"
 #include "codegen/reader.h"
 #include "codegen/state.h"
+#include "fuzz/scratch.h"
 
 namespace {
 
@@ -27,8 +28,7 @@ void writeFile(const char* name, const uint8_t* data, size_t n) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = false;
     if (!ready) {
-        char tmpl[] = "/tmp/vanteq_bankfuzz_XXXXXX";
-        if (!mkdtemp(tmpl) || chdir(tmpl) != 0) abort();
+        if (chdir(scratchdir("vanteq-banks").c_str()) != 0) abort();
         vq::conForceNonInteractive(true);
         ready = true;
     }

@@ -8,6 +8,7 @@
 
 #include "codegen/console.h"
 #include "codegen/startup.h"
+#include "fuzz/scratch.h"
 
 namespace {
 
@@ -22,8 +23,7 @@ void setUp() {
     static bool done = false;
     if (done) return;
     done = true;
-    char tmpl[] = "/tmp/vanteq_fuzz_XXXXXX";
-    if (!mkdtemp(tmpl) || chdir(tmpl) != 0) abort();
+    if (chdir(scratchdir("vanteq-master").c_str()) != 0) abort();
     const char cfg[] =
         "Name of workspace; ws.bnk\nName of workspace index; ws.ind\nName of default; hist.bnk\n"
         "Name of default index; hist.ind\nPath to files for inclusion; inc\nReserved for future use; none\n"

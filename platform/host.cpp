@@ -27,7 +27,17 @@ HeadlessHost::HeadlessHost() = default;
 void HeadlessHost::appendLine(const std::string& line) {
     if (capture_) lines_.push_back(line);
     if (echo_) {
-        std::fwrite(line.data(), 1, line.size(), stdout);
+        // The texts keep the CR LF line ends they are written with; a Linux
+        // console, file or pipe wants LF alone, so the pane translates here.
+        size_t start = 0;
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (line[i] != '\r') continue;
+            std::fwrite(line.data() + start, 1, i - start, stdout);
+            std::fputc('\n', stdout);
+            if (i + 1 < line.size() && line[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+        std::fwrite(line.data() + start, 1, line.size() - start, stdout);
         std::fputc('\n', stdout);
     }
 }
