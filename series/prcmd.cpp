@@ -14,6 +14,7 @@
 #include "command/tokens.h"
 #include "series/getseries.h"
 #include "series/kbank.h"
+#include "series/random.h"
 #include "series/rhs.h"
 #include "series/savefiles.h"
 #include "series/workspace.h"
@@ -38,14 +39,6 @@ void PrintGrid::set(int row, int col, const std::string& text) {
 namespace {
 constexpr int LABELLEN = 800;
 const char* TEMPNAME = "boo_temp";
-
-// The runtime's generator (a 32-bit linear congruence, values 0..32767), for
-// the letters of a temporary name.
-unsigned rngstate = 1;
-int runtimerand() {
-    rngstate = rngstate * 22695477u + 1u;
-    return static_cast<int>((rngstate >> 16) & 0x7FFF);
-}
 
 std::string valueformat(float v) {
     if (ismissing(v)) {
@@ -188,7 +181,7 @@ int prcmdmode(CmdSource* src, char mode) {
         tempname = TEMPNAME;
         while (getseries(tempname.c_str(), b.data(), nullptr, nullptr, 0) == 0) {
             tempname.clear();
-            for (int i = 0; i < 8; ++i) tempname += static_cast<char>('a' + runtimerand() % 26);
+            for (int i = 0; i < 8; ++i) tempname += static_cast<char>('a' + runtimerand.next() % 26);
         }
         curfreq = exprfreq;
         if (curfreq == 0 && expfreq != 0) curfreq = expfreq;

@@ -1,0 +1,10 @@
+// @rand and @normal (random series without frequency), @zero (missing values
+// become 0) and @miss (values at zero become missing).
+#pragma once
+
+#include "command/cmdstatus.h"
+
+// arg: 'u' @rand, 'n' @normal.
+int atrand(float* result, CmdSource* src, char*& cursor, int arg);
+// arg: 'z' @zero, 'm' @miss.
+int atzero(float* result, CmdSource* src, char*& cursor, int arg);
