@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "command/handlers.h"
+#include "regression/chow.h"
+#include "regression/regress.h"
 
 namespace {
 const CmdEntry table[] = {
@@ -25,7 +27,7 @@ const CmdEntry table[] = {
     {"matin", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 1},
     {"matin5", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 1},
     {"matup", Match::Prefix, 4, nullptr, 'u', 0, 0, nullptr, 1},
-    {"regress", Match::Prefix, 1, nullptr, 0, 0, 0, nullptr, 1},
+    {"regress", Match::Prefix, 1, rcmd, 0, 0, 0, nullptr, 1},
     {"if", Match::Exact, 0, ifcmd, 0, 0, 0, nullptr, 1},
     {"return", Match::Exact, 0, returncmd, 0, 0, 0, nullptr, 1},
     {"continue", Match::Exact, 0, continuecmd, 0, 0, 0, nullptr, 1},
@@ -97,7 +99,7 @@ const CmdEntry table[] = {
     {"pwd", Match::Exact, 0, pwdcmd, 0, 0, 0, nullptr, 2},
     {"dir", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
     {"check", Match::Exact, 0, checkcmd, 0, 0, 0, nullptr, 2},
-    {"chow", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 2},
+    {"chow", Match::Prefix, 2, chowcmd, 0, 0, 0, nullptr, 2},
     {"clear", Match::Prefix, 3, nullptr, 0, 0, 0, nullptr, 2},
     {"cls", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
     {"close", Match::Prefix, 3, closecmd, 0, 0, 0, nullptr, 2},
@@ -178,7 +180,7 @@ const CmdEntry table[] = {
     {"mgraph", Match::Prefix, 2, nullptr, 'y', 'n', 'n', nullptr, 3},
     {"nl", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 3},
     {"nlp", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 3},
-    {"normality", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 3},
+    {"normality", Match::Prefix, 2, normalitycmd, 0, 0, 0, nullptr, 3},
     {"pause", Match::Prefix, 2, pausecmd, 0, 0, 0, nullptr, 3},
     {"plot", Match::Prefix, 2, nullptr, 'n', 'n', 'n', nullptr, 3},
     {"graph", Match::Prefix, 2, nullptr, 'n', 'n', 'n', nullptr, 3},

@@ -7,6 +7,7 @@ char yearformat, findmode, vammode;
 int defvam, showtflag;
 char missmode;
 int forecastmode, cmtype;
+char normalityflag;
 char secondopt, stochastic, wrindex, legend, legendpos, vaxlab, autoprint;
 char tdatesflag, gdatesflag, alldatesflag, nlactive;
 std::string titlebuf;
@@ -28,6 +29,7 @@ void resetoptions() {
     cmtype = 0;
     secondopt = 'n';
     stochastic = 'n';
+    normalityflag = 'n';
     wrindex = 'y';
     legend = 'y';
     legendpos = 'y';

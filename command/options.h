@@ -18,6 +18,7 @@ extern int forecastmode;
 extern int cmtype;
 extern char secondopt;
 extern char stochastic;
+extern char normalityflag;  // 'n' off, 'y' Jarque-Bera in regression tables, 'f' with the moments
 extern char wrindex;      // rewrite the workspace index after each stored series
 extern char legend;
 extern char legendpos;

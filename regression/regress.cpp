@@ -1,0 +1,281 @@
+// The r command and the front of the engine: reading the equation into data
+// rows, the moment matrix of the fit period and the sweep that inverts it.
+#include "regression/regress.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "command/datecmds.h"
+#include "command/options.h"
+#include "command/output.h"
+#include "command/textutil.h"
+#include "command/tokens.h"
+#include "series/missing.h"
+#include "series/rhs.h"
+#include "series/savefiles.h"
+#include "series/workspace.h"
+
+float regsee = 0.0f;
+float regrho = 0.0f;
+char predictflag = 'y';
+int maxlagvar = 0;
+char hlmode = 'n';
+float hlrho = 0.0f;
+char zipflag = 'n';
+
+namespace {
+// The equation line is copied to the save files only while it is being read.
+struct CopyLine2Reset {
+    ~CopyLine2Reset() { copyline2 = 'n'; }
+};
+
+FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
+}  // namespace
+
+CmdStatus rcmd(CmdSource* src, const CmdEntry&) {
+    const char* which[3] = {"first", "middle", "last"};
+    int obs[3];
+    for (int i = 0; i < 3; ++i) {
+        obs[i] = obsno(rdates[i]);
+        if (obs[i] == -1) {
+            rprintf("\nError:  in r command, %s date is before workspace begins.\n", which[i]);
+            return CMD_ERR;
+        }
+    }
+    const int first = obs[0], middle = obs[1], last = obs[2];
+    // The data rows and the prediction buffers cover the range: it must lie
+    // inside the workspace and run forward.
+    if (last >= nobs || last >= WORKLEN - 1) {
+        rprintf("\nError:  in r command, last date is beyond the end of the workspace.\n");
+        return CMD_ERR;
+    }
+    if (middle < first) {
+        rprintf("\nError:  in r command, middle date is before first date.\n");
+        return CMD_ERR;
+    }
+    if (last < middle) {
+        rprintf("\nError:  in r command, last date is before middle date.\n");
+        return CMD_ERR;
+    }
+    const int nfit = middle - first + 1;
+    const int nall = last - first + 1;
+
+    CopyLine2Reset copyreset;
+    if (annsaveflag == 'y') {
+        echoline(0, 'a', '%');
+        copyline2 = 'y';
+    }
+
+    DataRows data;
+    NameTable names;
+    int n = 0, intercept = 0;
+    fpecheck("before xmatrix", -1);
+    int status = xmatrix(data, src, names, n, intercept, first, last, nall);
+    copyline2 = 'n';
+    if (status != 0) return status;
+
+    std::vector<float> sigma;
+    std::vector<double> means, pssr(static_cast<size_t>(n) + 1, 0.0);
+    Moments m;
+    fpecheck("before xpx", -1);
+    if (xpx(data, m, means, n, intercept, nfit, sigma) == -1) return CMD_ERR;
+    fpecheck("after xpx", -1);
+    status = xpxinv(data, m, means, n, names, nfit, nall, intercept, sigma, data[static_cast<size_t>(n) + 1].data(), 1,
+                    pssr);
+    return status;
+}
+
+void place(float* row, const float* series, int first, int last) {
+    for (int i = first; i <= last; ++i) {
+        float v = series[i];
+        double a = std::fabs(static_cast<double>(v));
+        // Infinities, NaNs and magnitudes below the smallest normal float enter as 0.
+        if (!(a <= FLT_MAX) || a < FLT_MIN) v = 0.0f;
+        row[i - first] = v;
+    }
+}
+
+int xmatrix(DataRows& data, CmdSource* src, NameTable& names, int& n, int& intercept, int first, int last,
+            int nall) {
+    std::vector<float> work(WORKLEN);
+    std::vector<char> text(LINEBUF_SIZE + 16);
+    const size_t rowlen = static_cast<size_t>(nall) + 1;
+    data.clear();
+    names.clear();
+    auto evaluate = [&](std::string& name) {
+        char* cur = text.data();
+        text[0] = 0;
+        int r = rhs(work.data(), src, cur, text.data() + text.size());
+        name = text.data();
+        return r;
+    };
+    auto addrow = [&]() {
+        data.emplace_back(rowlen, 0.0f);
+        place(data.back().data(), work.data(), first, last);
+    };
+
+    names.emplace_back();
+    int r = evaluate(names[0]);
+    if (r == CMD_ERR || r == CMD_ESC) return r;
+    if (r != RHS_EQUALS && r != RHS_EOL) {
+        rprintf("An = sign is expected in an r command.\n");
+        return CMD_ERR;
+    }
+    fpecheck("before place.", -1);
+    addrow();
+    fpecheck("after place.", -1);
+    if (r == RHS_EOL) {
+        intercept = -1;
+        n = 0;
+        data.emplace_back(rowlen, 0.0f);  // the residual row
+        return 0;
+    }
+
+    intercept = 1;
+    char tok[80];
+    FILE* fp = fpof(src);
+    int kind = gettoken(tok, fp, 0, 78);
+    if (kind == '!') {
+        intercept = 0;
+    } else {
+        ungettoken();
+        data.emplace_back(rowlen, 1.0f);
+        names.emplace_back("intercept");
+    }
+    int k = intercept + 1;
+    do {
+        names.emplace_back();
+        r = evaluate(names.back());
+        if (r == CMD_ERR || r == CMD_ESC) return r;
+        if (names.back().compare(0, 2, "a.") == 0) names.back().erase(0, 2);
+        char where[40];
+        std::snprintf(where, sizeof where, "before place, k = %d.", k);
+        fpecheck(where, -1);
+        addrow();
+        std::snprintf(where, sizeof where, "after place, k = %d.", k);
+        fpecheck(where, -1);
+        ++k;
+    } while (r == RHS_COMMA);
+    n = k - 1;
+    data.emplace_back(rowlen, 0.0f);  // the residual row
+    return 0;
+}
+
+int xpx(const DataRows& data, Moments& m, std::vector<double>& means, int n, int intercept, int nfit,
+        std::vector<float>& sigma) {
+    const int T = nfit;
+    means.assign(static_cast<size_t>(n) + 1, 0.0);
+    sigma.assign(static_cast<size_t>(n) + 1, 0.0f);
+    std::vector<const float*> x(static_cast<size_t>(n) + 1);
+    for (int k = 0; k <= n; ++k) {
+        x[k] = data[k].data();
+        double s = 0;
+        for (int t = 0; t < T; ++t) {
+            float v = x[k][t];
+            if (ismissing(v) || !std::isfinite(v)) {
+                rprintf("Missing value in variable %d.", k);
+                rprintf(" Type a key to continue\n");
+                getkey();
+                return -1;
+            }
+            s += v;
+        }
+        if (!std::isfinite(s)) {
+            rprintf("Missing value in variable %d.", k);
+            rprintf(" Type a key to continue\n");
+            getkey();
+            return -1;
+        }
+        means[k] = s / T;
+    }
+
+    m.resize(n + 2);
+    std::vector<double> d(static_cast<size_t>(n) + 1, 0.0);
+    if (intercept == 1) {
+        // Deviations from the means: one pass over the observations, each
+        // adding its outer product to the upper triangle. The constant's row
+        // is left out here and bordered in below.
+        for (int t = 0; t < T; ++t) {
+            for (int k = 0; k <= n; ++k) d[k] = x[k][t] - means[k];
+            d[1] = 0.0;
+            for (int k = 0; k <= n; ++k) {
+                if (k == 1) continue;
+                const double dk = d[k];
+                double* mk = m[k];
+                for (int l = k; l <= n; ++l) mk[l] += d[l] * dk;
+            }
+        }
+        for (int k = 0; k <= n; ++k)
+            for (int l = k + 1; l <= n; ++l) m[l][k] = m[k][l];
+        for (int k = 0; k <= n; ++k) sigma[k] = static_cast<float>(std::sqrt(std::max(0.0, m[k][k] / T)));
+        if (cmtype == 1) {
+            rprintf("StdDev and Cross Correlation Matrix\n");
+            for (int j = 0; j <= n; ++j) {
+                if (j == 1) continue;
+                rprintf("%2d %8.2f :", j, static_cast<double>(sigma[j]));
+                for (int k = 0; k <= n; ++k) {
+                    if (k == 1) continue;
+                    rprintf(" %6.3f", m[j][k] / (sigma[k] * (T * static_cast<double>(sigma[j]))));
+                }
+                rprintf("\n");
+            }
+        }
+        // The border of the constant: the raw moment matrix already swept on
+        // the constant's row.
+        for (int j = 0; j <= n; ++j) {
+            m[1][j] = means[j];
+            m[j][1] = -means[j];
+        }
+        m[1][1] = 1.0 / T;
+    } else {
+        for (int t = 0; t < T; ++t) {
+            for (int k = 0; k <= n; ++k) d[k] = x[k][t];
+            for (int k = 0; k <= n; ++k) {
+                const double dk = d[k];
+                double* mk = m[k];
+                for (int l = k; l <= n; ++l) mk[l] += d[l] * dk;
+            }
+        }
+        for (int k = 0; k <= n; ++k)
+            for (int l = k + 1; l <= n; ++l) m[l][k] = m[k][l];
+        for (int j = 0; j <= n; ++j) {
+            double v = (m[j][j] - means[j] * (T * means[j])) / T;
+            sigma[j] = static_cast<float>(std::sqrt(std::max(0.0, v)));
+        }
+    }
+    return 0;
+}
+
+int xpxinv(DataRows& data, Moments& m, std::vector<double>& means, int n, NameTable& names, int nfit, int nall,
+           int intercept, std::vector<float>& sigma, float* residrow, int d, std::vector<double>& pssr) {
+    fpecheck("before inversion", -1);
+    if (static_cast<int>(pssr.size()) < n + 1) pssr.resize(static_cast<size_t>(n) + 1, 0.0);
+    if (intercept >= 0) pssr[intercept] = m[0][0];
+    // Row 0 belongs to the dependent variable and is never a pivot.
+    for (int i = std::max(intercept + 1, 1); i <= n; ++i) {
+        const double p = m[i][i];
+        if (!(p > 0.0)) {
+            rprintf("Error: Variable %d is a combination of preceeding variables\r\n", i);
+            return -1;
+        }
+        double* ri = m[i];
+        ri[i] = 1.0;
+        for (int c = 0; c <= n; ++c) ri[c] /= p;
+        for (int j = 0; j <= n; ++j) {
+            if (j == i) continue;
+            double* rj = m[j];
+            const double v = rj[i];
+            if (v == 0.0) continue;
+            rj[i] = 0.0;
+            for (int c = 0; c <= n; ++c) rj[c] -= v * ri[c];
+        }
+        pssr[i] = m[0][0];
+    }
+    fpecheck("after inversion.", -1);
+    fpecheck("before predictreg", -1);
+    if (predictflag == 'y')
+        return predictreg(data, m, means, n, names, n, nfit, nall, sigma, residrow, 0, 1, d, n, 0, pssr, intercept);
+    return 0;
+}

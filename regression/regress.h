@@ -1,0 +1,86 @@
+// The least-squares engine: the r command and the routines that every estimator
+// shares (reading the equation into data rows, the bordered moment matrix, the
+// sweep that inverts it, prediction, the table and the published results).
+// The estimators built on it pass their own rows, offsets and counts, so the
+// argument lists below are the engine's interface, not private detail.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "command/cmdtable.h"
+
+// Data rows of one regression: row 0 the dependent variable, rows 1..n the
+// right-hand variables in the order written, row n+1 the fit-period residuals.
+// Every row holds nall + 1 values; element t is observation first + t.
+using DataRows = std::vector<std::vector<float>>;
+// Expression texts: name 0 the dependent variable, names 1..n the right-hand
+// variables ("intercept" for the constant). The tables grow with the equation,
+// so neither the number of variables nor the length of their texts is capped.
+using NameTable = std::vector<std::string>;
+
+// A square double table [0..dim-1][0..dim-1] stored row after row, so that a
+// sweep step and the moment accumulation run along contiguous memory.
+class Moments {
+public:
+    void resize(int dim) {
+        dim_ = dim;
+        a_.assign(static_cast<size_t>(dim) * static_cast<size_t>(dim), 0.0);
+    }
+    int dim() const { return dim_; }
+    double* operator[](int i) { return a_.data() + static_cast<size_t>(i) * static_cast<size_t>(dim_); }
+    const double* operator[](int i) const {
+        return a_.data() + static_cast<size_t>(i) * static_cast<size_t>(dim_);
+    }
+
+private:
+    int dim_ = 0;
+    std::vector<double> a_;
+};
+
+// Globals of the last regression and the switches the other estimators set.
+extern float regsee;      // SEE of the last regression table
+extern float regrho;      // 1 - DW/2 of the last prediction
+extern char predictflag;  // 'y': the sweep goes on to prediction and the table
+extern int maxlagvar;     // highest right-hand position holding the lagged dependent, 0 none
+extern char hlmode;       // 'y' while the Hildreth-Lu search runs its regressions
+extern float hlrho;       // the rho of that search
+// The zip setting: 'y' skips the leverage series, the variance print and the
+// pauses. Kept here until the zip command is built.
+extern char zipflag;
+
+// The results of the last regression printed, read by the %-functions.
+extern std::map<std::string, float> regresults;
+void clearregresults(std::map<std::string, float>& results);
+// The text of one result: the value, or "NA" when the last regression did not
+// give it; ncoef is "0" while no regression has been printed.
+std::string regresulttext(const std::string& key);
+
+// The command.
+CmdStatus rcmd(CmdSource* src, const CmdEntry& e);
+
+// Reads "dep = [!] x1, x2, ..." from src over observations first..last into data
+// and names; intercept is 1 with a constant, 0 after "!", -1 without "=".
+int xmatrix(DataRows& data, CmdSource* src, NameTable& names, int& n, int& intercept, int first, int last,
+            int nall);
+// Copies series[first..last] to row[0..], zeroing values a float cannot hold
+// and magnitudes below the smallest normal float.
+void place(float* row, const float* series, int first, int last);
+// The fit-period moments, bordered by the constant's row when there is one.
+int xpx(const DataRows& data, Moments& m, std::vector<double>& means, int n, int intercept, int nfit,
+        std::vector<float>& sigma);
+// Sweeps the right-hand rows; -1 on a pivot that is not positive.
+int xpxinv(DataRows& data, Moments& m, std::vector<double>& means, int n, NameTable& names, int nfit, int nall,
+           int intercept, std::vector<float>& sigma, float* residrow, int d, std::vector<double>& pssr);
+int predictreg(DataRows& data, Moments& m, std::vector<double>& means, int n, NameTable& names, int ncov, int nfit,
+               int nall, std::vector<float>& sigma, float* residrow, int row, int index, int d, int e, int number,
+               std::vector<double>& pssr, int intercept);
+// lags[1..n]: L where right-hand text i is the dependent's text followed by [L].
+void lagdep(std::vector<int>& lags, const std::string* names, int n);
+// The hat values of the fit period as series lever.
+void leverage(const Moments& m, const DataRows& data, int n, int row, int index, int number, int start, int nfit);
+int printreg(Moments& m, const std::vector<double>& means, const NameTable& names, const std::vector<double>& pssr,
+             int n, int nfit, int nall, const std::vector<float>& sigma, float dw, float mape, double ssr,
+             float seetest, float mapetest, float seep1, int row, int index, int d, int e, int number, int maxlag,
+             float jb);

@@ -1,0 +1,240 @@
+// The regression table and what a regression publishes: the results map read
+// by the %-functions, the series rcoef, regsee, and the estimated equation in
+// the save file and the rho line in the rhosave file.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "command/datecmds.h"
+#include "command/options.h"
+#include "command/output.h"
+#include "command/textutil.h"
+#include "regression/regress.h"
+#include "series/missing.h"
+#include "series/savefiles.h"
+#include "series/workspace.h"
+
+std::map<std::string, float> regresults;
+
+void clearregresults(std::map<std::string, float>& results) { results.clear(); }
+
+std::string regresulttext(const std::string& key) {
+    auto it = regresults.find(key);
+    if (it != regresults.end()) return numtotext(static_cast<double>(it->second));
+    if (regresults.empty() && key == "ncoef") return "0";
+    return "NA";
+}
+
+namespace {
+double shown(float date) { return date < 1900 ? static_cast<double>(date) + 1900 : static_cast<double>(date); }
+
+void writesave(const Moments& m, const NameTable& names, int n, int nfit, double ssr, int row, int index) {
+    if (n < 1 || !savefp) return;
+    const std::string& dep = names[row];
+    const std::string& first = names[row + 1];
+    double b0 = m[index][0];
+    if (hlmode == 'y' && first == "intercept") b0 /= 1.0 - hlrho;
+    const bool gf = savetype == "gf";
+    if (gf) {
+        if (first == "intercept")
+            std::fprintf(savefp, "f %s = %12.6f", dep.c_str(), b0);
+        else
+            std::fprintf(savefp, "f %s = %12.6f*%s", dep.c_str(), b0, first.c_str());
+    } else {
+        std::fprintf(savefp, "r %s = %12.6f*%s", dep.c_str(), b0, first.c_str());
+    }
+    for (int i = 1; i < n; ++i) {
+        const double b = m[index + i][0];
+        const char sign = b >= 0 ? '+' : '-';
+        std::fprintf(savefp, gf ? " %c %12.6f*%s" : " %c\n      %12.6f*%s", sign, std::fabs(b),
+                     names[row + 1 + i].c_str());
+    }
+    std::fprintf(savefp, "\n");
+    if (gf) return;
+    // The stochastic form needs an error variance, which takes a degree of freedom.
+    if (stochastic == 'n' || nfit - n <= 0) {
+        std::fprintf(savefp, "d\n");
+        return;
+    }
+    const double s2 = ssr / (nfit - n);
+    std::fprintf(savefp, "s\n");
+    std::fprintf(savefp, "rho = %12.6f", static_cast<double>(regrho));
+    std::fprintf(savefp, "\nsee = %12.6f", std::sqrt(s2));
+    std::fprintf(savefp, "\nvc_matrix = ");
+    for (int i = 0; i < n; ++i) {
+        std::fprintf(savefp, "\n    ");
+        for (int j = 0; j < n; ++j) std::fprintf(savefp, "%13.9f ", s2 * m[index + i][index + j]);
+    }
+    std::fprintf(savefp, "\n");
+    std::fflush(savefp);
+}
+}  // namespace
+
+int printreg(Moments& m, const std::vector<double>& means, const NameTable& names, const std::vector<double>& pssr,
+             int n, int nfit, int nall, const std::vector<float>& sigma, float dw, float mape, double ssr,
+             float seetest, float mapetest, float seep1, int row, int index, int d, int e, int number, int maxlag,
+             float jb) {
+    const int T = nfit;
+    const double rho = regrho;
+    const double see = std::sqrt(ssr / T);
+    regsee = static_cast<float>(see);
+
+    const int pad = (90 - static_cast<int>(titlebuf.size())) / 2;
+    std::string prefix;
+    if (pad > 0) {
+        prefix.assign(static_cast<size_t>(pad), ' ');
+        prefix[0] = ':';
+    }
+    rprintf("%s", prefix.c_str());
+    rprintf("%s\n", titlebuf.c_str());
+    if (number > 0) rprintf("Regression number %d, %-20s\n", number, names[row].c_str());
+
+    const double sy = sigma[row];
+    const double tss = sy * sy * T;
+    if (!(std::fabs(tss) > 0.0)) {
+        rprintf("Dependent variable is constant.\n");
+        return -1;
+    }
+    // Figures that divide by the degrees of freedom exist only when there are some.
+    const bool rbsqok = T - n > 0;
+    const bool s2ok = d > 1 || T * d - e > 0;
+    const bool showt = showtflag != 0 && rbsqok && s2ok;
+    const double rsq = 1.0 - ssr / tss;
+    const double rbsq = rbsqok ? 1.0 - (ssr / (T - n)) / (tss / (T - 1)) : 0.0;
+    double s2 = s2ok && d == 1 ? ssr / (T * d - e) : 1.0;
+
+    rprintf("  SEE   = %10.2f RSQ   = %6.4f RHO = %6.2f Obser  = %4d from %8.3f\n", see, rsq, rho, T * d,
+            shown(rdates[0]));
+    if (rbsqok)
+        rprintf("  SEE+1 = %10.2f RBSQ  = %6.4f", static_cast<double>(seep1), rbsq);
+    else
+        rprintf("  SEE+1 = %10.2f RBSQ  = %6s", static_cast<double>(seep1), "NA");
+    if (maxlag == 0) {
+        rprintflong(" DW  = %6.2f", static_cast<double>(dw));
+    } else if (s2ok) {
+        const int L = index + maxlag - 1;
+        const double h = 1.0 - T * m[L][L] * s2;
+        const double durh = h > 0 ? rho * std::sqrt(T / h) : 999.0;
+        rprintflong(" DurH = %5.2f", durh);
+    } else {
+        rprintflong(" DurH = %5s", "NA");
+    }
+    rprintf(" DoFree = %4d to   %8.3f\n", T * d - e, shown(rdates[1]));
+    if (mape < 999999.0f)
+        rprintf("  MAPE  = %10.2f", 100.0 * mape);
+    else
+        rprintf("  MAPE  = %10.2e", 100.0 * mape);
+    if (normalityflag != 'n') rprintflong(" JarqBer = %4.2f", static_cast<double>(jb));
+    if (d > 1) {
+        rprintflong(" SEESUR = %10.2f", std::sqrt(m[0][0] / (T * d)));
+        s2 = 1.0;
+    }
+    if (hlmode == 'y') rprintflong(" HLRHO = %6.4f", static_cast<double>(hlrho));
+    if (forecastmode == 0 && nall > T) {
+        const double end = shown(rdates[2]);
+        if (100.0 * mapetest < 999999.0)
+            rprintflong(" Test period:   SEE %8.2f MAPE   %6.2f end  %8.3f", static_cast<double>(seetest),
+                        100.0 * mapetest, end);
+        else
+            rprintflong(" Test period:   SEE %8.2f MAPE %8.2e end  %8.3f", static_cast<double>(seetest),
+                        100.0 * mapetest, end);
+    }
+    rprintf("\n");
+    rprintf("    Variable name           Reg-Coef  Mexval");
+    rprintf("  Elas   NorRes     Mean   Beta");
+    rprintf(showt ? "  t-value  F-Stat\n" : "\n");
+
+    rprintf(" %2d %-20s ", row, names[row].c_str());
+    if (rhosaveflag == 'y' && rhosavefile) {
+        std::fprintf(rhosavefile, "rho %s %4.2f\n", names[row].c_str(), rho);
+        std::fflush(rhosavefile);
+    }
+    rprintflong(" - - - - - - - - - - - - - - - - - %9.2f - - -", means[row]);
+    rprintf(showt ? " - - - - - - - - \n" : "\n");
+
+    if (!rbsqok || !s2ok)
+        rprintf("  No degrees of freedom: RBSQ, t-values, F-Stats and the variance matrix are left out.\n");
+    if (!(m[0][0] > 0) || !(s2 > 0)) {
+        m[0][0] = 1.0;
+        s2 = 1.0;
+        rprintf("  Perfect fit. Mexvals and T-stats meaningless.\n");
+    }
+
+    std::vector<float> rcoef(std::max<size_t>(WORKLEN, 2 * static_cast<size_t>(n) + 7), 0.0f);
+    clearregresults(regresults);
+    const double finalssr = n > 0 ? pssr[index + n - 1] : ssr;
+    const double my = means[row];
+    for (int i = 0; i < n; ++i) {
+        const int k = index + i;
+        const double b = m[k][0];
+        const double ckk = m[k][k];
+        const double mexval = 100.0 * (std::sqrt(1.0 + b * b / (ckk * m[0][0])) - 1.0);
+        const double tval = b / std::sqrt(ckk * s2);
+        const double mx = means[row + 1 + i];
+        const double elas = my != 0 ? b * mx / my : 0.0;
+        double norres = finalssr > 0 ? pssr[k] / finalssr : 0.0;
+        if (norres > 9999.99) norres = 9999.99;
+        rprintf(" %2d %-20s ", i + 1, names[row + 1 + i].c_str());
+        rprintf(" %10.5f %7.1f", b, mexval);
+        rprintf(" %6.2f %7.2f %9.2f", elas, norres, mx);
+        if (i == 0) {
+            if (showt) rprintf("        %7.3f", tval);
+            rprintf("\n");
+        } else {
+            const double beta = sy > 0 ? b * sigma[row + 1 + i] / sy : 0.0;
+            rprintf("%7.3f", beta);
+            if (showt) {
+                double f = finalssr == 0 ? 10000.0 : ((pssr[k - 1] - finalssr) / (n - i)) / (finalssr / (T - n));
+                if (f > 9999.99) f = 9999.99;
+                rprintf(" %7.3f", tval);
+                rprintf("%8.2f\n", f);
+            } else {
+                rprintf("\n");
+            }
+        }
+        rcoef[1 + i] = static_cast<float>(b);
+        rcoef[n + 1 + i] = static_cast<float>(mexval);
+        regresults["beta" + std::to_string(i + 1)] = static_cast<float>(b);
+        regresults["mexval" + std::to_string(i + 1)] = static_cast<float>(mexval);
+    }
+
+    if (cmtype == 1) {
+        rprintf("\n");
+        rprintf("Partial derivatives of regression coefficients with respect to each other.\n");
+        rprintf("   ");
+        for (int j = 0; j < n; ++j) rprintf(" %12d", index + j);
+        rprintf("\n");
+        for (int i = 0; i < n; ++i) {
+            rprintf("%2d ", index + i);
+            for (int j = 0; j < n; ++j) {
+                const double dj = m[index + j][index + j];
+                rprintflong(" %12.5f", dj > 0 ? m[index + i][index + j] / dj : 0.0);
+            }
+            rprintf("\n");
+        }
+    }
+
+    rcoef[0] = static_cast<float>(n);
+    rcoef[2 * n + 1] = static_cast<float>(see);
+    rcoef[2 * n + 2] = static_cast<float>(rsq);
+    rcoef[2 * n + 3] = static_cast<float>(rho);
+    rcoef[2 * n + 4] = rbsqok ? static_cast<float>(rbsq) : MISSING;
+    rcoef[2 * n + 5] = mape;
+    rcoef[2 * n + 6] = static_cast<float>(T);
+    regresults["ncoef"] = static_cast<float>(n);
+    regresults["see"] = static_cast<float>(see);
+    regresults["rsq"] = static_cast<float>(rsq);
+    regresults["rho"] = static_cast<float>(rho);
+    if (rbsqok) regresults["rbarsq"] = static_cast<float>(rbsq);
+    regresults["mape"] = mape;
+    regresults["obs_in_regress"] = static_cast<float>(T);
+    regresults["dw"] = dw;
+    const int freq = curfreq;
+    wssetfreq(freq);
+    wsaddser(numname("rcoef", number).c_str(), rcoef.data());
+    curfreq = freq;
+    rprintf("\n");
+
+    if (saveflag == 'y') writesave(m, names, n, T, ssr, row, index);
+    return 0;
+}
