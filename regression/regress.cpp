@@ -32,6 +32,50 @@ struct CopyLine2Reset {
 };
 
 FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
+
+// Adds the outer products of the observations (deviations from the means when
+// centred, raw values otherwise) to the upper triangle of rows and columns
+// 0..n. Four observations share one load and store of each cell; they are
+// still added one after another, so the sums are those of one observation at
+// a time.
+void accumulate(const std::vector<const float*>& x, const double* means, int n, int T, Moments& m, bool centred) {
+    constexpr int B = 4;
+    const size_t w = static_cast<size_t>(n) + 1;
+    std::vector<double> buf(B * w, 0.0);
+    double* d[B];
+    for (int b = 0; b < B; ++b) d[b] = buf.data() + b * w;
+    int t = 0;
+    auto load = [&](double* row, int obs) {
+        for (int k = 0; k <= n; ++k) row[k] = centred ? x[k][obs] - means[k] : x[k][obs];
+        if (centred && n >= 1) row[1] = 0.0;
+    };
+    for (; t + B <= T; t += B) {
+        for (int b = 0; b < B; ++b) load(d[b], t + b);
+        for (int k = 0; k <= n; ++k) {
+            if (centred && k == 1) continue;
+            const double a0 = d[0][k], a1 = d[1][k], a2 = d[2][k], a3 = d[3][k];
+            double* mk = m[k];
+            const double *d0 = d[0], *d1 = d[1], *d2 = d[2], *d3 = d[3];
+            for (int l = k; l <= n; ++l) {
+                double acc = mk[l];
+                acc += d0[l] * a0;
+                acc += d1[l] * a1;
+                acc += d2[l] * a2;
+                acc += d3[l] * a3;
+                mk[l] = acc;
+            }
+        }
+    }
+    for (; t < T; ++t) {
+        load(d[0], t);
+        for (int k = 0; k <= n; ++k) {
+            if (centred && k == 1) continue;
+            const double a = d[0][k];
+            double* mk = m[k];
+            for (int l = k; l <= n; ++l) mk[l] += d[0][l] * a;
+        }
+    }
+}
 }  // namespace
 
 CmdStatus rcmd(CmdSource* src, const CmdEntry&) {
@@ -192,21 +236,11 @@ int xpx(const DataRows& data, Moments& m, std::vector<double>& means, int n, int
     }
 
     m.resize(n + 2);
-    std::vector<double> d(static_cast<size_t>(n) + 1, 0.0);
     if (intercept == 1) {
         // Deviations from the means: one pass over the observations, each
         // adding its outer product to the upper triangle. The constant's row
         // is left out here and bordered in below.
-        for (int t = 0; t < T; ++t) {
-            for (int k = 0; k <= n; ++k) d[k] = x[k][t] - means[k];
-            d[1] = 0.0;
-            for (int k = 0; k <= n; ++k) {
-                if (k == 1) continue;
-                const double dk = d[k];
-                double* mk = m[k];
-                for (int l = k; l <= n; ++l) mk[l] += d[l] * dk;
-            }
-        }
+        accumulate(x, means.data(), n, T, m, true);
         for (int k = 0; k <= n; ++k)
             for (int l = k + 1; l <= n; ++l) m[l][k] = m[k][l];
         for (int k = 0; k <= n; ++k) sigma[k] = static_cast<float>(std::sqrt(std::max(0.0, m[k][k] / T)));
@@ -230,14 +264,7 @@ int xpx(const DataRows& data, Moments& m, std::vector<double>& means, int n, int
         }
         m[1][1] = 1.0 / T;
     } else {
-        for (int t = 0; t < T; ++t) {
-            for (int k = 0; k <= n; ++k) d[k] = x[k][t];
-            for (int k = 0; k <= n; ++k) {
-                const double dk = d[k];
-                double* mk = m[k];
-                for (int l = k; l <= n; ++l) mk[l] += d[l] * dk;
-            }
-        }
+        accumulate(x, means.data(), n, T, m, false);
         for (int k = 0; k <= n; ++k)
             for (int l = k + 1; l <= n; ++l) m[l][k] = m[k][l];
         for (int j = 0; j <= n; ++j) {

@@ -1,0 +1,120 @@
+// Regression benchmark: 20 right-hand variables over 1,999 observations read
+// from the workspace bank. Prints the time to fetch the 21 series beside the
+// rate of whole r commands (fetch, moments, sweep, prediction, table, stored
+// series) and the rate of the moments and the sweep alone.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "command/datecmds.h"
+#include "command/options.h"
+#include "command/output.h"
+#include "command/session.h"
+#include "command/tokens.h"
+#include "platform/host.h"
+#include "regression/regress.h"
+#include "series/getseries.h"
+#include "series/kbank.h"
+#include "series/missing.h"
+#include "series/workspace.h"
+
+namespace {
+double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+}  // namespace
+
+int main() {
+    constexpr int m = 1999, k = 20;
+    char dir[] = "/tmp/kuvo-bench-regress-XXXXXX";
+    if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
+    HeadlessHost quiet;
+    quiet.setEcho(false);
+    setHost(&quiet);
+    resetoptions();
+    addprintflag = 0;
+    wsbaseyear = 1900;
+    wsfirstmonth = 1;
+    nobs = m;
+    wsstart = KDate(1900, 1, 1, 13);
+    wsbank = new KBank("ws", "New", 1900, m, 1, 0);
+
+    // Series with a known linear relation plus a deterministic wobble.
+    std::vector<std::string> names;
+    std::vector<float> v(WORKLEN), y(WORKLEN, 1.0f);
+    unsigned s = 2024;
+    for (int j = 1; j <= k; ++j) {
+        names.push_back("x" + std::to_string(j));
+        for (int t = 0; t < m; ++t) {
+            s = s * 1664525u + 1013904223u;
+            v[t] = static_cast<float>((s >> 9) & 0xffff) / 65536.0f;
+            y[t] += static_cast<float>(j) * 0.05f * v[t];
+        }
+        wssetfreq(1);
+        wsaddser(names.back().c_str(), v.data());
+    }
+    for (int t = 0; t < m; ++t) y[t] += 0.01f * static_cast<float>(t % 7);
+    wssetfreq(1);
+    wsaddser("y", y.data());
+    names.insert(names.begin(), "y");
+    rdates[0] = 1900;
+    rdates[1] = 1900 + m - 1;
+    rdates[2] = 1900 + m - 1;
+
+    // Fetching the 21 series.
+    const int fetchreps = 200;
+    std::vector<std::vector<float>> got(names.size(), std::vector<float>(WORKLEN));
+    auto f0 = std::chrono::steady_clock::now();
+    for (int r = 0; r < fetchreps; ++r)
+        for (size_t i = 0; i < names.size(); ++i) getseries(names[i].c_str(), got[i].data(), nullptr, nullptr, 0);
+    auto f1 = std::chrono::steady_clock::now();
+    const double fetch = seconds(f0, f1) / fetchreps;
+
+    // Whole r commands.
+    std::string line = "r y = x1";
+    for (int j = 2; j <= k; ++j) line += ", x" + std::to_string(j);
+    const int reps = 100;
+    auto r0 = std::chrono::steady_clock::now();
+    for (int r = 0; r < reps; ++r) {
+        runtoplevel(line);
+        resetoutput();
+    }
+    auto r1 = std::chrono::steady_clock::now();
+    const double whole = seconds(r0, r1) / reps;
+
+    // The moments and the sweep alone on rows already in memory.
+    DataRows data(k + 3, std::vector<float>(m + 1, 0.0f));
+    place(data[0].data(), got[0].data(), 0, m - 1);
+    std::fill(data[1].begin(), data[1].end(), 1.0f);
+    for (int j = 1; j <= k; ++j) place(data[j + 1].data(), got[j].data(), 0, m - 1);
+    NameTable nt(k + 2, "v");
+    std::vector<double> means, pssr(k + 2);
+    std::vector<float> sigma;
+    Moments mm;
+    predictflag = 'n';
+    const int corereps = 2000;
+    auto c0 = std::chrono::steady_clock::now();
+    for (int r = 0; r < corereps; ++r) {
+        xpx(data, mm, means, k + 1, 1, m, sigma);
+        xpxinv(data, mm, means, k + 1, nt, m, m, 1, sigma, data[k + 2].data(), 1, pssr);
+    }
+    auto c1 = std::chrono::steady_clock::now();
+    const double core = seconds(c0, c1) / corereps;
+    predictflag = 'y';
+
+    std::printf("regression of y on a constant and %d variables over %d observations\n", k, m);
+    std::printf("fetch of the %zu series:        %9.1f us\n", names.size(), fetch * 1e6);
+    std::printf("whole r command:               %9.1f us  (%8.0f regressions/s, %.1f x the fetch)\n", whole * 1e6,
+                1.0 / whole, whole / fetch);
+    std::printf("moments and sweep alone:       %9.1f us  (%8.0f regressions/s, %.2f x the fetch)\n", core * 1e6,
+                1.0 / core, core / fetch);
+    std::printf("coefficient of x20: %.6f (built as 1.0)\n", static_cast<double>(mm[k + 1][0]));
+
+    deleteallbanks();
+    setHost(nullptr);
+    std::string cmd = std::string("rm -rf '") + dir + "'";
+    if (std::system(cmd.c_str()) != 0) return 1;
+    return 0;
+}
