@@ -207,16 +207,17 @@ int inint(float* x, CmdSource* src, char*& cursor, int F) {
     presentspan(x, f, l);
     std::vector<double> I(static_cast<size_t>(3 * F + 1)), V(static_cast<size_t>(3 * F + 1));
     for (int i = f; i < l - 1; ++i) {
-        // The window's indicator values and result positions stay in the buffers.
-        if (i * F + 3 * F > BUFEND) break;
+        const int lo = i == f ? 0 : F;
+        const int hi = i == l - 2 ? 3 * F : 2 * F;
+        // The window's indicator values lie in their buffer and its result
+        // positions before BUFEND.
+        if (i * F + 3 * F > WORKLEN || i * F + hi > BUFEND) break;
         I[0] = 0.0;
         for (int k = 1; k <= 3 * F; ++k) I[static_cast<size_t>(k)] = I[static_cast<size_t>(k - 1)] + ind[static_cast<size_t>(i * F + k - 1)];
         const double U[4] = {0.0, x[i], static_cast<double>(x[i]) + x[i + 1],
                              static_cast<double>(x[i]) + x[i + 1] + x[i + 2]};
         const double nodes[4] = {0.0, I[static_cast<size_t>(F)], I[static_cast<size_t>(2 * F)],
                                  I[static_cast<size_t>(3 * F)]};
-        const int lo = i == f ? 0 : F;
-        const int hi = i == l - 2 ? 3 * F : 2 * F;
         for (int k = lo; k <= hi; ++k) {
             double w[4];
             if (lagweights(I[static_cast<size_t>(k)], nodes, w) != 0) {
