@@ -1,14 +1,20 @@
 // Fuzz target of the .vam reader: the input is written as a .vam file and
 // opened; when it opens, every entry is asked for as element series and loaded
-// in each view, and a loaded view is stored back, all within the file.
+// in each view (also at a line and a date taken from the input's last bytes,
+// any float at all), read and written as a vector or matrix for both dates
+// and that one, and a loaded view is stored back, all within the file. A file
+// that opens must span at least one period from its first to its last date.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "command/options.h"
 #include "matrix/vamfile.h"
+#include "matrix/vamio.h"
 #include "fuzz/fuzzkit.h"
 #include "series/missing.h"
 #include "series/workspace.h"
@@ -35,6 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(f);
     VamFile v(root.c_str(), 1);
     if (!v.isopen()) return 0;
+    // Dates out of order, or none at all, are refused when the header is read.
+    const KDate first(v.getFirstYear()), last(v.getLastYear());
+    if (first.frequency == 0 || v.getNumPeriods() < 1 || v.getNumPeriods() != (last - first) + 1) std::abort();
+    // Any float as a line or a date: the input's last four bytes.
+    float odd = 0;
+    if (size >= 4) std::memcpy(&odd, data + size - 4, 4);
     std::vector<float> values(MAXOBS);
     const int n = v.nelements() < 64 ? v.nelements() : 64;
     for (int i = 0; i < n; ++i) {
@@ -47,9 +59,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         v.loadcmd(name.c_str(), 'r', 1);
         v.loadcmd(name.c_str(), 'c', static_cast<float>(cols));
         v.loadcmd(name.c_str(), 'y', v.getLastYear());
+        v.loadcmd(name.c_str(), 'r', odd);
+        v.loadcmd(name.c_str(), 'c', odd);
+        v.loadcmd(name.c_str(), 'y', odd);
         if (v.loaded()) {
             v.setmodified();
             v.store();
+        }
+        const float dates[] = {v.getFirstYear(), v.getLastYear(), odd};
+        if (rows == 1 || cols == 1) {
+            Vector<float> vec;
+            if (vamdeclare(vec, &v, name.c_str()) == 0)
+                for (float d : dates)
+                    if (vamread(vec, &v, name.c_str(), d) == 0) vamwrite(vec, &v, name.c_str(), d);
+        }
+        if (static_cast<long long>(rows) * cols <= 4096) {
+            Matrix<float> mat;
+            if (vamdeclare(mat, &v, name.c_str()) == 0)
+                for (float d : dates)
+                    if (vamread(mat, &v, name.c_str(), d) == 0) vamwrite(mat, &v, name.c_str(), d);
         }
     }
     v.getser("l1", values.data(), -1);

@@ -13,8 +13,8 @@
 #include "command/tokens.h"
 #include "command/vamrouter.h"
 #include "matrix/vamfile.h"
+#include "platform/binio.h"
 #include "platform/paths.h"
-#include "series/binio.h"
 #include "series/missing.h"
 
 namespace {
@@ -111,15 +111,19 @@ bool Creator::readconfig(FILE* cfg) {
         k = gettoken(tok, cfg, 0, TOKLEN);
     } while (k == TK_EOL);
     bool ok = k == TK_NUMBER;
-    if (ok) first_ = KDate(static_cast<float>(texttodouble(tok))).tofloat();
+    if (ok) first_ = KDate(static_cast<float>(std::clamp(texttodouble(tok), -3.0e38, 3.0e38))).tofloat();
     if (ok) {
         k = gettoken(tok, cfg, 0, TOKLEN);
         ok = k == TK_NUMBER;
-        if (ok) last_ = KDate(static_cast<float>(texttodouble(tok))).tofloat();
+        if (ok) last_ = KDate(static_cast<float>(std::clamp(texttodouble(tok), -3.0e38, 3.0e38))).tofloat();
     }
-    // Both dates must have one frequency, or the file could never be opened.
+    // Both dates must have one frequency and come in order, or the file could
+    // never be opened: a reversed range would make a file of no periods that
+    // the reader refuses.
     const KDate a(first_), b(last_);
-    if (ok && (a.frequency != b.frequency || a.frequency == 0 || static_cast<long long>(b - a) + 1 > 32767)) ok = false;
+    if (ok && (a.frequency != b.frequency || a.frequency == 0 || b - a < 0 ||
+               static_cast<long long>(b - a) + 1 > 32767))
+        ok = false;
     if (!ok) {
         rprintf("\nError:  invalid dates in vam config file.\n");
         okcancel("Error:  in vamcreate.", "");

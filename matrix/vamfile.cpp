@@ -15,9 +15,9 @@
 #include "command/textutil.h"
 #include "command/tokens.h"
 #include "matrix/vamshow.h"
+#include "platform/binio.h"
 #include "platform/host.h"
 #include "platform/paths.h"
-#include "series/binio.h"
 #include "series/kbank.h"
 #include "series/missing.h"
 
@@ -37,6 +37,20 @@ std::string fixedtext(const unsigned char* p, size_t n) {
 }
 
 bool ispacked(char t) { return t == 'p' || t == 'P'; }
+
+// Why a header date is no period of a VAM file, or null when it is one: a
+// finite date number of an annual, quarterly or monthly period (the forms of
+// KDate::tofloat that vamcreate writes) in the years 1 to 9999, within which
+// the float still tells every month apart.
+const char* datefault(float x) {
+    if (!std::isfinite(x)) return "is not a finite number";
+    const KDate d(x);
+    if (d.frequency == 0 || d.year < 1 || d.year > 9999) return "lies outside the years 1 to 9999";
+    const int f = d.frequency;
+    if ((f != 1 && f != 4 && f != 12) || d.period < 1 || d.period > f)
+        return "is not an annual, quarterly or monthly period";
+    return nullptr;
+}
 }  // namespace
 
 std::string vamfolder(const std::string& datafile, bool& ok) {
@@ -136,8 +150,8 @@ void VamFile::closetitlefiles() {
 // before anything is allocated or read: a damaged file is refused by name.
 bool VamFile::readheader() {
     const long long fsize = filesize(pbank);
-    auto bad = [&](const char* why) {
-        rprintf("\nError:  %s is not a sound VAM file: %s.\n", fname.c_str(), why);
+    auto bad = [&](const std::string& why) {
+        rprintf("\nError:  %s is not a sound VAM file: %s.\n", fname.c_str(), why.c_str());
         return false;
     };
     unsigned char h[VAM_HEADER];
@@ -152,6 +166,17 @@ bool VamFile::readheader() {
     npacked = static_cast<int16_t>(k);
     title80 = fixedtext(h + 22, VAM_TITLELEN);
     if (n < 0) return bad("its number of entries is negative");
+
+    // The dates, before a period count or a base year is formed from them:
+    // two periods of one frequency, the last not before the first.
+    if (const char* why = datefault(firstdate)) return bad(std::string("its first date ") + why);
+    if (const char* why = datefault(lastdate)) return bad(std::string("its last date ") + why);
+    const KDate a(firstdate), b(lastdate);
+    if (a.frequency != b.frequency) return bad("its first and last dates differ in frequency");
+    const int span = b - a;  // at most 9999 years of 12 months: no overflow
+    if (span < 0) return bad("its last date is before its first date");
+    if (span >= 32767) return bad("it spans too many periods");
+    nperiods = span + 1;
 
     const long long fixed = 32LL * k + 2LL * (n + 1) + 4LL * n + 6LL * n + n;
     if (VAM_HEADER + fixed > fsize) return bad("its directory runs past the end of the file");
@@ -200,15 +225,10 @@ bool VamFile::readheader() {
     if (offsets.back() != yearlen) return bad("its floats per period do not match its entries");
     if (datastart < dirend) return bad("its data start lies inside the directory");
 
-    KDate a(firstdate), b(lastdate);
-    if (a.frequency != b.frequency) return bad("its first and last dates differ in frequency");
-    long long periods = static_cast<long long>(b - a) + 1;
-    if (periods < 0) periods = 0;
-    if (periods > 32767) return bad("it spans too many periods");
-    nperiods = static_cast<int>(periods);
     if (static_cast<long long>(datastart) + 4LL * yearlen * nperiods > fsize)
         return bad("it holds fewer period blocks than its dates span");
     maxobs_ = static_cast<uint16_t>(nperiods);
+    // The integer part of the first date, which datefault kept within 0 to 9999.
     int by = static_cast<int>(firstdate);
     if (by < 1900) by += 1900;
     baseyr = static_cast<uint16_t>(by);

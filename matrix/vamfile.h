@@ -175,6 +175,12 @@ private:
     bool companionopen = false;
 };
 
+// The row or column number of a view line given as a float: cut toward zero,
+// NaN taken as 0 and anything beyond an int as the int's limit, so that every
+// float names a line (most of them none of the entry's) without an undefined
+// float-to-int conversion.
+int vamlinenumber(float line);
+
 // The absolute folder of a .vam file name such as ../data/hist.vam (the
 // working folder with one component cut for each leading ../); ok is false
 // after "could not set path".

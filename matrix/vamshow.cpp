@@ -98,15 +98,15 @@ int VamFile::showimpl(const char* name, int slot, CmdSource* src) {
             ungettoken();
             v = 0;
         }
-        if (v == 0 || v == 'x' || static_cast<int>(ln) == 0) {
+        if (v == 0 || v == 'x' || vamlinenumber(ln) == 0) {
             showusage();
             return -1;
         }
         if (v == 'y' && (ln < firstdate || ln > lastdate)) {
-            rprintf("Invalid date: %4d.\n", static_cast<int>(ln));
+            rprintf("Invalid date: %4d.\n", vamlinenumber(ln));
             return -1;
         }
-        if ((v == 'r' && static_cast<int>(ln) > nrows) || (v == 'c' && static_cast<int>(ln) > ncols)) {
+        if ((v == 'r' && vamlinenumber(ln) > nrows) || (v == 'c' && vamlinenumber(ln) > ncols)) {
             rprintf("Invalid line number.\n");
             return -1;
         }
@@ -146,7 +146,7 @@ int VamFile::showimpl(const char* name, int slot, CmdSource* src) {
     KDate firstperiod(firstdate);
     int k = gettoken(tok, fp, 0, 78);
     if (k == TK_NUMBER) {
-        firstrow = static_cast<int>(texttodouble(tok));
+        firstrow = vamlinenumber(static_cast<float>(std::clamp(texttodouble(tok), -3.0e38, 3.0e38)));
         if (firstrow < 1 || firstrow > R) {
             sectorerror(firstrow, R);
             return -1;
@@ -154,7 +154,7 @@ int VamFile::showimpl(const char* name, int slot, CmdSource* src) {
         k = gettoken(tok, fp, 0, 78);
         if (k == TK_NUMBER) {
             if (v == 'y') {
-                firstcol = static_cast<int>(texttodouble(tok));
+                firstcol = vamlinenumber(static_cast<float>(std::clamp(texttodouble(tok), -3.0e38, 3.0e38)));
                 if (firstcol < 1 || firstcol > W) {
                     sectorerror(firstcol, W);
                     return -1;

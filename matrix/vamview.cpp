@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <unistd.h>
 
 #include "command/output.h"
@@ -30,6 +33,13 @@ void swapfloats(float* v, size_t n) {
     }
 }
 }  // namespace
+
+int vamlinenumber(float ln) {
+    if (std::isnan(ln)) return 0;
+    if (ln >= 2147483648.0f) return std::numeric_limits<int>::max();
+    if (ln <= -2147483648.0f) return std::numeric_limits<int>::min();
+    return static_cast<int>(ln);
+}
 
 float* VamFile::loadeddata() { return loadedflag == 'y' && !viewtable.empty() ? viewtable.data() : nullptr; }
 
@@ -80,7 +90,14 @@ int VamFile::periodindex(float date, bool report) const {
     int t = -1;
     if (d.frequency == f.frequency) t = d - f;
     if (t < 0 || t >= nperiods) {
-        if (report) rprintf("\nError:  %s is not a period of %s.\n", d.text('4').c_str(), fname.c_str());
+        if (report) {
+            // A number that is no date at all (NaN, infinite, a year beyond
+            // 16 bits) is named as the number it is.
+            char num[32];
+            if (d.frequency == 0) std::snprintf(num, sizeof num, "%g", static_cast<double>(date));
+            rprintf("\nError:  %s is not a period of %s.\n", d.frequency == 0 ? num : d.text('4').c_str(),
+                    fname.c_str());
+        }
         return -1;
     }
     return t;
@@ -119,7 +136,7 @@ int VamFile::loadview(int idx, char v, float ln) {
         return -1;
     }
     const int nrows = std::max(0, rows(idx)), ncols = e.cols;
-    const int k = static_cast<int>(ln);
+    const int k = vamlinenumber(ln);
     int lines = nperiods, period = -1;
     long long width = 0;
     switch (v) {
@@ -189,7 +206,7 @@ int VamFile::writeview() {
     const int idx = loadedidx;
     const VamEntry& e = entries[static_cast<size_t>(idx)];
     const int nrows = std::max(0, rows(idx)), ncols = e.cols;
-    const int k = static_cast<int>(line);
+    const int k = vamlinenumber(line);
     bool ok = true;
     if (view == 'y') {
         const int period = periodindex(line);

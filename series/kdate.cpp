@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "command/output.h"
 #include "series/workspace.h"
@@ -136,7 +137,11 @@ int KDate::parse(const char* text) {
     frequency = 0;
     if (!text) text = "";
     if (std::strchr(text, '.')) {
-        setfloat(static_cast<float>(std::strtod(text, nullptr)));
+        // A number beyond every float is not narrowed (NaN stands for it);
+        // setfloat takes either as no date.
+        const double v = std::strtod(text, nullptr);
+        const bool fits = std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max();
+        setfloat(fits ? static_cast<float>(v) : std::numeric_limits<float>::quiet_NaN());
         return 0;
     }
     long y = 0;
@@ -187,13 +192,20 @@ int KDate::parse(const char* text) {
 }
 
 int KDate::setfloat(float x) {
-    double t = std::trunc(static_cast<double>(x));
-    if (t > 32767) t = 32767;
-    if (t < -32768) t = -32768;
+    year = 0;
+    period = 0;
+    day = 0;
+    frequency = 0;
+    // A number whose year does not fit the 16-bit year (NaN, the infinities,
+    // anything from 32768 on or below -32768) is no date: it stays the date
+    // without frequency, which tofloat gives as 0 and wsindex as -32000.
+    // Tested before any conversion to an integer, which would be undefined;
+    // NaN first, since an ordered comparison with it raises "invalid".
+    if (std::isnan(x) || x <= -32769.0f || x >= 32768.0f) return -1;
+    const double t = std::trunc(static_cast<double>(x));
     year = clampyear(centuryyear(static_cast<int>(t)));
     frequency = 1;
     period = 1;
-    day = 0;
     float c = static_cast<float>(static_cast<double>(x) + 0.0005);
     double g = std::trunc(1000.0 * static_cast<double>(c)) - 1000.0 * std::trunc(static_cast<double>(c));
     long code = std::isfinite(g) ? static_cast<long>(g) : 0;

@@ -35,6 +35,9 @@ public:
     int set(int year, int period, int day, int freq);
     int setmonth(int year, int month, int freq);
     int parse(const char* text);
+    // 0; or -1 for a number whose year a KDate cannot hold (NaN, infinite,
+    // 32768 or more, below -32768), which leaves the date without frequency
+    // (all fields 0, as default-constructed).
     int setfloat(float datenumber);
     float tofloat() const;
 

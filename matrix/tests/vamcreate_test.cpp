@@ -61,7 +61,7 @@ TEST(VamCreate, DataStartAndPackedEntries) {
     EXPECT_EQ(v.getDataStart(), 104 + 64 + 73 * 4 + 10);
 }
 
-TEST(VamCreate, DatesOnlyAndReversedDates) {
+TEST(VamCreate, DatesOnly) {
     TempFolder tmp;
     Captured cap;
     create("1990 2000\n");
@@ -75,8 +75,6 @@ TEST(VamCreate, DatesOnlyAndReversedDates) {
         EXPECT_EQ(v.getNumPeriods(), 4);
         EXPECT_EQ(v.freq(), 4);
     }
-    create("2000 1995\nq 2 1 0 t\n");
-    EXPECT_EQ(filesize("hist.vam"), 104 + 73 + 2);
 }
 
 TEST(VamCreate, MissingSetting) {
@@ -145,6 +143,8 @@ TEST(VamCreate, ErrorsWriteNothing) {
         {"x 1995\n", "\nError:  invalid dates in vam config file.\n", true},
         {"1990\n", "\nError:  invalid dates in vam config file.\n", true},
         {"1990 1995.2\n", "\nError:  invalid dates in vam config file.\n", true},
+        // Reversed dates would make a file of no periods that no reader accepts.
+        {"2000 1995\nq 2 1 0 t\n", "\nError:  invalid dates in vam config file.\n", true},
         {"1990 1995\n@missing 5\n", "\nError:  in vamcreate, \"@missing\" must be followed\nby \"=\" and then a number or \"MISSING.\"\n", false},
         {"1990 1995\n@matonly maybe\n", "by <y|n>, <1|0>, or <true|false>.\"\n", false},
         {"1990 1995\nv 3 1 0 t t\n", "   column stub = \n", true},

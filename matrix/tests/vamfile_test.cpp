@@ -3,6 +3,7 @@
 // of the loaded-view state machine and storing them back, putseries, the title
 // files, the name listings, the companion bank and the file's folder.
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -131,6 +132,128 @@ TEST(VamFile, DamagedDirectoriesAreRefusedByName) {
         }
         EXPECT_EQ(readtext("hist.vam"), c.bytes) << c.what;
     }
+}
+
+// The two dates of the header: each a finite date number of an annual,
+// quarterly or monthly period with a year from 1 to 9999, the last not before
+// the first. Anything else is refused by name, before a period count or a
+// base year is formed from it, and the file is left as it was.
+TEST(VamFile, HeaderDatesOutOfOrderOrRangeAreRefused) {
+    TempFolder tmp;
+    Captured cap;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<RawEntry> one = {{"gdp", 3, 1, 0, 'v', "sec.ttl", ""}};
+    struct Case {
+        const char* what;
+        float first, last;
+        const char* reason;
+    } cases[] = {
+        {"last year before first", 1995, 1990, "its last date is before its first date"},
+        {"last quarter before first", 1990.3f, 1990.2f, "its last date is before its first date"},
+        {"last month before first", 1991.001f, 1990.012f, "its last date is before its first date"},
+        {"NaN first", nan, 1995, "its first date is not a finite number"},
+        {"NaN last", 1990, nan, "its last date is not a finite number"},
+        {"negative NaN first", -nan, 1995, "its first date is not a finite number"},
+        {"+inf first", inf, 1995, "its first date is not a finite number"},
+        {"+inf last", 1990, inf, "its last date is not a finite number"},
+        {"-inf last", 1990, -inf, "its last date is not a finite number"},
+        {"1e30 first", 1e30f, 1995, "its first date lies outside the years 1 to 9999"},
+        {"1e30 last", 1990, 1e30f, "its last date lies outside the years 1 to 9999"},
+        {"-1e30 first", -1e30f, 1995, "its first date lies outside the years 1 to 9999"},
+        {"largest float last", 1990, std::numeric_limits<float>::max(),
+         "its last date lies outside the years 1 to 9999"},
+        {"year 40000", 40000.0f, 40001.0f, "its first date lies outside the years 1 to 9999"},
+        {"year 10000", 9999.0f, 10000.0f, "its last date lies outside the years 1 to 9999"},
+        {"negative year", -5.0f, 1995, "its first date lies outside the years 1 to 9999"},
+        {"half-years", 1990.5f, 1995.6f, "its first date is not an annual, quarterly or monthly period"},
+        {"half-year last", 1990, 1995.5f, "its last date is not an annual, quarterly or monthly period"},
+        {"quarter 0", 1990.05f, 1990.4f, "its first date is not an annual, quarterly or monthly period"},
+        {"month 13", 1990.001f, 1990.013f, "its last date is not an annual, quarterly or monthly period"},
+        {"annual and quarterly", 1990, 1995.2f, "its first and last dates differ in frequency"},
+    };
+    for (const Case& c : cases) {
+        cap.clear();
+        const std::string bytes = RawVam::build(c.first, c.last, one, 6, val);
+        writetext("hist.vam", bytes);
+        {
+            VamFile v("hist", 1);
+            EXPECT_FALSE(v.isopen()) << c.what;
+            EXPECT_EQ(v.type(), 'x') << c.what;
+            EXPECT_EQ(cap.text(), std::string("\nError:  hist.vam is not a sound VAM file: ") + c.reason + ".\n")
+                << c.what;
+            std::vector<float> d(MAXOBS, -7.0f);
+            EXPECT_EQ(v.getser("gdp1", d.data(), -1), -1) << c.what;
+            EXPECT_EQ(v.loadcmd("gdp", 'x', 0), -1) << c.what;
+        }
+        EXPECT_EQ(readtext("hist.vam"), bytes) << c.what;
+    }
+
+    // Sound dates still open, down to a single period and up to the year 9999.
+    struct Good {
+        float first, last;
+        int periods, freq, baseyear;
+    } goods[] = {
+        {1990, 1995, 6, 1, 1990},          {1990, 1990, 1, 1, 1990},
+        {1995.2f, 1995.2f, 1, 4, 1995},    {1990.4f, 1991.1f, 2, 4, 1990},
+        {1990.001f, 1990.012f, 12, 12, 1990}, {95, 96, 2, 1, 1995},
+        {9999, 9999, 1, 1, 9999},          {9999.001f, 9999.012f, 12, 12, 9999},
+    };
+    for (const Good& g : goods) {
+        cap.clear();
+        writetext("hist.vam", RawVam::build(g.first, g.last, one, g.periods, val));
+        VamFile v("hist", 1);
+        ASSERT_TRUE(v.isopen()) << g.first << " " << cap.text();
+        EXPECT_EQ(v.getNumPeriods(), g.periods) << g.first;
+        EXPECT_EQ(v.freq(), g.freq) << g.first;
+        EXPECT_EQ(v.baseyear(), g.baseyear) << g.first;
+        int r = 0;
+        auto d = fetch(v, "gdp2", &r);
+        EXPECT_EQ(r, 0) << g.first;
+        ASSERT_TRUE(v.loadcmd("gdp", 'x', 0) == 0) << g.first;
+        EXPECT_EQ(v.viewat(g.periods, 3), val(g.periods - 1, 2)) << g.first;
+    }
+}
+
+// Lines and dates handed to the loaded view that no integer or date can hold
+// are refused with the messages of any other line or date not in the file.
+TEST(VamFile, ViewLinesBeyondAnyNumberAreRefused) {
+    TempFolder tmp;
+    Captured cap;
+    writehist();
+    const std::string before = readtext("hist.vam");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    {
+        VamFile v("hist", 1);
+        for (auto [view, line, msg] :
+             {std::tuple{'r', nan, "\nError:  flows has no row 0.\n"},
+              std::tuple{'r', 1e30f, "\nError:  flows has no row 2147483647.\n"},
+              std::tuple{'r', -inf, "\nError:  flows has no row -2147483648.\n"},
+              std::tuple{'c', inf, "\nError:  flows has no column 2147483647.\n"},
+              std::tuple{'c', -1e30f, "\nError:  flows has no column -2147483648.\n"},
+              std::tuple{'y', nan, "\nError:  nan is not a period of hist.vam.\n"},
+              std::tuple{'y', inf, "\nError:  inf is not a period of hist.vam.\n"},
+              std::tuple{'y', 1e30f, "\nError:  1e+30 is not a period of hist.vam.\n"},
+              std::tuple{'y', -1e30f, "\nError:  -1e+30 is not a period of hist.vam.\n"},
+              std::tuple{'y', 40000.0f, "\nError:  40000 is not a period of hist.vam.\n"}}) {
+            cap.clear();
+            EXPECT_EQ(v.loadcmd("flows", view, line), -1) << view << line;
+            EXPECT_EQ(cap.text(), msg);
+            EXPECT_FALSE(v.loaded());
+            EXPECT_EQ(v.periodindex(line, false), -1) << line;
+        }
+        // A sound line still loads after them.
+        ASSERT_EQ(v.loadcmd("flows", 'y', 1995), 0);
+    }
+    EXPECT_EQ(readtext("hist.vam"), before);
+    EXPECT_EQ(vamlinenumber(2.9f), 2);
+    EXPECT_EQ(vamlinenumber(-2.9f), -2);
+    EXPECT_EQ(vamlinenumber(nan), 0);
+    EXPECT_EQ(vamlinenumber(2147483520.0f), 2147483520);
+    EXPECT_EQ(vamlinenumber(2147483648.0f), std::numeric_limits<int>::max());
+    EXPECT_EQ(vamlinenumber(-2147483648.0f), std::numeric_limits<int>::min());
+    EXPECT_EQ(vamlinenumber(-inf), std::numeric_limits<int>::min());
 }
 
 TEST(VamFile, ElementSeries) {

@@ -1,6 +1,8 @@
 // Vectors and matrices of VAM entries: declaring them from the directory,
 // round trips by period on annual, quarterly and monthly files (checked at the
 // byte positions of the layout), refused dates and shapes, short transfers.
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "matrix/tests/vamkit.h"
@@ -114,7 +116,10 @@ TEST(VamIo, DatesOutsideTheFileAreRefused) {
     ASSERT_EQ(vamdeclare(m, &f, "m"), 0);
     v.fill(9);
     m.fill(9);
-    for (float d : {1989.4f, 1991.1f, 1990.0f, 1991.0f, 1990.012f}) {
+    // Also numbers that are no date at all: NaN, the infinities, years beyond 16 bits.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float d : {1989.4f, 1991.1f, 1990.0f, 1991.0f, 1990.012f, nan, inf, -inf, 1e30f, -1e30f, 40000.0f}) {
         cap.clear();
         EXPECT_EQ(vamwrite(v, &f, "v", d), -1) << d;
         EXPECT_EQ(vamwrite(m, &f, "m", d), -1) << d;

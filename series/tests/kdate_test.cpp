@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,51 @@ TEST(KDate, DateNumbersBothWays) {
         EXPECT_EQ(k.tofloat(), c.back) << c.x;
     }
     EXPECT_EQ(KDate("1990m12d31").tofloat(), 0.0f);
+}
+
+// A number whose year a KDate cannot hold (NaN, the infinities, a year
+// beyond 16 bits) gives the date without frequency, as a default-constructed
+// KDate, and setfloat returns -1: tofloat gives 0 and wsindex -32000, which
+// the callers already take as no date. The edges of the year still read.
+TEST(KDate, DateNumbersItCannotHold) {
+    Captured cap;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float fmax = std::numeric_limits<float>::max();
+    for (float x : {nan, -nan, inf, -inf, 1e30f, -1e30f, fmax, -fmax, 32768.0f, -32769.0f, 1e10f, 65535.5f}) {
+        KDate k(1990, 3, 0, 4);
+        EXPECT_EQ(k.setfloat(x), -1) << x;
+        expectdate(k, {0, 0, 0, 0}, std::to_string(x));
+        expectdate(KDate(x), {0, 0, 0, 0}, std::to_string(x));
+        EXPECT_EQ(KDate(x).tofloat(), 0.0f) << x;
+        EXPECT_EQ(KDate(x).wsindex(), -32000) << x;
+    }
+    struct Case {
+        float x;
+        D want;
+    } cases[] = {
+        {32767.0f, {32767, 1, 0, 1}},     {32767.5f, {32767, 1, 0, 2}}, {-32768.0f, {-32768, 1, 0, 1}},
+        {-32768.75f, {-32768, 1, 0, 1}}, {-5.0f, {-5, 1, 0, 1}},       {9999.012f, {9999, 12, 0, 12}},
+    };
+    for (const auto& c : cases) {
+        KDate k;
+        EXPECT_EQ(k.setfloat(c.x), 0) << c.x;
+        expectdate(k, c.want, std::to_string(c.x));
+    }
+    // Every month and quarter of the years up to 9999 reads back from its number.
+    for (int y = 1000; y <= 9999; y += 7)
+        for (int f : {1, 4, 12})
+            for (int p = 1; p <= f; ++p) {
+                const KDate d(static_cast<short>(y), static_cast<uchar>(p), 0, static_cast<uchar>(f));
+                ASSERT_TRUE(KDate(d.tofloat()) == d) << y << " " << p << " " << f;
+            }
+    // Texts with a point go through the date number the same way.
+    for (const char* t : {"nan.", "inf.", "-inf.", "1e30.", "1.5e300", "99999.1", "-40000.5"}) {
+        KDate k;
+        EXPECT_EQ(k.parse(t), 0) << t;
+        expectdate(k, {0, 0, 0, 0}, t);
+    }
+    EXPECT_EQ(cap.text(), "");
 }
 
 TEST(KDate, FormatsInThreeStyles) {
