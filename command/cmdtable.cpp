@@ -6,6 +6,10 @@
 
 #include "command/handlers.h"
 #include "regression/chow.h"
+#include "regression/comcoef.h"
+#include "regression/constraints.h"
+#include "regression/hildreth.h"
+#include "regression/recursive.h"
 #include "regression/regress.h"
 
 namespace {
@@ -70,10 +74,10 @@ const CmdEntry table[] = {
     {"edfontunderline", Match::Prefix, 12, nullptr, 0, 0, 0, nullptr, 1},
     {"edfontstrikeout", Match::Prefix, 12, nullptr, 0, 0, 0, nullptr, 1},
     {"back", Match::Exact, 0, backcmd, 0, 0, 0, nullptr, 1},
-    {"con", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
-    {"qpcon", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
+    {"con", Match::Exact, 0, concmd, 0, 0, 0, nullptr, 1},
+    {"qpcon", Match::Exact, 0, qpconcmd, 0, 0, 0, nullptr, 1},
     {"seed", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
-    {"sma", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
+    {"sma", Match::Exact, 0, smacmd, 0, 0, 0, nullptr, 1},
     {"quit", Match::Prefix, 1, quitcmd, 0, 0, 0, nullptr, 1},
     {"exit", Match::Exact, 0, quitcmd, 0, 0, 0, nullptr, 1},
     {"commandcache", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
@@ -104,7 +108,7 @@ const CmdEntry table[] = {
     {"cls", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
     {"close", Match::Prefix, 3, closecmd, 0, 0, 0, nullptr, 2},
     {"coef", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 2},
-    {"comcoef", Match::Prefix, 4, nullptr, 0, 0, 0, nullptr, 2},
+    {"comcoef", Match::Prefix, 4, comcoefcmd, 0, 0, 0, nullptr, 2},
     {"edd", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 2},
     {"e", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
     {"editor", Match::Prefix, 4, nullptr, 0, 0, 0, nullptr, 2},
@@ -138,7 +142,7 @@ const CmdEntry table[] = {
     {"hbk", Match::Prefix, 2, bankcmd, 'h', 0, 0, nullptr, 2},
     {"help", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
     {"h", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
-    {"hl", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
+    {"hl", Match::Exact, 0, hlcmd, 0, 0, 0, nullptr, 2},
     {"hrange", Match::Prefix, 2, nullptr, 'h', 0, 0, nullptr, 2},
     {"ic", Match::Exact, 0, iccmd, 0, 0, 0, nullptr, 2},
     {"text", Match::Exact, 0, textcmd, 0, 0, 0, nullptr, 2},
@@ -224,7 +228,7 @@ const CmdEntry table[] = {
     {"p123", Match::Prefix, 2, nullptr, 'c', 0, 0, nullptr, 4},
     {"rp123", Match::Prefix, 3, nullptr, 'r', 0, 0, nullptr, 4},
     {"showt", Match::Exact, 0, showtcmd, 0, 0, 0, nullptr, 4},
-    {"recursive", Match::Prefix, 3, nullptr, 0, 0, 0, nullptr, 4},
+    {"recursive", Match::Prefix, 3, recurcmd, 0, 0, 0, nullptr, 4},
     {"wregress", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 4},
     {"rename", Match::Prefix, 3, delrenamecmd, 'r', 0, 0, nullptr, 4},
     {"rhosave", Match::Prefix, 4, rhosavecmd, 0, 0, 0, nullptr, 4},

@@ -10,6 +10,7 @@
 #include "command/output.h"
 #include "command/textutil.h"
 #include "regression/chow.h"
+#include "regression/constraints.h"
 #include "regression/regress.h"
 #include "series/missing.h"
 #include "series/workspace.h"
@@ -186,7 +187,7 @@ int predictreg(DataRows& data, Moments& m, std::vector<double>& means, int n, Na
         curfreq = freq;
     }
 
-    if (zipflag != 'y' && cmtype == 1 && nfit - ncov > 0) {
+    if (zipflag != 'y' && cmtype == 1 && qpcons.count == 0 && nfit - ncov > 0) {
         const double s2 = ssr / (nfit - ncov);
         rprintf("Variance-Covariance Matrix of Regression Coefficients\n");
         rprintf("   ");

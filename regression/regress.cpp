@@ -12,6 +12,7 @@
 #include "command/output.h"
 #include "command/textutil.h"
 #include "command/tokens.h"
+#include "regression/constraints.h"
 #include "series/missing.h"
 #include "series/rhs.h"
 #include "series/savefiles.h"
@@ -115,6 +116,9 @@ CmdStatus rcmd(CmdSource* src, const CmdEntry&) {
     DataRows data;
     NameTable names;
     int n = 0, intercept = 0;
+    // The constraints given before this command are used once: from here on
+    // they are cleared however the command ends.
+    ConsClearer consumed;
     fpecheck("before xmatrix", -1);
     int status = xmatrix(data, src, names, n, intercept, first, last, nall);
     copyline2 = 'n';
@@ -126,8 +130,11 @@ CmdStatus rcmd(CmdSource* src, const CmdEntry&) {
     fpecheck("before xpx", -1);
     if (xpx(data, m, means, n, intercept, nfit, sigma) == -1) return CMD_ERR;
     fpecheck("after xpx", -1);
-    status = xpxinv(data, m, means, n, names, nfit, nall, intercept, sigma, data[static_cast<size_t>(n) + 1].data(), 1,
-                    pssr);
+    float* residrow = data[static_cast<size_t>(n) + 1].data();
+    if (qpcons.count != 0)
+        return qpreg(data, m, means, n, names, nfit, nall, intercept, sigma, residrow, 1, pssr, 0);
+    if (softcons.count != 0) addsoftcons(nfit, n, m, intercept);
+    status = xpxinv(data, m, means, n, names, nfit, nall, intercept, sigma, residrow, 1, pssr);
     return status;
 }
 

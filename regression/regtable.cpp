@@ -9,6 +9,7 @@
 #include "command/options.h"
 #include "command/output.h"
 #include "command/textutil.h"
+#include "regression/constraints.h"
 #include "regression/regress.h"
 #include "series/missing.h"
 #include "series/savefiles.h"
@@ -52,7 +53,8 @@ void writesave(const Moments& m, const NameTable& names, int n, int nfit, double
     std::fprintf(savefp, "\n");
     if (gf) return;
     // The stochastic form needs an error variance, which takes a degree of freedom.
-    if (stochastic == 'n' || nfit - n <= 0) {
+    // A hard-constrained estimate has no variance matrix to simulate with.
+    if (stochastic == 'n' || qpcons.count != 0 || nfit - n <= 0) {
         std::fprintf(savefp, "d\n");
         return;
     }
@@ -168,7 +170,8 @@ int printreg(Moments& m, const std::vector<double>& means, const NameTable& name
         const int k = index + i;
         const double b = m[k][0];
         const double ckk = m[k][k];
-        const double mexval = 100.0 * (std::sqrt(1.0 + b * b / (ckk * m[0][0])) - 1.0);
+        // Leaving a variable out says nothing under hard constraints.
+        const double mexval = qpcons.count != 0 ? 0.0 : 100.0 * (std::sqrt(1.0 + b * b / (ckk * m[0][0])) - 1.0);
         const double tval = b / std::sqrt(ckk * s2);
         const double mx = means[row + 1 + i];
         const double elas = my != 0 ? b * mx / my : 0.0;
@@ -198,7 +201,7 @@ int printreg(Moments& m, const std::vector<double>& means, const NameTable& name
         regresults["mexval" + std::to_string(i + 1)] = static_cast<float>(mexval);
     }
 
-    if (cmtype == 1) {
+    if (cmtype == 1 && qpcons.count == 0) {
         rprintf("\n");
         rprintf("Partial derivatives of regression coefficients with respect to each other.\n");
         rprintf("   ");

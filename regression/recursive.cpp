@@ -1,0 +1,174 @@
+// The recursive command. The whole range is read once; a raw moment matrix of
+// the current sample grows by one observation per step and is swept afresh,
+// so each step costs one sweep rather than a new pass over the data.
+#include "regression/recursive.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "command/datecmds.h"
+#include "command/options.h"
+#include "command/output.h"
+#include "command/textutil.h"
+#include "command/tokens.h"
+#include "regression/constraints.h"
+#include "regression/regress.h"
+#include "series/missing.h"
+#include "series/safemath.h"
+#include "series/savefiles.h"
+#include "series/workspace.h"
+
+void storevars(const std::vector<std::vector<float>>& paths, int n, const char* stem) {
+    const int freq = curfreq;
+    for (int i = 1; i <= n; ++i) {
+        wssetfreq(freq);
+        wsaddser(numname(stem, i).c_str(), paths[static_cast<size_t>(i)].data());
+    }
+    curfreq = freq;
+}
+
+namespace {
+// Puts the regression limits and the prediction switch back on every way out.
+struct RecursiveRestore {
+    float dates[3];
+    RecursiveRestore() { std::copy(rdates, rdates + 3, dates); }
+    ~RecursiveRestore() {
+        std::copy(dates, dates + 3, rdates);
+        predictflag = 'y';
+        copyline2 = 'n';
+    }
+};
+
+bool missingvalue(int k) {
+    rprintf("Missing value in variable %d.", k);
+    rprintf(" Type a key to continue\n");
+    getkey();
+    return true;
+}
+}  // namespace
+
+CmdStatus recurcmd(CmdSource* src, const CmdEntry&) {
+    const char* which[3] = {"first", "middle", "last"};
+    int obs[3];
+    for (int i = 0; i < 3; ++i) {
+        obs[i] = obsno(rdates[i]);
+        if (obs[i] == -1) {
+            rprintf("\nError:  in r command, %s date is before workspace begins.\n", which[i]);
+            return CMD_ERR;
+        }
+    }
+    const int first = obs[0], middle = obs[1], last = obs[2];
+    if (last >= nobs || last >= WORKLEN - 1) {
+        rprintf("\nError:  in r command, last date is beyond the end of the workspace.\n");
+        return CMD_ERR;
+    }
+    if (middle < first) {
+        rprintf("\nError:  in r command, middle date is before first date.\n");
+        return CMD_ERR;
+    }
+    if (last < middle) {
+        rprintf("\nError:  in r command, last date is before middle date.\n");
+        return CMD_ERR;
+    }
+    RecursiveRestore restore;
+    int k = middle - first;
+    int T = last - middle + 1;
+    const int nall = last - first + 1;
+    fpecheck("before recurcmd", -1);
+
+    if (annsaveflag == 'y') {
+        echoline(0, 'a', '%');
+        copyline2 = 'y';
+    }
+    ConsClearer consumed;
+    DataRows data;
+    NameTable names;
+    int n = 0, intercept = 0;
+    int status = xmatrix(data, src, names, n, intercept, first, last, nall);
+    copyline2 = 'n';
+    if (status != 0) return status;
+
+    const size_t dim = static_cast<size_t>(n) + 1;
+    std::vector<std::vector<float>> bpath(dim, std::vector<float>(WORKLEN, MISSING));
+    std::vector<std::vector<float>> spath(dim, std::vector<float>(WORKLEN, MISSING));
+    std::vector<float> sigma(dim, 0.0f);
+    std::vector<double> means(dim, 0.0), sums(dim, 0.0), sumsq(dim, 0.0), pssr(dim, 0.0);
+    Moments mm, acc;
+    acc.resize(n + 2);
+    std::vector<double> obsv(dim);
+
+    // Adds observation t of the range to the accumulated moments; false on a
+    // missing value, which every observation is tested for as it enters.
+    auto addobs = [&](int t) {
+        for (int i = 0; i <= n; ++i) {
+            const float v = data[static_cast<size_t>(i)][static_cast<size_t>(t)];
+            if (ismissing(v) || !std::isfinite(v)) return !missingvalue(i);
+            obsv[static_cast<size_t>(i)] = v;
+        }
+        for (int i = 0; i <= n; ++i) {
+            const double v = obsv[static_cast<size_t>(i)];
+            double* row = acc[i];
+            for (int j = 0; j <= i; ++j) row[j] += v * obsv[static_cast<size_t>(j)];
+            sums[static_cast<size_t>(i)] += v;
+            sumsq[static_cast<size_t>(i)] += v * v;
+        }
+        return true;
+    };
+    auto statistics = [&](int count) {
+        for (int i = 0; i <= n; ++i) {
+            const double mean = sums[static_cast<size_t>(i)] / count;
+            means[static_cast<size_t>(i)] = mean;
+            sigma[static_cast<size_t>(i)] =
+                static_cast<float>(std::sqrt(std::max(0.0, sumsq[static_cast<size_t>(i)] / count - mean * mean)));
+        }
+    };
+    auto mirror = [&](Moments& m) {
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; j < i; ++j) m[j][i] = m[i][j];
+    };
+
+    for (int t = k; t < nall; ++t)
+        if (!addobs(t)) return CMD_ERR;
+    statistics(nall - k);
+    mirror(acc);
+    if (softcons.count != 0) addsoftcons(T, n, acc, 0);
+
+    predictflag = zipflag == 'y' ? 'n' : 'y';
+    DataRows shifted(static_cast<size_t>(n) + 2);
+    for (auto& r : shifted) r.reserve(static_cast<size_t>(nall) + 1);
+    const float lastdate = rdates[2];
+    status = 0;
+    while (k >= 0) {
+        mm = acc;
+        rdates[1] = lastdate;
+        rdates[0] = static_cast<float>(dateno(first + k));
+        // The engine sees the current sample at the start of its rows.
+        for (int i = 0; i <= n + 1; ++i)
+            shifted[static_cast<size_t>(i)].assign(data[static_cast<size_t>(i)].begin() + k,
+                                                   data[static_cast<size_t>(i)].end());
+        std::fill(pssr.begin(), pssr.end(), 0.0);
+        status = xpxinv(shifted, mm, means, n, names, T, T, 0, sigma,
+                        shifted[static_cast<size_t>(n) + 1].data(), 1, pssr);
+        // The SSR as swept, before the table can replace a zero by 1.
+        const double ssr = pssr[static_cast<size_t>(n)];
+        const bool dof = T - n > 0;
+        const double s2 = dof ? ssr / (T - n) : 0.0;
+        for (int i = 1; i <= n; ++i) {
+            bpath[static_cast<size_t>(i)][static_cast<size_t>(first + k)] = static_cast<float>(mm[i][0]);
+            if (dof)
+                spath[static_cast<size_t>(i)][static_cast<size_t>(first + k)] =
+                    static_cast<float>(safesqrt(s2 * mm[i][i]));
+        }
+        --k;
+        if (k >= 0) {
+            // The new observation goes into the lower triangle, which is then mirrored.
+            if (!addobs(k)) return CMD_ERR;
+            statistics(nall - k);
+            mirror(acc);
+            ++T;
+        }
+    }
+    storevars(bpath, n, "b");
+    storevars(spath, n, "s");
+    return status;
+}
