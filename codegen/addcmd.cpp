@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "codegen/commandloop.h"
-#include "codegen/console.h"
-#include "codegen/paths.h"
 #include "codegen/state.h"
+#include "platform/console.h"
+#include "platform/paths.h"
 
 namespace vq {
 
@@ -56,7 +56,7 @@ int addCmd(Source src) {
         skipLine(src);
         return kError;
     }
-    AddLevel level(openFile(name, "r"));
+    AddLevel level(hostfopen(name, "r"));
     if (!level.file) {
         conPrintf("\n cannot open %s ", name.c_str());
         waitKey();

@@ -6,12 +6,12 @@
 #include <ctime>
 #include <string>
 
-#include "codegen/console.h"
 #include "codegen/dates.h"
 #include "codegen/expr.h"
 #include "codegen/seriesref.h"
 #include "codegen/state.h"
 #include "codegen/workspace.h"
+#include "platform/console.h"
 
 namespace vq {
 

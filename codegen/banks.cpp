@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "codegen/binio.h"
-#include "codegen/console.h"
-#include "codegen/paths.h"
 #include "codegen/state.h"
+#include "platform/binio.h"
+#include "platform/console.h"
+#include "platform/paths.h"
 
 namespace vq {
 
@@ -16,7 +16,7 @@ AssignedBank bank;
 
 namespace {
 
-FILE* openRead(const std::string& name) { return openFile(name, "rb"); }
+FILE* openRead(const std::string& name) { return hostfopen(name, "rb"); }
 
 // Splits a zero-ended name block into names; stops at a name without its zero.
 std::vector<std::string> splitNames(const std::vector<char>& block, size_t maxNames) {
@@ -33,8 +33,8 @@ std::vector<std::string> splitNames(const std::vector<char>& block, size_t maxNa
 
 bool readTitle(FILE* f, std::string& title) {
     char buf[80];
-    if (!getBytes(f, buf, sizeof buf)) return false;
-    title = fixedText(buf, sizeof buf);
+    if (!readbytes(f, buf, sizeof buf)) return false;
+    title = fixedtext(buf, sizeof buf);
     return true;
 }
 
@@ -64,14 +64,14 @@ int bankCmd(Source src) {
     FILE* f = openRead(bnkName);
     int16_t by = 0, fm = 0, nb = 0;
     std::string title;
-    if (!f || !getI16(f, by) || !getI16(f, fm) || !getI16(f, nb) || !readTitle(f, title)) {
+    if (!f || !readi16(f, by) || !readi16(f, fm) || !readi16(f, nb) || !readTitle(f, title)) {
         if (f) fclose(f);
         conPrintf("\r\nCannot open %s\r\nNo bank now assigned\r\n", bnkName.c_str());
         return failNoBank();
     }
     bank.data = f;
     bank.dataName = bnkName;
-    bank.dataSize = fileSize(f);
+    bank.dataSize = filesize(f);
     if (nb < 0) {
         conPrintf("\r\nCannot open %s\r\nNo bank now assigned\r\n", bnkName.c_str());
         return failNoBank();
@@ -94,14 +94,14 @@ int bankCmd(Source src) {
         conPrintf("\r\n Cannot open index file %s\r\nNo bank now assigned\r\n", indName.c_str());
         return failNoBank();
     }
-    long long isize = fileSize(ind);
+    long long isize = filesize(ind);
     int16_t count = 0;
-    if (isize < 0 || !seekTo(ind, 0)) {
+    if (isize < 0 || !seekto(ind, 0)) {
         fclose(ind);
         conPrintf("\r\nCannot fseek.\r\n");
         return failNoBank();
     }
-    if (!getI16(ind, count) || count < 0 || 2LL + 2LL * (count + 1LL) > isize) {
+    if (!readi16(ind, count) || count < 0 || 2LL + 2LL * (count + 1LL) > isize) {
         fclose(ind);
         conPrintf("\r\nCannot read index file.\r\n");
         return failNoBank();
@@ -109,7 +109,7 @@ int bankCmd(Source src) {
     std::vector<uint16_t> offs(static_cast<size_t>(count) + 1);
     bool ok = true;
     for (auto& o : offs)
-        if (ok) ok = getU16(ind, o);
+        if (ok) ok = readu16(ind, o);
     for (size_t i = 1; ok && i < offs.size(); ++i) ok = offs[i] > offs[i - 1];
     if (!ok || offs[0] != 0) {
         fclose(ind);
@@ -123,7 +123,7 @@ int bankCmd(Source src) {
         return failNoBank();
     }
     std::vector<char> block(static_cast<size_t>(blockLen));
-    if (!getBytes(ind, block.data(), block.size())) {
+    if (!readbytes(ind, block.data(), block.size())) {
         fclose(ind);
         conPrintf("\r\nIndex file not read.\r\n");
         return failNoBank();
@@ -168,7 +168,7 @@ namespace {
 
 int readStandard(int i, const std::string& name, std::vector<float>& buf, bool quiet) {
     long long pos = 86LL + static_cast<long long>(i) * (4LL * bank.nobs + 1);
-    if (!seekTo(bank.data, pos)) {
+    if (!seekto(bank.data, pos)) {
         if (!quiet) {
             conPrintf("\n Cannot fseek \n ");
             waitKey();
@@ -176,10 +176,10 @@ int readStandard(int i, const std::string& name, std::vector<float>& buf, bool q
         return -1;
     }
     uint8_t fr = 0;
-    bool ok = pos + 1 + 4LL * bank.nobs <= bank.dataSize && getU8(bank.data, fr);
+    bool ok = pos + 1 + 4LL * bank.nobs <= bank.dataSize && readu8(bank.data, fr);
     std::vector<float> vals(static_cast<size_t>(bank.nobs));
     for (auto& v : vals)
-        if (ok) ok = getF32(bank.data, v);
+        if (ok) ok = readf32(bank.data, v);
     if (!ok) {
         if (!quiet) {
             conPrintf("\n Cannot read %s from %d \n ", name.c_str(), i);
@@ -199,7 +199,7 @@ int readStandard(int i, const std::string& name, std::vector<float>& buf, bool q
 int readPackedRecord(FILE* f, long long pos, long long size, std::vector<float>& buf) {
     uint8_t y = 0, fp = 0, p = 0;
     int16_t n = 0;
-    if (pos < 0 || !seekTo(f, pos) || !getU8(f, y) || !getU8(f, fp) || !getU8(f, p) || !getI16(f, n) || n < 0)
+    if (pos < 0 || !seekto(f, pos) || !readu8(f, y) || !readu8(f, fp) || !readu8(f, p) || !readi16(f, n) || n < 0)
         return -1;
     long long count = static_cast<long long>(n) + 1;
     long long need = pos + 5 + (p == 255 ? 4 * count : 4 + 2LL * n);
@@ -208,17 +208,17 @@ int readPackedRecord(FILE* f, long long pos, long long size, std::vector<float>&
     std::vector<float> vals(static_cast<size_t>(count));
     if (p == 255) {
         for (auto& v : vals)
-            if (!getF32(f, v)) return -1;
+            if (!readf32(f, v)) return -1;
     } else {
         int shift = p >> 4, dec = p & 15;
         double scale = std::pow(10.0, dec);
         int32_t base = 0;
-        if (!getI32(f, base)) return -1;
+        if (!readi32(f, base)) return -1;
         long long run = base;
         vals[0] = static_cast<float>(static_cast<double>(run) / scale);
         for (long long k = 1; k < count; ++k) {
             int16_t d = 0;
-            if (!getI16(f, d)) return -1;
+            if (!readi16(f, d)) return -1;
             if (d == 32767) {
                 vals[static_cast<size_t>(k)] = 0.0f;
                 continue;
@@ -265,21 +265,21 @@ int cbkCmd(Source src) {
     }
     bank.data = cbk;
     bank.dataName = cbkName;
-    bank.dataSize = fileSize(cbk);
+    bank.dataSize = filesize(cbk);
     int16_t count = 0;
     int32_t tablePos = 0;
-    bool ok = readTitle(cbk, bank.title) && getI16(cbk, count) && getI32(cbk, tablePos) && count >= 0 &&
-              tablePos >= 0 && tablePos + 4LL * count <= bank.dataSize && seekTo(cbk, tablePos);
+    bool ok = readTitle(cbk, bank.title) && readi16(cbk, count) && readi32(cbk, tablePos) && count >= 0 &&
+              tablePos >= 0 && tablePos + 4LL * count <= bank.dataSize && seekto(cbk, tablePos);
     if (ok) conPrintf("\n%s\n", bank.title.c_str());
     std::vector<int32_t> recs(ok ? static_cast<size_t>(count) : 0);
     for (auto& r : recs)
-        if (ok) ok = getI32(cbk, r);
+        if (ok) ok = readi32(cbk, r);
     int16_t ccount = 0;
     uint16_t blockSize = 0;
-    long long csize = fileSize(cin);
-    if (ok) ok = getI16(cin, ccount) && getU16(cin, blockSize) && 4LL + blockSize <= csize;
+    long long csize = filesize(cin);
+    if (ok) ok = readi16(cin, ccount) && readu16(cin, blockSize) && 4LL + blockSize <= csize;
     std::vector<char> block(ok ? blockSize : 0);
-    if (ok) ok = getBytes(cin, block.data(), block.size());
+    if (ok) ok = readbytes(cin, block.data(), block.size());
     fclose(cin);
     if (!ok) {
         conPrintf("\nCannot read %s.", cbkName.c_str());
@@ -324,25 +324,25 @@ int hbkCmd(Source src) {
     bank.hin = hin;
     bank.dataName = hbkName;
     bank.hinName = hinName;
-    bank.dataSize = fileSize(hbk);
-    bank.hinSize = fileSize(hin);
+    bank.dataSize = filesize(hbk);
+    bank.hinSize = filesize(hin);
     int16_t count16 = 0;
     int32_t hinCount = 0;
     int16_t b = 0;
-    bool ok = readTitle(hbk, bank.title) && getI16(hbk, count16);
+    bool ok = readTitle(hbk, bank.title) && readi16(hbk, count16);
     if (ok) conPrintf("%s\n", bank.title.c_str());
-    if (ok) ok = getI32(hin, hinCount) && getI16(hin, b) && b > 0 && 6LL + 8LL * b <= bank.hinSize;
+    if (ok) ok = readi32(hin, hinCount) && readi16(hin, b) && b > 0 && 6LL + 8LL * b <= bank.hinSize;
     if (ok) {
         bank.buckets = b;
         bank.bucketCount.resize(static_cast<size_t>(b));
         bank.bucketSize.resize(static_cast<size_t>(b));
         bank.bucketPos.resize(static_cast<size_t>(b));
         for (auto& v : bank.bucketCount)
-            if (ok) ok = getU16(hin, v);
+            if (ok) ok = readu16(hin, v);
         for (auto& v : bank.bucketSize)
-            if (ok) ok = getU16(hin, v);
+            if (ok) ok = readu16(hin, v);
         for (auto& v : bank.bucketPos)
-            if (ok) ok = getI32(hin, v);
+            if (ok) ok = readi32(hin, v);
     }
     if (!ok) {
         conPrintf("\nCannot read %s.", hinName.c_str());
@@ -350,7 +350,7 @@ int hbkCmd(Source src) {
     }
     if (count16 != hinCount) {
         int32_t count32 = 0;
-        bool ok32 = seekTo(hbk, 80) && getI32(hbk, count32);
+        bool ok32 = seekto(hbk, 80) && readi32(hbk, count32);
         if (!ok32 || count32 != hinCount) {
             conPrintf("Warning: .hin file does not match .hbk file.\n");
             conPrintf("Warning: # of series set to # in .hin file!\n");
@@ -366,15 +366,15 @@ long long hashedLookup(const std::string& name) {
     long long pos = bank.bucketPos[bk];
     size_t cnt = bank.bucketCount[bk], size = bank.bucketSize[bk];
     if (pos < 0 || pos + static_cast<long long>(size) + 4LL * static_cast<long long>(cnt) > bank.hinSize) return -1;
-    if (!seekTo(bank.hin, pos)) return -1;
+    if (!seekto(bank.hin, pos)) return -1;
     std::vector<char> block(size);
-    if (!getBytes(bank.hin, block.data(), size)) return -1;
+    if (!readbytes(bank.hin, block.data(), size)) return -1;
     std::vector<std::string> names = splitNames(block, cnt);
     for (size_t i = 0; i < names.size(); ++i) {
         if (names[i] != name) continue;
         int32_t rec = 0;
-        if (!seekTo(bank.hin, pos + static_cast<long long>(size) + 4LL * static_cast<long long>(i)) ||
-            !getI32(bank.hin, rec))
+        if (!seekto(bank.hin, pos + static_cast<long long>(size) + 4LL * static_cast<long long>(i)) ||
+            !readi32(bank.hin, rec))
             return -1;
         return rec;
     }

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "codegen/banks.h"
-#include "codegen/console.h"
 #include "codegen/dates.h"
-#include "codegen/paths.h"
 #include "codegen/reader.h"
 #include "codegen/state.h"
 #include "codegen/workspace.h"
+#include "platform/console.h"
+#include "platform/paths.h"
 
 namespace vq {
 
@@ -71,7 +71,7 @@ std::string rootOf(const std::string& name, std::string& ext) {
 }
 
 FILE* createWorkspaceFile(const std::string& name) {
-    FILE* f = fopen(normalisePath(name).c_str(), "w+b");
+    FILE* f = fopen(hostpath(name).c_str(), "w+b");
     if (!f) {
         conPrintf("\r\nCannot open %s.\r\n", name.c_str());
         conPrintf("\nError:  cannot open bank.\n");
@@ -83,7 +83,7 @@ FILE* createWorkspaceFile(const std::string& name) {
 }  // namespace
 
 int readBuildCfg() {
-    FILE* f = openFile("build.cfg", "r");
+    FILE* f = hostfopen("build.cfg", "r");
     if (!f) {
         conPrintf("\r\nProvide build.cfg file\r\n");
         fatalExit(1);
@@ -161,7 +161,7 @@ int readBuildCfg() {
         for (const std::string& w : {wsName, indName}) {
             if (w.empty()) continue;
             for (const std::string& b : {defName, root + "." + second, defIndex}) {
-                if (!b.empty() && sameFile(w, b)) {
+                if (!b.empty() && samefile(w, b)) {
                     conPrintf("\r\nThe workspace file %s is the default bank file %s.\r\n", w.c_str(), b.c_str());
                     conPrintf("\nError:  build.cfg would overwrite the default bank; it is left as it is.\n");
                     fatalExit(1);

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "codegen/console.h"
 #include "codegen/genfiles.h"
 #include "codegen/state.h"
+#include "platform/console.h"
 
 namespace vq {
 

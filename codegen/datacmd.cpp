@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "codegen/console.h"
 #include "codegen/dates.h"
 #include "codegen/seriesref.h"
 #include "codegen/state.h"
 #include "codegen/workspace.h"
+#include "platform/console.h"
 
 namespace vq {
 

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "codegen/console.h"
 #include "codegen/cppnames.h"
 #include "codegen/expr.h"
 #include "codegen/genfiles.h"
@@ -15,6 +14,7 @@
 #include "codegen/state.h"
 #include "codegen/vectors.h"
 #include "codegen/workspace.h"
+#include "platform/console.h"
 
 namespace vq {
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "codegen/console.h"
 #include "codegen/seriesref.h"
 #include "codegen/state.h"
+#include "platform/console.h"
 
 namespace vq {
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "codegen/console.h"
 #include "codegen/expr.h"
-#include "codegen/paths.h"
 #include "codegen/state.h"
+#include "platform/console.h"
+#include "platform/paths.h"
 
 namespace vq {
 
@@ -217,7 +217,7 @@ int interpCmd(std::vector<float>& buf, Source src) {
     int freq;
     if (evalExpr(buf, src) != ')') return fail();
     freq = curFreq;
-    FILE* f = openFile(file, "r");
+    FILE* f = hostfopen(file, "r");
     if (!f) {
         conPrintf("\r\nCannot open %s\r\n", file.c_str());
         return fail();

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "codegen/addcmd.h"
-#include "codegen/binio.h"
 #include "codegen/commandloop.h"
-#include "codegen/console.h"
 #include "codegen/cppnames.h"
-#include "codegen/paths.h"
 #include "codegen/state.h"
 #include "codegen/vectors.h"
 #include "codegen/workspace.h"
+#include "platform/binio.h"
+#include "platform/console.h"
+#include "platform/paths.h"
 
 namespace vq {
 
@@ -125,7 +125,7 @@ int breakCmd(Source src, const std::string& givenName) {
             conPrintf("The break command must be followed by the new filename without .cpp.\n");
             fatalExit(1);
         }
-        name = normalisePath(tok) + ".cpp";
+        name = hostpath(tok) + ".cpp";
     }
     gen.cpp = fopen(name.c_str(), "w");
     if (!gen.cpp) {
@@ -207,7 +207,7 @@ int iaddCmd(Source src) {
     if (!enterAddFile(file)) return -1;
     int st;
     {
-        AddLevel level(openFile(file, "r"));
+        AddLevel level(hostfopen(file, "r"));
         if (!level.file) {
             conPrintf("\n cannot open %s ", file.c_str());
             waitKey();
@@ -315,8 +315,8 @@ int finishFiles() {
 void writeRunLag() {
     FILE* f = fopen("run.lag", "wb");
     if (!f) return;
-    putI16(f, static_cast<int16_t>(ws.names.size()));
-    for (uint8_t lag : ws.maxLag) putU8(f, lag);
+    writei16(f, static_cast<int16_t>(ws.names.size()));
+    for (uint8_t lag : ws.maxLag) writeu8(f, lag);
     fclose(f);
 }
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "codegen/console.h"
 #include "codegen/state.h"
+#include "platform/console.h"
 
 namespace vq {
 

@@ -6,8 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "codegen/console.h"
 #include "codegen/state.h"
+#include "platform/console.h"
 
 namespace vq {
 

@@ -5,12 +5,12 @@
 #include <cstdlib>
 
 #include "codegen/banks.h"
-#include "codegen/console.h"
 #include "codegen/dates.h"
 #include "codegen/genfiles.h"
 #include "codegen/state.h"
 #include "codegen/vectors.h"
 #include "codegen/workspace.h"
+#include "platform/console.h"
 
 namespace vq {
 

@@ -12,13 +12,13 @@
 #include "codegen/banks.h"
 #include "codegen/buildcfg.h"
 #include "codegen/commandloop.h"
-#include "codegen/console.h"
 #include "codegen/equations.h"
 #include "codegen/genfiles.h"
 #include "codegen/reader.h"
 #include "codegen/state.h"
 #include "codegen/vectors.h"
 #include "codegen/workspace.h"
+#include "platform/console.h"
 
 namespace vq {
 

@@ -5,12 +5,12 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "codegen/console.h"
 #include "codegen/cppnames.h"
 #include "codegen/genfiles.h"
 #include "codegen/seriesref.h"
 #include "codegen/workspace.h"
 #include "codegen/state.h"
+#include "platform/console.h"
 
 namespace vq {
 

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "codegen/binio.h"
-#include "codegen/console.h"
 #include "codegen/state.h"
+#include "platform/binio.h"
+#include "platform/console.h"
 
 namespace vq {
 
@@ -50,15 +50,15 @@ int addToWorkspace(const std::string& name, const std::vector<float>& values) {
         ws.maxLag.push_back(0);
         added = true;
     }
-    if (ws.bnk == nullptr || !seekTo(ws.bnk, recordPos(i))) {
+    if (ws.bnk == nullptr || !seekto(ws.bnk, recordPos(i))) {
         conPrintf("\r\nCannot position to write ");
         if (added) removeLast();
         return -1;
     }
-    bool ok = putU8(ws.bnk, static_cast<uint8_t>(curFreq));
+    bool ok = writeu8(ws.bnk, static_cast<uint8_t>(curFreq));
     for (int k = 0; ok && k < cfg.nobs; ++k) {
         float v = static_cast<size_t>(k) < values.size() ? values[static_cast<size_t>(k)] : kMissing;
-        ok = putF32(ws.bnk, v);
+        ok = writef32(ws.bnk, v);
     }
     if (ok) ok = fflush(ws.bnk) == 0;
     if (!ok) {
@@ -75,7 +75,7 @@ int addToWorkspace(const std::string& name, const std::vector<float>& values) {
 }
 
 int readWorkspaceSeries(int i, std::vector<float>& buf, bool quiet) {
-    if (ws.bnk == nullptr || !seekTo(ws.bnk, recordPos(i))) {
+    if (ws.bnk == nullptr || !seekto(ws.bnk, recordPos(i))) {
         if (!quiet) {
             conPrintf(" \n cannot fseek ");
             waitKey();
@@ -83,10 +83,10 @@ int readWorkspaceSeries(int i, std::vector<float>& buf, bool quiet) {
         return -1;
     }
     uint8_t fr = 0;
-    bool ok = getU8(ws.bnk, fr);
+    bool ok = readu8(ws.bnk, fr);
     for (int k = 0; ok && k < cfg.nobs; ++k) {
         float v;
-        ok = getF32(ws.bnk, v);
+        ok = readf32(ws.bnk, v);
         if (ok && static_cast<size_t>(k) < buf.size()) buf[static_cast<size_t>(k)] = v;
     }
     if (!ok) {
@@ -101,7 +101,7 @@ int readWorkspaceSeries(int i, std::vector<float>& buf, bool quiet) {
 }
 
 void writeWorkspaceHeader() {
-    if (ws.bnk == nullptr || !seekTo(ws.bnk, 0)) {
+    if (ws.bnk == nullptr || !seekto(ws.bnk, 0)) {
         conPrintf("\r\nCannot seek on ws bank.\r\n");
         fatalExit(1);
     }
@@ -109,9 +109,9 @@ void writeWorkspaceHeader() {
     std::memset(title, ' ', sizeof title);
     static const char kTitle[] = "Historical Values";
     std::memcpy(title, kTitle, sizeof kTitle);  // with its zero byte
-    bool ok = putI16(ws.bnk, static_cast<int16_t>(cfg.baseYear)) &&
-              putI16(ws.bnk, static_cast<int16_t>(cfg.firstMonth)) &&
-              putI16(ws.bnk, static_cast<int16_t>(cfg.nobs)) && putBytes(ws.bnk, title, sizeof title) &&
+    bool ok = writei16(ws.bnk, static_cast<int16_t>(cfg.baseYear)) &&
+              writei16(ws.bnk, static_cast<int16_t>(cfg.firstMonth)) &&
+              writei16(ws.bnk, static_cast<int16_t>(cfg.nobs)) && writebytes(ws.bnk, title, sizeof title) &&
               fflush(ws.bnk) == 0;
     if (!ok) {
         conPrintf("\r\nCannot write on ws .bnk file.\r\n");
@@ -120,26 +120,26 @@ void writeWorkspaceHeader() {
 }
 
 int writeIndex() {
-    if (ws.ind == nullptr || !seekTo(ws.ind, 0)) {
+    if (ws.ind == nullptr || !seekto(ws.ind, 0)) {
         conPrintf(" \r\nCannot fseek.\r\n");
         return -1;
     }
-    if (!putI16(ws.ind, static_cast<int16_t>(ws.names.size()))) {
+    if (!writei16(ws.ind, static_cast<int16_t>(ws.names.size()))) {
         conPrintf("\r\nCannot write index file.\r\n");
         return -1;
     }
     uint32_t off = 0;
-    bool ok = putU16(ws.ind, 0);
+    bool ok = writeu16(ws.ind, 0);
     for (const std::string& n : ws.names) {
         off += static_cast<uint32_t>(n.size() + 1);
-        if (ok) ok = putU16(ws.ind, static_cast<uint16_t>(off));
+        if (ok) ok = writeu16(ws.ind, static_cast<uint16_t>(off));
     }
     if (!ok) {
         conPrintf("\r\nIndex file not written \r\n");
         return -1;
     }
     for (const std::string& n : ws.names)
-        if (ok) ok = putBytes(ws.ind, n.c_str(), n.size() + 1);
+        if (ok) ok = writebytes(ws.ind, n.c_str(), n.size() + 1);
     if (ok) ok = fflush(ws.ind) == 0;
     if (!ok) {
         conPrintf("\r\nIndex file not written.\r\n");

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "codegen/banks.h"
-#include "codegen/console.h"
 #include "codegen/reader.h"
 #include "codegen/state.h"
 #include "fuzz/scratch.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -29,13 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = false;
     if (!ready) {
         if (chdir(scratchdir("vanteq-banks").c_str()) != 0) abort();
-        vq::conForceNonInteractive(true);
+        conForceNonInteractive(true);
         ready = true;
     }
     if (size < 3) return 0;
     static std::string sink;
     sink.clear();
-    vq::conCapture(&sink);
+    conCapture(&sink);
     vq::resetState();
     vq::resetReader();
     vq::cfg.baseYear = data[0] & 1 ? 1970 : 70;
@@ -60,6 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     vq::closeBank();
     vq::resetReader();
-    vq::conCapture(nullptr);
+    conCapture(nullptr);
     return 0;
 }

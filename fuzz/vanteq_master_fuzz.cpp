@@ -6,9 +6,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "codegen/console.h"
 #include "codegen/startup.h"
 #include "fuzz/scratch.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ void setUp() {
     writeFile("hist.bnk", bnk, sizeof bnk);
     const unsigned char ind[] = {2, 0, 0, 0, 2, 0, 4, 0, 'x', 0, 'z', 0};
     writeFile("hist.ind", ind, sizeof ind);
-    vq::conForceNonInteractive(true);
+    conForceNonInteractive(true);
 }
 
 }  // namespace
@@ -59,11 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::string sink;
     sink.clear();
     FILE* in = fopen("in.txt", "r");
-    vq::conCapture(&sink);
-    vq::conSetInput(in);
+    conCapture(&sink);
+    conSetInput(in);
     vq::runVanteq({"m.mod"});
-    vq::conCapture(nullptr);
-    vq::conSetInput(nullptr);
+    conCapture(nullptr);
+    conSetInput(nullptr);
     if (in) fclose(in);
     return 0;
 }

@@ -1,4 +1,4 @@
-// The one normaliser of file names taken from scripts.
+// The one normaliser of file names taken from scripts and master files.
 #include "platform/paths.h"
 
 #include <cctype>
@@ -55,3 +55,13 @@ std::string hostpath(const std::string& name) {
 void confinepaths(bool on) { confined = on; }
 
 bool pathexists(const std::string& name) { return exists(hostpath(name)); }
+
+FILE* hostfopen(const std::string& name, const char* mode) { return std::fopen(hostpath(name).c_str(), mode); }
+
+bool samefile(const std::string& a, const std::string& b) {
+    std::string na = hostpath(a), nb = hostpath(b);
+    if (na == nb) return true;
+    struct stat sa, sb;
+    if (::stat(na.c_str(), &sa) != 0 || ::stat(nb.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}

@@ -1,8 +1,10 @@
-// File names from scripts and configuration files, which may be written for
-// Windows: backslashes, a drive prefix, and a case that differs from the name
-// on disk (HIST.VAM for hist.vam).
+// File names from scripts, master files and configuration files, which may be
+// written for Windows: backslashes, a drive prefix, and a case that differs
+// from the name on disk (HIST.VAM for hist.vam). Every program opens such
+// names through here, so a rule mended here holds for all of them.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 // Backslashes become slashes and a drive prefix ("C:") is dropped; when no file
@@ -12,6 +14,13 @@ std::string hostpath(const std::string& name);
 
 // True when a file (or folder) of the normalised name exists.
 bool pathexists(const std::string& name);
+
+// fopen of the normalised name.
+FILE* hostfopen(const std::string& name, const char* mode);
+
+// True when the two names normalise to the same text, or both name one
+// existing file (a link or another spelling of its folder).
+bool samefile(const std::string& a, const std::string& b);
 
 // Confines every name to the working folder: only its last component is kept
 // ("." for a name that has none). The fuzz targets run scripts of arbitrary

@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "codegen/banks.h"
-#include "codegen/console.h"
 #include "codegen/reader.h"
 #include "codegen/state.h"
 #include "codegen/tests/fixtures.h"
+#include "platform/console.h"
 
 using namespace vqtest;
 
@@ -21,8 +21,8 @@ struct BankFixture : ::testing::Test {
         vq::resetState();
         vq::resetReader();
         vq::closeBank();
-        vq::conCapture(&out);
-        vq::conForceNonInteractive(true);
+        conCapture(&out);
+        conForceNonInteractive(true);
         vq::cfg.baseYear = 1970;
         vq::cfg.firstMonth = 1;
         vq::cfg.nobs = 12;
@@ -31,7 +31,7 @@ struct BankFixture : ::testing::Test {
     void TearDown() override {
         vq::closeBank();
         vq::resetReader();
-        vq::conCapture(nullptr);
+        conCapture(nullptr);
     }
     int assign(int (*c)(vq::Source), const std::string& args) {
         cmd = args + "\r\n";

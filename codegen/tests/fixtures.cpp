@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "codegen/console.h"
 #include "codegen/startup.h"
+#include "platform/console.h"
 
 namespace vqtest {
 
@@ -208,12 +208,12 @@ int run(const std::vector<std::string>& args, std::string& out, const std::strin
     out.clear();
     writeText(".stdin", input);
     FILE* in = fopen(".stdin", "r");
-    vq::conCapture(&out);
-    vq::conSetInput(in);
-    vq::conForceNonInteractive(true);
+    conCapture(&out);
+    conSetInput(in);
+    conForceNonInteractive(true);
     int code = vq::runVanteq(args);
-    vq::conCapture(nullptr);
-    vq::conSetInput(nullptr);
+    conCapture(nullptr);
+    conSetInput(nullptr);
     fclose(in);
     return code;
 }

@@ -1,9 +1,9 @@
 // The tokenizer and the statement collectors.
 #include <gtest/gtest.h>
 
-#include "codegen/console.h"
 #include "codegen/reader.h"
 #include "codegen/state.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -12,11 +12,11 @@ struct ReaderFixture : ::testing::Test {
     void SetUp() override {
         vq::resetState();
         vq::resetReader();
-        vq::conCapture(&out);
+        conCapture(&out);
     }
     void TearDown() override {
         vq::resetReader();
-        vq::conCapture(nullptr);
+        conCapture(nullptr);
     }
     std::vector<std::pair<int, std::string>> tokens(const std::string& text) {
         static std::string held;

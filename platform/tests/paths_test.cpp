@@ -1,5 +1,6 @@
 // File names written for Windows: separators, drive prefixes, the case of the
-// last component; and the confinement of names to the working folder.
+// last component; opening and comparing such names; and the confinement of
+// names to the working folder.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -52,6 +53,28 @@ TEST_F(HostPath, WindowsNamesFindTheFilesOnDisk) {
     for (const auto& c : cases) EXPECT_EQ(hostpath(c.given), c.want) << c.given;
     EXPECT_TRUE(pathexists("data\\HIST.vam"));
     EXPECT_FALSE(pathexists("data\\other.vam"));
+}
+
+TEST_F(HostPath, OpeningAndComparingNormalisedNames) {
+    FILE* f = hostfopen("DATA\\HIST.VAM", "r");
+    EXPECT_EQ(f, nullptr) << "only the last component is matched ignoring case";
+    f = hostfopen("C:data\\HIST.VAM", "r");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    std::filesystem::create_symlink("data", "alias");
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"data\\hist.vam", "C:data/HIST.VAM", true},  // the same after normalising
+        {"alias/hist.vam", "data/hist.vam", true},     // one file under two folder names
+        {"./Model.CFG", "model.cfg", true},
+        {"new.bnk", "new.bnk", true},                  // a name not yet on disk is itself
+        {"new.bnk", "data/new.bnk", false},
+        {"model.cfg", "data/hist.vam", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(samefile(c.a, c.b), c.same) << c.a << " ~ " << c.b;
 }
 
 TEST_F(HostPath, ConfinedNamesStayInTheWorkingFolder) {

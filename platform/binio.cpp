@@ -1,9 +1,15 @@
-// Positioned whole-buffer transfers on the descriptor of an open file.
-#include "series/binio.h"
+// Seeking a stream, and positioned whole-buffer transfers on the descriptor of
+// an open file.
+#include "platform/binio.h"
 
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+
+bool seekto(FILE* f, long long pos) {
+    if (!f || pos < 0 || pos > 0x7fffffffLL) return false;
+    return fseek(f, static_cast<long>(pos), SEEK_SET) == 0;
+}
 
 bool readat(FILE* fp, long offset, void* buf, size_t n) {
     if (!fp || offset < 0) return false;

@@ -1,14 +1,12 @@
-// Console layer: ANSI colours and termios in place of the console API the
-// generator was first written for. Nothing here may block a batch run.
-#include "codegen/console.h"
+// Console layer: ANSI colours and termios in place of a console API. Nothing
+// here may block a batch run.
+#include "platform/console.h"
 
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <termios.h>
 #include <unistd.h>
-
-namespace vq {
 
 FILE* conIn = stdin;
 
@@ -180,5 +178,3 @@ void clearWindow() { writeEscape("\x1b[2J\x1b[H"); }
 void conCapture(std::string* sink) { captureSink = sink; }
 void conSetInput(FILE* in) { conIn = in ? in : stdin; }
 void conForceNonInteractive(bool on) { forcedBatch = on; }
-
-}  // namespace vq

@@ -1,13 +1,12 @@
-// The console of the code generator: printing, colours, clearing and one-key
-// input. Escape sequences are written only to a terminal, the terminal mode is
-// changed only while a key is read and is restored on every exit path, and no
-// read ever waits when standard input is not a terminal or is at its end.
+// The console of the programs that run in a terminal (vanteq, vevozed):
+// printing, colours, clearing and one-key input. Escape sequences are written
+// only to a terminal, the terminal mode is changed only while a key is read and
+// is restored on every exit path (signals included), and no read ever waits
+// when standard input is not a terminal or is at its end.
 #pragma once
 
 #include <cstdio>
 #include <string>
-
-namespace vq {
 
 // Printf-style output to the console (standard output, or a capture string).
 void conPrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -46,5 +45,3 @@ void clearWindow();
 void conCapture(std::string* sink);
 void conSetInput(FILE* in);
 void conForceNonInteractive(bool on);
-
-}  // namespace vq
