@@ -574,3 +574,48 @@ TEST(Comcoef, FailuresStopTheScript) {
         }
     }
 }
+
+TEST(Constraints, SystemFormSolvesTheStackedEquationsUnderTheirConstraints) {
+    // Two equations, y on (1, x1) and y on (1, x2), with the slopes tied by
+    // a2 = a4: the stacked regression of y on (1, 0, x1) and (0, 1, x2).
+    ConWorkspace w;
+    CmdStatus st;
+    w.run("qpcon 0 = a2 - a4", &st);
+    ASSERT_EQ(st, CMD_OK);
+    const int T = 10;
+    DataRows data(7, std::vector<float>(T + 1, 0.0f));
+    for (int t = 0; t < T; ++t) {
+        data[0][t] = data[3][t] = static_cast<float>(Y[t]);
+        data[1][t] = data[4][t] = 1.0f;
+        data[2][t] = static_cast<float>(X1[t]);
+        data[5][t] = static_cast<float>(X2[t]);
+    }
+    const int nx[2] = {2, 2}, eqstart[2] = {0, 3};
+    Moments m;
+    m.resize(6);
+    // Block-diagonal raw moments, each block with its own dependent variable.
+    for (int e = 0; e < 2; ++e)
+        for (int t = 0; t < T; ++t)
+            for (int i = 0; i < 2; ++i) {
+                const double xi = data[static_cast<size_t>(eqstart[e] + 1 + i)][static_cast<size_t>(t)];
+                m[1 + 2 * e + i][0] += xi * Y[t];
+                for (int j = 0; j < 2; ++j)
+                    m[1 + 2 * e + i][1 + 2 * e + j] += xi * data[static_cast<size_t>(eqstart[e] + 1 + j)][static_cast<size_t>(t)];
+            }
+    std::vector<double> means(5, 0.0), pssr;
+    std::vector<float> sigma(5, 0.0f);
+    NameTable names(7);
+    ASSERT_EQ(qpreg(data, m, means, 4, names, T, T, 0, sigma, data[6].data(), 2, pssr, 1, nx, eqstart), 0);
+
+    Vec ys, c1, c2, c3;
+    for (int t = 0; t < T; ++t) ys.push_back(Y[t]), c1.push_back(1), c2.push_back(0), c3.push_back(X1[t]);
+    for (int t = 0; t < T; ++t) ys.push_back(Y[t]), c1.push_back(0), c2.push_back(1), c3.push_back(X2[t]);
+    const Fit ref = leastsquares({&c1, &c2, &c3}, ys, 0, 2 * T - 1);
+    EXPECT_NEAR(m[1][0], ref.b[0], 1e-5);
+    EXPECT_NEAR(m[2][0], ref.b[2], 1e-5);
+    EXPECT_NEAR(m[3][0], ref.b[1], 1e-5);
+    EXPECT_NEAR(m[4][0], ref.b[2], 1e-5);
+    EXPECT_NEAR(m[0][0], ref.ssr, 1e-4);
+    ASSERT_GE(pssr.size(), 6u);
+    EXPECT_NEAR(pssr[5], ref.ssr, 1e-4);
+}
