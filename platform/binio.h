@@ -38,6 +38,7 @@ inline void putu32(unsigned char* p, uint32_t v) {
     p[2] = static_cast<unsigned char>(v >> 16);
     p[3] = static_cast<unsigned char>(v >> 24);
 }
+inline void puti32(unsigned char* p, int32_t v) { putu32(p, static_cast<uint32_t>(v)); }
 inline void putf32(unsigned char* p, float f) {
     uint32_t u;
     std::memcpy(&u, &f, 4);
@@ -57,54 +58,34 @@ inline std::string fixedtext(const void* p, size_t n) {
 // value as it was.
 
 inline bool readbytes(FILE* f, void* buf, size_t n) { return n == 0 || std::fread(buf, 1, n, f) == n; }
-inline bool readu8(FILE* f, uint8_t& v) { return readbytes(f, &v, 1); }
-inline bool readu16(FILE* f, uint16_t& v) {
-    unsigned char b[2];
-    if (!readbytes(f, b, 2)) return false;
-    v = getu16(b);
+inline bool writebytes(FILE* f, const void* buf, size_t n) { return n == 0 || std::fwrite(buf, 1, n, f) == n; }
+
+// One field of type T through its buffer form.
+template <typename T, T (*get)(const unsigned char*)>
+inline bool readfield(FILE* f, T& v) {
+    unsigned char b[sizeof(T)];
+    if (!readbytes(f, b, sizeof b)) return false;
+    v = get(b);
     return true;
 }
-inline bool readi16(FILE* f, int16_t& v) {
-    unsigned char b[2];
-    if (!readbytes(f, b, 2)) return false;
-    v = geti16(b);
-    return true;
-}
-inline bool readi32(FILE* f, int32_t& v) {
-    unsigned char b[4];
-    if (!readbytes(f, b, 4)) return false;
-    v = geti32(b);
-    return true;
-}
-inline bool readf32(FILE* f, float& v) {
-    unsigned char b[4];
-    if (!readbytes(f, b, 4)) return false;
-    v = getf32(b);
-    return true;
+template <typename T, void (*put)(unsigned char*, T)>
+inline bool writefield(FILE* f, T v) {
+    unsigned char b[sizeof(T)];
+    put(b, v);
+    return writebytes(f, b, sizeof b);
 }
 
-inline bool writebytes(FILE* f, const void* buf, size_t n) { return n == 0 || std::fwrite(buf, 1, n, f) == n; }
+inline bool readu8(FILE* f, uint8_t& v) { return readbytes(f, &v, 1); }
+inline bool readu16(FILE* f, uint16_t& v) { return readfield<uint16_t, getu16>(f, v); }
+inline bool readi16(FILE* f, int16_t& v) { return readfield<int16_t, geti16>(f, v); }
+inline bool readi32(FILE* f, int32_t& v) { return readfield<int32_t, geti32>(f, v); }
+inline bool readf32(FILE* f, float& v) { return readfield<float, getf32>(f, v); }
+
 inline bool writeu8(FILE* f, uint8_t v) { return writebytes(f, &v, 1); }
-inline bool writeu16(FILE* f, uint16_t v) {
-    unsigned char b[2];
-    putu16(b, v);
-    return writebytes(f, b, 2);
-}
-inline bool writei16(FILE* f, int16_t v) {
-    unsigned char b[2];
-    puti16(b, v);
-    return writebytes(f, b, 2);
-}
-inline bool writei32(FILE* f, int32_t v) {
-    unsigned char b[4];
-    putu32(b, static_cast<uint32_t>(v));
-    return writebytes(f, b, 4);
-}
-inline bool writef32(FILE* f, float v) {
-    unsigned char b[4];
-    putf32(b, v);
-    return writebytes(f, b, 4);
-}
+inline bool writeu16(FILE* f, uint16_t v) { return writefield<uint16_t, putu16>(f, v); }
+inline bool writei16(FILE* f, int16_t v) { return writefield<int16_t, puti16>(f, v); }
+inline bool writei32(FILE* f, int32_t v) { return writefield<int32_t, puti32>(f, v); }
+inline bool writef32(FILE* f, float v) { return writefield<float, putf32>(f, v); }
 
 // Moves the stream to pos; false for a position a long cannot hold portably
 // (the formats never go past 2 GiB) or a stream that cannot seek.

@@ -8,6 +8,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/format.h"
+
 FILE* conIn = stdin;
 
 namespace {
@@ -69,33 +71,12 @@ void installHandlers() {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, onSignal);
 }
 
-std::string vformat(const char* fmt, va_list ap) {
-    va_list ap2;
-    va_copy(ap2, ap);
-    char small[256];
-    int n = vsnprintf(small, sizeof small, fmt, ap);
-    std::string out;
-    if (n < 0) {
-        va_end(ap2);
-        return out;
-    }
-    if (static_cast<size_t>(n) < sizeof small) {
-        out.assign(small, static_cast<size_t>(n));
-    } else {
-        out.resize(static_cast<size_t>(n) + 1);
-        vsnprintf(out.data(), out.size(), fmt, ap2);
-        out.resize(static_cast<size_t>(n));
-    }
-    va_end(ap2);
-    return out;
-}
-
 }  // namespace
 
 std::string strPrintf(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    std::string s = vformat(fmt, ap);
+    std::string s = vstrprintf(fmt, ap);
     va_end(ap);
     return s;
 }
@@ -103,7 +84,7 @@ std::string strPrintf(const char* fmt, ...) {
 void conPrintf(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    std::string s = vformat(fmt, ap);
+    std::string s = vstrprintf(fmt, ap);
     va_end(ap);
     writeRaw(s.data(), s.size());
 }
@@ -113,7 +94,7 @@ void conPuts(const std::string& s) { writeRaw(s.data(), s.size()); }
 void errPrintf(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    std::string s = vformat(fmt, ap);
+    std::string s = vstrprintf(fmt, ap);
     va_end(ap);
     if (captureSink) {
         captureSink->append(s);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -45,79 +46,80 @@ protected:
     FILE* fp_ = nullptr;
 };
 
-// Each field as the file holds it, least significant byte first.
-struct I16Case {
-    int16_t v;
-    Bytes b;
+// One field as the file holds it, least significant byte first, with the
+// buffer and stream forms of its type.
+struct Field {
+    std::string what;
+    Bytes bytes;
+    std::function<bool(const unsigned char*)> getmatches;  // buffer form decodes to the value
+    std::function<void(unsigned char*)> put;
+    std::function<bool(FILE*)> write;
+    std::function<bool(FILE*)> readmatches;  // stream form reads the value
 };
-const I16Case kI16[] = {{0, {0x00, 0x00}}, {1, {0x01, 0x00}}, {-1, {0xff, 0xff}}, {-2, {0xfe, 0xff}},
-                        {0x1234, {0x34, 0x12}}, {32767, {0xff, 0x7f}}, {-32768, {0x00, 0x80}}};
-struct U16Case {
-    uint16_t v;
-    Bytes b;
-};
-const U16Case kU16[] = {{0xabcd, {0xcd, 0xab}}, {65535, {0xff, 0xff}}, {1970, {0xb2, 0x07}}};
-struct I32Case {
-    int32_t v;
-    Bytes b;
-};
-const I32Case kI32[] = {{-123456789, {0xeb, 0x32, 0xa4, 0xf8}},
-                        {0x01020304, {0x04, 0x03, 0x02, 0x01}},
-                        {-2147483647 - 1, {0x00, 0x00, 0x00, 0x80}}};
-struct F32Case {
-    float v;
-    Bytes b;
-};
-const F32Case kF32[] = {{1.5f, {0x00, 0x00, 0xc0, 0x3f}},
-                        {-2.0f, {0x00, 0x00, 0x00, 0xc0}},
-                        {-0.000001f, {0xbd, 0x37, 0x86, 0xb5}},  // the missing value
-                        {-0.0f, {0x00, 0x00, 0x00, 0x80}}};
+
+template <typename T>
+bool samebits(T a, T b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+template <typename T, T (*get)(const unsigned char*), void (*put)(unsigned char*, T), bool (*rd)(FILE*, T&),
+          bool (*wr)(FILE*, T)>
+Field field(const char* type, T v, Bytes b) {
+    return {std::string(type) + " " + std::to_string(v),
+            std::move(b),
+            [v](const unsigned char* p) { return samebits(get(p), v); },
+            [v](unsigned char* p) { put(p, v); },
+            [v](FILE* f) { return wr(f, v); },
+            [v](FILE* f) {
+                T got{};
+                return rd(f, got) && samebits(got, v);
+            }};
+}
+constexpr auto i16 = field<int16_t, geti16, puti16, readi16, writei16>;
+constexpr auto u16 = field<uint16_t, getu16, putu16, readu16, writeu16>;
+constexpr auto i32 = field<int32_t, geti32, puti32, readi32, writei32>;
+constexpr auto f32 = field<float, getf32, putf32, readf32, writef32>;
+
+const std::vector<Field>& fields() {
+    static const std::vector<Field> all = {
+        i16("i16", 0, {0x00, 0x00}),
+        i16("i16", 1, {0x01, 0x00}),
+        i16("i16", -1, {0xff, 0xff}),
+        i16("i16", -2, {0xfe, 0xff}),
+        i16("i16", 0x1234, {0x34, 0x12}),
+        i16("i16", 32767, {0xff, 0x7f}),
+        i16("i16", -32768, {0x00, 0x80}),
+        u16("u16", 0xabcd, {0xcd, 0xab}),
+        u16("u16", 65535, {0xff, 0xff}),
+        u16("u16", 1970, {0xb2, 0x07}),
+        i32("i32", -123456789, {0xeb, 0x32, 0xa4, 0xf8}),
+        i32("i32", 0x01020304, {0x04, 0x03, 0x02, 0x01}),
+        i32("i32", -2147483647 - 1, {0x00, 0x00, 0x00, 0x80}),
+        f32("f32", 1.5f, {0x00, 0x00, 0xc0, 0x3f}),
+        f32("f32", -2.0f, {0x00, 0x00, 0x00, 0xc0}),
+        f32("f32", -0.000001f, {0xbd, 0x37, 0x86, 0xb5}),  // the missing value
+        f32("f32", -0.0f, {0x00, 0x00, 0x00, 0x80}),
+    };
+    return all;
+}
 
 TEST(BinaryFields, BufferFormsHaveTheFileByteOrder) {
-    unsigned char p[4];
-    for (const auto& c : kI16) {
-        puti16(p, c.v);
-        EXPECT_EQ(Bytes(p, p + 2), c.b) << c.v;
-        EXPECT_EQ(geti16(c.b.data()), c.v);
-        EXPECT_EQ(getu16(c.b.data()), static_cast<uint16_t>(c.v));
+    for (const Field& c : fields()) {
+        unsigned char p[4] = {};
+        c.put(p);
+        EXPECT_EQ(Bytes(p, p + c.bytes.size()), c.bytes) << c.what;
+        EXPECT_TRUE(c.getmatches(c.bytes.data())) << c.what;
     }
-    for (const auto& c : kU16) {
-        putu16(p, c.v);
-        EXPECT_EQ(Bytes(p, p + 2), c.b) << c.v;
-        EXPECT_EQ(getu16(c.b.data()), c.v);
-    }
-    for (const auto& c : kI32) {
-        putu32(p, static_cast<uint32_t>(c.v));
-        EXPECT_EQ(Bytes(p, p + 4), c.b) << c.v;
-        EXPECT_EQ(geti32(c.b.data()), c.v);
-        EXPECT_EQ(getu32(c.b.data()), static_cast<uint32_t>(c.v));
-    }
-    for (const auto& c : kF32) {
-        putf32(p, c.v);
-        EXPECT_EQ(Bytes(p, p + 4), c.b) << c.v;
-        float got = getf32(c.b.data());
-        EXPECT_EQ(got, c.v);
-        EXPECT_EQ(std::signbit(got), std::signbit(c.v));
-    }
+    // The unsigned readers see the same bytes without sign.
+    EXPECT_EQ(getu16(Bytes{0xfe, 0xff}.data()), 0xfffeu);
+    EXPECT_EQ(getu32(Bytes{0xeb, 0x32, 0xa4, 0xf8}.data()), 0xf8a432ebu);
 }
 
 TEST_F(BinaryFile, StreamFormsWriteAndReadTheSameBytes) {
     Bytes want;
-    for (const auto& c : kI16) {
-        ASSERT_TRUE(writei16(fp_, c.v));
-        want.insert(want.end(), c.b.begin(), c.b.end());
-    }
-    for (const auto& c : kU16) {
-        ASSERT_TRUE(writeu16(fp_, c.v));
-        want.insert(want.end(), c.b.begin(), c.b.end());
-    }
-    for (const auto& c : kI32) {
-        ASSERT_TRUE(writei32(fp_, c.v));
-        want.insert(want.end(), c.b.begin(), c.b.end());
-    }
-    for (const auto& c : kF32) {
-        ASSERT_TRUE(writef32(fp_, c.v));
-        want.insert(want.end(), c.b.begin(), c.b.end());
+    for (const Field& c : fields()) {
+        ASSERT_TRUE(c.write(fp_)) << c.what;
+        want.insert(want.end(), c.bytes.begin(), c.bytes.end());
     }
     ASSERT_TRUE(writeu8(fp_, 0xa5));
     ASSERT_TRUE(writebytes(fp_, "ab", 3));
@@ -126,26 +128,7 @@ TEST_F(BinaryFile, StreamFormsWriteAndReadTheSameBytes) {
     EXPECT_EQ(contents(), want);
 
     ASSERT_TRUE(seekto(fp_, 0));
-    for (const auto& c : kI16) {
-        int16_t v = 0;
-        ASSERT_TRUE(readi16(fp_, v));
-        EXPECT_EQ(v, c.v);
-    }
-    for (const auto& c : kU16) {
-        uint16_t v = 0;
-        ASSERT_TRUE(readu16(fp_, v));
-        EXPECT_EQ(v, c.v);
-    }
-    for (const auto& c : kI32) {
-        int32_t v = 0;
-        ASSERT_TRUE(readi32(fp_, v));
-        EXPECT_EQ(v, c.v);
-    }
-    for (const auto& c : kF32) {
-        float v = 0;
-        ASSERT_TRUE(readf32(fp_, v));
-        EXPECT_EQ(std::memcmp(&v, &c.v, 4), 0) << c.v;
-    }
+    for (const Field& c : fields()) EXPECT_TRUE(c.readmatches(fp_)) << c.what;
     uint8_t u = 0;
     char text[3];
     ASSERT_TRUE(readu8(fp_, u));
