@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/format.h"
 #include "platform/fpu.h"
 #include "platform/host.h"
 
@@ -14,26 +15,6 @@ FILE* catchfp = nullptr;
 
 namespace {
 std::string outline;  // the pending line
-
-std::string vformat(const char* fmt, va_list ap) {
-    char small[512];
-    va_list ap2;
-    va_copy(ap2, ap);
-    int n = std::vsnprintf(small, sizeof small, fmt, ap);
-    if (n < 0) {
-        va_end(ap2);
-        return std::string();
-    }
-    if (static_cast<size_t>(n) < sizeof small) {
-        va_end(ap2);
-        return std::string(small, static_cast<size_t>(n));
-    }
-    std::string big(static_cast<size_t>(n) + 1, '\0');
-    std::vsnprintf(big.data(), big.size(), fmt, ap2);
-    va_end(ap2);
-    big.resize(static_cast<size_t>(n));
-    return big;
-}
 
 void emit(const std::string& text, size_t threshold) {
     if (outline.size() + text.size() >= threshold) {
@@ -57,7 +38,7 @@ void emit(const std::string& text, size_t threshold) {
 std::string kformat(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    std::string s = vformat(fmt, ap);
+    std::string s = vstrprintf(fmt, ap);
     va_end(ap);
     return s;
 }
@@ -65,7 +46,7 @@ std::string kformat(const char* fmt, ...) {
 void rprintf(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    std::string s = vformat(fmt, ap);
+    std::string s = vstrprintf(fmt, ap);
     va_end(ap);
     emit(s, 500);
 }
@@ -73,7 +54,7 @@ void rprintf(const char* fmt, ...) {
 void rprintflong(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    std::string s = vformat(fmt, ap);
+    std::string s = vstrprintf(fmt, ap);
     va_end(ap);
     emit(s, 2999);
 }

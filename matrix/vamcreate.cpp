@@ -58,9 +58,7 @@ std::string upper(const std::string& s) {
 // The configuration file's name without the extension of its last component:
 // the .glb and .rsz files are written beside it.
 std::string declbase(const std::string& cfgname) {
-    std::string b = cfgname;
-    for (char& ch : b)
-        if (ch == '\\') ch = '/';
+    std::string b = hostpath(cfgname);
     size_t slash = b.rfind('/');
     size_t dot = b.rfind('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) b.resize(dot);

@@ -29,13 +29,6 @@ void dropdyngroup() {
     if (vamdropdyngroup) vamdropdyngroup();
 }
 
-// Text of a fixed field: up to its first NUL.
-std::string fixedtext(const unsigned char* p, size_t n) {
-    const void* z = std::memchr(p, 0, n);
-    size_t len = z ? static_cast<size_t>(static_cast<const unsigned char*>(z) - p) : n;
-    return std::string(reinterpret_cast<const char*>(p), len);
-}
-
 bool ispacked(char t) { return t == 'p' || t == 'P'; }
 
 // Why a header date is no period of a VAM file, or null when it is one: a
@@ -55,16 +48,10 @@ const char* datefault(float x) {
 
 std::string vamfolder(const std::string& datafile, bool& ok) {
     ok = true;
-    std::string name = datafile;
-    std::replace(name.begin(), name.end(), '\\', '/');
+    // Backslashes and a drive prefix are the normaliser's business.
+    const std::string name = hostpath(datafile);
     size_t slash = name.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string() : name.substr(0, slash);
-    if (dir.size() >= 2 && isletter_k(static_cast<unsigned char>(dir[0])) && dir[1] == ':') {
-        // A drive letter means an absolute path; this host has no drives.
-        dir = dir.substr(2);
-        if (dir.empty()) dir = "/";
-        return dir;
-    }
+    std::string dir = slash == std::string::npos ? std::string() : (slash == 0 ? "/" : name.substr(0, slash));
     if (!dir.empty() && dir[0] == '/') return dir;
     int up = 0;
     while (dir.compare(0, 3, "../") == 0 || dir == "..") {
