@@ -9,6 +9,7 @@
 #include "regression/comcoef.h"
 #include "regression/constraints.h"
 #include "regression/hildreth.h"
+#include "regression/nonlinear.h"
 #include "regression/recursive.h"
 #include "regression/regress.h"
 
@@ -182,8 +183,8 @@ const CmdEntry table[] = {
     {"monup", Match::Prefix, 3, nullptr, 0, 0, 0, nullptr, 3},
     {"mplot", Match::Prefix, 2, nullptr, 'y', 'n', 'n', nullptr, 3},
     {"mgraph", Match::Prefix, 2, nullptr, 'y', 'n', 'n', nullptr, 3},
-    {"nl", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 3},
-    {"nlp", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 3},
+    {"nl", Match::Exact, 0, nlcmd, 0, 0, 0, nullptr, 3},
+    {"nlp", Match::Exact, 0, nlpcmd, 0, 0, 0, nullptr, 3},
     {"normality", Match::Prefix, 2, normalitycmd, 0, 0, 0, nullptr, 3},
     {"pause", Match::Prefix, 2, pausecmd, 0, 0, 0, nullptr, 3},
     {"plot", Match::Prefix, 2, nullptr, 'n', 'n', 'n', nullptr, 3},
