@@ -28,8 +28,10 @@ constexpr float CGOLD = 0.3819660f;
 constexpr float ZEPS = 1e-10f;
 constexpr float BRENT_TOL = 2e-4f;
 // A direction along which the objective keeps falling has no minimum to
-// bracket: the search gives up after this many extrapolations.
+// bracket: the search gives up after this many extrapolations, or once the
+// abscissa has grown so far that the next steps would overflow a float.
 constexpr int BRACKET_MAXSTEPS = 1000;
+constexpr float BRACKET_FAR = 1e30f;
 
 float fsign(float a, float b) { return b >= 0.0f ? std::fabs(a) : -std::fabs(a); }
 
@@ -60,17 +62,22 @@ struct Line {
         fc = lineval(c);
         int steps = 0;
         while (fb > fc) {
-            if (++steps > BRACKET_MAXSTEPS) {
+            if (++steps > BRACKET_MAXSTEPS || !(std::fabs(c) < BRACKET_FAR) || !std::isfinite(fc)) {
                 unbounded = true;
                 return false;
             }
             if (host().escapePressed() || nlerror) return false;
-            const float r = (b - a) * (fb - fc);
-            const float q = (b - c) * (fb - fa);
-            float u = b - ((b - c) * q - (b - a) * r) / (2.0f * fsign(std::max(std::fabs(q - r), TINY), q - r));
+            // The parabola's products in double: on a long slope they pass
+            // the float range well before the abscissae do.
+            const double r = (static_cast<double>(b) - a) * (static_cast<double>(fb) - fc);
+            const double q = (static_cast<double>(b) - c) * (static_cast<double>(fb) - fa);
+            const double qr = q - r;
+            const double div = 2.0 * (qr >= 0.0 ? std::max(std::fabs(qr), static_cast<double>(TINY))
+                                                 : -std::max(std::fabs(qr), static_cast<double>(TINY)));
+            float u = static_cast<float>(b - ((static_cast<double>(b) - c) * q - (static_cast<double>(b) - a) * r) / div);
             const float ulim = b + GLIMIT * (c - b);
             float fu;
-            if ((b - u) * (u - c) > 0.0f) {
+            if ((static_cast<double>(b) - u) * (static_cast<double>(u) - c) > 0.0) {
                 fu = lineval(u);
                 if (fu < fc) {
                     a = b;
@@ -86,7 +93,7 @@ struct Line {
                 }
                 u = c + GOLD * (c - b);
                 fu = lineval(u);
-            } else if ((c - u) * (u - ulim) > 0.0f) {
+            } else if ((static_cast<double>(c) - u) * (static_cast<double>(u) - ulim) > 0.0) {
                 fu = lineval(u);
                 if (fu < fc) {
                     b = c;
@@ -96,7 +103,7 @@ struct Line {
                     fc = fu;
                     fu = lineval(u);
                 }
-            } else if ((u - ulim) * (ulim - c) > 0.0f) {
+            } else if ((static_cast<double>(u) - ulim) * (static_cast<double>(ulim) - c) > 0.0) {
                 u = ulim;
                 fu = lineval(u);
             } else {
@@ -195,8 +202,7 @@ bool linemin(NlModel& m, int n, float* p, float* xit, float& fret) {
     float a = 0.0f, b = 1.0f, c = 2.0f, fa, fb, fc;
     line.nlbracket(a, b, c, fa, fb, fc);
     if (line.unbounded) {
-        rprintf("\nError:  in nlp command, the objective keeps falling along a direction (%d steps).\n",
-                BRACKET_MAXSTEPS);
+        rprintf("\nError:  in nlp command, the objective keeps falling along a direction.\n");
         return false;
     }
     float xmin = 0.0f;
