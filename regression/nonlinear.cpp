@@ -232,8 +232,8 @@ double evaluate(NlModel& m, const float* x, float* fitted) {
         std::fill(tv, tv + MAXOBS, 0.0f);
     } else {
         char sub[LINEBUF_SIZE];
-        if (k != TK_WORD || getseries(target, tv, sub, nullptr, 1, sub + sizeof sub) != 0) {
-            if (k != TK_WORD) rprintf("= sign expected\n");
+        // An empty text has no target at all.
+        if (target[0] == 0 || getseries(target, tv, sub, nullptr, 1, sub + sizeof sub) != 0) {
             nlerror = 1;
             return failed;
         }

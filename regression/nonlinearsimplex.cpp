@@ -79,6 +79,16 @@ bool simplexdone(const float* best, const float* worst, const float* tol, int n)
     return true;
 }
 
+// An objective that falls without end drives the simplex outward until its
+// floats overflow and the "best" point is garbage: stop long before that.
+constexpr float RUNAWAY = 1e30f;
+bool runaway(const Simplex& s) {
+    for (int i = 0; i <= s.n; ++i)
+        for (int j = 0; j < s.n; ++j)
+            if (!(std::fabs(s.p[i][j]) < RUNAWAY)) return true;
+    return false;
+}
+
 void replacevertex(Simplex& s, int k, const float* x, float value) {
     for (int j = 0; j < s.n; ++j) s.p[k][j] = x[j];
     s.y[k] = value;
@@ -121,6 +131,10 @@ CmdStatus nlcmd(CmdSource* src, const CmdEntry&) {
     for (;;) {
         if (nlerror) {
             rprintf("Error encountered. Escaping\n");
+            return CMD_ERR;
+        }
+        if (runaway(s)) {
+            rprintf("\nError:  in nl command, the objective keeps falling: no minimum found.\n");
             return CMD_ERR;
         }
         best = minindex(s.y, n + 1);

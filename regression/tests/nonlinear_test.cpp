@@ -178,6 +178,36 @@ TEST_F(NlFixture, LinearModelGivesOrdinaryLeastSquares) {
     }
 }
 
+TEST_F(NlFixture, LastAndZeroTargets) {
+    // "last": the expression at the last fit observation; "zero": its sum over
+    // the fit range. Both have their minimum at a0 = 3 here.
+    struct Case {
+        const char* text;
+        double minimum;  // the objective at a0 = 3
+    };
+    const Case cases[] = {{"last = (a0-3)*(a0-3) + 1 + 0*x", 1.0}, {"zero = (a0-3)*(a0-3) + 0.5", 5.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CmdStatus st;
+        const std::string out = script(std::string("nl ") + c.text + "\n1\n0\n0.5\n", &st);
+        EXPECT_EQ(st, CMD_OK) << out;
+        const std::vector<float> rc = RegWorkspace::get("rcoef");
+        ASSERT_FALSE(rc.empty());
+        EXPECT_NEAR(rc[1], 3.0, 0.05);
+        const double a = rc[1];
+        const double obj = (std::string(c.text).rfind("last", 0) == 0) ? (a - 3) * (a - 3) + 1
+                                                                      : 10 * ((a - 3) * (a - 3) + 0.5);
+        EXPECT_NEAR(obj, c.minimum, 0.01);
+        EXPECT_NEAR(rc[3], std::sqrt(obj / 10), 1e-4);
+        const std::vector<float> dep = RegWorkspace::get("depvar"), pred = RegWorkspace::get("predic"),
+                                 res = RegWorkspace::get("resid");
+        for (int t = 0; t < 10; ++t) {
+            EXPECT_EQ(dep[t], 0.0f);
+            EXPECT_EQ(res[t], pred[t]);
+        }
+    }
+}
+
 TEST_F(NlFixture, FailuresStoreNothingAndNeverHang) {
     struct Case {
         const char* body;
@@ -200,6 +230,8 @@ TEST_F(NlFixture, FailuresStoreNothingAndNeverHang) {
         {"nl y = a0*x\n2\n1 0.1\n0.01\n", "Error:  in nl command, the input ended after 1 of 2 numbers.\n"},
         {"nlp y = a0*x\n2\n1\n", "Error:  in nlp command, the input ended after 1 of 2 numbers.\n"},
         {"nlp zero = a0\n1\n1\n0.5\n", "Error:  in nlp command, the objective keeps falling along a direction.\n"},
+        {"nl zero = a0\n1\n1\n0.5\n", "Error:  in nl command, the objective keeps falling: no minimum found.\n"},
+        {"nl\n1\n1\n0.5\n", "Error encountered. Escaping\n"},
         {longtext.c_str(), "Error:  in nl command, the statements are longer than 998 characters.\n"},
     };
     for (const Case& c : cases) {
