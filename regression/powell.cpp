@@ -69,12 +69,13 @@ struct Line {
             if (host().escapePressed() || nlerror) return false;
             // The parabola's products in double: on a long slope they pass
             // the float range well before the abscissae do.
-            const double r = (static_cast<double>(b) - a) * (static_cast<double>(fb) - fc);
-            const double q = (static_cast<double>(b) - c) * (static_cast<double>(fb) - fa);
+            const double ba = static_cast<double>(b) - a, bc = static_cast<double>(b) - c;
+            const double r = ba * (static_cast<double>(fb) - fc);
+            const double q = bc * (static_cast<double>(fb) - fa);
             const double qr = q - r;
-            const double div = 2.0 * (qr >= 0.0 ? std::max(std::fabs(qr), static_cast<double>(TINY))
-                                                 : -std::max(std::fabs(qr), static_cast<double>(TINY)));
-            float u = static_cast<float>(b - ((static_cast<double>(b) - c) * q - (static_cast<double>(b) - a) * r) / div);
+            const double floor = std::max(std::fabs(qr), static_cast<double>(TINY));
+            const double div = 2.0 * (qr >= 0.0 ? floor : -floor);
+            float u = static_cast<float>(b - (bc * q - ba * r) / div);
             const float ulim = b + GLIMIT * (c - b);
             float fu;
             if ((static_cast<double>(b) - u) * (static_cast<double>(u) - c) > 0.0) {

@@ -165,7 +165,8 @@ TEST(Broydn, SingularJacobianThrowsAndClearsSlot) {
         } catch (const Errors& e) {
             text = e.text();
         }
-        EXPECT_NE(text.find("singular Jacobian in broydn"), std::string::npos) << start.first << " " << start.second << " " << text;
+        EXPECT_NE(text.find("singular Jacobian in broydn"), std::string::npos)
+            << start.first << " " << start.second << " " << text;
         EXPECT_EQ(b.fvec, nullptr);
     }
 }
