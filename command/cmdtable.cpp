@@ -9,6 +9,7 @@
 #include "regression/comcoef.h"
 #include "regression/constraints.h"
 #include "regression/hildreth.h"
+#include "regression/logit.h"
 #include "regression/nonlinear.h"
 #include "regression/recursive.h"
 #include "regression/regress.h"
@@ -240,7 +241,7 @@ const CmdEntry table[] = {
     {"stack", Match::Prefix, 2, nullptr, 't', 0, 0, nullptr, 4},
     {"subtitle", Match::Prefix, 4, nullptr, 0, 0, 0, nullptr, 4},
     {"sur", Match::Exact, 0, nullptr, 'u', 0, 0, nullptr, 4},
-    {"logit", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 4},
+    {"logit", Match::Exact, 0, logitcmd, 0, 0, 0, nullptr, 4},
     {"title", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 4},
     {"gtitle", Match::Prefix, 3, nullptr, 0, 0, 0, nullptr, 4},
     {"gtfile", Match::Prefix, 3, nullptr, 0, 0, 0, nullptr, 4},
