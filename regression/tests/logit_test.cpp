@@ -469,3 +469,61 @@ TEST_F(LogitFixture, TwoFitPeriodsGiveRhoZeroWithANote) {
 }
 
 }  // namespace
+
+namespace {
+std::string repeat(const std::string& line, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += line;
+    return s;
+}
+
+// Blocks that are refused: each gives its message and -1, estimates nothing
+// and stores no series.
+TEST_F(LogitFixture, RefusedBlocks) {
+    const std::string longexpr = "(" + repeat("x+", 399) + "x)";
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"two normalized", "logit\nr s1\nr s2\nr s3 = x\ndo\n",
+         "Error:  in logit function, parameters for one equation\n must be normalized to zero.\n"},
+        {"none normalized", "logit\nr s2 = x\nr s3 = x\ndo\n",
+         "Error:  in logit function, parameters for one equation\n must be normalized to zero.\n"},
+        {"quiet is quit", "logit\nr s1\nr s2 = x\nquiet\nr s3 = x\ndo\n", ""},
+        {"only the normalized", "logit\n\"the base alone\nr s1\ndo\n",
+         "\nError:  in logit command, no equation has parameters to estimate besides the normalized one.\n"},
+        {"61 equations", "logit\n" + repeat("r s2 = x\n", 61) + "do\n",
+         "Error:  type too many equations in logit regression.\nError:  in logit command.\n"},
+        {"over 500 series", "logit\nr s1\n" + repeat("r s2 = x, x, x, x, x, x, x, x, x, x\n", 46) + "do\n",
+         "Error:  type too many series in logit regression.\nError:  in logit command.\n"},
+        {"over 3500 characters", "logit\nr s1\n" + repeat("r s2 = " + longexpr + "\n", 5) + "do\n",
+         "Error:  type too much expression text in logit regression.\nError:  in logit command.\n"},
+        {"no do", "logit\nr s1\nr s2 = x\n", "\nError:  the logit block ended before \"do\".\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.run("f predic1 = 7");
+        CmdStatus st;
+        const std::string out = script(c.body, &st);
+        EXPECT_EQ(st, CMD_ERR) << out;
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        EXPECT_EQ(out.find("Iteration 1"), std::string::npos) << out;
+        EXPECT_EQ(regresulttext("ncoef"), "0");
+        EXPECT_EQ(RegWorkspace::get("predic1")[0], 7.0f);
+        EXPECT_EQ(logitdata.X, nullptr);
+    }
+    // Exactly 60 equations are accepted by the reader (the estimate itself
+    // is not the point here: the block is ended by two normalized ones).
+    CmdStatus st;
+    const std::string out = script("logit\nr s1\nr s3\n" + repeat("r s2 = x\n", 58) + "do\n", &st);
+    EXPECT_NE(out.find("must be normalized to zero"), std::string::npos) << out;
+    EXPECT_EQ(out.find("too many equations"), std::string::npos) << out;
+
+    w.run("limits 1990 2000 2000");
+    const std::string early = w.run("logit", &st);
+    EXPECT_EQ(st, CMD_ERR);
+    EXPECT_NE(early.find("\nError:  in logit command, first date is before workspace begins.\n"), std::string::npos);
+}
+}  // namespace
