@@ -527,3 +527,51 @@ TEST_F(LogitFixture, RefusedBlocks) {
     EXPECT_NE(early.find("\nError:  in logit command, first date is before workspace begins.\n"), std::string::npos);
 }
 }  // namespace
+
+namespace {
+// A lagged share among the right-hand variables: the estimate is a maximum of
+// the likelihood, and in the test period the lag is the alternative's own
+// prediction once it reaches into that period, in predic and bpred alike.
+TEST_F(LogitFixture, LaggedShareFollowsItsOwnPrediction) {
+    RegWorkspace::limits(2001, 2009, 2011);
+    CmdStatus st;
+    const std::string out = script("logit\nr s1\nr s2 = x, s2[1]\nr s3 = x\ndo\n", &st);
+    ASSERT_EQ(st, CMD_OK) << out;
+    ASSERT_EQ(regresults["ncoef"], 5.0f);
+    double b[5];
+    for (int k = 0; k < 5; ++k) b[k] = regresults["beta" + std::to_string(k + 1)];
+    auto probs = [&](double x, double lag, double P[3]) {
+        const double v[3] = {0, b[0] + b[1] * x + b[2] * lag, b[3] + b[4] * x};
+        const double s = std::exp(v[0]) + std::exp(v[1]) + std::exp(v[2]);
+        for (int m = 0; m < 3; ++m) P[m] = std::exp(v[m]) / s;
+    };
+    // The gradient of the likelihood at the printed estimate vanishes (up to
+    // the float rounding of the stored coefficients).
+    const Vec ks[3] = {ks1, ks2, ks3};
+    double g[5] = {};
+    for (int t = 1; t <= 9; ++t) {
+        const double x = t + 1, lag = f32(ks2[t - 1]);
+        double P[3];
+        probs(x, lag, P);
+        const double z2[3] = {1, x, lag}, z3[2] = {1, x};
+        for (int a = 0; a < 3; ++a) g[a] += (f32(ks2[t]) - P[1]) * z2[a];
+        for (int a = 0; a < 2; ++a) g[3 + a] += (f32(ks3[t]) - P[2]) * z3[a];
+    }
+    for (double gk : g) EXPECT_NEAR(gk, 0.0, 2e-4);
+
+    const std::vector<float> p2 = RegWorkspace::get("predic2"), bp2 = RegWorkspace::get("bpred2"),
+                             bp1 = RegWorkspace::get("bpred1");
+    double P[3];
+    probs(11, f32(ks2[9]), P);  // 2010: the lag still reads the actual 2009 share
+    EXPECT_NEAR(p2[10], P[1], 2e-6);
+    probs(12, p2[10], P);  // 2011: the lag is the 2010 prediction
+    EXPECT_NEAR(p2[11], P[1], 2e-6);
+    double Pactual[3];
+    probs(12, f32(ks2[10]), Pactual);
+    EXPECT_GT(std::fabs(Pactual[1] - P[1]), 1e-3);
+    for (int t = 1; t < 12; ++t) {
+        EXPECT_EQ(bp2[t], p2[t]) << t;
+        EXPECT_TRUE(ismissing(bp1[t]));
+    }
+}
+}  // namespace
