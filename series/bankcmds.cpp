@@ -190,9 +190,17 @@ CmdStatus bankcmd(CmdSource* src, const CmdEntry& e) {
         banknotavailable(type);
         return CMD_ERR;
     }
+    // A Vormik bank asks for its description file: the next word of the
+    // input, or the usual name.
+    std::string descfile = "vormik.dat";
+    if (type == 'd') {
+        rprintf("\r\nPlease give name of Vormik.dat file: ");
+        char desc[260];
+        if (gettoken(desc, fp, 0, 258) == TK_WORD) descfile = desc;
+    }
     const bool wasdefault = defvam == slot;
     freeslot(slot);
-    DataBank* b = openbank(type, name, nullptr);
+    DataBank* b = openbank(type, name, descfile.c_str());
     if (b && b->isopen()) {
         banks[slot] = b;
         banktype[slot] = type;

@@ -198,7 +198,13 @@ int readcfg(int /*flag*/) {
             --nbanks;
         }
         banktype[0] = ' ';
-        DataBank* b = badtype ? nullptr : openbank(atype, aroot.c_str(), lastvalue.c_str());
+        // A Vormik default bank reads the description file beside it.
+        std::string descfile = lastvalue;
+        if (atype == 'd') {
+            const size_t slash = hostpath(aroot).rfind('/');
+            descfile = (slash == std::string::npos ? std::string() : hostpath(aroot).substr(0, slash + 1)) + "vormik.dat";
+        }
+        DataBank* b = badtype ? nullptr : openbank(atype, aroot.c_str(), descfile.c_str());
         if (b && b->isopen()) {
             banks[0] = b;
             banktype[0] = atype;
