@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "command/handlers.h"
+#include "matrix/vamlist.h"
+#include "matrix/vampunch.h"
 #include "regression/chow.h"
 #include "regression/comcoef.h"
 #include "regression/constraints.h"
@@ -163,14 +165,14 @@ const CmdEntry table[] = {
     {"listnamescol", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
     {"lnc", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
     {"legend", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 2},
-    {"lv", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
-    {"listvecs", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
-    {"lvc", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
-    {"listvecsc", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
+    {"lv", Match::Exact, 0, lvcmd, 1, 0, 0, nullptr, 2},
+    {"listvecs", Match::Exact, 0, lvcmd, 1, 0, 0, nullptr, 2},
+    {"lvc", Match::Exact, 0, lvcmd, 5, 0, 0, nullptr, 2},
+    {"listvecsc", Match::Exact, 0, lvcmd, 5, 0, 0, nullptr, 2},
     {"load", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 2},
     {"look", Match::Prefix, 3, nullptr, 0, 0, 0, nullptr, 2},
     {"l", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
-    {"mcopy", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
+    {"mcopy", Match::Exact, 0, mcopycmd, 0, 0, 0, nullptr, 2},
     {"minv", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 2},
     {"madd", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 2},
     {"mmult", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 2},
@@ -199,11 +201,11 @@ const CmdEntry table[] = {
     {"p", Match::Exact, 0, prcmd, 'y', 24, 0, nullptr, 3},
     {"t", Match::Exact, 0, prcmd, 'y', 24, 0, nullptr, 3},
     {"pmpunch", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 3},
-    {"punch5", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 3},
-    {"p5", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 3},
-    {"punchvec", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 3},
-    {"pv", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 3},
-    {"vp", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 3},
+    {"punch5", Match::Exact, 0, punch5cmd, 0, 0, 0, nullptr, 3},
+    {"p5", Match::Exact, 0, punch5cmd, 0, 0, 0, nullptr, 3},
+    {"punchvec", Match::Exact, 0, punchveccmd, 0, 0, 0, nullptr, 3},
+    {"pv", Match::Exact, 0, punchveccmd, 0, 0, 0, nullptr, 3},
+    {"vp", Match::Exact, 0, vpcmd, 0, 0, 0, nullptr, 3},
     {"scale", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 3},
     {"move", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 3},
     {"ras", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 3},

@@ -8,6 +8,7 @@
 #include "command/options.h"
 #include "command/output.h"
 #include "matrix/vamfile.h"
+#include "matrix/vampunch.h"
 #include "series/workspace.h"
 
 namespace {
@@ -26,7 +27,7 @@ const VamRoute routes[] = {
     {"store", storeroute, 0},   {"flow", nullptr, 0},        {"gidmake", nullptr, 0},
     {"linv", nullptr, 0},       {"madd", nullptr, 0},        {"minv", nullptr, 0},
     {"mmult", nullptr, 0},      {"mtrans", nullptr, 0},      {"fvread", nullptr, 0},
-    {"pmatin", nullptr, 0},     {"pmatin1", nullptr, 0},     {"pmpunch", nullptr, 0},
+    {"pmatin", nullptr, 0},     {"pmatin1", nullptr, 0},     {"pmpunch", pmpunchcmd, 0},
     {"scale", nullptr, 0},      {"move", nullptr, 0},        {"ras", nullptr, 0},
     {"gvras", nullptr, 0},      {"IO2expIO", nullptr, 0},    {"expIO2IO", nullptr, 0},
     {"rdras", nullptr, 1},      {"psras", nullptr, 2},       {"rowscale", nullptr, 0},

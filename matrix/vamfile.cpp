@@ -104,6 +104,7 @@ VamFile::VamFile(const char* root, int quiet) : DataBank("") {
         return;
     }
     openflag = 1;
+    pmheaders();
     if (vammode == 'a') openbank();
     uint16_t count = 0;
     for (const VamEntry& e : entries)
@@ -237,6 +238,28 @@ void VamFile::openbank() {
     if (!pathexists(root + ".bnk")) return;
     companion_ = std::make_unique<KBank>(root.c_str(), "Read", 1965, 200, 1, 1);
     companionopen = companion_->isopen();
+}
+
+int VamFile::pmheaders() {
+    pmheads.assign(pmfiles.size(), PmatHeader{});
+    const KDate f(firstdate), l(lastdate);
+    for (const VamEntry& e : entries) {
+        if (!ispacked(e.type) || e.lag < 0 || e.lag >= static_cast<int>(pmheads.size())) continue;
+        PmatHeader& h = pmheads[static_cast<size_t>(e.lag)];
+        h = PmatHeader{};
+        h.name = e.name;
+        h.fper = f.period, h.fday = f.day, h.ffreq = f.frequency;
+        h.lper = l.period, h.lday = l.day, h.lfreq = l.frequency;
+        h.fyear = f.year;
+        h.lyear = l.year;
+        h.rows = static_cast<int16_t>(e.cols ? e.size / e.cols : 0);
+        h.cols = static_cast<int16_t>(e.cols);
+        h.rowlo = h.collo = 1;
+        h.rowhi = h.rows;
+        h.colhi = h.cols;
+        h.state = 'n';
+    }
+    return 0;
 }
 
 const char* VamFile::getPmFile(int j) const {

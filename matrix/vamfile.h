@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "matrix/pmatrix.h"
 #include "series/databank.h"
 #include "series/kdate.h"
 
@@ -93,6 +94,16 @@ public:
     long getYearLength() const { return yearlen; }
     FILE* getFile() const { return isopen() ? pbank : nullptr; }
     const char* getPmFile(int j) const;
+    // One header per packed matrix, by its packed number, built from the
+    // directory when the file opens (the writers of packed-matrix files take
+    // it as the file's header); 0.
+    int pmheaders();
+    const PmatHeader* pmheader(int j) const {
+        return j >= 0 && j < static_cast<int>(pmheads.size()) ? &pmheads[static_cast<size_t>(j)] : nullptr;
+    }
+    // Fills the loaded view's table (lines x width, zeros elsewhere) from
+    // packed-matrix file pnum for the view and line; 0 or -1 after a message.
+    int PMLoadCmd(int pnum, char view, float line);
     const char* vamtitle() const { return title80.c_str(); }
     const std::string& folder() const { return folder_; }
     // The companion bank (root.bnk) when vammode was 'a' at opening and it opened.
@@ -137,6 +148,7 @@ private:
     void openbank();
     int loadview(int idx, char v, float ln);
     int writeview();
+    int writepacked();
     void freeview();
     int showimpl(const char* name, int slot, CmdSource* src);
     void closetitlefiles();
@@ -153,6 +165,7 @@ private:
     std::vector<long long> offsets;  // O(i), offsets[n] = F
     std::unordered_map<std::string, int> index;  // first entry of each name
     std::vector<std::string> pmfiles;
+    std::vector<PmatHeader> pmheads;
     int nperiods = 0;
     std::string folder_;
     bool hasfolder = false;
@@ -180,6 +193,12 @@ private:
 // float names a line (most of them none of the entry's) without an undefined
 // float-to-int conversion.
 int vamlinenumber(float line);
+
+// Writes row (from 1) of the period of date into the packed-matrix file
+// (looked up as the VAM file looks up its packed files): value j - 1 is
+// column j, and only the row's stored columns are written. 0, or -1 when the
+// file cannot be written or the date or row is not one of it.
+int writearow(VamFile& vam, const char* file, float date, int row, const float* values, int nvalues);
 
 // The absolute folder of a .vam file name such as ../data/hist.vam (the
 // working folder with one component cut for each leading ../); ok is false

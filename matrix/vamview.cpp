@@ -13,6 +13,8 @@
 
 #include "command/output.h"
 #include "matrix/vamfile.h"
+#include "platform/binio.h"
+#include "platform/paths.h"
 
 namespace {
 bool ispacked(char t) { return t == 'p' || t == 'P'; }
@@ -130,13 +132,22 @@ int VamFile::loadcmd(const char* name, char v, float ln) {
 
 int VamFile::loadview(int idx, char v, float ln) {
     const VamEntry& e = entries[static_cast<size_t>(idx)];
-    if (ispacked(e.type)) {
-        rprintf("Error:  packed matrices are not available in this build.\n");
-        rprintf("Pmload failed\r\n");
-        return -1;
-    }
     const int nrows = std::max(0, rows(idx)), ncols = e.cols;
     const int k = vamlinenumber(ln);
+    if (ispacked(e.type)) {
+        // The table has the shape of the entry's view; the packed-matrix file
+        // fills what it stores and leaves zeros elsewhere.
+        const int lines = v == 'y' ? nrows : nperiods;
+        const int width = v == 'r' || v == 'y' ? ncols : v == 'c' ? nrows : 0;
+        viewtable.assign(static_cast<size_t>(lines) * static_cast<size_t>(width), 0.0f);
+        vlines = lines;
+        vwidth = width;
+        if (PMLoadCmd(e.lag, v, ln) != 0) {
+            rprintflong("Pmload failed\r\n");
+            freeview();
+            return -1;
+        }
+    } else {
     int lines = nperiods, period = -1;
     long long width = 0;
     switch (v) {
@@ -192,6 +203,7 @@ int VamFile::loadview(int idx, char v, float ln) {
         freeview();
         return -1;
     }
+    }
     loadedflag = 'y';
     view = v;
     line = v == 'x' ? 0.0f : ln;
@@ -235,11 +247,208 @@ int VamFile::store() {
         rprintf("No vector loaded, so none stored.\n");
         return 0;
     }
-    if (ispacked(entries[static_cast<size_t>(loadedidx)].type) && view == 'c') {
-        rprintf("Cannot store a column of a packed matrix at this moment\n");
-        return 0;
+    if (ispacked(entries[static_cast<size_t>(loadedidx)].type)) {
+        int status = 0;
+        if (view == 'c') {
+            rprintf("Cannot store a column of a packed matrix at this moment\n");
+            rprintf("Could you store a row instead?\n");
+        } else {
+            status = writepacked();
+        }
+        freeview();
+        return status;
     }
     const int status = writeview();
     freeview();
     return status;
+}
+
+// ---------------------------------------------------------------------------
+// Packed entries: their views come from and go back to the packed-matrix file.
+
+namespace {
+// An open packed-matrix file with its checked structure.
+struct PackedFile {
+    FILE* fp = nullptr;
+    std::string name;
+    PmatHeader h;
+    std::vector<int> counts;
+    std::vector<int16_t> cols;
+    std::vector<long long> start;  // first place of each row
+
+    ~PackedFile() {
+        if (fp) std::fclose(fp);
+    }
+    bool open(const std::string& path, const char* mode) {
+        name = path;
+        fp = hostfopen(path, mode);
+        if (!fp) return false;
+        return true;
+    }
+    bool read() {
+        if (!readpmheader(fp, h)) {
+            rprintf("\nError:  %s is not a sound packed-matrix file: it is shorter than its header.\n", name.c_str());
+            return false;
+        }
+        if (!readpmstructure(fp, name, h, counts, cols)) return false;
+        start.assign(counts.size() + 1, 0);
+        for (size_t r = 0; r < counts.size(); ++r) start[r + 1] = start[r] + counts[r];
+        return true;
+    }
+    // Values of the stored places of one period, in file order.
+    bool block(int period, std::vector<float>& v) const {
+        const size_t n = cols.size();
+        std::vector<unsigned char> b(4 * n);
+        const long long pos = h.blockpos(period);
+        if (pos > 0x7fffffffLL || !readat(fp, static_cast<long>(pos), b.data(), b.size())) return false;
+        v.resize(n);
+        for (size_t k = 0; k < n; ++k) v[k] = getf32(b.data() + 4 * k);
+        return true;
+    }
+    // Writes row (from 1) of one period from values (value j - 1 is column
+    // j): the stored columns met in ascending order; the others keep their
+    // values in the file.
+    bool writerow(int period, int row, const float* values, int nvalues) const {
+        const size_t r = static_cast<size_t>(row - 1);
+        const long long first = start[r], n = counts[r];
+        if (n == 0) return true;
+        std::vector<unsigned char> b;
+        long long taken = 0;
+        for (int j = h.collo; j <= h.colhi && taken < n; ++j)
+            if (cols[static_cast<size_t>(first + taken)] == j) {
+                if (j - 1 < 0 || j - 1 >= nvalues) break;
+                b.resize(b.size() + 4);
+                putf32(b.data() + b.size() - 4, values[j - 1]);
+                ++taken;
+            }
+        const long long pos = h.blockpos(period) + 4 * first;
+        return b.empty() || (pos <= 0x7fffffffLL && writeat(fp, static_cast<long>(pos), b.data(), b.size()));
+    }
+};
+}  // namespace
+
+int VamFile::PMLoadCmd(int pnum, char v, float ln) {
+    const char* pm = getPmFile(pnum);
+    const std::string path = pmfilepath(*this, pm ? pm : "");
+    if (path.empty()) {
+        rprintflong("Cannot open %s for reading.\r\n", pm ? pm : "");
+        return -1;
+    }
+    PackedFile pf;
+    if (!pf.open(path, "rb")) {
+        rprintf("Error: Can not open file %s, load command failed.\n", path.c_str());
+        return -1;
+    }
+    if (!pf.read()) return -1;
+    const PmatHeader& h = pf.h;
+    const int k = vamlinenumber(ln);
+    int period = -1;
+    switch (v) {
+    case 'r':
+        if (k < h.rowlo || k > h.rowhi || k - h.rowlo >= h.rows) {
+            rprintf("Error: Invalid row number: %d!\n", k);
+            return -1;
+        }
+        break;
+    case 'c':
+        if (k < h.collo || k > h.colhi) {
+            rprintf("Error: Invalid column number: %d!\n", k);
+            return -1;
+        }
+        break;
+    case 'y':
+        period = h.periodof(ln);
+        if (period < 0) {
+            rprintf("Error: Invalid year : %s!\n", KDate(ln).text('4').c_str());
+            return -1;
+        }
+        break;
+    default:
+        rprintf("Error: Invalid view.\n");
+        return -1;
+    }
+    // The file must hold the matrix the directory declares, or its places
+    // would fall outside the view.
+    const int erows = v == 'y' ? vlines : (v == 'c' ? vwidth : -1);
+    const int ecols = v == 'y' || v == 'r' ? vwidth : -1;
+    if ((erows >= 0 && h.rows != erows) || (ecols >= 0 && h.cols != ecols)) {
+        rprintf("\nError:  %s does not hold a matrix of the shape of its VAM entry.\n", path.c_str());
+        return -1;
+    }
+    // The periods of the packed file are placed by date on the file's lines.
+    int shift = 0;
+    if (v != 'y') {
+        const KDate pf0 = h.first(), vf0(firstdate);
+        if (pf0.frequency != vf0.frequency) {
+            rprintf("\nError:  %s and %s differ in frequency.\n", path.c_str(), fname.c_str());
+            return -1;
+        }
+        shift = pf0 - vf0;
+    }
+    std::vector<float> vals;
+    auto unreadable = [&](int p) {
+        rprintf("\nError:  cannot read period %d of %s.\n", p + 1, path.c_str());
+        return -1;
+    };
+    if (v == 'y') {
+        if (!pf.block(period, vals)) return unreadable(period);
+        for (int r = 0; r < h.rows; ++r)
+            for (long long q = pf.start[static_cast<size_t>(r)]; q < pf.start[static_cast<size_t>(r) + 1]; ++q)
+                viewat(r + 1, pf.cols[static_cast<size_t>(q)] - h.collo + 1) = vals[static_cast<size_t>(q)];
+        return 0;
+    }
+    const int nper = h.periods();
+    for (int p = 0; p < nper; ++p) {
+        const long long t = static_cast<long long>(p) + shift + 1;
+        if (t < 1 || t > vlines) continue;
+        if (!pf.block(p, vals)) return unreadable(p);
+        if (v == 'r') {
+            const size_t r = static_cast<size_t>(k - h.rowlo);
+            for (long long q = pf.start[r]; q < pf.start[r + 1]; ++q)
+                viewat(static_cast<int>(t), pf.cols[static_cast<size_t>(q)] - h.collo + 1) = vals[static_cast<size_t>(q)];
+        } else {
+            for (int r = 0; r < h.rows; ++r)
+                for (long long q = pf.start[static_cast<size_t>(r)]; q < pf.start[static_cast<size_t>(r) + 1]; ++q)
+                    if (pf.cols[static_cast<size_t>(q)] == k) viewat(static_cast<int>(t), r + 1) = vals[static_cast<size_t>(q)];
+        }
+    }
+    return 0;
+}
+
+int VamFile::writepacked() {
+    const VamEntry& e = entries[static_cast<size_t>(loadedidx)];
+    const char* pm = getPmFile(e.lag);
+    const std::string path = pmfilepath(*this, pm ? pm : "");
+    PackedFile pf;
+    if (path.empty() || !pf.open(path, "rb+") || !pf.read()) {
+        rprintf("\nError:  cannot write %s back into %s.\n", e.name.c_str(), pm ? pm : "");
+        return -1;
+    }
+    bool ok = true;
+    if (view == 'y') {
+        const int period = pf.h.periodof(line);
+        ok = period >= 0 && pf.h.rows <= vlines;
+        for (int r = 1; ok && r <= pf.h.rows; ++r) ok = pf.writerow(period, r, &viewat(r, 1), vwidth);
+    } else {
+        const int row = vamlinenumber(line);
+        ok = row >= 1 && row <= pf.h.rows;
+        const KDate f(firstdate);
+        for (int t = 0; ok && t < vlines; ++t) {
+            const int period = pf.h.periodof((f + t).tofloat());
+            // Periods of the VAM file that the packed file does not hold are not written.
+            if (period >= 0) ok = pf.writerow(period, row, &viewat(t + 1, 1), vwidth);
+        }
+    }
+    if (!ok) rprintf("\nError:  cannot write %s back into %s.\n", e.name.c_str(), path.c_str());
+    return ok ? 0 : -1;
+}
+
+int writearow(VamFile& vam, const char* file, float date, int row, const float* values, int nvalues) {
+    const std::string path = pmfilepath(vam, file ? file : "");
+    PackedFile pf;
+    if (path.empty() || !pf.open(path, "rb+")) return -1;
+    if (!pf.read()) return -1;
+    const int period = pf.h.periodof(date);
+    if (period < 0 || row < 1 || row > pf.h.rows) return -1;
+    return pf.writerow(period, row, values, nvalues) ? 0 : -1;
 }

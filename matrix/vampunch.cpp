@@ -1,0 +1,499 @@
+// The punch writers and the pmpunch, punch5 and punchvec commands: VAM
+// entries written as text that the VAM input commands read back.
+#include "matrix/vampunch.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "command/datecmds.h"
+#include "command/options.h"
+#include "command/output.h"
+#include "command/textutil.h"
+#include "command/tokens.h"
+#include "command/vamrouter.h"
+#include "matrix/pmatrix.h"
+#include "matrix/vamfile.h"
+#include "matrix/vamlist.h"
+#include "platform/binio.h"
+#include "platform/fpu.h"
+#include "platform/paths.h"
+#include "series/workspace.h"
+
+namespace {
+FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
+
+void endline(FILE* fp, int k) {
+    if (k != TK_EOL && k != TK_EOF && k != TK_ABORT) skipline(fp);
+}
+
+// The three field writers of a line under construction: each writes its text
+// at pos and gives the position after its field, so a number wider than its
+// field runs into the next field, which overwrites its tail.
+size_t padfield(std::string& line, size_t pos, int width, const std::string& text) {
+    std::string t = text.substr(0, static_cast<size_t>(width));
+    t.resize(static_cast<size_t>(width), ' ');
+    line.resize(pos);
+    line += t;
+    return pos + static_cast<size_t>(width);
+}
+size_t intfield(std::string& line, size_t pos, int width, int value) {
+    line.resize(pos);
+    line += kformat("%*d", width, value);
+    return pos + static_cast<size_t>(width);
+}
+size_t floatfield(std::string& line, size_t pos, int width, int decs, double value) {
+    line.resize(pos);
+    line += kformat("%*.*f", width, decs, value);
+    return pos + static_cast<size_t>(width);
+}
+
+bool put(FILE* out, const std::string& s) { return std::fputs(s.c_str(), out) >= 0; }
+
+constexpr double PUNCH_TINY = 0.0000001;
+constexpr size_t PUNCHVEC_LINE = 1499;
+
+// The VAM file of an entry name with an optional bank prefix (default: the
+// given file), or null after the message.
+VamFile* punchbank(const VamRef& ref, VamFile* deflt, const char* cmd) {
+    if (ref.slot == -2) {
+        if (!deflt) {
+            rprintf("No default Vam file has been assigned.\n");
+            rprintf("Use vam command to assign a Vam file, then dvam to make it the default.\n");
+        }
+        return deflt;
+    }
+    if (ref.slot < 0 || ref.slot >= NBANKSLOTS) {
+        rprintf("Bank designation out of range. Use a. through v. \n");
+        return nullptr;
+    }
+    if (!banks[ref.slot] || banktype[ref.slot] == ' ') {
+        rprintf("Bank %c not assigned.\n", 'a' + ref.slot);
+        return nullptr;
+    }
+    if (banktype[ref.slot] != 'v') {
+        if (cmd) rprintf("The %s command can be used only with Vam banks.\n", cmd);
+        return nullptr;
+    }
+    return static_cast<VamFile*>(banks[ref.slot]);
+}
+
+std::string datetext(float date) { return KDate(date).text('4'); }
+}  // namespace
+
+int dropview(VamFile& vam) { return vam.unload(); }
+
+int pmpunchperiod(VamFile& vam, FILE* out, float date, int decs) {
+    const std::string d = datetext(date);
+    put(out, d + "\n");
+    if (addprintflag == 1) rprintf("%s\r", d.c_str());
+    for (int i = 1; i <= vam.viewlines(); ++i) {
+        int k = 0;
+        for (int j = 1; j <= vam.viewwidth(); ++j)
+            if (std::fabs(vam.viewat(i, j)) > PUNCH_TINY) ++k;
+        if (k == 0) continue;
+        std::string s = kformat("%2d %d\n", i, k);
+        int n = 0;
+        for (int j = 1; j <= vam.viewwidth(); ++j) {
+            const double v = vam.viewat(i, j);
+            if (std::fabs(v) <= PUNCH_TINY) continue;
+            s += kformat(" %d %2.*f", j, decs, v);
+            if (++n % 6 == 0) s += "\n";
+        }
+        if (k % 6 != 0) s += "\n";
+        put(out, s);
+    }
+    return 0;
+}
+
+int punch5matrix(VamFile& vam, FILE* out, const char* name, float date, int width, int decs, int iwidth) {
+    const std::string d = datetext(date);
+    if (!put(out, kformat("matin5 %s %s %d %d %d\n", name, d.c_str(), width, decs, iwidth))) return -1;
+    rprintf("%s\r", d.c_str());
+    std::string line;
+    size_t pos = 0;
+    int items = 0;
+    for (int i = 1; i <= vam.viewlines(); ++i)
+        for (int j = 1; j <= vam.viewwidth(); ++j) {
+            const double v = vam.viewat(i, j);
+            if (std::fabs(v) <= PUNCH_TINY) continue;
+            if (items == 0) pos = padfield(line, 0, 5, name);
+            pos = intfield(line, pos, iwidth, i);
+            pos = intfield(line, pos, iwidth, j);
+            pos = floatfield(line, pos, width, decs, v);
+            if (++items == 5) {
+                if (!put(out, line + "\n")) return -1;
+                items = 0;
+            }
+        }
+    if (items > 0 && !put(out, line + "\n")) return -1;
+    return put(out, ";\n") ? 0 : -1;
+}
+
+int punch5packed(VamFile& vam, FILE* out, const char* name, float date, int width, int decs, int iwidth) {
+    const int idx = vam.find(name);
+    const char* pm = idx >= 0 ? vam.getPmFile(vam.getLag(idx)) : nullptr;
+    const std::string path = pmfilepath(vam, pm ? pm : "");
+    if (path.empty()) {
+        rprintf("Cannot open %s for reading.\r\n", pm ? pm : "");
+        return -1;
+    }
+    FILE* fp = hostfopen(path, "rb");
+    if (!fp) {
+        rprintf("Can not find packed matrix %s\r\n", path.c_str());
+        return -1;
+    }
+    PmatHeader h;
+    std::vector<int> counts;
+    std::vector<int16_t> cols;
+    bool ok = readpmheader(fp, h);
+    if (!ok) rprintf("\nError:  %s is not a sound packed-matrix file: it is shorter than its header.\n", path.c_str());
+    ok = ok && readpmstructure(fp, path, h, counts, cols);
+    const std::string d = datetext(date);
+    if (ok && addprintflag == 1) rprintf("Printing %s for period %s\n", name, d.c_str());
+    std::vector<unsigned char> b(4 * cols.size());
+    if (ok) {
+        const int period = h.periodof(date);
+        const long long pos = period < 0 ? -1 : h.blockpos(period);
+        if (pos < 0 || pos > 0x7fffffffLL || !readat(fp, static_cast<long>(pos), b.data(), b.size())) {
+            // Name the first row whose values the file does not hold.
+            const long long have = pos < 0 ? 0 : std::max(0L, filesize(fp) - static_cast<long>(pos)) / 4;
+            int row = 1;
+            long long seen = 0;
+            for (size_t r = 0; r < counts.size(); ++r) {
+                seen += counts[r];
+                row = static_cast<int>(r) + 1;
+                if (seen > have) break;
+            }
+            rprintf("Could not read row %d. Bye.\n", row);
+            ok = false;
+        }
+    }
+    std::fclose(fp);
+    if (!ok) return -1;
+    auto writefail = [] {
+        rprintf("Error writing string in punch5!");
+        return -1;
+    };
+    if (!put(out, kformat("matin5 %s %s %d %d %d\n", name, d.c_str(), width, decs, iwidth))) return writefail();
+    const std::string shortname = std::string(name).substr(0, 5);
+    std::string line;
+    size_t pos = 0;
+    int items = 0;
+    size_t q = 0;
+    for (size_t r = 0; r < counts.size(); ++r)
+        for (int c = 0; c < counts[r]; ++c, ++q) {
+            if (items == 0) pos = padfield(line, 0, 5, shortname);
+            pos = intfield(line, pos, iwidth, static_cast<int>(r) + 1);
+            pos = intfield(line, pos, iwidth, cols[q]);
+            pos = floatfield(line, pos, width, decs, getf32(b.data() + 4 * q));
+            if (++items == 5) {
+                if (!put(out, line + "\n")) return writefail();
+                items = 0;
+            }
+        }
+    if (!put(out, (items > 0 ? line : std::string()) + ";\n")) return writefail();
+    return 0;
+}
+
+int punchvecwrite(VamFile& vam, FILE* out, const char* name, float first, float last, int width, int decs) {
+    const int idx = vam.find(name);
+    const int rows = vam.getRows(idx), cols = vam.getCols(idx);
+    int n = 0;
+    if (rows >= 2 && cols == 1) n = rows;
+    if (rows == 1 && cols >= 2) n = cols;
+    if (n == 0) {
+        rprintf("\nError:  %s is not a vector.\n", name);
+        return -1;
+    }
+    const int w = static_cast<int>(std::strlen(name)) + 3;
+    const KDate f(first), l(last);
+    const int periods = l - f + 1;
+    const std::string ft = f.text('4'), lt = l.text('4');
+    put(out, kformat("# Vector: %s\n", name));
+    put(out, kformat("# For periods: %s to %s\n", ft.c_str(), lt.c_str()));
+    put(out, kformat("# %d.%d format.\n", width, decs));
+    put(out, kformat("vmatdat c 1 %d 1 %d %d\n", periods, n, w));
+    std::string dl;
+    padfield(dl, 0, w + 1, name);
+    for (int t = 0; t < periods; ++t) {
+        const std::string dt = (f + t).text('4');
+        dl += static_cast<int>(dt.size()) + 1 >= width ? dt + " " : kformat("%*s ", width - 1, dt.c_str());
+        if (dl.size() >= PUNCHVEC_LINE) break;
+    }
+    rtrim(dl);
+    if (dl.size() >= PUNCHVEC_LINE) {
+        rprintf("\nError:  in punchvec, date line is too long; try fewer years or decrease the width setting.\n");
+        return -1;
+    }
+    put(out, dl + "\n");
+    rprintf("Printing %s for years %s to %s.\r\n", name, ft.c_str(), lt.c_str());
+    rprintf("  from vam file: %s\r\n", vam.filename());
+    if (vam.loadcmd(name, 'x', 0) != 0) {
+        okcancel("Load failure in punchvec", "Error");
+        return -1;
+    }
+    const int t0 = f - vam.firstkdate();
+    for (int i = 1; i <= n; ++i) {
+        std::string line;
+        size_t pos = padfield(line, 0, w, kformat("%s%d", name, i));
+        for (int t = 0; t < periods; ++t) {
+            pos = floatfield(line, pos, width, decs, vam.viewat(t0 + t + 1, i));
+            if (line.size() >= PUNCHVEC_LINE) {
+                rprintf("\nError:  in punchvec, output line is too long; try fewer years or decrease the width setting.\n");
+                return -1;
+            }
+        }
+        put(out, line + "\n");
+    }
+    if (fpstatus() & FPE_REPORTED) {
+        fpclear();
+        if (okcancel("Error:  In vecpunch.", "Error") == 27) return 27;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The commands
+
+namespace {
+// The entry name with its bank: slot -2 stands for the default file.
+VamRef punchref(const char* tok) {
+    VamRef r = splitvamname(tok, -2);
+    return r;
+}
+
+// An output file that is closed on every way out.
+struct OutFile {
+    FILE* fp = nullptr;
+    ~OutFile() { close(); }
+    void close() {
+        if (fp) std::fclose(fp);
+        fp = nullptr;
+    }
+};
+}  // namespace
+
+CmdStatus pmpunchcmd(VamFile* deflt, CmdSource* src, int) {
+    FILE* fp = fpof(src);
+    auto usage = [] { rprintf("Usage is: pmpunch  <filename> <matname> <decs>]\n"); };
+    char file[LINEBUF_SIZE], tok[LINEBUF_SIZE];
+    int k = gettoken(file, fp, 0, 258);
+    if (k == TK_WORD) k = gettoken(tok, fp, 0, 78);
+    if (k != TK_WORD) {
+        usage();
+        endline(fp, k);
+        return CMD_ERR;
+    }
+    const VamRef ref = punchref(tok);
+    VamFile* vam = punchbank(ref, deflt, "pmpunch");
+    if (!vam) {
+        skipline(fp);
+        return CMD_ERR;
+    }
+    if (vam->loaded()) vam->store();
+    int decs = 3;
+    char num[LINEBUF_SIZE];
+    k = gettoken(num, fp, 0, 78);
+    if (k == TK_NUMBER) {
+        decs = std::atoi(num);
+        k = gettoken(num, fp, 0, 78);
+    }
+    endline(fp, k);
+    const int idx = vam->find(ref.name.c_str());
+    if (idx < 0) {
+        rprintf("Cannot find %s.\r\n", tok);
+        return CMD_ERR;
+    }
+    OutFile out;
+    out.fp = hostfopen(file, "w");
+    if (!out.fp) {
+        rprintf("Cannot open %s for saving.\n", file);
+        return CMD_ERR;
+    }
+    put(out.fp, kformat("pmatin %s %s.pmx\n", ref.name.c_str(), ref.name.c_str()));
+    if (addprintflag == 1) rprintf("\n");
+    int t0 = 0, t1 = -1;
+    vamrange(*vam, t0, t1);
+    int status = 0;
+    for (int t = t0; t <= t1; ++t) {
+        dropview(*vam);
+        const float date = vamperioddate(*vam, t);
+        if (vam->loadcmd(ref.name.c_str(), 'y', date) != 0) {
+            rprintf("\nError:  in pmpunch command.  Cannot load data.\n");
+            status = -1;
+            break;
+        }
+        const char type = vam->getType(idx);
+        if (type != 'p' && type != 'P' && type != 'm') {
+            rprintf("pmpunch works only with matrices.  Try punchvec(pv) for vectors.\n");
+            status = -1;
+            break;
+        }
+        pmpunchperiod(*vam, out.fp, date, decs);
+    }
+    dropview(*vam);
+    out.close();
+    if (addprintflag == 1) rprintf("\n");
+    if (status != 0) {
+        usage();
+        return CMD_ERR;
+    }
+    return CMD_OK;
+}
+
+CmdStatus punch5cmd(CmdSource* src, const CmdEntry&) {
+    FILE* fp = fpof(src);
+    auto usage = [] { rprintf("Usage is: punch5 <filename> <vecname> [<width> <decs> <Indexwidth>]\r\n"); };
+    char file[LINEBUF_SIZE], name[LINEBUF_SIZE], tok[LINEBUF_SIZE];
+    int k = gettoken(file, fp, 0, 258);
+    if (k == TK_WORD) k = gettoken(name, fp, 0, 78);
+    if (k != TK_WORD) {
+        usage();
+        endline(fp, k);
+        return CMD_ERR;
+    }
+    const VamRef ref = punchref(name);
+    VamFile* vam = punchbank(ref, defaultvam(), "punch5");
+    if (!vam) {
+        skipline(fp);
+        return CMD_ERR;
+    }
+    int nums[3] = {9, 3, 4};
+    k = gettoken(tok, fp, 0, 78);
+    for (int i = 0; i < 3 && k == TK_NUMBER; ++i) {
+        nums[i] = std::atoi(tok);
+        k = gettoken(tok, fp, 0, 78);
+    }
+    endline(fp, k);
+    const int width = nums[0], decs = nums[1], iwidth = nums[2];
+    OutFile out;
+    out.fp = hostfopen(file, "w");
+    if (!out.fp) {
+        rprintf("Cannot open %s for saving.\n", file);
+        return CMD_ERR;
+    }
+    const int idx = vam->find(ref.name.c_str());
+    if (idx < 0) {
+        rprintf("Cannot find %s.\r\n", name);
+        return CMD_ERR;
+    }
+    if (width < 0 || width > 15) {
+        rprintf("Illegal width: %d.  Cannot exceed 15.\r\n", width);
+        return CMD_ERR;
+    }
+    if (decs < 0 || decs > 7) {
+        rprintf("Illegal decs: %d.  Cannot exceed 7.\r\n", decs);
+        return CMD_ERR;
+    }
+    // The data lines are laid out for fields of at most 15 characters.
+    if (iwidth < 0 || iwidth > 15) {
+        rprintf("Illegal index width: %d.  Cannot exceed 15.\r\n", iwidth);
+        return CMD_ERR;
+    }
+    const char type = vam->getType(idx);
+    const bool packed = type == 'p' || type == 'P';
+    if (!packed && type != 'm') {
+        rprintf("punch5(p5) only works with matrices.  Try punchvec(pv) for vectors.\n");
+        return CMD_ERR;
+    }
+    int t0 = 0, t1 = -1;
+    vamrange(*vam, t0, t1);
+    for (int t = t0; t <= t1; ++t) {
+        const float date = vamperioddate(*vam, t);
+        if (vam->loadcmd(ref.name.c_str(), 'y', date) != 0) return CMD_ERR;
+        const int r = packed ? punch5packed(*vam, out.fp, ref.name.c_str(), date, width, decs, iwidth)
+                             : punch5matrix(*vam, out.fp, ref.name.c_str(), date, width, decs, iwidth);
+        if (r < 0) {
+            out.close();
+            usage();
+            return CMD_ERR;
+        }
+    }
+    const std::string a = datetext(vamperioddate(*vam, t0)), b = datetext(vamperioddate(*vam, t1));
+    rprintf("\r\n %s %s printed from %s to %s in file %s\r\n", packed ? "Packed matrix" : "matrix",
+            ref.name.c_str(), a.c_str(), b.c_str(), file);
+    return CMD_OK;
+}
+
+CmdStatus punchveccmd(CmdSource* src, const CmdEntry&) {
+    FILE* fp = fpof(src);
+    auto usage = [] {
+        rprintf("Usage is: punchvec <filename> <vecname> <startyear> <endyear> [<width> <decs>]\n");
+    };
+    char file[LINEBUF_SIZE], name[LINEBUF_SIZE], tok[LINEBUF_SIZE];
+    int k = gettoken(file, fp, 0, 258);
+    if (k == TK_WORD) k = gettoken(name, fp, 0, 78);
+    if (k != TK_WORD) {
+        usage();
+        endline(fp, k);
+        return CMD_ERR;
+    }
+    const VamRef ref = punchref(name);
+    VamFile* vam = punchbank(ref, defaultvam(), nullptr);
+    if (!vam) {
+        skipline(fp);
+        return CMD_ERR;
+    }
+    float years[2] = {0, 0};
+    int nums[2] = {8, 3};
+    for (int i = 0; i < 2; ++i) {
+        k = gettoken(tok, fp, 1, 78);
+        if (k != TK_NUMBER) {
+            usage();
+            endline(fp, k);
+            return CMD_ERR;
+        }
+        years[i] = static_cast<float>(std::atof(tok));
+    }
+    k = gettoken(tok, fp, 0, 78);
+    for (int i = 0; k != TK_EOL && k != TK_EOF && k != TK_ABORT; ++i) {
+        if (k != TK_NUMBER || i >= 2) {
+            usage();
+            endline(fp, k);
+            return CMD_ERR;
+        }
+        nums[i] = std::atoi(tok);
+        k = gettoken(tok, fp, 0, 78);
+    }
+    OutFile out;
+    out.fp = hostfopen(file, "w");
+    if (!out.fp) {
+        rprintf("Cannot open %s for saving.\n", file);
+        return CMD_ERR;
+    }
+    const int idx = vam->find(ref.name.c_str());
+    if (idx < 0) {
+        rprintf("Cannot find %s.\r\n", ref.name.c_str());
+        return CMD_ERR;
+    }
+    const KDate f = vam->firstkdate(), l = f + (vam->getNumPeriods() - 1);
+    const KDate a(years[0]), b(years[1]);
+    auto inside = [&](const KDate& d) { return d.frequency == f.frequency && d >= f && d <= l; };
+    if (!inside(a) || !inside(b)) {
+        rprintf("One or both of the dates is too far out.\r\n");
+        return CMD_ERR;
+    }
+    if (nums[0] < 0 || nums[0] > 15) {
+        rprintf("Illegal width: %d.\r\n", nums[0]);
+        return CMD_ERR;
+    }
+    if (nums[1] < 0 || nums[1] > 7) {
+        rprintf("Illegal decs: %d.\r\n", nums[1]);
+        return CMD_ERR;
+    }
+    const char type = vam->getType(idx);
+    if (type != 'v' && type != 'l') {
+        rprintf("punchvec(pv) only works with vectors.  Try punch5(p5) for matrices.\n");
+        return CMD_ERR;
+    }
+    const int r = punchvecwrite(*vam, out.fp, ref.name.c_str(), years[0], years[1], nums[0], nums[1]);
+    if (r == 27) return 27;
+    if (r != 0) {
+        usage();
+        return CMD_ERR;
+    }
+    return CMD_OK;
+}
