@@ -195,7 +195,6 @@ int estimate(CmdSource* src, int first, int middle, int last) {
     fit.K = K;
     fit.T = T;
     fit.nall = nall;
-    fit.first = first;
     fit.depnames.assign(static_cast<size_t>(J) + 1, std::string());
     fit.coefnames.assign(static_cast<size_t>(K) + 1, std::string());
 
@@ -267,7 +266,7 @@ int estimate(CmdSource* src, int first, int middle, int last) {
         return status;
     }
 
-    if (logitreport(fit, b, grad, H, eqstart, X, Y) != 0) return CMD_ERR;
+    if (logitreport(fit, b, grad, H, eqstart, X) != 0) return CMD_ERR;
     std::vector<float> rbuf;
     try {
         rbuf.assign(WORKLEN, 0.0f);

@@ -75,7 +75,7 @@ void logitadj(Vector<double>& c, LogitData& d);
 // Statistics, calibration, report and save-file block after a converged
 // search; 0, or -1 (an Errors object is thrown for a singular matrix).
 struct LogitFit {
-    int J = 0, K = 0, T = 0, nall = 0, first = 0;
+    int J = 0, K = 0, T = 0, nall = 0;
     int iterations = 0;
     double fret = 0;
     std::vector<std::string> coefnames;  // 1..K (entry 0 unused)
@@ -85,7 +85,7 @@ struct LogitFit {
     Matrix<double> A;           // T by J - 1
 };
 int logitreport(LogitFit& fit, Vector<double>& b, Vector<double>& grad, Matrix<double>& H, Vector<int>& eqstart,
-                Matrix<double>& X, Matrix<double>& Y);
+                Matrix<double>& X);
 
 // The series of alternative n (1..J): resid<n>, predic<n>, predp1<n>,
 // bpred<n> and depvar<n>. 0, or -1 when its buffers cannot be had.

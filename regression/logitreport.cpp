@@ -148,8 +148,7 @@ void savefileblock(const LogitFit& fit, Vector<double>& b, const std::vector<int
 }  // namespace
 
 int logitreport(LogitFit& fit, Vector<double>& b, Vector<double>& grad, Matrix<double>& H, Vector<int>& eqstart,
-                Matrix<double>& X, Matrix<double>& Y) {
-    (void)Y;
+                Matrix<double>& X) {
     const int J = fit.J, K = fit.K, T = fit.T;
     LogitData& d = logitdata;
 
