@@ -575,3 +575,36 @@ TEST_F(LogitFixture, LaggedShareFollowsItsOwnPrediction) {
     }
 }
 }  // namespace
+
+namespace {
+// The save-file block: "intercept" first even without a constant in the
+// first equation, the other names once in byte order, each row holding its
+// own equation's coefficients and 0 for the names it does not use; a
+// dependent name without digits gets the number 1.
+TEST_F(LogitFixture, SaveFileBlockLayout) {
+    RegWorkspace::put("base", ks1);
+    RegWorkspace::put("z", {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8});
+    rhoadjflag = 0;
+    CmdStatus st;
+    const std::string out = script("save l.sav\nlogit\nr s2 = ! x\nr base\nr s3 = z, x\ndo\nsave off\n", &st);
+    ASSERT_EQ(st, CMD_OK) << out;
+    std::ifstream in("l.sav");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string f = text.str();
+    ASSERT_NE(f.find("# Dependent variables:    base  s2  s3  \n# Independent variables:  intercept  x  z  \n"),
+              std::string::npos)
+        << f;
+    EXPECT_NE(f.find("3 4 2011\n"), std::string::npos) << f;
+    double b[4];
+    for (int k = 0; k < 4; ++k) b[k] = static_cast<float>(regresults["beta" + std::to_string(k + 1)]);
+    // Coefficients: a0 x (s2), a1 intercept, a2 z, a3 x (s3).
+    char want[400];
+    std::snprintf(want, sizeof want,
+                  "base 1  a 4\n 1 2 3 4\n%9.5f %15.10f %15.10f %15.10f %15.10f \n"
+                  "s 2  a 4\n 1 2 3 4\n%9.5f %15.10f %15.10f %15.10f %15.10f \n"
+                  "s 3  a 4\n 1 2 3 4\n%9.5f %15.10f %15.10f %15.10f %15.10f \n\n",
+                  0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, b[0], 0.0, 0.0, 0.0, b[1], b[3], b[2], 0.0);
+    EXPECT_NE(f.find(want), std::string::npos) << f << "\n" << want;
+}
+}  // namespace
