@@ -15,6 +15,7 @@
 #include "regression/chow.h"
 #include "series/bankcmds.h"
 #include "series/fcmd.h"
+#include "regression/reglimits.h"
 #include "series/missing.h"
 #include "series/workspace.h"
 
@@ -61,25 +62,9 @@ bool addlabel(ComcoefBlock& b, int pos, int eq, const std::string& name) {
 // Reads one equation of the block over the current limits and adds its raw
 // moments to the pooled matrix.
 int readequation(CmdSource* src, ComcoefBlock& b) {
-    const char* which[3] = {"first", "middle", "last"};
-    int obs[3];
-    for (int i = 0; i < 3; ++i) {
-        obs[i] = obsno(rdates[i]);
-        if (obs[i] == -1) {
-            rprintf("\nError:  in r command, %s date is before workspace begins.\n", which[i]);
-            return CMD_ERR;
-        }
-    }
-    const int first = obs[0], middle = obs[1], last = obs[2];
-    if (last >= nobs || last >= WORKLEN - 1) {
-        rprintf("\nError:  in r command, last date is beyond the end of the workspace.\n");
-        return CMD_ERR;
-    }
-    if (middle < first || last < middle) {
-        rprintf("\nError:  in r command, %s date is before %s date.\n", middle < first ? "middle" : "last",
-                middle < first ? "first" : "middle");
-        return CMD_ERR;
-    }
+    RegRange range;
+    if (!regrange("r", range)) return CMD_ERR;
+    const int first = range.first, middle = range.middle, last = range.last;
     const int nfit = middle - first + 1;
     const int nall = last - first + 1;
     DataRows data;

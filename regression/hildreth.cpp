@@ -15,6 +15,7 @@
 #include "command/tokens.h"
 #include "regression/constraints.h"
 #include "regression/regress.h"
+#include "regression/reglimits.h"
 #include "series/missing.h"
 #include "series/safemath.h"
 #include "series/workspace.h"
@@ -39,28 +40,12 @@ CmdStatus hlcmd(CmdSource* src, const CmdEntry&) {
     FILE* fp = fpof(src);
     std::vector<float> out(WORKLEN, MISSING);
 
-    const char* which[3] = {"first", "middle", "last"};
-    int obs[3];
-    for (int i = 0; i < 3; ++i) {
-        obs[i] = obsno(rdates[i]);
-        if (obs[i] == -1) {
-            rprintf("\nError:  in r command, %s date is before workspace begins.\n", which[i]);
-            return CMD_ERR;
-        }
-    }
-    const int first = obs[0], middle = obs[1], last = obs[2];
+    RegRange range;
+    if (!regrange("r", range)) return CMD_ERR;
+    const int first = range.first, middle = range.middle, last = range.last;
     // The first quasi-difference needs the observation before the first limit.
     if (first < 1) {
         rprintf("\nError:  in hl command, the first date must come at least one period after the workspace begins.\n");
-        return CMD_ERR;
-    }
-    if (last >= nobs || last >= WORKLEN - 1) {
-        rprintf("\nError:  in r command, last date is beyond the end of the workspace.\n");
-        return CMD_ERR;
-    }
-    if (middle < first || last < middle) {
-        rprintf("\nError:  in r command, %s date is before %s date.\n", middle < first ? "middle" : "last",
-                middle < first ? "first" : "middle");
         return CMD_ERR;
     }
     const int first0 = first - 1;

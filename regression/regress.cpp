@@ -13,6 +13,7 @@
 #include "command/textutil.h"
 #include "command/tokens.h"
 #include "regression/constraints.h"
+#include "regression/reglimits.h"
 #include "series/missing.h"
 #include "series/rhs.h"
 #include "series/savefiles.h"
@@ -80,30 +81,11 @@ void accumulate(const std::vector<const float*>& x, const double* means, int n, 
 }  // namespace
 
 CmdStatus rcmd(CmdSource* src, const CmdEntry&) {
-    const char* which[3] = {"first", "middle", "last"};
-    int obs[3];
-    for (int i = 0; i < 3; ++i) {
-        obs[i] = obsno(rdates[i]);
-        if (obs[i] == -1) {
-            rprintf("\nError:  in r command, %s date is before workspace begins.\n", which[i]);
-            return CMD_ERR;
-        }
-    }
-    const int first = obs[0], middle = obs[1], last = obs[2];
     // The data rows and the prediction buffers cover the range: it must lie
     // inside the workspace and run forward.
-    if (last >= nobs || last >= WORKLEN - 1) {
-        rprintf("\nError:  in r command, last date is beyond the end of the workspace.\n");
-        return CMD_ERR;
-    }
-    if (middle < first) {
-        rprintf("\nError:  in r command, middle date is before first date.\n");
-        return CMD_ERR;
-    }
-    if (last < middle) {
-        rprintf("\nError:  in r command, last date is before middle date.\n");
-        return CMD_ERR;
-    }
+    RegRange range;
+    if (!regrange("r", range)) return CMD_ERR;
+    const int first = range.first, middle = range.middle, last = range.last;
     const int nfit = middle - first + 1;
     const int nall = last - first + 1;
 
