@@ -362,7 +362,10 @@ CmdStatus faddcmd(CmdSource* src, const CmdEntry&) {
 
     const std::string cmdpath = hostpath(cmdfile);
     std::vector<std::string> extra;
-    char tok[LINEBUF_SIZE];
+    // The two line-sized buffers live on the heap: command files that run
+    // fadd again nest this frame as deep as add files nest.
+    std::vector<char> tokbuf(LINEBUF_SIZE);
+    char* tok = tokbuf.data();
     for (;;) {
         int k = gettoken(tok, in, 0, 250);
         if (k == TK_EOL || k == TK_EOF || k == TK_ABORT) break;
@@ -378,9 +381,10 @@ CmdStatus faddcmd(CmdSource* src, const CmdEntry&) {
     linepos = 0;
 
     CmdStatus last = CMD_OK;
-    char line[LINEBUF_SIZE];
+    std::vector<char> linebufk(LINEBUF_SIZE);
+    char* line = linebufk.data();
     AddArgs args;
-    while (std::fgets(line, sizeof line, af)) {
+    while (std::fgets(line, LINEBUF_SIZE, af)) {
         const char* p = line;
         while (*p == ' ' || *p == '\t') ++p;
         if (*p == 0 || *p == '\n' || *p == '\r' || *p == '#') continue;

@@ -4,8 +4,13 @@
 #include "command/blocks.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "command/cmdloop.h"
 #include "command/ifcond.h"
@@ -105,12 +110,203 @@ int collectblock(LineList& lines, CmdSource* src) {
     return closed ? 0 : CMD_ERR;
 }
 
+namespace {
+
+constexpr size_t NPOS = std::string::npos;
+constexpr uint64_t NOKEY = ~static_cast<uint64_t>(0);
+
+// The key of a place in a base list: line index and column of the placed line.
+uint64_t bracekey(size_t line, size_t col) { return (static_cast<uint64_t>(line) << 16) | col; }
+
+// Where line i of a list lies in the list's base: the base line, and the
+// column of that line at which its text begins (NPOS when not known).
+struct Origin {
+    size_t line;
+    size_t col;
+};
+
+Origin origin(const LineList& l, size_t i) {
+    if (!l.span) return {i, 0};
+    const ListSpan& sp = *l.span;
+    if (i == 0) return {sp.headline, sp.headcol};
+    if (i - 1 < sp.last - sp.first) return {sp.first + i - 1, 0};
+    return {sp.last, 0};
+}
+
+// The list line that holds base line `line` at column `col`, after line
+// `after`; NPOS when the list does not reach it.
+size_t lineof(const LineList& l, size_t line, size_t col, size_t after) {
+    size_t j = NPOS;
+    if (!l.span) {
+        if (line < l.size()) j = line;
+    } else {
+        const ListSpan& sp = *l.span;
+        if (line >= sp.first && line < sp.last)
+            j = line - sp.first + 1;
+        else if (line == sp.last && col < sp.tail.size())
+            j = l.count() - 1;
+    }
+    return j != NPOS && j > after ? j : NPOS;
+}
+
+// collectblock's reading of the characters of a block, one line at a time,
+// with the pairs of braces it meets inside.
+struct BraceScan {
+    std::vector<uint64_t> open;                          // keys of the open braces
+    std::vector<std::pair<uint64_t, uint64_t>> matched;  // '{' -> '}'
+    bool ok = true;  // false: a line the span cannot stand for
+
+    // Reads one line (its text up to and including its line feed), whose
+    // first character lies at (line, col) of the base (line NPOS: not
+    // known). The position of the '}' that closes the block, or NPOS.
+    size_t readline(std::string_view text, size_t line, size_t col) {
+        const bool known = line != NPOS && col != NPOS;
+        bool comment = false;
+        bool string = false;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            // The reader drops carriage returns (collectblock never sees
+            // them) and ends a line at its first line feed; lines that hold
+            // either elsewhere are collected the usual way.
+            if (c == '\r' || (c == '\n' && i + 1 != text.size())) {
+                ok = false;
+                return NPOS;
+            }
+            if (c == '\n') break;
+            if (string) {
+                if (c == '"') string = false;
+            } else if (!comment) {
+                if (c == '#') {
+                    comment = true;
+                } else if (c == '"') {
+                    string = text.find('"', i + 1) != std::string_view::npos;
+                } else if (c == '{') {
+                    open.push_back(known ? bracekey(line, col + i) : NOKEY);
+                } else if (c == '}') {
+                    if (open.empty()) return i;
+                    if (open.back() != NOKEY && known) matched.emplace_back(open.back(), bracekey(line, col + i));
+                    open.pop_back();
+                }
+            }
+        }
+        return NPOS;
+    }
+};
+
+// Takes the block after the '{' just read from the running line list
+// without copying its lines: a block on one line becomes a list of that one
+// line; a longer one becomes a span of the list it lies in (the rest of this
+// line, the whole lines, the part of the closing line before the '}'), and
+// the braces inside it are noted so that the blocks nested in it find their
+// ends without reading them again. So blocks nested n deep cost n times
+// their lines, not n squared. The reader is left after the closing brace,
+// as collectblock leaves it. False, with nothing read, when the block must
+// be collected the usual way: no line list, a pushed-back character, lines
+// copied to the save files, a line the span cannot stand for, or a block
+// that the list does not close (collectblock then says so).
+bool spanblock(LineList& lines) {
+    if (listmode != 'y' || !linelist) return false;
+    if (pushch != 0 || tokenback != 0 || lastch == '\n' || lastch < 0) return false;
+    if (copyline == 'y' || copyline2 == 'y') return false;
+    if (linep <= linebuf || linep[-1] != '{') return false;
+    const LineList& list = *linelist;
+    const size_t n = list.count();
+    if (linepos == 0 || linepos > n) return false;
+    const std::string_view rest(linep);
+    if (rest.empty() || rest.back() != '\n') return false;
+
+    // Where the '{' lies in the base: known when the text from it on is the
+    // end of the list's line as placed (expansions rewrite only what the
+    // reader has passed).
+    const size_t cur = linepos - 1;
+    const Origin o = origin(list, cur);
+    size_t bline = NPOS;
+    size_t bcol = NPOS;
+    {
+        bool cut = false;
+        const std::string_view e = list.line(cur);
+        const std::string placed = placedline(e.data(), e.size(), cut);
+        const size_t k = rest.size() + 1;
+        if (o.line != NPOS && o.col != NPOS && !cut && k <= placed.size() &&
+            placed.compare(placed.size() - k, k, linep - 1) == 0) {
+            bline = o.line;
+            bcol = o.col + placed.size() - k;
+        }
+    }
+
+    BraceScan scan;
+    const size_t close = scan.readline(rest, bline, bline == NPOS ? NPOS : bcol + 1);
+    if (!scan.ok) return false;
+    if (close != NPOS) {
+        if (close > 0) lines.push_back(std::string(rest.substr(0, close)));
+        linep += close + 1;
+        lastch = '}';
+        return true;
+    }
+
+    std::shared_ptr<BraceIndex> index = list.span ? list.span->index : nullptr;
+    size_t endline = NPOS;
+    size_t endcol = NPOS;
+    if (index && bline != NPOS) {
+        auto it = index->find(bracekey(bline, bcol));
+        if (it != index->end()) {
+            const size_t ml = static_cast<size_t>(it->second >> 16);
+            const size_t mc = static_cast<size_t>(it->second & 0xffff);
+            endline = lineof(list, ml, mc, cur);
+            if (endline != NPOS) endcol = mc;
+        }
+    }
+    if (endline == NPOS) {
+        for (size_t j = cur + 1; j < n && endline == NPOS; ++j) {
+            const Origin oj = origin(list, j);
+            const std::string_view ej = list.line(j);
+            bool cut = false;
+            const std::string pj = placedline(ej.data(), ej.size(), cut);
+            if (cut) return false;  // warned about when read, as the copy would be
+            const size_t c = scan.readline(pj, oj.line, oj.col);
+            if (!scan.ok) return false;
+            if (c != NPOS) {
+                endline = j;
+                endcol = c;
+            }
+        }
+        if (endline == NPOS) return false;
+        if (!index) index = std::make_shared<BraceIndex>();
+        for (const auto& m : scan.matched) index->emplace(m.first, m.second);
+        if (bline != NPOS) index->emplace(bracekey(bline, bcol), bracekey(origin(list, endline).line, endcol));
+    }
+
+    auto span = std::make_shared<ListSpan>();
+    span->base = list.span ? list.span->base : &list;
+    span->head = std::string(rest);
+    span->headline = bline;
+    span->headcol = bline == NPOS ? NPOS : bcol + 1;
+    span->first = origin(list, cur + 1).line;
+    span->last = origin(list, endline).line;
+    bool cut = false;
+    const std::string_view ee = list.line(endline);
+    const std::string closing = placedline(ee.data(), ee.size(), cut);
+    span->tail = closing.substr(0, endcol);
+    span->index = index;
+    lines.span = std::move(span);
+
+    // The reader stands after the closing brace, as after collectblock.
+    std::memcpy(linebuf, closing.data(), closing.size());
+    linebuf[closing.size()] = 0;
+    linep = linebuf + endcol + 1;
+    lastch = '}';
+    linepos = endline + 1;
+    return true;
+}
+
+}  // namespace
+
 CmdStatus runblock(CmdSource* src) {
     LineList lines;
     {
         ArgsGuard args;
         addargs = nullptr;  // %-items stay unexpanded until the block runs
-        if (collectblock(lines, src) != 0) {
+        if (!spanblock(lines) && collectblock(lines, src) != 0) {
             pushch = 0;
             return CMD_ERR;
         }
@@ -172,7 +368,12 @@ int skipblock(CmdSource* src) {
 
 namespace {
 
-CmdStatus ifchain(CmdSource* src) {
+// One link of an if / else-if chain: its condition and its block, the
+// else blocks skipped after a block that ran. Sets next when an else-if
+// follows a false condition: its "if" has been read and the next link is its
+// own if command.
+CmdStatus iflink(CmdSource* src, bool& next) {
+    next = false;
     FILE* in = fpof(src);
     nargs = countargs();
     char tok[80];
@@ -231,9 +432,8 @@ CmdStatus ifchain(CmdSource* src) {
     k = gettoken(tok, in, 0, 78);
     macromode = savedmacro;
     if (isword(k, tok, "if")) {
-        CmdStatus s = ifchain(src);
-        if (s == CMD_ERR) rprintf("%s", ifformat);
-        return s;
+        next = true;
+        return CMD_OK;
     }
     if (k != '{') {
         rprintf("\nError:  the \"else\" command must be followed by a \"{\" or an \"if\" command.\n");
@@ -245,7 +445,23 @@ CmdStatus ifchain(CmdSource* src) {
 
 }  // namespace
 
-CmdStatus ifcmd(CmdSource* src, const CmdEntry&) { return ifchain(src); }
+CmdStatus ifcmd(CmdSource* src, const CmdEntry&) {
+    // The links of an else-if chain run one after the other, not inside each
+    // other, so that a chain of any length takes the stack of one if. Each
+    // else-if that leads to an error adds the format text once, as it would
+    // on its way back out of nested ifs.
+    long links = 0;
+    for (;;) {
+        bool next = false;
+        CmdStatus s = iflink(src, next);
+        if (!next) {
+            if (s == CMD_ERR)
+                for (long i = 0; i < links; ++i) rprintf("%s", ifformat);
+            return s;
+        }
+        ++links;
+    }
+}
 
 CmdStatus trycmd(CmdSource* src, const CmdEntry&) {
     FILE* in = fpof(src);

@@ -80,7 +80,22 @@ CmdStatus dispatch(const char* word, CmdSource* src) {
     return CMD_ERR;
 }
 
+int cmdnesting = 0;
+
 CmdStatus cmdloop(CmdSource* src) {
+    // Add files, do blocks, user functions and blocks each run their lines
+    // in a command loop inside the one that started them, all on the one
+    // stack: past the limit the source is refused rather than the stack run
+    // out (an add file that adds itself, a function that calls itself).
+    struct Nesting {
+        Nesting() { ++cmdnesting; }
+        ~Nesting() { --cmdnesting; }
+    } nesting;
+    if (cmdnesting > MAXCMDNESTING) {
+        rprintf("\nError:  add files, blocks and user functions are nested more than %d deep.\n", MAXCMDNESTING);
+        closesource(src);
+        return CMD_ERR;
+    }
     stepmode = 0;
     bool scriptmode = (src && src->fp) || listmode == 'y';
     char word[80];

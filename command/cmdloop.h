@@ -8,6 +8,14 @@
 
 CmdStatus cmdloop(CmdSource* src);
 
+// Command loops run inside each other (the typed line's is the first): an add
+// file, a do block, a user function or a block past MAXCMDNESTING is refused
+// with a message and CMD_ERR. The limit keeps the deepest nesting, with an
+// expression and a condition inside it, well within an 8 MB stack, also in
+// the sanitizer build.
+constexpr int MAXCMDNESTING = 1000;
+extern int cmdnesting;
+
 // Runs one command word: the first table entry that accepts it, else a user
 // function of that name, else "Not a K command.".
 CmdStatus dispatch(const char* word, CmdSource* src);

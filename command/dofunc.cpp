@@ -40,7 +40,6 @@ void printfunction(const std::string& name, const LineList& body) {
 
 CmdStatus docmd(CmdSource* src, const CmdEntry&) {
     FILE* in = fpof(src);
-    ListGuard lists;
     LineList lines;
     {
         ArgsGuard args;
@@ -59,6 +58,10 @@ CmdStatus docmd(CmdSource* src, const CmdEntry&) {
             return CMD_ERR;
         }
     }
+    // The line list and its position are saved only now that the block has
+    // been read: the caller goes on after the closing brace, not before the
+    // block (read again, the block would run a second time as ordinary lines).
+    ListGuard lists;
     linelist = &lines;
     linepos = 0;
     CmdSource none;

@@ -38,6 +38,16 @@ void AddArgs::clear() {
 
 int countargs() { return addargs ? addargs->leading() : 0; }
 
+long expandwork = 0;
+static bool workreported = false;  // the line's budget ran out and was reported
+
+void resetexpandwork() { setexpandwork(0); }
+
+void setexpandwork(long work) {
+    expandwork = work;
+    workreported = work > MAXEXPANDWORK;
+}
+
 namespace {
 
 struct PushedToken {
@@ -69,6 +79,7 @@ int missingargument() {
 // text would grow too long.
 bool replaceitem(std::string& text, size_t from, size_t to, const std::string& value, size_t& pos) {
     if (text.size() - (to - from) + value.size() >= static_cast<size_t>(LINEBUF_SIZE)) return false;
+    expandwork += static_cast<long>(value.size());
     text.replace(from, to - from, value);
     pos = from;
     return true;
@@ -176,6 +187,19 @@ int getx(std::string& text, size_t& pos, int& fail) {
 }  // namespace
 
 int expandpct(std::string& value, std::string& text, size_t& pos) {
+    // Every item, at any depth, costs the characters of the text it works on
+    // (and of its value, below). A line whose items keep bringing items that
+    // grow the text at every level would take seconds and much memory within
+    // the bounds of depth and number below, again for every item the reader
+    // meets; past the budget of the line every item fails at once.
+    if (expandwork > MAXEXPANDWORK) {
+        if (!workreported) {
+            workreported = true;
+            rprintf("\nError:  the %%-items of a line expand to more than %ld characters.\n", MAXEXPANDWORK);
+        }
+        return -1;
+    }
+    expandwork += static_cast<long>(text.size()) + 1;
     if (expanddepth == 0) {
         pctclear();
         expandcount = 0;

@@ -83,6 +83,17 @@ extern StringLookup kstringlookup;
 // Reads the name of a %-function at pos and runs it (the letter after '%').
 int pctfunction(std::string& value, std::string& text, size_t& pos);
 
+// The work of the expansions of one line, counted in characters: each item
+// (at any depth) adds the length of the text it works on, and each value its
+// length. Past MAXEXPANDWORK every further item of the line fails at once (-1,
+// so the reader ends the source), after one message, also when read quietly.
+// The readers start the count again for every line they fetch or are given.
+constexpr long MAXEXPANDWORK = 10000000;
+extern long expandwork;
+void resetexpandwork();
+// Puts back the count of a line read before (the message is given once).
+void setexpandwork(long work);
+
 // Items whose values are empty are expanded one after another at one place;
 // a text that keeps bringing new ones there would never give a character, so
 // the readers give up after this many.

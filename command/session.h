@@ -13,7 +13,10 @@
 CmdStatus startsession();
 
 // Runs one line as typed in the command box: echoed, the token reader reset,
-// the command loop run on the box source. Escape is released first.
+// the command loop run on the box source. Escape is released first. A line of
+// MAX_SCRIPT_LINE characters or more gets the reader's over-long line warning
+// and runs in pieces of that length, as a script line would; the status is
+// that of the last piece run (a piece that stops ends the line).
 CmdStatus runtoplevel(const std::string& line);
 
 // Start-up hooks that later parts of the engine register (k.cfg processing).

@@ -27,6 +27,39 @@ int addprintflag = 1;
 char copyline = 'n';
 char copyline2 = 'n';
 
+size_t LineList::count() const {
+    if (!span) return size();
+    return 1 + (span->last - span->first) + (span->tail.empty() ? 0 : 1);
+}
+
+std::string_view LineList::line(size_t i) const {
+    if (!span) return (*this)[i];
+    if (i == 0) return span->head;
+    if (i - 1 < span->last - span->first) return (*span->base)[span->first + i - 1];
+    return span->tail;
+}
+
+std::string placedline(const char* text, size_t len, bool& cutlong) {
+    const char* crlf = nullptr;
+    for (size_t i = 0; i + 1 < len; ++i)
+        if (text[i] == '\r' && text[i + 1] == '\n') { crlf = text + i; break; }
+    if (crlf) len = static_cast<size_t>(crlf - text) + 1;
+    cutlong = false;
+    if (len > static_cast<size_t>(MAX_SCRIPT_LINE)) {
+        len = MAX_SCRIPT_LINE;
+        cutlong = true;
+    }
+    std::string line(text, strnlen(text, len));
+    if (crlf && !cutlong && line.size() == len) line.back() = '\n';
+    if (line.empty() || line.back() != '\n') line.push_back('\n');
+    return line;
+}
+
+void warnlongline() {
+    rprintf("\nWarning:  line length exceeds maximum length for reading.\n\n");
+    okcancel("Error:  Line too long!", "Error!");
+}
+
 bool ispunct_k(int c) {
     switch (c) {
     case '!': case '$': case '%': case '&': case '\'': case '(': case ')': case '*':
@@ -52,46 +85,26 @@ void echofrom(size_t from) {
     if (copyline == 'y' || copyline2 == 'y') echoline(static_cast<int>(from), 'b', '%');
 }
 
-// Puts one fetched line into linebuf: cut at a CR LF pair, limited to the
-// reader's maximum, with a line feed at its end. Returns true when too long.
+// Puts one fetched line into linebuf (see placedline). Returns true when too long.
 bool placeline(const char* text, size_t len, bool& cutlong) {
-    const char* crlf = nullptr;
-    for (size_t i = 0; i + 1 < len; ++i)
-        if (text[i] == '\r' && text[i + 1] == '\n') { crlf = text + i; break; }
-    if (crlf) len = static_cast<size_t>(crlf - text) + 1;
-    cutlong = false;
-    if (len > static_cast<size_t>(MAX_SCRIPT_LINE)) {
-        len = MAX_SCRIPT_LINE;
-        cutlong = true;
-    }
-    std::memcpy(linebuf, text, len);
-    if (crlf && !cutlong) linebuf[len - 1] = '\n';
-    linebuf[len] = 0;
-    size_t l = std::strlen(linebuf);
-    if (l == 0 || linebuf[l - 1] != '\n') {
-        linebuf[l] = '\n';
-        linebuf[l + 1] = 0;
-    }
+    const std::string line = placedline(text, len, cutlong);
+    std::memcpy(linebuf, line.data(), line.size());
+    linebuf[line.size()] = 0;
     linep = linebuf;
     return cutlong;
-}
-
-void warnlong() {
-    rprintf("\nWarning:  line length exceeds maximum length for reading.\n\n");
-    okcancel("Error:  Line too long!", "Error!");
 }
 
 // Fetches the next line of the source into linebuf; 0, or a chop result.
 int fetchline(FILE* src) {
     if (listmode == 'y') {
-        if (!linelist || linepos >= linelist->size()) return -1;
-        const std::string& e = (*linelist)[linepos++];
+        if (!linelist || linepos >= linelist->count()) return -1;
+        const std::string_view e = linelist->line(linepos++);
         bool toolong = false;
         if (e.empty())
             placeline("\n", 1, toolong);
         else
             placeline(e.data(), e.size(), toolong);
-        if (toolong) warnlong();
+        if (toolong) warnlongline();
     } else if (boxinput == 'n') {
         if (!src) {
             rprintf("\nError:  file is not open for reading in chop().\n");
@@ -117,12 +130,13 @@ int fetchline(FILE* src) {
         bool toolong = false;
         bool full = n == static_cast<size_t>(MAX_SCRIPT_LINE) && buf[n - 1] != '\n';
         placeline(buf, n, toolong);
-        if (full) warnlong();
+        if (full) warnlongline();
     } else {
         linep = linebuf + std::strlen(linebuf);
         return -1;
     }
     lastch = 0;
+    resetexpandwork();
     if (echoing()) echofrom(0);
     return 0;
 }
@@ -448,6 +462,7 @@ void setboxline(const std::string& line) {
     lastch = 0;
     pushch = 0;
     tokenback = 0;
+    resetexpandwork();
 }
 
 InputState InputState::save() {
@@ -464,6 +479,7 @@ InputState InputState::save() {
     s.linelist = ::linelist;
     s.linepos = ::linepos;
     s.macromode = ::macromode;
+    s.expandwork = ::expandwork;
     return s;
 }
 
@@ -486,6 +502,7 @@ void InputState::restore() const {
     ::linelist = linelist;
     ::linepos = linepos;
     ::macromode = macromode;
+    setexpandwork(expandwork);
 }
 
 void resetinput() {
@@ -505,4 +522,5 @@ void resetinput() {
     addprintflag = 1;
     copyline = 'n';
     copyline2 = 'n';
+    resetexpandwork();
 }

@@ -2,7 +2,11 @@
 // over the single input state of the program, plus the small number readers.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "command/cmdstatus.h"
@@ -20,7 +24,47 @@ enum TokenKind : int {
 constexpr int LINEBUF_SIZE = 3000;
 constexpr int MAX_SCRIPT_LINE = 2988;
 
-using LineList = std::vector<std::string>;
+struct ListSpan;
+
+// A line list (function bodies, blocks, replayed lines). A block that lies
+// inside another list is not copied out of it: its list holds no lines of its
+// own but a span of the other list's lines (see ListSpan), so that blocks
+// nested many deep cost no more than their lines.
+struct LineList : std::vector<std::string> {
+    using std::vector<std::string>::vector;
+    std::shared_ptr<const ListSpan> span;
+
+    // The number of lines and line i, whether held or spanned.
+    size_t count() const;
+    std::string_view line(size_t i) const;
+};
+
+// Brace matches found in the lines of one list: from the place of a '{' to
+// that of its '}', each a line index and a column of the placed line, packed
+// into one number (blocks.cpp).
+using BraceIndex = std::unordered_map<uint64_t, uint64_t>;
+
+// The lines of a block inside the list base: its first line (the rest of the
+// line after the '{', with its line feed), the whole lines base[first, last)
+// and the part of base[last] before the closing '}' (no line when empty).
+struct ListSpan {
+    const LineList* base = nullptr;
+    std::string head;
+    // Where head begins in base: line and column of the placed line
+    // (npos when not known, for a head that an expansion rewrote).
+    size_t headline = std::string::npos;
+    size_t headcol = std::string::npos;
+    size_t first = 0;
+    size_t last = 0;
+    std::string tail;
+    // Brace matches of base, shared by the spans nested inside each other.
+    std::shared_ptr<BraceIndex> index;
+};
+
+// A fetched line as the reader puts it into linebuf: cut at a CR LF pair and
+// at MAX_SCRIPT_LINE characters (cutlong set then) and at a NUL, and ended
+// with a line feed.
+std::string placedline(const char* text, size_t len, bool& cutlong);
 
 // The input state.
 extern char linebuf[LINEBUF_SIZE];
@@ -55,6 +99,11 @@ bool ispunct_k(int c);
 inline bool isletter_k(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool isdigit_k(int c) { return c >= '0' && c <= '9'; }
 
+// The warning of a line too long for the reader (a script line that fills
+// MAX_SCRIPT_LINE characters without its line feed, an over-long list entry or
+// typed line): the message and the question, whose answer is not used.
+void warnlongline();
+
 // Puts a typed line into the input state as the command box does: a line feed
 // appended, pushed-back token and character cleared, read position at the start.
 void setboxline(const std::string& line);
@@ -75,6 +124,7 @@ struct InputState {
     LineList* linelist = nullptr;
     size_t linepos = 0;
     int macromode = 1;
+    long expandwork = 0;  // the %-expansion work of the line (macro.h)
     static InputState save();
     void restore() const;
 };

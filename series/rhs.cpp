@@ -18,6 +18,9 @@
 namespace {
 const char* textbound = nullptr;  // end of the text buffer of the outermost call
 int depth = 0;
+// Set when an evaluation went past RHS_MAXDEPTH: the levels around it give
+// up without a message or a skip of their own.
+bool toodeep = false;
 
 // Work arrays by nesting level: two per level, made once and kept.
 std::vector<std::unique_ptr<float[]>> workpool;
@@ -125,6 +128,15 @@ int badsyntax(int prevkind) {
 namespace {
 int evaluate(float* R, CmdSource* src, char*& cur) {
     FILE* fp = src ? src->fp : nullptr;
+    if (depth > RHS_MAXDEPTH) {
+        // Parentheses (and @-function arguments) nest by recursion; one per
+        // line they could nest without end. The rest of the command is
+        // skipped once, here.
+        rprintf("\r\nParentheses and @-functions nested more than %d deep in expression.\r\n", RHS_MAXDEPTH);
+        toodeep = true;
+        skipcmd(fp);
+        return -1;
+    }
     checkfp("before rhs");
     const int level = depth - 1;
     float* T = workarray(level, 0);
@@ -214,8 +226,10 @@ int evaluate(float* R, CmdSource* src, char*& cur) {
                 status = 27;
                 finished = true;
             } else {
-                rprintf("error: missing )");
-                skipcmd(fp);
+                if (!toodeep) {
+                    rprintf("error: missing )");
+                    skipcmd(fp);
+                }
                 return fail(-1);
             }
             break;
@@ -276,6 +290,7 @@ struct Bound {
     const char* saved;
     explicit Bound(const char* end) : saved(textbound) {
         textbound = end;
+        if (depth == 0) toodeep = false;
         ++depth;
     }
     ~Bound() {

@@ -19,6 +19,11 @@ enum : int {
     RHS_GREATER = 62,  // '>'
 };
 
+// Evaluations nest (parentheses, the arguments of @-functions) at most this
+// deep; a deeper one prints a message, skips the rest of the command and
+// gives CMD_ERR, and the levels around it give CMD_ERR without a word.
+constexpr int RHS_MAXDEPTH = 200;
+
 // Smallest text buffer a caller may hand to the three-argument form when no
 // evaluation is running: the bound used when nobody gave one.
 constexpr int RHS_TEXTMIN = 256;

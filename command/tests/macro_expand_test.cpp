@@ -214,6 +214,40 @@ TEST(MacroExpand, ItemsThatKeepBringingItemsEndQuickly) {
     }
 }
 
+TEST(MacroExpand, ALineOfItemsThatGrowAtEveryLevelFailsFast) {
+    // The argument 1%{%1 brings a new %{ and a new %1 at every level, and the
+    // text grows with them; read quietly, every level used to give up as text
+    // and the reader went on to meet the same at the next '%', again and
+    // again: seconds and hundreds of megabytes for one short line. The work
+    // of one line is bounded: past it every item fails at once, with one
+    // message, and the line reads as ended.
+    for (int mode : {2, 1}) {
+        for (const char* line : {"%1", "%1%1", "%{%1", "x %1 y %1 z"}) {
+            Expanded e = expand(line, {"1%{%1"}, mode);
+            // Within the budget and what the items under way when it ran out
+            // could add: a fixed bound, whatever the line.
+            EXPECT_LE(expandwork, MAXEXPANDWORK + MAXEXPANDWORK / 10) << line << " mode " << mode;
+            EXPECT_TRUE(e.end == '\n' || e.end == -1) << line;
+            int said = 0;
+            for (const auto& l : e.out) said += l.find("expand to more than") != std::string::npos;
+            EXPECT_LE(said, 1) << line;
+            if (mode == 2 && std::string(line) == "%1") {
+                EXPECT_EQ(e.end, -1);
+                EXPECT_EQ(said, 1);
+                EXPECT_GT(expandwork, MAXEXPANDWORK);
+            }
+        }
+    }
+    // The budget is the line's: the next line starts again, and an ordinary
+    // line of many items stays far inside it.
+    std::string many;
+    for (int i = 0; i < 700; ++i) many += "%1";
+    Expanded e = expand(many, {"x"});
+    EXPECT_EQ(e.text, std::string(700, 'x'));
+    EXPECT_LT(expandwork, MAXEXPANDWORK / 2);
+    EXPECT_TRUE(e.out.empty());
+}
+
 TEST(MacroExpand, SignaturesOfArguments) {
     struct Case {
         const char* sig;
