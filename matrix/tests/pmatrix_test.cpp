@@ -7,6 +7,7 @@
 #include "matrix/pmatrix.h"
 #include "matrix/tests/vamkit.h"
 #include "matrix/vamfile.h"
+#include "matrix/vamshow.h"
 
 using namespace vamkit;
 
@@ -276,4 +277,37 @@ TEST(Pmatrix, UnmarkedFilesAreAnnual) {
     VamFile v("h");
     ASSERT_EQ(v.loadcmd("coef", 'y', 1994), 0) << cap.text();
     EXPECT_EQ(v.viewat(3, 1), pv(4, 2));
+}
+
+TEST(Pmatrix, ShowGridOfAPackedPeriodAndItsEditsReachThePackedFile) {
+    TempFolder tmp;
+    Captured cap;
+    writetext("coef.pmx", pmfile(PmSpec{}, pv));
+    vamwithpacked("coef.pmx");
+    VamFile v("h", 1);
+    ASSERT_TRUE(v.isopen());
+    std::string text = "coef y 1993\n";
+    FILE* fp = fmemopen(text.data(), text.size(), "r");
+    boxinput = 'n';
+    listmode = 'n';
+    lastch = '\n';
+    CmdSource src{fp};
+    char name[80];
+    gettoken(name, fp, 0, 33);
+    showgridhook = [](ShowGrid& g, bool) {
+        g.setvalue(3, 1, 6.5f);
+        g.save();
+        g.closed = true;
+    };
+    const int r = v.show(name, 1, &src);
+    showgridhook = nullptr;
+    std::fclose(fp);
+    resetinput();
+    ASSERT_EQ(r, 0) << cap.text();
+    ASSERT_NE(ShowFm, nullptr);
+    EXPECT_EQ(ShowFm->value(1, 2), pv(3, 0));
+    EXPECT_EQ(ShowFm->value(2, 2), 0.0f);
+    closeshowgrid();
+    v.store();
+    EXPECT_EQ(floatat(readtext("coef.pmx"), 131 + 36 + 8), 6.5f);
 }
