@@ -15,6 +15,7 @@
 #include "command/session.h"
 #include "command/tokens.h"
 #include "platform/host.h"
+#include "platform/paths.h"
 
 namespace {
 void usage(FILE* out) {
@@ -107,6 +108,12 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     if (CmdStatus s = startsession(); s == CMD_QUIT) return 0;
+    // Without k.cfg the session goes on, but with no workspace every f fails:
+    // say how to make one.
+    if (!pathexists("k.cfg"))
+        std::fputs("kuvo: there is no workspace without k.cfg. Copy examples/k.cfg of the kuvo sources into\n"
+                   "      this folder (see \"The workspace: k.cfg\" in the README) and start again.\n",
+                   stderr);
 
     // Leaving without quit still shuts down as quit would, so that cached
     // series and a held-back index reach the bank files.
