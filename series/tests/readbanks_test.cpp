@@ -102,6 +102,14 @@ TEST(CompBank, DamagedOrMismatchedFilesAreRefusedByName) {
              writefile("b.cin", f);
          },
          "b.cin is not a sound compressed bank"},
+        {"names area beyond 32767 bytes",
+         [](const Series& s) {
+             compbank("b", "t", s);
+             auto f = readfile("b.cin");
+             f[2] = 0x00, f[3] = 0x80;
+             writefile("b.cin", f);
+         },
+         "b.cin is not a sound compressed bank: its names area is larger than 32767 bytes"},
         {"fewer names than series",
          [](const Series& s) {
              compbank("b", "t", s);
