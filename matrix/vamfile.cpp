@@ -25,6 +25,8 @@ int (*vamgroupcount)() = nullptr;
 void (*vamdropdyngroup)() = nullptr;
 
 namespace {
+std::string fixedtitle;
+
 void dropdyngroup() {
     if (vamdropdyngroup) vamdropdyngroup();
 }
@@ -45,6 +47,8 @@ const char* datefault(float x) {
     return nullptr;
 }
 }  // namespace
+
+void vamfixedtitle(const char* t) { fixedtitle = t ? t : ""; }
 
 std::string vamfolder(const std::string& datafile, bool& ok) {
     ok = true;
@@ -92,7 +96,7 @@ VamFile::VamFile(const char* root, int quiet) : DataBank("") {
         return;
     }
     tname = "VamFile";
-    title = " ";
+    title = fixedtitle.empty() ? " " : fixedtitle;
     folder_ = vamfolder(path, hasfolder);
     if (!readheader()) {
         std::fclose(pbank);

@@ -38,6 +38,10 @@ struct VamEntry {
 
 struct ShowGrid;
 
+// A program that compares runs against the base VAM file gives every VAM file
+// it opens one fixed title; empty (the default) keeps the usual blank title.
+void vamfixedtitle(const char* title);
+
 class VamFile : public DataBank {
 public:
     // Opens root.vam for reading and writing; on failure the type letter is

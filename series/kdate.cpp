@@ -76,7 +76,18 @@ int daysinmonth(int year, int month) {
     return monthdays[month - 1];
 }
 
+namespace {
+bool comparisonyears = false;
+}
+
+void kdatecomparisonyears(bool on) { comparisonyears = on; }
+
 int centuryyear(int year) {
+    if (comparisonyears) {
+        if (year >= 0 && year <= 24) return year + 2000;
+        if (year >= 25 && year <= 199) return year + 1900;
+        return year;
+    }
     if (year >= 0 && year <= 24) return year + 2000;
     if (year >= 25 && year <= 299) return year + 1900;
     return year;

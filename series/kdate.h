@@ -15,6 +15,10 @@ int daysinmonth(int year, int month);
 // The century rule for years taken from callers and texts: 0..24 are 2000..2024,
 // 25..299 are 1925..2199, other years stay.
 int centuryyear(int year);
+// The comparison program's year rule, off by default: 0..24 are 2000..2024,
+// 25..199 are 1925..2099 and every other year stays (it reports 200..1899 as
+// not looking right instead of moving them to another century).
+void kdatecomparisonyears(bool on);
 
 // Room a caller's buffer needs for KDate::format.
 constexpr int KDATE_TEXTLEN = 12;
