@@ -7,6 +7,8 @@
 #include "command/handlers.h"
 #include "matrix/vamlist.h"
 #include "matrix/vampunch.h"
+#include "regression/autocorr.h"
+#include "regression/boxjenkins.h"
 #include "regression/chow.h"
 #include "regression/comcoef.h"
 #include "regression/constraints.h"
@@ -15,6 +17,8 @@
 #include "regression/nonlinear.h"
 #include "regression/recursive.h"
 #include "regression/regress.h"
+#include "regression/share.h"
+#include "regression/sur.h"
 
 namespace {
 const CmdEntry table[] = {
@@ -51,7 +55,7 @@ const CmdEntry table[] = {
     {"step", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
     {"wscache", Match::Exact, 0, wscachecmd, 0, 0, 0, nullptr, 1},
     {"wsdump", Match::Exact, 0, wsdumpcmd, 0, 0, 0, nullptr, 1},
-    {"ac", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
+    {"ac", Match::Exact, 0, accmd, 0, 0, 0, nullptr, 1},
     {"cwd", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
     {"do", Match::Exact, 0, docmd, 0, 0, 0, nullptr, 1},
     {"dos", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
@@ -94,7 +98,7 @@ const CmdEntry table[] = {
     {"autoprint", Match::Prefix, 5, nullptr, 0, 0, 0, nullptr, 2},
     {"bank", Match::Prefix, 2, bankcmd, 'w', 0, 0, nullptr, 2},
     {"b", Match::Exact, 0, bankcmd, 'w', 0, 0, nullptr, 2},
-    {"bj", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
+    {"bj", Match::Exact, 0, bjcmd, 0, 0, 0, nullptr, 2},
     {"btitle", Match::Prefix, 2, btitlecmd, 0, 0, 0, nullptr, 2},
     {"bupdate", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 2},
     {"ls", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
@@ -233,16 +237,16 @@ const CmdEntry table[] = {
     {"rp123", Match::Prefix, 3, nullptr, 'r', 0, 0, nullptr, 4},
     {"showt", Match::Exact, 0, showtcmd, 0, 0, 0, nullptr, 4},
     {"recursive", Match::Prefix, 3, recurcmd, 0, 0, 0, nullptr, 4},
-    {"wregress", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 4},
+    {"wregress", Match::Prefix, 2, wregresscmd, 0, 0, 0, nullptr, 4},
     {"rename", Match::Prefix, 3, delrenamecmd, 'r', 0, 0, nullptr, 4},
     {"rhosave", Match::Prefix, 4, rhosavecmd, 0, 0, 0, nullptr, 4},
     {"save", Match::Prefix, 3, savecmd, 0, 0, 0, nullptr, 4},
     {"second", Match::Exact, 0, secondcmd, 0, 0, 0, nullptr, 4},
     {"sprint", Match::Prefix, 2, prcmd, 'n', 24, 0, nullptr, 4},
     {"stype", Match::Prefix, 2, prcmd, 'n', 24, 0, nullptr, 4},
-    {"stack", Match::Prefix, 2, nullptr, 't', 0, 0, nullptr, 4},
+    {"stack", Match::Prefix, 2, surcmd, 't', 0, 0, nullptr, 4},
     {"subtitle", Match::Prefix, 4, nullptr, 0, 0, 0, nullptr, 4},
-    {"sur", Match::Exact, 0, nullptr, 'u', 0, 0, nullptr, 4},
+    {"sur", Match::Exact, 0, surcmd, 'u', 0, 0, nullptr, 4},
     {"logit", Match::Exact, 0, logitcmd, 0, 0, 0, nullptr, 4},
     {"title", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 4},
     {"gtitle", Match::Prefix, 3, nullptr, 0, 0, 0, nullptr, 4},
