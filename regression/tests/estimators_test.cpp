@@ -18,44 +18,10 @@
 
 namespace {
 
-using Vec = std::vector<double>;
-using Mat = std::vector<Vec>;
-
-// Solves A x = b by Gaussian elimination with partial pivoting.
-Vec solve(Mat A, Vec b) {
-    const size_t n = b.size();
-    for (size_t c = 0; c < n; ++c) {
-        size_t p = c;
-        for (size_t r = c + 1; r < n; ++r)
-            if (std::fabs(A[r][c]) > std::fabs(A[p][c])) p = r;
-        std::swap(A[c], A[p]);
-        std::swap(b[c], b[p]);
-        for (size_t r = c + 1; r < n; ++r) {
-            const double f = A[r][c] / A[c][c];
-            for (size_t k = c; k < n; ++k) A[r][k] -= f * A[c][k];
-            b[r] -= f * b[c];
-        }
-    }
-    Vec x(n);
-    for (size_t i = n; i-- > 0;) {
-        double s = b[i];
-        for (size_t k = i + 1; k < n; ++k) s -= A[i][k] * x[k];
-        x[i] = s / A[i][i];
-    }
-    return x;
-}
-
-Mat inverse(const Mat& A) {
-    const size_t n = A.size();
-    Mat inv(n, Vec(n));
-    for (size_t j = 0; j < n; ++j) {
-        Vec e(n, 0.0);
-        e[j] = 1;
-        Vec c = solve(A, e);
-        for (size_t i = 0; i < n; ++i) inv[i][j] = c[i];
-    }
-    return inv;
-}
+using regref::Mat;
+using regref::Vec;
+using regref::inverse;
+using regref::solve;
 
 // Least squares of y on the columns X (observations from..to), with extra
 // pseudo-observations (row r, value v, weight w) appended.

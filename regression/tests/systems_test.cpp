@@ -22,44 +22,10 @@
 
 namespace {
 
-using Vec = std::vector<double>;
-using Mat = std::vector<Vec>;
-
-// Solves A x = b by Gaussian elimination with partial pivoting.
-Vec gauss(Mat A, Vec b) {
-    const size_t n = b.size();
-    for (size_t c = 0; c < n; ++c) {
-        size_t p = c;
-        for (size_t r = c + 1; r < n; ++r)
-            if (std::fabs(A[r][c]) > std::fabs(A[p][c])) p = r;
-        std::swap(A[c], A[p]);
-        std::swap(b[c], b[p]);
-        for (size_t r = c + 1; r < n; ++r) {
-            const double f = A[r][c] / A[c][c];
-            for (size_t k = c; k < n; ++k) A[r][k] -= f * A[c][k];
-            b[r] -= f * b[c];
-        }
-    }
-    Vec x(n);
-    for (size_t i = n; i-- > 0;) {
-        double s = b[i];
-        for (size_t k = i + 1; k < n; ++k) s -= A[i][k] * x[k];
-        x[i] = s / A[i][i];
-    }
-    return x;
-}
-
-Mat invert(const Mat& A) {
-    const size_t n = A.size();
-    Mat inv(n, Vec(n));
-    for (size_t j = 0; j < n; ++j) {
-        Vec e(n, 0.0);
-        e[j] = 1;
-        const Vec c = gauss(A, e);
-        for (size_t i = 0; i < n; ++i) inv[i][j] = c[i];
-    }
-    return inv;
-}
+using regref::Mat;
+using regref::Vec;
+using regref::inverse;
+using regref::solve;
 
 // Least squares of y on the columns X over all their observations.
 Vec ols(const std::vector<Vec>& X, const Vec& y) {
@@ -71,7 +37,7 @@ Vec ols(const std::vector<Vec>& X, const Vec& y) {
             for (size_t j = 0; j < k; ++j) A[i][j] += X[i][t] * X[j][t];
             c[i] += X[i][t] * y[t];
         }
-    return gauss(A, c);
+    return solve(A, c);
 }
 
 std::string readtext(const std::string& name) {
@@ -154,7 +120,7 @@ SystemRef systemref(bool stack, const std::vector<std::vector<Vec>>& X = {{ONES,
             if (stack && i != j) continue;
             for (size_t t = 0; t < T; ++t) r.sigma[i][j] += e[i][t] * e[j][t] / T;
         }
-    r.winv = invert(r.sigma);
+    r.winv = inverse(r.sigma);
     const size_t K = X[0].size() + X[1].size();
     Mat A(K, Vec(K, 0.0));
     Vec c(K, 0.0);
@@ -165,10 +131,10 @@ SystemRef systemref(bool stack, const std::vector<std::vector<Vec>>& X = {{ONES,
                     for (size_t t = 0; t < T; ++t) A[at[i] + k][at[j] + l] += r.winv[i][j] * X[i][k][t] * X[j][l][t];
                 for (size_t t = 0; t < T; ++t) c[at[i] + k] += r.winv[i][j] * X[i][k][t] * Y[j][t];
             }
-    const Mat inv = invert(A);
+    const Mat inv = inverse(A);
     for (size_t k = 0; k < K; ++k) r.se.push_back(std::sqrt(inv[k][k]));
     if (equal.empty()) {
-        r.b = gauss(A, c);
+        r.b = solve(A, c);
         return r;
     }
     const size_t m = equal.size();
@@ -182,7 +148,7 @@ SystemRef systemref(bool stack, const std::vector<std::vector<Vec>>& X = {{ONES,
         L[K + k][static_cast<size_t>(equal[k].first)] = L[static_cast<size_t>(equal[k].first)][K + k] = 1;
         L[K + k][static_cast<size_t>(equal[k].second)] = L[static_cast<size_t>(equal[k].second)][K + k] = -1;
     }
-    const Vec x = gauss(L, d);
+    const Vec x = solve(L, d);
     r.b.assign(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(K));
     return r;
 }
