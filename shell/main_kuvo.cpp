@@ -15,12 +15,15 @@
 #include "command/session.h"
 #include "command/tokens.h"
 #include "platform/host.h"
+#ifdef KUVO_HAVE_WINDOW
+#include "shell/windowstart.h"
+#endif
 #include "platform/paths.h"
 
 namespace {
 void usage(FILE* out) {
     std::fprintf(out,
-                 "Usage: kuvo [--answer ok|cancel] [--batch FILE [ARGS...]]\n"
+                 "Usage: kuvo [--answer ok|cancel] [--batch FILE [ARGS...] | FILE]\n"
                  "\n"
                  "Runs the kuvo command language without a window. With --batch, runs the\n"
                  "add file FILE as 'add FILE ARGS...' would and exits; otherwise reads\n"
@@ -97,6 +100,10 @@ int main(int argc, char** argv) {
             for (++i; i < argc; ++i) args.emplace_back(argv[i]);
             break;
         }
+        if (a[0] != '-') {  // kuvo FILE: the first add file; later names are ignored
+            if (file.empty()) file = a;
+            continue;
+        }
         std::fprintf(stderr, "kuvo: unknown option '%s' (try --help)\n", a.c_str());
         return 64;
     }
@@ -107,6 +114,11 @@ int main(int argc, char** argv) {
     HeadlessHost::catchInterrupt();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
+#ifdef KUVO_HAVE_WINDOW
+    // A display and a person at the keyboard: the window. Input from a pipe
+    // or a file, or no display that answers, keeps the console program.
+    if (!batch && tty && windowWanted()) return runWindow(argc, argv, file);
+#endif
     if (CmdStatus s = startsession(); s == CMD_QUIT) return 0;
     // Without k.cfg the session goes on, but with no workspace every f fails:
     // say how to make one.
@@ -125,6 +137,10 @@ int main(int argc, char** argv) {
     }
 
     CmdStatus last = CMD_OK;
+    if (!file.empty()) {
+        last = runtoplevel(addline(file, {}));
+        if (last == CMD_QUIT) return 0;
+    }
 #ifdef KUVO_HAVE_READLINE
     if (tty) {
         for (;;) {

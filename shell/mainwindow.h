@@ -1,0 +1,113 @@
+// The main window of kuvo: the tool bar, the command box, the results pane and
+// the menus. Lines typed into the box run through the command language; the
+// window also keeps the box's history and the command cache, reads the
+// settings at start and writes them, with the history, at exit.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command/tokens.h"
+#include "shell/settings.h"
+#include "shell/shutdown.h"
+#include "shell/windowstart.h"
+
+class QAction;
+class QComboBox;
+class QCompleter;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QWidget;
+class QtHost;
+
+class TMain : public QMainWindow {
+public:
+    TMain();
+    ~TMain() override;
+
+    // The start-up sequence, run once when the window is first shown; file
+    // is the add file named on the command line (empty for none).
+    void formShow(const std::string& file);
+    void formActivate();
+    // Writes KREG.INI and HIST.DAT; runs once.
+    void formDestroy();
+
+    // Enter in the command box.
+    void cmdBoxEnter();
+    // The clipboard keys of the box ('X', 'C' or 'V'), from the key or the
+    // Edit menu: one routine, so a press acts once.
+    void clipboardKey(char k);
+    void autoComplete1Click();
+    void speedButton7Click();   // Load
+    void executeButtonClick();  // Execute
+    void displayPreviousCommands1Click();
+    void clearCache1Click();
+    void replayCachedCommands1Click();
+    void cmdBtnClick(bool pressed);
+    // 0 when the program ended its work, 27 when a window refused.
+    int exit1Click();
+
+    // What the tests and later windows reach.
+    QComboBox* cmdBox() const { return cmdBox_; }
+    QPlainTextEdit* results() const { return results_; }
+    QLineEdit* executeBox() const { return executeBox_; }
+    QtHost& qtHost() const { return *host_; }
+    Settings& settings() { return settings_; }
+    const std::vector<std::string>& boxHistory() const { return history_; }
+    const LineList& cmdcache() const { return cmdcache_; }
+    ShellShutdown& shutdown() { return shutdown_; }
+    // The lines of the results pane, after the pending ones are shown.
+    QStringList resultsLines() const;
+    // The work area and the full screen; the primary screen's unless set.
+    std::function<QRect()> workArea;
+    std::function<QSize()> screenSize;
+    // Later windows: the configuration dialog shown at start, the graph
+    // window's state at exit (maximised or minimised: true) and its place.
+    std::function<void()> configDialog;
+    std::function<bool(Rect& place, bool& notNormal)> graphWindowPlace;
+    // Where the per-user files go; configDir() unless set.
+    std::string userDir;
+    // Program folder and help index.
+    std::string progdir, helpPath;
+
+protected:
+    void closeEvent(QCloseEvent* ev) override;
+    void resizeEvent(QResizeEvent* ev) override;
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    void buildMenus();
+    void applySettings();
+    void applyResultsFont();
+    void syncHistoryBox();
+    // Runs one command text on the box source; false when refused because a
+    // command is running.
+    bool runLine(const std::string& line, bool typed);
+    void afterQuit();
+    std::string userFile(const char* name) const;
+
+    QtHost* host_ = nullptr;
+    QComboBox* cmdBox_ = nullptr;
+    QPlainTextEdit* results_ = nullptr;
+    QLineEdit* executeBox_ = nullptr;
+    QWidget* panel1_ = nullptr;
+    QWidget* bevel1_ = nullptr;
+    QAction* cmdBtn_ = nullptr;
+    QAction* autoSizeItem_ = nullptr;
+    QAction* autoCompleteItem_ = nullptr;
+    QCompleter* completer_ = nullptr;
+    QMenu* popupMenu1_ = nullptr;
+    Settings settings_;
+    std::vector<std::string> history_;
+    LineList cmdcache_;
+    ShellShutdown shutdown_;
+    QString loadName_;  // the Load dialog's file name, kept after Cancel
+    bool shown_ = false;
+    bool destroyed_ = false;
+    bool quitting_ = false;
+};
+

@@ -1,0 +1,98 @@
+// The window's host of the engine.
+#include "shell/qthost.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QThread>
+#include <QTimer>
+
+#include "shell/dialogs.h"
+
+namespace {
+constexpr qsizetype kBatchLines = 2000;
+}
+
+QtHost::QtHost(QPlainTextEdit* pane, QWidget* commandBox, QWidget* window)
+    : pane_(pane), box_(commandBox), window_(window) {
+    sinceEvents_.start();
+    qApp->installEventFilter(this);
+}
+
+QtHost::~QtHost() {
+    if (qApp) qApp->removeEventFilter(this);
+}
+
+bool QtHost::eventFilter(QObject* obj, QEvent* ev) {
+    if (ev->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Escape) escape_ = true;
+    return QObject::eventFilter(obj, ev);
+}
+
+void QtHost::appendLine(const std::string& line) {
+    // The texts may carry CR LF or lone CR line ends inside; the pane's lines
+    // are split at each of them.
+    QString text = QString::fromLocal8Bit(line.data(), static_cast<qsizetype>(line.size()));
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    pending_.append(text);
+    // A long command prints faster than the pane lays lines out: batches of
+    // a bounded size keep each insertion short, so the window's next turn
+    // of events is never held up by one huge batch.
+    if (pending_.size() >= kBatchLines) flush();
+    if (running_ == 0 && !flushQueued_) {
+        flushQueued_ = true;
+        QTimer::singleShot(0, this, [this] { flush(); });
+    }
+}
+
+void QtHost::flush() {
+    flushQueued_ = false;
+    if (pending_.isEmpty() || !pane_) return;
+    // One insertion for the whole batch: a line at a time would lay out the
+    // document once per line.
+    pane_->appendPlainText(pending_.join(QLatin1Char('\n')));
+    pending_.clear();
+}
+
+int QtHost::okCancel(const std::string& text, const std::string& caption) {
+    flush();
+    return dialogs().okCancel(window_, QString::fromStdString(text), QString::fromStdString(caption));
+}
+
+void QtHost::okBox(const std::string& text, const std::string& caption) {
+    flush();
+    dialogs().okBox(window_, QString::fromStdString(text), QString::fromStdString(caption));
+}
+
+bool QtHost::escapePressed() {
+    if (!inEvents_ && sinceEvents_.elapsed() >= 50) {
+        inEvents_ = true;
+        flush();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        sinceEvents_.restart();
+        inEvents_ = false;
+    }
+    return escape_;
+}
+
+void QtHost::clearEscape() { escape_ = false; }
+
+void QtHost::beep() { QApplication::beep(); }
+
+void QtHost::sleepMs(long ms) {
+    if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+void QtHost::focusCommandBox() {
+    if (box_ && !box_->hasFocus()) box_->setFocus();
+}
+
+// The engine hands the focus to the pane around every printed line and back
+// to the box after it; only where it ends matters, so the pane's turn is
+// left out rather than paid for on each line.
+void QtHost::focusResults() {}
+
+void QtHost::repaintResults() {
+    flush();
+    if (pane_) pane_->repaint();
+}

@@ -1,0 +1,57 @@
+// The host of the engine inside the window: printed lines go to the results
+// pane, questions to the dialog service, and Escape comes from the keyboard.
+// Commands run on the user-interface thread, so while one runs the host
+// lets the window breathe: at most every 50 ms, when the engine asks whether
+// Escape was pressed, it handles pending events (and shows the lines printed
+// so far). Nothing may start another command meanwhile.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+
+#include "platform/host.h"
+
+class QPlainTextEdit;
+class QWidget;
+
+class QtHost : public QObject, public Host {
+public:
+    explicit QtHost(QPlainTextEdit* pane, QWidget* commandBox, QWidget* window);
+    ~QtHost() override;
+
+    void appendLine(const std::string& line) override;
+    int okCancel(const std::string& text, const std::string& caption) override;
+    void okBox(const std::string& text, const std::string& caption) override;
+    bool escapePressed() override;
+    void clearEscape() override;
+    void beep() override;
+    void sleepMs(long ms) override;
+    void focusCommandBox() override;
+    void focusResults() override;
+    void repaintResults() override;
+
+    // Moves the lines printed so far into the pane.
+    void flush();
+    // True while a command runs; the window refuses Enter and the command
+    // menu items then, so that commands never nest.
+    bool busy() const { return running_ > 0 || inEvents_; }
+    void beginCommand() { ++running_; }
+    void endCommand() { --running_; flush(); }
+    // Latches Escape as the key does (until the next top-level command).
+    void pressEscape() { escape_ = true; }
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    QPlainTextEdit* pane_;
+    QWidget* box_;
+    QWidget* window_;
+    QStringList pending_;
+    bool flushQueued_ = false;
+    bool escape_ = false;
+    bool inEvents_ = false;
+    int running_ = 0;
+    QElapsedTimer sinceEvents_;
+};

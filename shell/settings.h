@@ -1,0 +1,83 @@
+// The settings that the window keeps from one run to the next in KREG.INI,
+// all in one struct: the window reads them once at start and writes them once
+// at exit. Values for windows that come later (graph, pause dialog, editors,
+// model dialogs) live here already, so the file keeps them across runs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shell/placement.h"
+
+class IniFile;
+
+struct FontSetting {
+    std::string name;  // kept as chosen; shown through fontSubstitute()
+    int size = 0;
+    int color = 0;     // Windows colour value: red + 256 green + 65536 blue
+    int charset = 1;
+    bool bold = false, italic = false, underline = false, strikeOut = false;
+};
+
+constexpr int clBlack = 0;
+constexpr int clYellow = 0x00FFFF;
+constexpr int clBlue = 0xFF0000;
+// Height of the graph pause dialog; it meets the graph window's bottom edge.
+constexpr int kPauseDialogHeight = 47;
+
+struct Settings {
+    std::string lastPath;            // [Misc] LastPath
+    bool panelTop = false;           // [Misc] PanelTop: command box at the bottom
+    FontSetting results{"Fixedsys", 7, clYellow, 1};
+    int resultsBack = clBlue;
+    bool autoSize = true;
+    bool autoComplete = true;
+    int showDecimals = 2;            // [Show] Decimals
+    Rect main;                       // [Placement] after its corrections
+    std::string executeBoxEntry;     // [ExecuteBox]
+    Rect graph{-999, -999, -999, -999};  // [Graph Placement]; -999 until placed
+    int pauseTop = 0, pauseLeft = 0; // CATop, CALeft
+    EditorPlace editor{0, 0, 0, 0};  // [Editor Placement]
+    std::string lastTmModelRun, lastTmModelHistName, lastTmModelSimName, lastTableName;
+    std::string macroStart, macroStop, macroResults, macroFix;
+    FontSetting graphFont{"Courier", 8, clBlack, 1};
+    FontSetting editorFont{"Courier", 8, clBlack, 1};
+    int editorColor = 0;
+    int modelInterface = 0;          // [Options] TmInterface
+    std::string exogFileName;
+};
+
+// Reads every key with the corrections of the places; W and H are the work
+// area of the screen. Missing keys keep the values already in s.
+void loadsettings(Settings& s, const IniFile& ini, int W, int H);
+// Writes every key, in the order they are read except that AutoSize comes
+// before Charset in [Results]. A graph width still unset (-999 or the start
+// value) writes the graph window's first-run place.
+void savesettings(const Settings& s, IniFile& ini);
+
+// The folder of the per-user files (KREG.INI, HIST.DAT):
+// $XDG_CONFIG_HOME/kuvo, else $HOME/.config/kuvo.
+std::string configDir();
+std::string configDirFrom(const char* xdgConfigHome, const char* home);
+bool makeConfigDir(const std::string& dir);
+
+// The font that shows a stored name: the bitmap console fonts of the old
+// desktop become the bundled monospace font; others are used as they are.
+std::string fontSubstitute(const std::string& name);
+
+// The command box's history, newest first.
+constexpr size_t kHistoryMax = 29;
+// Blanks and control characters off both ends.
+std::string trimmed(const std::string& s);
+// Enters a typed line: the older entry with the same trimmed text goes, the
+// line as typed goes on top; a line that is empty when trimmed is not entered.
+void enterHistory(std::vector<std::string>& items, const std::string& line);
+// After a command: at most kHistoryMax entries remain.
+void limitHistory(std::vector<std::string>& items);
+// HIST.DAT: one entry a line, newest first, CR LF, at most kHistoryMax lines.
+bool writeHistory(const std::string& path, const std::vector<std::string>& items);
+
+// Whether the configuration dialog is shown at start: the working folder's
+// path contains "desktop" in any case, is the program's folder, or is the
+// home folder.
+bool wantsConfigDialog(const std::string& workdir, const std::string& progdir, const std::string& home);

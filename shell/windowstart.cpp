@@ -1,0 +1,74 @@
+// Starting the window: whether a display is there, and the program entry of
+// the windowed kuvo.
+#include <QApplication>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "shell/mainwindow.h"
+#include "shell/placement.h"
+
+namespace {
+// True when a local socket of that path accepts a connection.
+bool socketAnswers(const std::string& path) {
+    sockaddr_un addr{};
+    if (path.size() >= sizeof(addr.sun_path)) return false;
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size());
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// An X display named ":N" or ":N.S" is reached through its local socket; a
+// display on another host is taken as it is named.
+bool xDisplayAnswers(const char* d) {
+    if (d[0] != ':') return true;
+    std::string n;
+    for (const char* p = d + 1; *p >= '0' && *p <= '9'; ++p) n += *p;
+    if (n.empty()) return false;
+    return socketAnswers("/tmp/.X11-unix/X" + n) || socketAnswers(std::string("\0/tmp/.X11-unix/X", 17) + n);
+}
+}  // namespace
+
+bool windowWanted() {
+    // A platform named outright (offscreen, a test's choice) is trusted; a
+    // display that cannot be reached leaves kuvo the console program rather
+    // than ending it.
+    const char* qpa = std::getenv("QT_QPA_PLATFORM");
+    if (qpa && *qpa) return true;
+    const char* way = std::getenv("WAYLAND_DISPLAY");
+    if (way && *way) {
+        if (way[0] == '/') {
+            if (socketAnswers(way)) return true;
+        } else if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && socketAnswers(std::string(run) + "/" + way)) {
+            return true;
+        }
+    }
+    const char* x = std::getenv("DISPLAY");
+    return x && *x && xDisplayAnswers(x);
+}
+
+int runWindow(int argc, char** argv, const std::string& file) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kuvo - Version 7.384"));
+    int rc = 0;
+    {
+        TMain w;
+        QRect wa = w.workArea();
+        Rect r = keepOnScreen(Rect{w.x(), w.y(), w.width(), w.height()}, wa.width(), wa.height());
+        w.setGeometry(r.left, r.top, r.width, r.height);
+        w.show();
+        w.formShow(file);
+        // A start-up file that ran quit has closed the window already.
+        if (w.isVisible()) rc = app.exec();
+        w.formDestroy();
+    }
+    return rc;
+}

@@ -1,0 +1,315 @@
+// The main window driven offscreen: start-up with and without k.cfg, the
+// command box's Enter, history and cache, Load/Execute, the clipboard keys,
+// the settings written at exit and the shutdown.
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "answers.h"
+#include "series/savefiles.h"
+#include "shell/mainwindow.h"
+#include "shell/qthost.h"
+
+namespace {
+const char* kKcfg =
+    "Name of workspace; ws.bnk\n"
+    "Name of workspace index; ws.ind\n"
+    "Name of default bank;\n"
+    "Name of default bank index;\n"
+    "Path to help files; x\n"
+    "Reserved for future use; x\n"
+    "Default regression limits; 1990 2000 2010\n"
+    "Default base year of workspace file; 1990\n"
+    "First month covered; 1\n"
+    "Default maximum number of observations per series in workspace; 40\n"
+    "Add file to run at startup;\n";
+
+void writeFile(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void type(TMain& w, const QString& line) {
+    w.cmdBox()->setEditText(line);
+    QTest::keyClick(w.cmdBox()->lineEdit(), Qt::Key_Return);
+}
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+    AnsweringDialogs answers;
+    std::unique_ptr<QTemporaryDir> work, conf;
+    std::unique_ptr<TMain> w;
+
+    // A window in a fresh working folder (with k.cfg unless told otherwise),
+    // its per-user files in a fresh folder, on a 1280 x 1024 work area.
+    void start(bool kcfg, const std::string& file = "", const QByteArray& kreg = {}) {
+        work = std::make_unique<QTemporaryDir>();
+        conf = std::make_unique<QTemporaryDir>();
+        if (!kreg.isEmpty()) writeFile(conf->path() + QStringLiteral("/KREG.INI"), kreg);
+        QDir::setCurrent(work->path());
+        if (kcfg) writeFile(work->path() + QStringLiteral("/k.cfg"), kKcfg);
+        writeFile(work->path() + QStringLiteral("/run.add"), "width 4\nwidth\n");
+        w = std::make_unique<TMain>();
+        w->userDir = conf->path().toStdString();
+        w->workArea = [] { return QRect(0, 0, 1280, 1024); };
+        w->screenSize = [] { return QSize(1280, 1024); };
+        w->show();
+        w->formShow(file);
+    }
+    void finish() {
+        w->close();
+        w->formDestroy();
+    }
+    QString userFile(const char* name) const { return conf->path() + QLatin1Char('/') + QLatin1String(name); }
+
+private slots:
+    void init() {
+        answers = AnsweringDialogs();
+        setDialogs(&answers);
+    }
+    void cleanup() {
+        if (w) finish();
+        w.reset();
+        setDialogs(nullptr);
+        QDir::setCurrent(QDir::tempPath());
+    }
+
+    void startsWithTheCommandLineFile() {
+        start(true, "run.add");
+        QCOMPARE(w->windowTitle(), QStringLiteral("K 7.38992"));
+        QStringList want = {QStringLiteral("Your present working directory is ") + QDir::currentPath(),
+                            QString(), QStringLiteral("width 4"), QStringLiteral("width"),
+                            QStringLiteral("Current value of width is 4"), QString(), QString(),
+                            QStringLiteral("Finish processing of call from command line.")};
+        QVERIFY2(w->resultsLines() == want, qPrintable(w->resultsLines().join('\n')));
+        QVERIFY(w->cmdBox()->currentText().isEmpty());
+        QCOMPARE(w->cmdBox()->count(), 0);
+        QVERIFY(w->boxHistory().empty());
+        QVERIFY(w->cmdcache().empty());
+        QVERIFY(answers.boxes.isEmpty());
+    }
+
+    void fileWithBlanksStaysOneName() {
+        start(true);
+        QFile::copy(QStringLiteral("run.add"), QStringLiteral("a b.add"));
+        w.reset();
+        w = std::make_unique<TMain>();
+        w->userDir = conf->path().toStdString();
+        w->show();
+        w->formShow("a b.add");
+        QVERIFY(w->resultsLines().contains(QStringLiteral("Current value of width is 4")));
+    }
+
+    void noKcfgGivesTheBoxAndTheFourLines() {
+        start(false);
+        QCOMPARE(answers.boxes,
+                 QStringList{QStringLiteral("Fatal Error|There must be a k.cfg file in the starting directory.")});
+        QStringList want = {QStringLiteral("Your present working directory is ") + QDir::currentPath(),
+                            QString(),
+                            QStringLiteral("Because the directory you selected has no k.cfg file,"),
+                            QStringLiteral("you have no workspace or assigned banks."),
+                            QStringLiteral("Unless you are up to something sophisticated, you should probably quit "
+                                           "while you can!"),
+                            QStringLiteral("To do so, type 'q' and tap 'Enter'.")};
+        QCOMPARE(w->resultsLines(), want);
+    }
+
+    void enterEchoesCachesAndKeepsOneEntryPerTrimmedText() {
+        start(true);
+        w->results()->clear();
+        type(*w, QStringLiteral("pwd"));
+        type(*w, QStringLiteral("  pwd "));
+        type(*w, QStringLiteral("Pwd"));
+        type(*w, QString());
+        const QString pwdLine = QStringLiteral("Your present working directory is ") + QDir::currentPath();
+        QCOMPARE(w->resultsLines().mid(0, 4),
+                 (QStringList{QStringLiteral("pwd"), pwdLine, QString(), QStringLiteral("  pwd ")}));
+        const std::vector<std::string> hist = {"Pwd", "  pwd "};
+        QCOMPARE(w->boxHistory(), hist);
+        QCOMPARE(w->cmdBox()->count(), 2);
+        QCOMPARE(w->cmdBox()->itemText(1), QStringLiteral("  pwd "));
+        QCOMPARE(w->cmdcache().size(), size_t(4));  // the empty line too
+        QCOMPARE(w->cmdcache()[1], std::string("  pwd "));
+        QVERIFY(w->cmdBox()->currentText().isEmpty());
+    }
+
+    void historyKeepsTheNewest29AndHistDatIsWrittenNewestFirst() {
+        start(true);
+        for (int i = 1; i <= 35; ++i) type(*w, QStringLiteral("c%1").arg(i));
+        QCOMPARE(w->boxHistory().size(), size_t(29));
+        QCOMPARE(w->boxHistory().front(), std::string("c35"));
+        QCOMPARE(w->boxHistory().back(), std::string("c7"));
+        QCOMPARE(w->cmdcache().size(), size_t(35));
+        finish();
+        QByteArray want;
+        for (int i = 35; i >= 7; --i) want += "c" + QByteArray::number(i) + "\r\n";
+        QCOMPARE(readFile(userFile("HIST.DAT")), want);
+    }
+
+    void replayRunsTheCacheInOrderAndDisplayListsIt() {
+        start(true);
+        type(*w, QStringLiteral("width 5"));
+        type(*w, QStringLiteral("width"));
+        type(*w, QStringLiteral("width 6"));
+        w->results()->clear();
+        w->replayCachedCommands1Click();
+        QStringList lines = w->resultsLines();
+        QVERIFY2(lines.contains(QStringLiteral("Current value of width is 5")), qPrintable(lines.join('\n')));
+        w->results()->clear();
+        type(*w, QStringLiteral("width"));
+        QVERIFY(w->resultsLines().contains(QStringLiteral("Current value of width is 6")));
+        w->results()->clear();
+        w->clearCache1Click();
+        type(*w, QStringLiteral("width 7"));
+        type(*w, QStringLiteral("width"));
+        w->results()->clear();
+        w->displayPreviousCommands1Click();
+        QCOMPARE(w->resultsLines().mid(0, 3), (QStringList{QStringLiteral("# Command History:"),
+                                                            QStringLiteral("width 7"), QStringLiteral("width")}));
+        QCOMPARE(w->cmdcache().size(), size_t(2));  // replayed lines are not cached again
+    }
+
+    void loadAndExecute() {
+        start(true);
+        w->results()->clear();
+        // Empty box and the Load dialog cancelled: nothing.
+        w->executeButtonClick();
+        QCOMPARE(w->resultsLines(), QStringList{QString()});
+        // A missing file named in the box.
+        w->executeBox()->setText(QStringLiteral("nothere.add"));
+        w->executeButtonClick();
+        QCOMPARE(w->resultsLines(), (QStringList{QString(), QStringLiteral("Warning:  File \"nothere.add\"not found.")}));
+        // Load takes an existing file; Execute runs it unechoed and uncached.
+        w->results()->clear();
+        answers.files.push_back(QDir::current().filePath(QStringLiteral("run.add")));
+        w->speedButton7Click();
+        QCOMPARE(w->executeBox()->text(), QDir::current().filePath(QStringLiteral("run.add")));
+        w->executeButtonClick();
+        QVERIFY(w->resultsLines().contains(QStringLiteral("Current value of width is 4")));
+        QVERIFY(w->cmdcache().empty());
+        QVERIFY(w->boxHistory().empty());
+    }
+
+    void clipboardKeysActOncePerPress() {
+        start(true);
+        QLineEdit* le = w->cmdBox()->lineEdit();
+        le->setFocus();
+        le->setText(QStringLiteral("abcdef"));
+        le->setSelection(1, 3);
+        QTest::keyClick(le, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(le->text(), QStringLiteral("aef"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("bcd"));
+        QCOMPARE(le->cursorPosition(), 1);
+        QVERIFY(!le->hasSelectedText());
+        // One press pastes once, even with the Edit menu's shortcut on the same key.
+        QTest::keyClick(le, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(le->text(), QStringLiteral("abcdef"));
+        QCOMPARE(le->cursorPosition(), 4);
+        le->setSelection(0, 2);
+        QTest::keyClick(le, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ab"));
+        QCOMPARE(le->text(), QStringLiteral("abcdef"));
+    }
+
+    void enterIsRefusedWhileACommandRuns() {
+        start(true);
+        w->qtHost().beginCommand();
+        type(*w, QStringLiteral("width 3"));
+        w->qtHost().endCommand();
+        QVERIFY(w->cmdcache().empty());
+        type(*w, QStringLiteral("width 8"));
+        type(*w, QStringLiteral("width"));
+        QVERIFY(w->resultsLines().contains(QStringLiteral("Current value of width is 8")));
+    }
+
+    void escapeIsLatchedUntilTheNextCommand() {
+        start(true);
+        QTest::keyClick(w->cmdBox()->lineEdit(), Qt::Key_Escape);
+        QVERIFY(w->qtHost().escapePressed());
+        QVERIFY(w->qtHost().escapePressed());
+        type(*w, QStringLiteral("width"));
+        QVERIFY(!w->qtHost().escapePressed());
+    }
+
+    void firstRunSettings() {
+        start(true);
+        finish();
+        const QByteArray ini = readFile(userFile("KREG.INI"));
+        for (const char* part : {
+                 "[Misc]\nLastPath=",
+                 "\nPanelTop=0\n[Results]\nFontName=Fixedsys\nFontSize=7\nFontColor=65535\nBackColor=16711680\n"
+                 "AutoSize=1\nCharset=1\nBold=0\nItalic=0\nUnderline=0\nStrikeOut=0\nAutoComplete=1\n"
+                 "[Show]\nDecimals=2\n[Placement]\nWidth=640\nHeight=1024\nTop=0\nLeft=0\n"
+                 "[ExecuteBox]\nExecuteBoxEntry=\n"
+                 "[Graph Placement]\nWidth=640\nHeight=512\nTop=512\nLeft=640\nCATop=977\nCALeft=640\n"
+                 "[Editor Placement]\nWidth=640\nHeight=1024\nTop=0\nLeft=640\n[Last Model Run]\n",
+                 "[Graph Settings]\nFontName=Courier\nFontSize=8\nFontColor=0\n",
+                 "[Editor Settings]\nFontName=Fixedsys\nFontSize=7\nFontColor=65535\nCharset=1\n",
+                 "BackColor=16711680\n[Options]\nTmInterface=0\nExogFileName=\n"})
+            QVERIFY2(ini.contains(part), qPrintable(QString::fromUtf8(part) + "\n--- in ---\n" + ini));
+        QVERIFY(ini.startsWith("[Misc]\nLastPath=" + QDir::homePath().toUtf8() + "/k.cfg\n"));
+        QVERIFY(!ini.contains("\n\n") && !ini.contains('\r'));
+    }
+
+    void storedSettingsAreCorrectedAndRestored() {
+        start(true, "",
+              "; kept\n[Results]\nBold=1\nItalic=0\nUnderline=1\nStrikeOut=1\nAutoSize=0\nFontSize=11\n"
+              "[Placement]\nWidth=5000\nHeight=600\nTop=10\nLeft=20\n[Editor Placement]\nLeft=-5\n");
+        const Settings& s = w->settings();
+        QVERIFY2(s.main == (Rect{0, 10, 640, 600}), qPrintable(QStringLiteral("%1 %2 %3 %4").arg(s.main.left)
+                     .arg(s.main.top).arg(s.main.width).arg(s.main.height)));
+        QCOMPARE(s.editor.width, 640u);
+        QCOMPARE(s.editor.left, 640u);
+        QFont f = w->results()->font();
+        QVERIFY(f.bold() && !f.italic() && f.underline() && f.strikeOut());
+        QCOMPARE(f.pointSize(), 11);
+        finish();
+        const QByteArray ini = readFile(userFile("KREG.INI"));
+        QVERIFY(ini.startsWith("; kept\n[Results]\nBold=1\nItalic=0\nUnderline=1\nStrikeOut=1\nAutoSize=0\n"));
+    }
+
+    void maximisedGraphWindowIsRecordedFromTheScreen() {
+        start(true);
+        w->graphWindowPlace = [](Rect&, bool& notNormal) {
+            notNormal = true;
+            return true;
+        };
+        finish();
+        const QByteArray ini = readFile(userFile("KREG.INI"));
+        QVERIFY2(ini.contains("[Graph Placement]\nWidth=480\nHeight=512\nTop=492\nLeft=800\nCATop=492\nCALeft=800\n"),
+                 ini.constData());
+    }
+
+    void quitClosesTheWindowAndTheSaveFile() {
+        start(true);
+        type(*w, QStringLiteral("save out.sav"));
+        QVERIFY(savefp != nullptr);
+        bool refused = true;
+        w->shutdown().addRefusal([&refused] { return refused; });
+        type(*w, QStringLiteral("quit"));
+        QVERIFY(w->isVisible());  // a window refused: the program goes on
+        refused = false;
+        type(*w, QStringLiteral("quit"));
+        QVERIFY(!w->isVisible());
+        QVERIFY(savefp == nullptr);
+        QVERIFY(QFile::exists(QStringLiteral("out.sav")));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "mainwindow_test.moc"

@@ -1,0 +1,96 @@
+// On a real (virtual) X display: the results pane is drawn yellow on blue
+// under the command box; after the command-box button the box sits below the
+// pane, and PanelTop=1 is written to KREG.INI at exit.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <cstdio>
+
+#include "answers.h"
+#include "shell/mainwindow.h"
+
+namespace {
+int failures = 0;
+void check(bool ok, const char* what) {
+    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what);
+    if (!ok) ++failures;
+}
+
+QImage grabScreen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+
+bool isBlue(QRgb c) { return qRed(c) < 40 && qGreen(c) < 40 && qBlue(c) > 200; }
+bool isYellow(QRgb c) { return qRed(c) > 150 && qGreen(c) > 150 && qBlue(c) < 100; }
+
+// Counts the blue and the yellow pixels of a rectangle of the screen image.
+void countColours(const QImage& img, const QRect& r, int& blue, int& yellow) {
+    blue = yellow = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            QRgb c = img.pixel(x, y);
+            blue += isBlue(c);
+            yellow += isYellow(c);
+        }
+}
+
+QRect onScreen(QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QTemporaryDir work, conf;
+    QDir::setCurrent(work.path());  // no k.cfg: the four warning lines fill the pane
+    AnsweringDialogs answers;
+    setDialogs(&answers);
+    {
+        TMain w;
+        w.userDir = conf.path().toStdString();
+        w.show();
+        w.formShow("");
+        if (!QTest::qWaitForWindowExposed(&w)) {
+            std::printf("FAILED: window not exposed\n");
+            return 1;
+        }
+        QTest::qWait(300);
+        QImage shot = grabScreen();
+        QRect pane = onScreen(w.results()->viewport());
+        QRect box = onScreen(w.cmdBox());
+        int blue = 0, yellow = 0;
+        countColours(shot, pane.intersected(shot.rect()), blue, yellow);
+        check(blue > pane.width() * pane.height() / 2, "the pane is blue");
+        check(yellow > 50, "the pane's text is yellow");
+        check(box.bottom() < pane.top(), "the command box is above the pane");
+        int boxBlue = 0, boxYellow = 0;
+        countColours(shot, box.adjusted(2, 2, -2, -2), boxBlue, boxYellow);
+        check(boxBlue < box.width() * box.height() / 4, "the box is not drawn in the pane's blue");
+
+        QToolButton* cmdBtn = nullptr;
+        for (QToolButton* b : w.findChildren<QToolButton*>())
+            if (b->defaultAction() && b->defaultAction()->objectName() == QLatin1String("CmdBtn")) cmdBtn = b;
+        check(cmdBtn != nullptr, "CmdBtn is on the tool bar");
+        if (cmdBtn) QTest::mouseClick(cmdBtn, Qt::LeftButton);
+        QTest::qWait(300);
+        shot = grabScreen();
+        pane = onScreen(w.results()->viewport());
+        box = onScreen(w.cmdBox());
+        check(box.top() > pane.bottom(), "after CmdBtn the box is below the pane");
+        countColours(shot, QRect(pane.left(), pane.bottom() - 20, pane.width(), 20), blue, yellow);
+        check(blue > pane.width() * 10, "the pane's bottom edge is still blue, above the box");
+        w.close();
+        w.formDestroy();
+    }
+    QFile ini(conf.path() + QStringLiteral("/KREG.INI"));
+    check(ini.open(QIODevice::ReadOnly), "KREG.INI written");
+    check(ini.readAll().contains("[Misc]\nLastPath="), "[Misc] first");
+    ini.seek(0);
+    check(QString::fromUtf8(ini.readAll()).contains(QStringLiteral("PanelTop=1\n")), "PanelTop=1 written");
+    setDialogs(nullptr);
+    return failures == 0 ? 0 : 1;
+}
