@@ -48,8 +48,9 @@ int dateFromText(KDate& d, const char* text) {
     if (*rest == '.') np = std::strspn(rest + 1, "0123456789");
     bool wellFormed = ny > 0 && ny <= 5 && (*rest == 0 || (*rest == '.' && rest[1 + np] == 0));
     int year = wellFormed ? std::atoi(t) : 0;
+    bool zeroPeriod = np == 0 || std::strspn(rest + 1, "0") == np;
     int period = np > 0 && np <= 3 ? std::atoi(rest + 1) : 0;
-    if (wellFormed && (np == 0 || period == 0)) return setDate(d, year, 1, 1);
+    if (wellFormed && zeroPeriod) return setDate(d, year, 1, 1);
     if (wellFormed && np == 1) return setDate(d, year, period, 4);
     if (wellFormed && np == 3) return setDate(d, year, period, 12);
     conPrintf("Error in Date: %s.  Invalid period.\n", t);

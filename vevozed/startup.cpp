@@ -86,7 +86,8 @@ const char* bankExtension(char type) {
     }
 }
 
-// The bank object of an alternative; it may have failed to open (isopen).
+}  // namespace
+
 // The workspace and VAM banks are opened quietly and report through the
 // catalogue, so that their messages read as the rest of the program's.
 DataBank* openAlternative(char type, const std::string& root, const std::string& dat) {
@@ -112,6 +113,8 @@ DataBank* openAlternative(char type, const std::string& root, const std::string&
     }
     return openbank(type, root.c_str(), dat.c_str());
 }
+
+namespace {
 
 [[noreturn]] void memoryWarning() {
     conPrintf("\n\nWARNING!!\n");

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class DataBank;
+
 namespace vz {
 
 // The command line: switches (after '-' or '/', kept without it) and plain
@@ -42,6 +44,11 @@ bool hasExtension(const char* name);
 // file's path and root the path without its extension; otherwise the message
 // is printed and the result is -1.
 int locateBank(std::string& name, std::string& root);
+
+// The bank of an alternative of type w, c, h, d or v on its root name (dat:
+// the vormik.dat name of type d); it may have failed to open (isopen), or be
+// null for a type this build cannot open.
+DataBank* openAlternative(char type, const std::string& root, const std::string& dat);
 
 // Run results besides 0 (a complete run): the run was abandoned (a refused
 // bank, too many wrong responses, an answers or output file that would not
