@@ -16,7 +16,6 @@ int main(int argc, char** argv, char** envp) {
     kdatecomparisonyears(true);
     // Every VAM file compared is the base run's.
     vamfixedtitle("Base VAM file, before simulations");
-    setupConsole();
     int result = vz::runVevozed(argc, argv, envp);
     // A message that ended the run stays on screen.
     restoreConsole(result == 0);
