@@ -36,22 +36,6 @@ void writeBytes(const std::string& name, const std::vector<unsigned char>& b) {
 }
 }  // namespace
 
-ScratchDir::ScratchDir() {
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) throw std::runtime_error("getcwd");
-    old_ = cwd;
-    char tmpl[] = "/tmp/vanteq_test_XXXXXX";
-    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
-    path_ = tmpl;
-    if (chdir(path_.c_str()) != 0) throw std::runtime_error("chdir");
-}
-
-ScratchDir::~ScratchDir() {
-    if (chdir(old_.c_str()) != 0) return;
-    std::string cmd = "rm -rf '" + path_ + "'";
-    if (system(cmd.c_str()) != 0) return;
-}
-
 void writeText(const std::string& name, const std::string& text) {
     std::ofstream o(name, std::ios::binary);
     o << text;

@@ -8,18 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/tests/scratchfolder.h"
+
 namespace vqtest {
 
 // A fresh working folder for one run; the old working folder comes back at
 // the end.
-class ScratchDir {
+class ScratchDir : public ScratchFolder {
 public:
-    ScratchDir();
-    ~ScratchDir();
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_, old_;
+    ScratchDir() : ScratchFolder("vanteq-test") {}
 };
 
 void writeText(const std::string& name, const std::string& text);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <unistd.h>
 
 #include "command/addfile.h"
@@ -13,6 +14,7 @@
 #include "command/dofunc.h"
 #include "command/session.h"
 #include "command/tests/testkit.h"
+#include "platform/tests/scratchfolder.h"
 
 namespace {
 
@@ -23,19 +25,14 @@ const char* const toodeep = "add files, blocks and user functions are nested mor
 class Nesting : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_ = std::filesystem::current_path();
-        char tmpl[] = "/tmp/kuvo-nesting-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        std::filesystem::current_path(dir_);
+        dir_ = std::make_unique<ScratchFolder>("kuvo-nesting");
         cap_ = std::make_unique<CaptureHost>();
         addprintflag = 0;  // results only, no echo of the script lines
     }
     void TearDown() override {
         cap_.reset();
         userfuncs.clear();
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
+        dir_.reset();
     }
     static void write(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
     Lines run(const std::string& line, CmdStatus* status = nullptr) {
@@ -57,7 +54,7 @@ protected:
         EXPECT_EQ(listmode, 'n');
     }
     std::unique_ptr<CaptureHost> cap_;
-    std::filesystem::path old_, dir_;
+    std::unique_ptr<ScratchFolder> dir_;
 };
 
 TEST_F(Nesting, ADoBlockInsideAnotherBlockRunsOncePerPass) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <unistd.h>
 
 #include "command/addfile.h"
@@ -12,17 +13,14 @@
 #include "command/dofunc.h"
 #include "command/session.h"
 #include "command/tests/testkit.h"
+#include "platform/tests/scratchfolder.h"
 
 namespace {
 
 class ScriptRunner : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_ = std::filesystem::current_path();
-        char tmpl[] = "/tmp/kuvo-runner-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        std::filesystem::current_path(dir_);
+        dir_ = std::make_unique<ScratchFolder>("kuvo-runner");
         cap_ = std::make_unique<CaptureHost>();
         addprintflag = 0;  // results only, no echo of the script lines
     }
@@ -30,8 +28,7 @@ protected:
         cap_.reset();
         userfuncs.clear();
         addpause = 0;
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
+        dir_.reset();
     }
     static void write(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
     std::vector<std::string> run(const std::string& line, CmdStatus* status = nullptr) {
@@ -41,7 +38,7 @@ protected:
         return cap_->lines();
     }
     std::unique_ptr<CaptureHost> cap_;
-    std::filesystem::path old_, dir_;
+    std::unique_ptr<ScratchFolder> dir_;
 };
 
 using Lines = std::vector<std::string>;

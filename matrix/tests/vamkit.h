@@ -26,31 +26,14 @@
 #include "platform/host.h"
 #include "series/kdate.h"
 #include "series/workspace.h"
+#include "platform/tests/scratchfolder.h"
 
 namespace vamkit {
 
 // Runs the test inside a fresh temporary folder.
-class TempFolder {
+class TempFolder : public ScratchFolder {
 public:
-    TempFolder() {
-        char tmpl[] = "/tmp/kuvo-vam-XXXXXX";
-        char* d = mkdtemp(tmpl);
-        path_ = d ? d : "/tmp";
-        char buf[4096];
-        old_ = getcwd(buf, sizeof buf) ? buf : "/tmp";
-        if (chdir(path_.c_str()) != 0) std::abort();
-    }
-    ~TempFolder() {
-        if (chdir(old_.c_str()) != 0) std::abort();
-        std::string cmd = "rm -rf '" + path_ + "'";
-        if (std::system(cmd.c_str()) != 0) {
-        }
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-    std::string old_;
+    TempFolder() : ScratchFolder("kuvo-vam") {}
 };
 
 // Records the output for the life of the object; the option globals, the

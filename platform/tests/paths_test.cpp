@@ -6,35 +6,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/paths.h"
+#include "platform/tests/scratchfolder.h"
 
 namespace {
 
 class HostPath : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_ = std::filesystem::current_path();
-        char t[] = "/tmp/kuvo-paths-XXXXXX";
-        dir_ = mkdtemp(t);
-        std::filesystem::current_path(dir_);
+        dir_ = std::make_unique<ScratchFolder>("kuvo-paths");
         std::filesystem::create_directory("data");
         touch("data/hist.vam");
         touch("Model.CFG");
     }
     void TearDown() override {
         confinepaths(false);
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
+        dir_.reset();
     }
     static void touch(const char* name) {
         FILE* f = std::fopen(name, "w");
         ASSERT_NE(f, nullptr);
         std::fclose(f);
     }
-    std::filesystem::path old_;
-    std::string dir_;
+    std::unique_ptr<ScratchFolder> dir_;
 };
 
 TEST_F(HostPath, WindowsNamesFindTheFilesOnDisk) {

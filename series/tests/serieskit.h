@@ -16,6 +16,7 @@
 #include "platform/host.h"
 #include "series/kbank.h"
 #include "series/workspace.h"
+#include "platform/tests/scratchfolder.h"
 
 struct Captured {
     HeadlessHost h;
@@ -40,21 +41,8 @@ struct Captured {
     }
 };
 
-struct TempFolder {
-    std::string path, old;
-    TempFolder() {
-        char buf[4096];
-        old = getcwd(buf, sizeof buf) ? buf : ".";
-        char t[] = "/tmp/kuvo-series-XXXXXX";
-        path = mkdtemp(t);
-        if (chdir(path.c_str()) != 0) std::abort();
-    }
-    ~TempFolder() {
-        if (chdir(old.c_str()) != 0) std::abort();
-        std::string cmd = "rm -rf '" + path + "'";
-        if (std::system(cmd.c_str()) != 0) {
-        }
-    }
+struct TempFolder : ScratchFolder {
+    TempFolder() : ScratchFolder("kuvo-series") {}
 };
 
 inline std::vector<unsigned char> readfile(const std::string& name) {
