@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "command/handlers.h"
+#include "command/kstring.h"
 #include "matrix/vamlist.h"
 #include "matrix/vampunch.h"
 #include "regression/autocorr.h"
@@ -19,12 +20,13 @@
 #include "regression/regress.h"
 #include "regression/share.h"
 #include "regression/sur.h"
+#include "series/groups.h"
 
 namespace {
 const CmdEntry table[] = {
     // Chain 1.
     {"f", Match::Exact, 0, fcmd, 0, 0, 0, nullptr, 1},
-    {"string", Match::Prefix, 3, nullptr, 0, 0, 0, nullptr, 1},
+    {"string", Match::Prefix, 3, stringcmd, 0, 0, 0, nullptr, 1},
     {"vf", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 1},
     {"data", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 1},
     {"fdates", Match::Prefix, 3, fdatescmd, 0, 0, 0, nullptr, 1},
@@ -144,9 +146,9 @@ const CmdEntry table[] = {
     {"gsave", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 2},
     {"gprint", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 2},
     {"printer", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
-    {"group", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
-    {"grp", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
-    {"glist", Match::Prefix, 3, nullptr, 0, 0, 0, nullptr, 2},
+    {"group", Match::Exact, 0, groupcmd, 0, 0, 0, nullptr, 2},
+    {"grp", Match::Exact, 0, groupcmd, 0, 0, 0, nullptr, 2},
+    {"glist", Match::Prefix, 3, glistcmd, 0, 0, 0, nullptr, 2},
     {"hbk", Match::Prefix, 2, bankcmd, 'h', 0, 0, nullptr, 2},
     {"help", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
     {"h", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
@@ -162,7 +164,7 @@ const CmdEntry table[] = {
     {"rdates", Match::Exact, 0, limitscmd, 0, 0, 0, nullptr, 2},
     {"lb", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
     {"listbanks", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
-    {"listgroups", Match::Prefix, 4, nullptr, 0, 0, 0, nullptr, 2},
+    {"listgroups", Match::Prefix, 4, listgroupscmd, 0, 0, 0, nullptr, 2},
     {"linv", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 2},
     {"listnames", Match::Prefix, 3, nullptr, 0, 0, 0, nullptr, 2},
     {"ln", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},

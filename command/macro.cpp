@@ -8,12 +8,14 @@
 #include <exception>
 
 #include "command/ifcond.h"
+#include "command/kstring.h"
 #include "command/output.h"
+#include "command/pctfuncs.h"
 #include "command/tokens.h"
 
 AddArgs* addargs = nullptr;
-PctFunctions pctfunctions = nullptr;
-StringLookup kstringlookup = nullptr;
+PctFunctions pctfunctions = pctfunctiontable;
+StringLookup kstringlookup = kstringvalue;
 
 const std::string* AddArgs::get(int n) const {
     if (n < 1 || static_cast<size_t>(n) > args.size() || !present[static_cast<size_t>(n - 1)]) return nullptr;

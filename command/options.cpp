@@ -11,6 +11,11 @@ char normalityflag;
 char secondopt, stochastic, wrindex, legend, legendpos, vaxlab, autoprint;
 char tdatesflag, gdatesflag, alldatesflag, nlactive;
 std::string titlebuf;
+std::string subtitlebuf;
+std::string vaxtitlebuf;
+FontState mainfont;
+FontState edfont;
+bool mainautofontsize;
 bool pmmode;
 bool autocompleteflag;
 
@@ -38,6 +43,11 @@ void resetoptions() {
     tdatesflag = gdatesflag = alldatesflag = 'n';
     nlactive = 'n';
     titlebuf.clear();
+    subtitlebuf.clear();
+    vaxtitlebuf.clear();
+    mainfont = FontState{"Courier New", 10, 0, 1, false, false, false, false, 16777215};
+    edfont = mainfont;
+    mainautofontsize = false;
     pmmode = false;
     autocompleteflag = false;
 }

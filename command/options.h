@@ -27,8 +27,27 @@ extern char autoprint;
 extern char tdatesflag, gdatesflag, alldatesflag;
 extern char nlactive;
 extern std::string titlebuf;
+extern std::string subtitlebuf;   // graph subtitle
+extern std::string vaxtitlebuf;   // graph vertical-axis title
 extern bool pmmode;       // packed-matrix mode: true advanced, false simple
 extern bool autocompleteflag;
+
+// The fonts and background colours of the results pane and of new editor
+// windows, as the window font commands leave them. Without a window these are
+// the settings a window would open with: Courier New 10, black (colour 0) on
+// white (16777215), character set 1 (the default set), no styles, automatic
+// font size off. Colours are red + 256 * green + 65536 * blue.
+struct FontState {
+    std::string name;
+    int size;
+    int color;
+    int charset;
+    bool bold, italic, underline, strikeout;
+    int background;
+};
+extern FontState mainfont;   // the results pane
+extern FontState edfont;     // new editor windows
+extern bool mainautofontsize;
 
 void resetoptions();
 

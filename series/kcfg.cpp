@@ -19,6 +19,7 @@
 #include "platform/paths.h"
 #include "series/bankopen.h"
 #include "series/databank.h"
+#include "series/groups.h"
 #include "series/kbank.h"
 #include "series/workspace.h"
 
@@ -258,6 +259,8 @@ CmdStatus wsresetcmd(CmdSource* src, const CmdEntry&) {
         if (okcancel("Warning:  All workspace data will be lost.  Continue?\n", "Pause") == 27) return CMD_ESC;
     }
     showcwd();
+    // The groups belong to the working folder, which may just have changed.
+    remakegrouphome();
     if (readcfg(0) == -1) {
         rprintf("Because the directory you selected has no k.cfg file,\n");
         rprintf("you have no workspace or assigned banks.\n");
