@@ -10,26 +10,14 @@
 #include "series/kbank.h"
 #include "series/workspace.h"
 
-namespace {
-struct Setup {
-    std::string dir;
-    Setup() {
-        dir = scratchdir("bank");
-        quiethost();
-        wsstart = KDate(1990, 1, 1, 13);
-        nobs = 40;
-    }
-};
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Setup setup;
+    static const std::string& dir = bankscratch("bank");
     // First two bytes: length of the index part.
     size_t ilen = size >= 2 ? (data[0] | data[1] << 8) : 0;
     const uint8_t* rest = data + (size >= 2 ? 2 : size);
     size_t rlen = size >= 2 ? size - 2 : 0;
     if (ilen > rlen) ilen = rlen;
-    const std::string root = setup.dir + "/z";
+    const std::string root = dir + "/z";
     FILE* f = std::fopen((root + ".ind").c_str(), "wb");
     std::fwrite(rest, 1, ilen, f);
     std::fclose(f);

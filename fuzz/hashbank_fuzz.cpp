@@ -11,21 +11,9 @@
 #include "series/missing.h"
 #include "series/workspace.h"
 
-namespace {
-struct Setup {
-    std::string dir;
-    Setup() {
-        dir = scratchdir("hashbank");
-        quiethost();
-        wsstart = KDate(1990, 1, 1, 13);
-        nobs = 40;
-    }
-};
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Setup setup;
-    const std::string root = setup.dir + "/z";
+    static const std::string& dir = bankscratch("hashbank");
+    const std::string root = dir + "/z";
     splitinput(data, size, {root + ".hin", root + ".hbk"});
     HashBank b(root.c_str(), 1);
     if (!b.isopen()) return 0;

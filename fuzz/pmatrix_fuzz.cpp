@@ -54,10 +54,7 @@ void writevam(const std::string& name) {
 struct Setup {
     std::string dir;
     Setup() {
-        dir = scratchdir("pmatrix");
-        quiethost();
-        wsstart = KDate(1990, 1, 1, 13);
-        nobs = 40;
+        dir = bankscratch("pmatrix");
         InScratch here(dir);
         writevam("z.vam");
     }

@@ -23,10 +23,7 @@ namespace {
 struct Setup {
     std::string dir;
     Setup() {
-        dir = scratchdir("vam");
-        quiethost();
-        wsstart = KDate(1990, 1, 1, 13);
-        nobs = 40;
+        dir = bankscratch("vam");
         vammode = 's';
     }
 };

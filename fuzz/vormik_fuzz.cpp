@@ -12,21 +12,9 @@
 #include "series/vormik.h"
 #include "series/workspace.h"
 
-namespace {
-struct Setup {
-    std::string dir;
-    Setup() {
-        dir = scratchdir("vormik");
-        quiethost();
-        wsstart = KDate(1990, 1, 1, 13);
-        nobs = 40;
-    }
-};
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Setup setup;
-    InScratch here(setup.dir);
+    static const std::string& dir = bankscratch("vormik");
+    InScratch here(dir);
     splitinput(data, size, {"vormik.dat", "macros.bin", "hist.dhs", "run.vmk"});
     Vormik b("run", "vormik.dat");
     if (!b.isopen()) return 0;
