@@ -328,6 +328,7 @@ void TMain::formShow(const std::string& file) {
     if (helpPath.empty())
         rprintf("Kuvo help file (%s) not found.\n", (progdir + "/../share/kuvo/help/index.html").c_str());
     if (showConfig && configDialog) configDialog();
+    if (openGroupStore) openGroupStore();
     showcwd();
     host_->beginCommand();
     startsession();
@@ -393,7 +394,8 @@ void TMain::applyResultsFont() {
 
 void TMain::resizeEvent(QResizeEvent* ev) {
     QMainWindow::resizeEvent(ev);
-    cmdBox_->setFixedWidth(std::max(10, centralWidget()->width() - 4));
+    // The box's width follows from Panel1's margins (client width - 4); the
+    // results font follows the width when Auto Font Size is checked.
     applyResultsFont();
 }
 

@@ -65,9 +65,11 @@ public:
     // The work area and the full screen; the primary screen's unless set.
     std::function<QRect()> workArea;
     std::function<QSize()> screenSize;
-    // Later windows: the configuration dialog shown at start, the graph
+    // Later parts: the configuration dialog shown at start, the group store
+    // opened before k.cfg is read, the graph
     // window's state at exit (maximised or minimised: true) and its place.
     std::function<void()> configDialog;
+    std::function<void()> openGroupStore;
     std::function<bool(Rect& place, bool& notNormal)> graphWindowPlace;
     // Where the per-user files go; configDir() unless set.
     std::string userDir;

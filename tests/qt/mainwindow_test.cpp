@@ -1,6 +1,7 @@
 // The main window driven offscreen: start-up with and without k.cfg, the
 // command box's Enter, history and cache, Load/Execute, the clipboard keys,
 // the settings written at exit and the shutdown.
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -107,6 +108,7 @@ private slots:
     void fileWithBlanksStaysOneName() {
         start(true);
         QFile::copy(QStringLiteral("run.add"), QStringLiteral("a b.add"));
+        finish();
         w.reset();
         w = std::make_unique<TMain>();
         w->userDir = conf->path().toStdString();
@@ -244,6 +246,22 @@ private slots:
         QVERIFY(w->qtHost().escapePressed());
         type(*w, QStringLiteral("width"));
         QVERIFY(!w->qtHost().escapePressed());
+    }
+
+    void autoFontSizeFollowsTheClientWidth() {
+        start(true);
+        const int frame = w->width() - w->centralWidget()->width();
+        for (auto [width, size] : {std::pair{699, 8}, {780, 12}, {500, 7}}) {
+            w->resize(width + frame, 500);
+            QCOMPARE(w->centralWidget()->width(), width);
+            QCOMPARE(w->results()->font().pointSize(), size);
+            QCOMPARE(w->cmdBox()->width(), width - 4);
+        }
+        w->settings().autoSize = true;
+        QAction* item = w->findChild<QAction*>(QStringLiteral("AutoFontSize"));
+        QVERIFY(item);
+        item->setChecked(false);  // unchecked: the results font's own size
+        QCOMPARE(w->results()->font().pointSize(), 7);
     }
 
     void firstRunSettings() {
