@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "series/bankopen.h"
 #include "series/databank.h"
+#include "series/groups.h"
 #include "series/kbank.h"
 #include "vevozed/dates.h"
 #include "vevozed/globals.h"
@@ -130,6 +131,8 @@ bool isSwitchText(const char* a) {
 
 // Releases the stub, the groups, the banks and the answers file (step 20).
 void release() {
+    delete grouphome;
+    grouphome = nullptr;
     if (stubFile) {
         std::fclose(stubFile);
         stubFile = nullptr;
@@ -272,6 +275,7 @@ int runVevozed(int argc, char** argv, char** envp) {
     std::set_new_handler(memoryWarning);
     TableLine& table = theTable();
     inputEnded = false;
+    groupsLoaded = 0;
     quiet = args.hasSwitch("s") || args.hasSwitch("S") || args.hasSwitch("silent") ? 1 : 0;
     table.tableFile = nullptr;
     table.pageLength = 66;
@@ -501,7 +505,14 @@ int runVevozed(int argc, char** argv, char** envp) {
     for (int i = 0; i < bankCount; ++i) conPrintf("  %d. %s\r\n", i + 1, table.altTitles[i].c_str());
     conPrintf("\r\n");
 
-    groupsLoaded = pathexists("groups.bin") ? 1 : 0;
+    // The store is read from the folder the tables are made in, and only when
+    // it is there: a comparison run never leaves a new groups.bin behind.
+    groupsLoaded = 0;
+    if (pathexists("groups.bin")) {
+        delete grouphome;
+        grouphome = new GroupHome("groups.bin");
+        groupsLoaded = 1;
+    }
 
     status = processStub(&stubFile, &table);
     if (stubFile) {
