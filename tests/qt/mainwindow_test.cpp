@@ -301,6 +301,31 @@ private slots:
         QVERIFY(ini.startsWith("; kept\n[Results]\nBold=1\nItalic=0\nUnderline=1\nStrikeOut=1\nAutoSize=0\n"));
     }
 
+    void perUserFilesGoUnderTheXdgConfigFolderOfAnyLength() {
+        // A long folder name: nothing is cut at a fixed length.
+        QTemporaryDir base;
+        const QString xdg = base.path() + QStringLiteral("/") + QString(150, QLatin1Char('x')) + QStringLiteral("/conf");
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", xdg.toLocal8Bit());
+        start(true);
+        w->userDir.clear();
+        type(*w, QStringLiteral("pwd"));
+        finish();
+        qputenv("XDG_CONFIG_HOME", saved);
+        QVERIFY(readFile(xdg + QStringLiteral("/kuvo/KREG.INI")).startsWith("[Misc]\n"));
+        QCOMPARE(readFile(xdg + QStringLiteral("/kuvo/HIST.DAT")), QByteArray("pwd\r\n"));
+    }
+
+    void resultsPaneTakesNoReturn() {
+        start(true);
+        w->results()->setPlainText(QStringLiteral("abc"));
+        w->results()->setFocus();
+        QTest::keyClick(w->results(), Qt::Key_Return);
+        QTest::keyClick(w->results(), Qt::Key_Enter);
+        QCOMPARE(w->results()->toPlainText(), QStringLiteral("abc"));
+        QVERIFY(w->cmdcache().empty());
+    }
+
     void maximisedGraphWindowIsRecordedFromTheScreen() {
         start(true);
         w->graphWindowPlace = [](Rect&, bool& notNormal) {
