@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -237,6 +238,22 @@ private slots:
         type(*w, QStringLiteral("width 8"));
         type(*w, QStringLiteral("width"));
         QVERIFY(w->resultsLines().contains(QStringLiteral("Current value of width is 8")));
+    }
+
+    void keysReachTheWindowWhileACommandRunsButStartNoCommand() {
+        start(true);
+        // As inside a long command: the engine asks for Escape, and the host
+        // handles the events waiting then (no more often than every 50 ms).
+        w->qtHost().beginCommand();
+        w->cmdBox()->setEditText(QStringLiteral("width 9"));
+        QLineEdit* le = w->cmdBox()->lineEdit();
+        QCoreApplication::postEvent(le, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+        QCoreApplication::postEvent(le, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QTest::qSleep(60);
+        QVERIFY(w->qtHost().escapePressed());
+        w->qtHost().endCommand();
+        QVERIFY(w->cmdcache().empty());  // the Return was refused, not run inside the command
+        QVERIFY(!w->resultsLines().contains(QStringLiteral("width 9")));
     }
 
     void escapeIsLatchedUntilTheNextCommand() {
