@@ -587,6 +587,13 @@ int TMain::exit1Click() {
 }
 
 void TMain::closeEvent(QCloseEvent* ev) {
+    // A close that arrives while a command runs (its events are handled
+    // between its lines) would free the banks under it: refused like Enter.
+    if (host_->busy()) {
+        host_->beep();
+        ev->ignore();
+        return;
+    }
     if (shutdown_.formClose() != 0) {
         quitting_ = false;
         ev->ignore();

@@ -251,6 +251,8 @@ private slots:
         QCoreApplication::postEvent(le, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         QTest::qSleep(60);
         QVERIFY(w->qtHost().escapePressed());
+        w->close();  // nor does the window close under the command
+        QVERIFY(w->isVisible());
         w->qtHost().endCommand();
         QVERIFY(w->cmdcache().empty());  // the Return was refused, not run inside the command
         QVERIFY(!w->resultsLines().contains(QStringLiteral("width 9")));
