@@ -8,6 +8,7 @@
 #include "command/output.h"
 #include "command/textutil.h"
 #include "command/tokens.h"
+#include "spreadsheet/excel.h"
 
 GroupMembers groupmembers = nullptr;
 
@@ -88,18 +89,7 @@ template class dlist<int16_t>;
 template class dlist<int>;
 
 int collettersnum(const char* text) {
-    auto letter = [](int c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A' + 1;
-        if (c >= 'a' && c <= 'z') return c - 'a' + 1;
-        return -1;
-    };
-    if (!text) return -1;
-    int first = letter(static_cast<unsigned char>(text[0]));
-    if (first < 0) return -1;
-    if (text[1] == 0) return first;
-    int second = letter(static_cast<unsigned char>(text[1]));
-    if (second < 0) return -1;
-    return first * 26 + second;
+    return text ? Excel::ColLettersToNum(text) : -1;
 }
 
 namespace {
