@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -143,10 +144,20 @@ struct Sheet {
     Reference<sheet::XSpreadsheet> sheet;
 };
 
+class UnoBackend;
+// Backends alive in this process, ended at exit if their owner did not.
+std::set<UnoBackend*>& live() {
+    static std::set<UnoBackend*> s;
+    return s;
+}
+
 class UnoBackend : public SheetBackend {
 public:
-    UnoBackend(bool visibleMode) : visibleMode_(visibleMode) {}
-    ~UnoBackend() override { shutdown(); }
+    UnoBackend(bool visibleMode) : visibleMode_(visibleMode) { live().insert(this); }
+    ~UnoBackend() override {
+        shutdown();
+        live().erase(this);
+    }
 
     bool connect() {
         if (!office_.start(visibleMode_)) return false;
@@ -514,6 +525,7 @@ private:
         }
     }
 
+public:
     void shutdown() {
         if (desktop_.is()) {
             try {
@@ -537,6 +549,8 @@ private:
         remote_.clear();
         office_.finish(10000);
     }
+
+private:
 
     Doc& docOf(SheetHandle h) {
         auto it = docs_.find(h);
@@ -674,6 +688,17 @@ private:
 std::unique_ptr<SheetBackend> makeUnoBackend(bool visible) {
     auto b = std::make_unique<UnoBackend>(visible);
     if (!b->connect()) return nullptr;
+    // The UNO runtime goes down at exit before the program's Excel object would:
+    // a handler registered after the runtime came up runs before it goes, and
+    // closes what is still open and ends the office while the bridge still works.
+    static const bool atExit = [] {
+        std::atexit([] {
+            theExcel.CloseExcel();
+            for (UnoBackend* b : live()) b->shutdown();
+        });
+        return true;
+    }();
+    (void)atExit;
     return b;
 }
 
