@@ -204,6 +204,8 @@ int Excel::setColWidth(const std::string& col, float width) {
     try {
         CellBlock b;
         range(col, 1, col, 1, b);
+        // The spreadsheet refuses widths beyond 255 characters.
+        if (!(width >= 0 && width <= 255)) throw SheetError("no such width");
         application->setColumnWidth(worksheet, b.col1, width);
         return 0;
     } catch (const std::exception&) {
@@ -236,6 +238,8 @@ int Excel::setRowHeight(const std::string& row, float height) {
     try {
         CellBlock b;
         range("A", rowNumber(row), "A", rowNumber(row), b);
+        // ... and heights beyond 409 points.
+        if (!(height >= 0 && height <= 409)) throw SheetError("no such height");
         application->setRowHeight(worksheet, b.row1, height);
         return 0;
     } catch (const std::exception&) {

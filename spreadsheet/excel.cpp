@@ -31,6 +31,8 @@ bool visibleWanted() {
 
 // Serial days from 1899-12-30 to a civil date.
 void civilFromSerial(double serial, int& y, int& m, int& d) {
+    // Beyond the years a sheet can show there is no date to speak of.
+    if (!(serial > -700000 && serial < 3000000)) serial = 0;
     long z = static_cast<long>(std::floor(serial)) - 25569 + 719468;  // days from 0000-03-01
     const long era = (z >= 0 ? z : z - 146096) / 146097;
     const long doe = z - era * 146097;

@@ -3,6 +3,7 @@
 // calls a block costs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -23,12 +24,14 @@ std::string said(CaptureHost& cap) {
 // An Excel object whose program is a fresh FakeBackend.
 struct FakeExcel {
     FakeBackend* fake = nullptr;
+    int made = 0;
     std::map<std::string, std::vector<std::string>> files;
     Excel xl;
     FakeExcel() {
         Excel::setBackendFactory([this](bool) {
             auto b = std::make_unique<FakeBackend>();
             fake = b.get();
+            ++made;
             b->files = files;
             return b;
         });
@@ -61,6 +64,27 @@ TEST(Excel, StartValuesAndNoProgram) {
     Excel::setBackendFactory(nullptr);
     EXPECT_EQ(xl.OpenExcel(), -1);
     EXPECT_EQ(said(cap2), "\nError:  cannot open Excel server application.\n");
+}
+
+TEST(Excel, ConnectingTwice) {
+    CaptureHost cap;
+    FakeExcel fx;
+    ASSERT_EQ(fx.xl.OpenExcel(), 0);
+    FakeBackend* first = fx.fake;
+    EXPECT_EQ(fx.xl.CheckExcelStatus(), 0);  // no workbook: no call at all
+    EXPECT_EQ(first->log, (std::vector<std::string>{"setVisible", "setScreenUpdating"}));
+    bool quitted = false;
+    first->quitSeen = &quitted;
+    ASSERT_EQ(fx.xl.OpenExcel(), 0);
+    EXPECT_TRUE(quitted);  // the old program was told to quit
+    EXPECT_EQ(fx.made, 2);
+    EXPECT_FALSE(fx.fake->vis);
+    EXPECT_FALSE(fx.fake->updating);
+    EXPECT_EQ(said(cap), "\nWarning:  Excel already is running.  Closing and reopening Excel...\n");
+    // Before it quits, the program is shown with its alerts on.
+    fx.fake->log.clear();
+    ASSERT_EQ(fx.xl.CloseExcel(), 0);
+    EXPECT_EQ(fx.xl.backend(), nullptr);
 }
 
 TEST(Excel, MissingCodes) {
@@ -211,6 +235,19 @@ TEST(Excel, OpeningFilesByPath) {
         if (c.result != 0) {
             EXPECT_EQ(fx.xl.backend(), nullptr) << c.name;  // the connection is closed
         }
+    }
+    // Names longer than any fixed buffer would hold open as well.
+    const std::string longdir = std::string(120, 'd') + "/" + std::string(120, 'e');
+    std::filesystem::create_directories(dir.path() + "/" + longdir);
+    std::ofstream(dir.path() + "/" + longdir + "/" + std::string(100, 'f') + ".xls") << "x";
+    {
+        std::filesystem::current_path(dir.path());
+        CaptureHost cap;
+        FakeExcel fx;
+        const std::string full = dir.path() + "/" + longdir + "/" + std::string(100, 'f') + ".xls";
+        fx.files[full] = {"Long"};
+        EXPECT_EQ(fx.xl.OpenWorkbook(longdir + "/" + std::string(100, 'f') + ".xls"), 0);
+        EXPECT_EQ(said(cap), "Opening " + full + "\n");
     }
     // More ".." than the working folder has levels.
     std::filesystem::current_path("/");
@@ -363,6 +400,12 @@ TEST(Excel, SetFormatItems) {
     EXPECT_EQ(xl.setRowHeight("abc", 20), -1);
     EXPECT_EQ(xl.setFormat("1A", 1, "B", 2, "bold", 1), -1);
     EXPECT_EQ(said(cap), "\nError:  in Excel setRowHeight() function.\nError:  in Excel::setFormat().\n");
+    EXPECT_EQ(xl.setColWidth("B", 256), -1);
+    EXPECT_EQ(xl.setColWidth("B", std::nanf("")), -1);
+    EXPECT_EQ(xl.setRowHeight("3", 1e30f), -1);
+    EXPECT_EQ(said(cap), "\nError:  in Excel setRowHeight() function.\nError:  in Excel::setFormat().\n"
+                         "\nError:  in Excel setColWidth() function.\n\nError:  in Excel setColWidth() function.\n"
+                         "\nError:  in Excel setRowHeight() function.\n");
     EXPECT_EQ(xl.setColWidth("B", 20), 0);
     EXPECT_EQ(fx.fake->sheetsById[fx.fake->docs.begin()->second.active].widths[2], 20);
     xl.CloseWorksheet();
