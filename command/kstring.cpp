@@ -103,6 +103,13 @@ std::vector<std::string> splittext(const std::string& text, const std::string& s
 
 int regexreplace(const std::string& text, const std::string& expr, const std::string& repl, std::string& out,
                  std::string& error) {
+    // The matcher recurses once for each character that a repetition takes,
+    // so a long text would run it out of stack; texts that came through the
+    // input line are never longer than it.
+    if (text.size() > static_cast<size_t>(MAXREPLACETEXT)) {
+        error = kformat("the text is longer than %d characters", MAXREPLACETEXT);
+        return -1;
+    }
     try {
         std::regex re(expr, std::regex::ECMAScript);
         out = std::regex_replace(text, re, repl);

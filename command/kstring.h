@@ -57,7 +57,9 @@ extern KString kstring;
 // Splits text at every character of seps; empty pieces are dropped.
 std::vector<std::string> splittext(const std::string& text, const std::string& seps);
 // Replaces every match of the ECMAScript expression in text ($1 ... $9, $& in
-// the replacement): 0 with the new text, or -1 with the reason in error.
+// the replacement): 0 with the new text, or -1 with the reason in error (a bad
+// expression, or a text longer than MAXREPLACETEXT characters).
+constexpr int MAXREPLACETEXT = 2999;
 int regexreplace(const std::string& text, const std::string& expr, const std::string& repl, std::string& out,
                  std::string& error);
 

@@ -51,6 +51,14 @@ TEST(KStringReplace, EcmaScriptWithGroupReferences) {
     }
 }
 
+TEST(KStringReplace, TextsLongerThanTheInputLineAreRefused) {
+    // A repetition over a long text would take the matcher's stack.
+    std::string out, err;
+    EXPECT_EQ(regexreplace(std::string(2999, 'a'), "(a|b)*", "x", out, err), 0);
+    EXPECT_EQ(regexreplace(std::string(100000, 'a'), "(a|b)*", "x", out, err), -1);
+    EXPECT_EQ(err, "the text is longer than 2999 characters");
+}
+
 TEST(KStringReplace, ABadExpressionIsReportedAndChangesNothing) {
     CaptureHost cap;
     kstring.set("r", "abc");
