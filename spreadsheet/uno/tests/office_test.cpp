@@ -125,6 +125,13 @@ TEST(Office, FormatsReachTheSavedFiles) {
     ASSERT_EQ(xl.SaveAs("out", "csv", 2), 0) << said(cap);
     EXPECT_EQ(fileText(dir.path() + "/out.csv"), ",\n,1.50\n,2.25\n,-3.00\n");
     ASSERT_EQ(xl.SaveAs("out.xlsx", "", 2), 0) << said(cap);
+    // Tab-separated text, and the same in UTF-16.
+    ASSERT_EQ(xl.SaveAs("tabs", "TextWindows", 2), 0) << said(cap);
+    EXPECT_EQ(fileText(dir.path() + "/tabs.txt"), "\t\n\t1.50\n\t2.25\n\t-3.00\n");
+    ASSERT_EQ(xl.SaveAs("wide", "unicodetext", 2), 0) << said(cap);
+    const std::string wide = fileText(dir.path() + "/wide.txt");
+    const std::string tab16("\t\0", 2), one16("1\0.\0" "5\0" "0\0", 8);
+    EXPECT_NE(wide.find(tab16 + one16), std::string::npos);
     CaptureHost cap2;
     ASSERT_EQ(xl.SaveAs("old", "excel5", 2), 0) << said(cap2);
     EXPECT_EQ(said(cap2), "Warning:  excel5 is written in the Excel 97 format.\n");
