@@ -129,13 +129,13 @@ int Excel::OpenWorkbook(const std::string& name) {
     if (hasWorksheet && CloseWorksheet() != 0) return -1;
     if (hasChart && CloseChart() != 0) return -1;
     if (name.empty()) {
+        // A new workbook that could not be made is a failure, not a success.
         try {
-            CreateNew("", "wb", "", "");
+            return CreateNew("", "wb", "", "") != 0 ? -1 : 0;
         } catch (const std::exception&) {
             rprintf("\nError:  cannot open new Excel file.\n");
             return -1;
         }
-        return 0;
     }
     try {
         hasWorkbook = true;

@@ -192,6 +192,7 @@ TEST(Excel, WorkbooksAndWorksheets) {
     EXPECT_EQ(xl.OpenWorksheet("data-2"), 0);  // names ignore case
     xl.getWorksheetName(name);
     EXPECT_EQ(name, "Data-2");
+    EXPECT_EQ(xl.openSheetKind(), 1);  // found after other sheets, and open as a worksheet
     EXPECT_EQ(xl.OpenWorksheet("2"), 0);
     EXPECT_EQ(xl.OpenWorksheet("nosuch"), -1);
     EXPECT_FALSE(xl.worksheetOpen());
@@ -200,6 +201,18 @@ TEST(Excel, WorkbooksAndWorksheets) {
                           "\nError:  Cannot open sheet \"nosuch\".\n");
     EXPECT_EQ(xl.OpenChart(""), -1);  // no chart sheets: number 1 is missing
     EXPECT_EQ(xl.chartCount(), 0);
+}
+
+TEST(Excel, AnEmptyNameOpensANewWorkbook) {
+    CaptureHost cap;
+    FakeExcel fx;
+    ASSERT_EQ(fx.xl.OpenWorkbook(""), 0);
+    EXPECT_TRUE(fx.xl.worksheetOpen());
+    fx.fake->failOn = "newDocument";
+    EXPECT_EQ(fx.xl.OpenWorkbook(""), -1);  // the failure is not reported as success
+    EXPECT_EQ(said(cap), "Warning:  Workbook already is open.  Closing and continuing....\n"
+                         "Warning:  closing Untitled 1 without saving.\n"
+                         "\nError:  cannot create new Excel workbook.\n");
 }
 
 TEST(Excel, OpeningFilesByPath) {
