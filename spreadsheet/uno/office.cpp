@@ -117,12 +117,14 @@ void OfficeProcess::finish(int ms) {
         while (running() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         // Whatever of the office's group is still there after the wait goes now.
-        kill(-group, SIGKILL);
+        const bool killed = kill(-group, SIGKILL) == 0;
         if (pid > 0) {
             int status = 0;
             waitpid(pid, &status, 0);
             pid = 0;
         }
+        // A killed office leaves its pipe behind.
+        if (killed) unlink(("/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + pipe).c_str());
     }
     if (!profile.empty()) {
         std::error_code ec;
