@@ -429,6 +429,33 @@ TEST(Excel, SetFormatItems) {
                           "Error:  in \"Excel::setColWidth()\",\nworksheet is not open.\n");
 }
 
+TEST(Excel, DeletingColumnsAndRows) {
+    CaptureHost cap;
+    FakeExcel fx;
+    ASSERT_EQ(fx.xl.CreateNew("", "wb", "", ""), 0);
+    const float v[3] = {1, 2, 3};
+    ASSERT_EQ(fx.xl.WriteNumberArray("A", 1, 'r', 3, v, 0), 0);
+    ASSERT_EQ(fx.xl.WriteNumberArray("A", 2, 'r', 3, v, 0), 0);
+    ASSERT_EQ(fx.xl.deleteCol("B"), 0);
+    EXPECT_EQ(fx.at(1, 2).value.number, 3);
+    ASSERT_EQ(fx.xl.deleteRow("1"), 0);
+    EXPECT_EQ(fx.at(1, 1).value.number, 1);
+    EXPECT_EQ(fx.at(1, 2).value.number, 3);
+    EXPECT_EQ(fx.at(2, 1).value.kind, CellValue::Empty);
+    EXPECT_EQ(said(cap), "");
+    EXPECT_EQ(fx.xl.deleteRow("x"), -1);
+    EXPECT_EQ(fx.xl.deleteCol("1"), -1);
+    EXPECT_EQ(said(cap), "\nError:  in Excel deleteRow() function.\n\nError:  in Excel deleteCol() function.\n");
+    fx.xl.CloseWorksheet();
+    CaptureHost cap2;
+    EXPECT_EQ(fx.xl.deleteCol("B"), -1);
+    EXPECT_EQ(fx.xl.deleteRow("2"), -1);
+    EXPECT_EQ(fx.xl.setRowHeight("2", 20), -1);
+    EXPECT_EQ(said(cap2), "Error:  in \"Excel::deleteCol()\",\nworksheet is not open.\n"
+                          "Error:  in \"Excel::deleteRow()\",\nworksheet is not open.\n"
+                          "Error:  in \"Excel::setRowHeight()\",\nworksheet is not open.\n");
+}
+
 TEST(Excel, FormatCellAppliesTheSetItemsInOrder) {
     CaptureHost cap;
     FakeExcel fx;

@@ -95,6 +95,12 @@ TEST(Office, BlockRoundTripWithMissingValuesAndDates) {
     std::vector<float> back(200);
     ASSERT_EQ(xl.ReadNumberArray("A", 5, 'd', 200, back.data(), false), 0) << said(cap);
     for (int i = 0; i < 200; ++i) ASSERT_EQ(back[static_cast<size_t>(i)], v[static_cast<size_t>(i)]) << i;
+    // Deleting a row moves the rows below it up.
+    ASSERT_EQ(xl.deleteRow("5"), 0) << said(cap);
+    ASSERT_EQ(xl.ReadNumberArray("A", 5, 'd', 2, back.data(), false), 0) << said(cap);
+    EXPECT_EQ(back[0], v[1]);
+    EXPECT_EQ(back[1], v[2]);
+    ASSERT_EQ(xl.setRowHeight("5", 30), 0) << said(cap);
     std::vector<float> row(100);
     ASSERT_EQ(xl.ReadNumberArray("CX", 2, 'l', 100, row.data(), false), 0) << said(cap);
     EXPECT_EQ(row[0], v[99]);
