@@ -3,6 +3,7 @@
 // and the expression of %eval that is too long for the input line.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,14 @@ TEST(PctFunctions, ValuesTooLongForTheLineAreRefusedWithoutBuildingThem) {
     std::string out;
     for (const auto& l : cap.lines()) out += l + "\n";
     EXPECT_NE(out.find("\"%eval()\", the expression is longer than"), std::string::npos) << out;
+}
+
+TEST(PctFunctions, DateAndTimeInTheShortForms) {
+    // The C locale's short date and long time: 12/17/26 and 07:12:05.
+    Result d = pct("%date");
+    Result t = pct("%time");
+    EXPECT_TRUE(std::regex_match(d.value, std::regex(R"(\d\d/\d\d/\d\d)"))) << d.value;
+    EXPECT_TRUE(std::regex_match(t.value, std::regex(R"(\d\d:\d\d:\d\d)"))) << t.value;
 }
 
 TEST(PctFunctions, EveryNameIsTriedInTableOrder) {
