@@ -29,6 +29,7 @@
 #include "series/missing.h"
 #include "series/rhs.h"
 #include "series/workspace.h"
+#include "spreadsheet/excel.h"
 
 namespace {
 
@@ -445,7 +446,7 @@ int math2(Call& c) {
     return 0;
 }
 
-// ---- spreadsheet column letters and the unconnected spreadsheet
+// ---- spreadsheet column letters and the spreadsheet object
 
 std::string colletters(int n) {
     if (n < 1 || n > 256) return "-1";
@@ -472,9 +473,18 @@ int xlcol(Call& c) {
     return 0;
 }
 
-// Without a spreadsheet connection the getters answer as an unconnected one.
+// What the spreadsheet object read last; nothing here changes it. Its date
+// label is not kept by the object, so %xlgdate is empty.
 int spreadsheet(Call& c) {
-    c.value = c.k == 'n' ? "-1" : "";
+    switch (c.k) {
+    case 's': c.value = theExcel.getLastString(); break;
+    case 'd': c.value = theExcel.dateText(0); break;
+    case 'y': c.value = theExcel.getYear(); break;
+    case 'q': c.value = theExcel.getQuarter(); break;
+    case 'm': c.value = theExcel.getMonth(); break;
+    case 'a': c.value = theExcel.getDay(); break;
+    default: c.value.clear(); break;
+    }
     return 0;
 }
 
@@ -731,13 +741,13 @@ const PctEntry table[] = {
     {"rdates2", 0, datefn, 'l'},
     {"rdate3", 0, datefn, 'l'},
     {"rdates3", 0, datefn, 'l'},
-    {"xls", 0, spreadsheet, 0},
-    {"xldate", 0, spreadsheet, 'n'},
+    {"xls", 0, spreadsheet, 's'},
+    {"xldate", 0, spreadsheet, 'd'},
     {"xlgdate", 0, spreadsheet, 0},
-    {"xlyear", 0, spreadsheet, 'n'},
-    {"xlquarter", 0, spreadsheet, 'n'},
-    {"xlmonth", 0, spreadsheet, 'n'},
-    {"xlday", 0, spreadsheet, 'n'},
+    {"xlyear", 0, spreadsheet, 'y'},
+    {"xlquarter", 0, spreadsheet, 'q'},
+    {"xlmonth", 0, spreadsheet, 'm'},
+    {"xlday", 0, spreadsheet, 'a'},
     {"mainfontname", 0, font, 0},
     {"mainfontsize", 0, font, 1},
     {"mainfontcolor", 0, font, 2},
