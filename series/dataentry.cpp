@@ -1,0 +1,450 @@
+// The data-entry commands: series typed as numbers after the command, one at a
+// time or in columns, updates by expression and the frequency commands. Every
+// series they make goes to the workspace bank with its frequency set first.
+#include "series/dataentry.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "command/datecmds.h"
+#include "command/output.h"
+#include "command/tokens.h"
+#include "series/getseries.h"
+#include "series/groupspec.h"
+#include "series/missing.h"
+#include "series/prcmd.h"
+#include "series/rhs.h"
+#include "series/savefiles.h"
+#include "series/workspace.h"
+
+namespace {
+FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
+
+// A read interrupted by Escape or a cancelled question stops the script.
+constexpr int ABORTSTATUS = CMD_ESC;
+
+int store(const char* name, const float* x) {
+    if (wssetfreq(curfreq) < 0) return -1;
+    return wsaddser(name, x) < 0 ? -1 : 0;
+}
+
+// The name line of data and monup, shown unless the line was typed or echoed.
+void showname(const char* name) {
+    if (boxinput != 'y' && !addprintflag) rprintf("data %-20s\n", name);
+}
+
+int junk() {
+    rprintf("\nError:  in data command, %s.\n", "Junk on data line\n");
+    return -1;
+}
+
+// The array holds WORKLEN values; a block that runs past it is refused
+// rather than written beyond the array.
+int toomany() {
+    rprintf("\nError:  in data command, more than %d values from the workspace start.\n", WORKLEN);
+    return -1;
+}
+
+void fillmissing(float* x, int n) {
+    for (int i = 0; i < n; ++i) x[i] = MISSING;
+}
+}  // namespace
+
+int readdata(float* x, CmdSource* src) {
+    FILE* fp = fpof(src);
+    char tok[LINEBUF_SIZE];
+    int idx = 0;
+    bool dated = false;  // the start date was on the command line
+    int k = gettoken(tok, fp, 0, 78);
+    if (k == TK_NUMBER) {
+        const double date = std::strtod(tok, nullptr);
+        idx = obsno(date);
+        if (idx == -1) {
+            rprintf("\nError:  the data series that you are attempting to read\nbegins in %f, but the workspace begins in %d.\n",
+                    date, wsbaseyear);
+            return -1;
+        }
+        while (idx < 0) {
+            getnum(fp);
+            ++idx;
+        }
+        dated = true;
+    } else {
+        ungettoken();
+    }
+
+    // Returns 1 when a value line follows, 0 at the end of the data, or a status.
+    auto linestart = [&]() -> int {
+        for (;;) {
+            int kk = gettoken(tok, fp, 0, 78);
+            if (kk == TK_EOL) continue;
+            if (kk == TK_ABORT) return ABORTSTATUS;
+            if (kk == TK_WORD || kk == TK_STRING || kk == TK_EOF) {
+                ungettoken();
+                return 0;
+            }
+            if (kk == ';') return 0;
+            if (kk != TK_NUMBER) return junk();
+            idx = obsno(std::strtod(tok, nullptr));
+            if (idx < 0) {
+                rprintf("Date before beginning of workspace\n");
+                skipline(fp);
+                continue;
+            }
+            return 1;
+        }
+    };
+
+    if (!dated) {
+        int r = linestart();
+        if (r != 1) return r;
+    }
+    bool negate = false;
+    for (;;) {
+        k = gettoken(tok, fp, 0, 78);
+        if (k == TK_NUMBER || k == '?') {
+            if (idx >= WORKLEN) return toomany();
+            float v = MISSING;
+            if (k == TK_NUMBER) {
+                double d = std::strtod(tok, nullptr);
+                v = static_cast<float>(negate ? -d : d);
+            }
+            x[idx++] = v;
+            negate = false;
+        } else if (k == '-') {
+            if (negate && idx > 0) {
+                x[idx - 1] = -x[idx - 1];
+                negate = false;
+            } else {
+                negate = true;
+            }
+        } else if (k == TK_EOL) {
+            if (dated) continue;
+            int r = linestart();
+            if (r != 1) return r;
+        } else if (k == ';') {
+            return 0;
+        } else if (k == TK_EOF) {
+            ungettoken();
+            return 0;
+        } else if (k == TK_ABORT) {
+            return ABORTSTATUS;
+        } else {
+            return junk();
+        }
+    }
+}
+
+CmdStatus datacmd(CmdSource* src, const CmdEntry&) {
+    static float x[WORKLEN];
+    char name[80];
+    if (gettoken(name, fpof(src), 0, 78) != TK_WORD) {
+        rprintf("No name on data command.\n");
+        okcancel("Hit a key to continue", "");
+        return CMD_ERR;
+    }
+    showname(name);
+    fillmissing(x, MAXOBS);
+    x[MAXOBS] = 0.0f;
+    int r = readdata(x, src);
+    if (r != 0) {
+        rprintf("\nError:  in data command.\n");
+        return r;
+    }
+    return store(name, x);
+}
+
+CmdStatus updatecmd(CmdSource* src, const CmdEntry&) {
+    static float x[WORKLEN];
+    char name[80];
+    if (gettoken(name, fpof(src), 0, 78) != TK_WORD) {
+        rprintf("No name on data command.\n");
+        return CMD_ERR;
+    }
+    fillmissing(x, WORKLEN);
+    if (getseries(name, x, nullptr, src, 1) != 0) return CMD_ERR;
+    // What was read before an error or a cancel is kept, but the script must
+    // learn of the failure: the reader's status is the command's.
+    const int r = readdata(x, src);
+    if (store(name, x) != 0) return CMD_ERR;
+    if (saveflag == 'y') {
+        int p = prseries(name, 'n', nullptr, src);
+        if (p != 0) return p;
+    }
+    return r;
+}
+
+CmdStatus monupcmd(CmdSource* src, const CmdEntry&) {
+    static float x[WORKLEN];
+    FILE* fp = fpof(src);
+    char name[80], tok[LINEBUF_SIZE];
+    if (gettoken(name, fp, 0, 78) != TK_WORD) {
+        rprintf("No name on data command\n");
+        return CMD_ERR;
+    }
+    showname(name);
+    fillmissing(x, WORKLEN);
+    if (getseries(name, x, nullptr, src, 1) != 0) return CMD_ERR;
+    int k = 0;
+    for (;;) {
+        k = gettoken(tok, fp, 0, 78);
+        if (k == TK_EOL) continue;
+        if (k == TK_ABORT) return ABORTSTATUS;
+        if (k == TK_WORD || k == TK_STRING || k == ';' || k == TK_EOF) break;
+        if (k != TK_NUMBER) {
+            rprintf("Junk on data line\n");
+            return CMD_ERR;
+        }
+        int idx = obsno(std::strtod(tok, nullptr));
+        if (idx < 0 || idx >= MAXOBS) {
+            rprintf("Error in date on data line.\n");
+            return CMD_ERR;
+        }
+        x[idx] = MISSING;
+        int inquarter = 0;
+        bool negate = false;
+        for (;;) {
+            k = gettoken(tok, fp, 0, 78);
+            if (k == '-') {
+                negate = true;
+                continue;
+            }
+            if (k != TK_NUMBER) break;
+            double v = std::strtod(tok, nullptr);
+            if (negate) v = -v;
+            negate = false;
+            x[idx] = static_cast<float>(static_cast<double>(x[idx]) + v);
+            if (++inquarter == 3) {
+                x[idx] = static_cast<float>(static_cast<double>(x[idx]) / 3.0);
+                inquarter = 0;
+                ++idx;
+                if (idx >= MAXOBS) {
+                    rprintf("Error in date on data line.\n");
+                    return CMD_ERR;
+                }
+                x[idx] = MISSING;
+            }
+        }
+        if (inquarter != 0) {
+            if (k == TK_EOL)
+                rprintf("All observations for a quarter must be on the same line.\n");
+            else
+                rprintf("all observations for a quarter must be on the same line.\n");
+            return CMD_ERR;
+        }
+        if (k == TK_EOL) continue;
+        if (k == TK_ABORT) return ABORTSTATUS;
+        if (k == TK_WORD || k == TK_STRING || k == ';' || k == TK_EOF) break;
+        rprintf("Junk on data line\n");
+        return CMD_ERR;
+    }
+    if (k != ';') ungettoken();
+    return store(name, x) != 0 ? CMD_ERR : CMD_OK;
+}
+
+namespace {
+int matformat() {
+    rprintf("format: matdata <rootname(group)> <start_date>\n");
+    return CMD_ERR;
+}
+
+// matdata root(group) date: one line of values per member of the group.
+int matroot(CmdSource* src) {
+    static float x[WORKLEN];
+    FILE* fp = fpof(src);
+    char root[80], tok[LINEBUF_SIZE];
+    if (gettoken(root, fp, 0, 78) != TK_WORD) return matformat();
+    if (gettoken(tok, fp, 0, 2) != '(') return matformat();
+    std::vector<int16_t> members;
+    if (readgroup(src, nullptr, members) < 0) return CMD_ERR;
+    if (gettoken(tok, fp, 0, 78) != TK_NUMBER) return matformat();
+    const int start = obsno(std::strtod(tok, nullptr));
+    // A start outside the workspace would place values outside the array.
+    if (start < 0 || start >= MAXOBS) {
+        rprintf("Observation outside range of workspace bank. %s\n", tok);
+        return CMD_ERR;
+    }
+    const int freq = curfreq;
+    skipline(fp);
+    for (int16_t m : members) {
+        if (m <= 0) continue;
+        fillmissing(x, WORKLEN);
+        int idx = start;
+        int sign = 0;
+        for (;;) {
+            int k = gettoken(tok, fp, 0, 78);
+            if (k == TK_NUMBER || (k == '?' && sign == 0)) {
+                if (idx < MAXOBS) {
+                    double v = k == '?' ? static_cast<double>(MISSING) : std::strtod(tok, nullptr);
+                    x[idx] = static_cast<float>(sign < 0 ? -v : v);
+                }
+                ++idx;
+                sign = 0;
+                continue;
+            }
+            if (sign != 0) return matformat();
+            if (k == '+' || k == '-') {
+                sign = k == '-' ? -1 : 1;
+                continue;
+            }
+            if (k == TK_EOL) break;
+            if (k == TK_EOF || k == TK_ABORT) {
+                rprintf("Insufficient data lines\n");
+                return matformat();
+            }
+            skipline(fp);
+            break;
+        }
+        std::string name = kformat("%s%d", root, static_cast<int>(m));
+        curfreq = freq;
+        if (store(name.c_str(), x) != 0) return CMD_ERR;
+    }
+    return CMD_OK;
+}
+}  // namespace
+
+CmdStatus matdatacmd(CmdSource* src, const CmdEntry& e) {
+    constexpr int MAXCOLS = 20;
+    static float cols[MAXCOLS][WORKLEN];
+    FILE* fp = fpof(src);
+    char tok[LINEBUF_SIZE];
+    int k = gettoken(tok, fp, 0, 78);
+    if (k == TK_WORD) {
+        ungettoken();
+        return matroot(src);
+    }
+    bool dated = false;
+    int idx = 0;
+    int freq = curfreq;
+    if (k == TK_NUMBER) {
+        dated = true;
+        idx = obsno(std::strtod(tok, nullptr)) - 1;
+        freq = curfreq;
+        skipline(fp);
+    } else if (k != TK_EOL) {
+        skipline(fp);
+    }
+    std::vector<std::string> names;
+    for (;;) {
+        k = gettoken(tok, fp, 0, 78);
+        if (k != TK_WORD) break;
+        if (static_cast<int>(names.size()) == MAXCOLS) {
+            rprintf("No more than 20 series allowed on matdat command.\n");
+            return CMD_ERR;
+        }
+        names.emplace_back(tok);
+    }
+    if (k != TK_EOL) ungettoken();
+    const int ncols = static_cast<int>(names.size());
+    for (int c = 0; c < ncols; ++c) fillmissing(cols[c], WORKLEN);
+
+    for (;;) {
+        if (dated) {
+            ++idx;
+        } else {
+            k = gettoken(tok, fp, 0, 78);
+            if (k == TK_EOL) continue;
+            if (k != TK_NUMBER) {
+                if (k != ';') ungettoken();
+                break;
+            }
+            idx = obsno(std::strtod(tok, nullptr));
+            freq = curfreq;
+        }
+        if (idx >= nobs) {
+            rprintf("Observation outside range of workspace bank. %s\n", lasttoken);
+            return CMD_ERR;
+        }
+        if (idx < 0) {
+            rprintf("Observation outside range of workspace bank. %s\n", lasttoken);
+            skipline(fp);
+            if (dated) continue;
+            break;
+        }
+        for (int c = 0; c < ncols; ++c) cols[c][idx] = static_cast<float>(getnum(fp));
+        k = gettoken(tok, fp, 0, 78);
+        if (k == ';') break;
+        if (k == TK_EOL) continue;
+        ungettoken();
+        break;
+    }
+
+    static float old[WORKLEN];
+    for (int c = 0; c < ncols; ++c) {
+        if (e.k1 == 'u') {
+            fillmissing(old, WORKLEN);
+            if (getseries(names[static_cast<size_t>(c)].c_str(), old, nullptr, nullptr, 1) != 0) return CMD_ERR;
+            for (int t = 0; t < nobs; ++t)
+                if (!ismissing(cols[c][t])) old[t] = cols[c][t];
+            std::memcpy(cols[c], old, sizeof old);
+        }
+        curfreq = freq;
+        if (store(names[static_cast<size_t>(c)].c_str(), cols[c]) != 0) return CMD_ERR;
+    }
+    return CMD_OK;
+}
+
+CmdStatus bupcmd(CmdSource* src, const CmdEntry&) {
+    static float x[WORKLEN], v[WORKLEN];
+    FILE* fp = fpof(src);
+    char name[80], tok[80];
+    if (gettoken(name, fp, 0, 78) != TK_WORD) {
+        rprintf("Bad format; see help menu\n");
+        return CMD_ERR;
+    }
+    fillmissing(x, WORKLEN);
+    if (getseries(name, x, nullptr, src, 1) != 0) fillmissing(x, WORKLEN);
+    if (gettoken(tok, fp, 0, 2) != '=') {
+        rprintf("Supplied = sign\n");
+        ungettoken();
+    }
+    static char text[LINEBUF_SIZE];
+    char* cur = text;
+    int r = rhs(v, src, cur, text + sizeof text);
+    if (r == CMD_ERR) {
+        rprintf("Error in bup command; check parentheses.\n");
+        return CMD_ERR;
+    }
+    if (r == CMD_ESC) return CMD_ESC;
+    for (int t = 0; t < nobs; ++t)
+        if (!ismissing(v[t])) x[t] = v[t];
+    return store(name, x) != 0 ? CMD_ERR : CMD_OK;
+}
+
+CmdStatus freqcmd(CmdSource* src, const CmdEntry&) {
+    static float x[WORKLEN];
+    FILE* fp = fpof(src);
+    char name[80], tok[80];
+    if (gettoken(name, fp, 0, 78) != TK_WORD) return CMD_ERR;
+    if (getseries(name, x, nullptr, src, 1) != 0) return CMD_ERR;
+    if (gettoken(tok, fp, 0, 78) != TK_NUMBER) {
+        ungettoken();
+        rprintf("%s has %d observations per year.\n", name, curfreq);
+        skipcmd(fp);
+        return CMD_OK;
+    }
+    curfreq = std::atoi(tok);
+    return store(name, x) != 0 ? CMD_ERR : CMD_OK;
+}
+
+CmdStatus dfreqcmd(CmdSource* src, const CmdEntry&) {
+    char tok[80];
+    int k = gettoken(tok, fpof(src), 0, 78);
+    if (k == TK_NUMBER) {
+        int n = std::atoi(tok);
+        if (n == 0 || n == 1 || n == 2 || n == 4 || n == 6 || n == 12) {
+            dfreq = n;
+            return CMD_OK;
+        }
+        rprintf("\n.incorrect frequency %d\n", n);
+        return CMD_ERR;
+    }
+    if (k == TK_EOL || k == TK_EOF || k == ';') {
+        rprintf("\ndefault frequncy: %d\n", dfreq);
+        return CMD_OK;
+    }
+    rprintf("\ndfreq format: dfreq [0|1|2|4|6|12]\n");
+    return CMD_ERR;
+}

@@ -1,0 +1,18 @@
+// The data-entry commands: typed series (data, update, monup), columns of
+// series (matdata, matup), update by expression (bupdate), a series'
+// frequency (frequency) and the default frequency of new series (dfreq).
+#pragma once
+
+#include "command/cmdtable.h"
+
+// Reads data lines into x (WORKLEN floats indexed from the workspace start):
+// 0, -1 after a message, or the stop code met while reading (27, 18).
+int readdata(float* x, CmdSource* src);
+
+CmdStatus datacmd(CmdSource* src, const CmdEntry& e);
+CmdStatus updatecmd(CmdSource* src, const CmdEntry& e);
+CmdStatus monupcmd(CmdSource* src, const CmdEntry& e);
+CmdStatus matdatacmd(CmdSource* src, const CmdEntry& e);
+CmdStatus bupcmd(CmdSource* src, const CmdEntry& e);
+CmdStatus freqcmd(CmdSource* src, const CmdEntry& e);
+CmdStatus dfreqcmd(CmdSource* src, const CmdEntry& e);
