@@ -20,6 +20,7 @@
 #include "regression/regress.h"
 #include "regression/share.h"
 #include "regression/sur.h"
+#include "series/dataentry.h"
 #include "series/groups.h"
 
 namespace {
@@ -28,7 +29,7 @@ const CmdEntry table[] = {
     {"f", Match::Exact, 0, fcmd, 0, 0, 0, nullptr, 1},
     {"string", Match::Prefix, 3, stringcmd, 0, 0, 0, nullptr, 1},
     {"vf", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 1},
-    {"data", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 1},
+    {"data", Match::Prefix, 2, datacmd, 0, 0, 0, nullptr, 1},
     {"fdates", Match::Prefix, 3, fdatescmd, 0, 0, 0, nullptr, 1},
     {"vdata", Match::Prefix, 2, vamcmd, 0, 0, 0, nullptr, 1},
     {"vupdate", Match::Prefix, 3, vamcmd, 0, 0, 0, nullptr, 1},
@@ -37,10 +38,10 @@ const CmdEntry table[] = {
     {"mc", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 1},
     {"add", Match::Prefix, 2, addcmd, 0, 0, 0, nullptr, 1},
     {"a", Match::Exact, 0, addcmd, 0, 0, 0, nullptr, 1},
-    {"matdata", Match::Prefix, 4, nullptr, 'd', 0, 0, nullptr, 1},
+    {"matdata", Match::Prefix, 4, matdatacmd, 'd', 0, 0, nullptr, 1},
     {"matin", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 1},
     {"matin5", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 1},
-    {"matup", Match::Prefix, 4, nullptr, 'u', 0, 0, nullptr, 1},
+    {"matup", Match::Prefix, 4, matdatacmd, 'u', 0, 0, nullptr, 1},
     {"regress", Match::Prefix, 1, rcmd, 0, 0, 0, nullptr, 1},
     {"if", Match::Exact, 0, ifcmd, 0, 0, 0, nullptr, 1},
     {"return", Match::Exact, 0, returncmd, 0, 0, 0, nullptr, 1},
@@ -102,7 +103,7 @@ const CmdEntry table[] = {
     {"b", Match::Exact, 0, bankcmd, 'w', 0, 0, nullptr, 2},
     {"bj", Match::Exact, 0, bjcmd, 0, 0, 0, nullptr, 2},
     {"btitle", Match::Prefix, 2, btitlecmd, 0, 0, 0, nullptr, 2},
-    {"bupdate", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 2},
+    {"bupdate", Match::Prefix, 2, bupcmd, 0, 0, 0, nullptr, 2},
     {"ls", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
     {"ctrl", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 2},
     {"catch", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 2},
@@ -127,8 +128,8 @@ const CmdEntry table[] = {
     {"diagextract", Match::Prefix, 4, vamcmd, 0, 0, 0, nullptr, 2},
     {"flow", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 2},
     {"format", Match::Exact, 0, formatcmd, 0, 0, 0, nullptr, 2},
-    {"frequency", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 2},
-    {"dfreq", Match::Prefix, 3, nullptr, 0, 0, 0, nullptr, 2},
+    {"frequency", Match::Prefix, 2, freqcmd, 0, 0, 0, nullptr, 2},
+    {"dfreq", Match::Prefix, 3, dfreqcmd, 0, 0, 0, nullptr, 2},
     {"decs", Match::Exact, 0, decscmd, 0, 0, 0, nullptr, 2},
     {"d", Match::Exact, 0, decscmd, 0, 0, 0, nullptr, 2},
     {"width", Match::Prefix, 1, widthcmd, 0, 0, 0, nullptr, 2},
@@ -189,7 +190,7 @@ const CmdEntry table[] = {
     {"matty", Match::Prefix, 4, nullptr, 0, 0, 0, nullptr, 3},
     {"matpr", Match::Prefix, 4, nullptr, 0, 0, 0, nullptr, 3},
     {"gridtype", Match::Fixed, 6, nullptr, 0, 0, 0, nullptr, 3},
-    {"monup", Match::Prefix, 3, nullptr, 0, 0, 0, nullptr, 3},
+    {"monup", Match::Prefix, 3, monupcmd, 0, 0, 0, nullptr, 3},
     {"mplot", Match::Prefix, 2, nullptr, 'y', 'n', 'n', nullptr, 3},
     {"mgraph", Match::Prefix, 2, nullptr, 'y', 'n', 'n', nullptr, 3},
     {"nl", Match::Exact, 0, nlcmd, 0, 0, 0, nullptr, 3},
@@ -257,7 +258,7 @@ const CmdEntry table[] = {
     {"timer", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 4},
     {"timestamp", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 4},
     {"ts", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 4},
-    {"update", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 4},
+    {"update", Match::Prefix, 2, updatecmd, 0, 0, 0, nullptr, 4},
     {"wsi", Match::Exact, 0, wsicmd, 0, 0, 0, nullptr, 4},
     {"vam", Match::Exact, 0, bankcmd, 'v', 0, 0, nullptr, 4},
     {"v", Match::Exact, 0, bankcmd, 'v', 0, 0, nullptr, 4},

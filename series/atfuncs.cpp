@@ -6,6 +6,7 @@
 #include "command/output.h"
 #include "command/tokens.h"
 #include "series/atinterp.h"
+#include "series/chainindex.h"
 #include "series/atrandom.h"
 #include "series/atstats.h"
 #include "series/elemfuncs.h"
@@ -51,16 +52,16 @@ const AtEntry table[] = {
     {"mtoqmin", atconvdown, convdownarg(3, 'i', 4), 0},
     {"mtoqs", atconvdown, convdownarg(3, 's', 4), 0},
     {"normal", atrand, 'n', 0},
-    {"pchain", nullptr, 'p', 0},
-    {"pchwt", nullptr, 'p', 0},
+    {"pchain", atchain, 'p', 0},
+    {"pchwt", atchwt, 'p', 0},
     {"pcl", atpcl, 0, 0},
     {"pct", atdiff, 'p', 0},
     {"gr", atdiff, 'p', 0},
     {"peak", atpeak, 0, 0},
     {"pos", atelem, 'p', 0},
     {"pow", atpow, 0, 0},
-    {"qchain", nullptr, 'q', 0},
-    {"qchwt", nullptr, 'q', 0},
+    {"qchain", atchain, 'q', 0},
+    {"qchwt", atchwt, 'q', 0},
     {"qtoa", atconvdown, convdownarg(4, 'n', 1), 0},
     {"qtoae", atconvdown, convdownarg(4, 'y', 1), 0},
     {"qtoamax", atconvdown, convdownarg(4, 'x', 1), 0},
