@@ -1,0 +1,81 @@
+// @agg(code): the sum of every series whose name is the code followed by one
+// or more further digits, for classifications whose codes refine by digits.
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "command/output.h"
+#include "command/tokens.h"
+#include "platform/host.h"
+#include "series/atfuncs.h"
+#include "series/atsums.h"
+#include "series/databank.h"
+#include "series/getseries.h"
+#include "series/kbank.h"
+#include "series/missing.h"
+#include "series/workspace.h"
+
+int atagg(float* result, CmdSource* src, char*& cursor, int) {
+    static float W[WORKLEN];
+    auto fail = []() { return aterror("@agg"); };
+    char arg[80], close[80];
+    if (atopen(src, cursor) != 0 || attoken(arg, 78, src, cursor, TK_WORD) != TK_WORD ||
+        attoken(close, 78, src, cursor, ')') != ')') {
+        rprintf("\nError:  in @agg() function.\n");
+        return fail();
+    }
+    std::string code = arg;
+    size_t cut = code.size();
+    while (cut > 0 && std::isdigit(static_cast<unsigned char>(code[cut - 1]))) --cut;
+    std::string stem = code.substr(0, cut);
+    if (stem.empty() || cut == code.size()) {
+        rprintf("\nError:  in @agg() function.\n");
+        rprintf("\"%s\" is not a valid argument.\n", arg);
+        return fail();
+    }
+    DataBank* bank = wsbank;
+    std::string prefix;
+    if (stem.size() > 2 && stem[1] == '.') {
+        const char letter = stem[0];
+        // w. names the workspace, as elsewhere; a free slot has no names to give.
+        if (letter == 'w') {
+            bank = wsbank;
+        } else if (letter >= 'a' && letter <= 'z' && banks[letter - 'a']) {
+            bank = banks[letter - 'a'];
+            prefix = std::string(1, letter) + ".";
+        } else {
+            rprintf("Error:  in @agg() function.  Invalid bank letter (%s).\n", arg);
+            return fail();
+        }
+        code.erase(0, 2);
+        stem.erase(0, 2);
+    }
+    if (!bank) {
+        rprintf("Error:  in @agg() function.  Invalid bank letter (%s).\n", arg);
+        return fail();
+    }
+    std::vector<std::string> names;
+    bank->namelist(names, (code + "*").c_str(), -1);
+    for (int t = 0; t < nobs; ++t) result[t] = 0.0f;
+    for (const std::string& nm : names) {
+        if (host().escapePressed()) break;
+        if (nm.size() <= code.size()) continue;
+        bool digits = true;
+        for (size_t i = code.size(); i < nm.size(); ++i)
+            if (!std::isdigit(static_cast<unsigned char>(nm[i]))) digits = false;
+        if (!digits) continue;
+        const std::string full = prefix + nm;
+        if (getseries(full.c_str(), W, nullptr, nullptr, 1) != 0) {
+            rprintf("Error:  in @agg() function.  Invalid series in bank (%s).\n", full.c_str());
+            return fail();
+        }
+        for (int t = 0; t < nobs; ++t) {
+            if (!ismissing(result[t]) && !ismissing(W[t]))
+                result[t] = static_cast<float>(static_cast<double>(result[t]) + W[t]);
+            else
+                result[t] = MISSING;
+        }
+    }
+    return 0;
+}
