@@ -9,6 +9,7 @@
 #include "series/chainindex.h"
 #include "series/atrandom.h"
 #include "series/atstats.h"
+#include "series/atsums.h"
 #include "series/elemfuncs.h"
 #include "series/freqconv.h"
 #include "series/rhs.h"
@@ -17,12 +18,12 @@ namespace {
 // Entries are tried in this order; hpfilter and prescott match any name that
 // begins with their first three letters.
 const AtEntry table[] = {
-    {"agg", nullptr, 0, 0},
+    {"agg", atagg, 0, 0},
     {"atoq", atconvup, convuparg('q', 'n'), 0},
     {"atoqe", atconvup, convuparg('q', 'y'), 0},
     {"atoqi", atatoqi, 0, 0},
-    {"bmk", nullptr, 0, 0},
-    {"csum", nullptr, 0, 0},
+    {"bmk", atbmk, 0, 0},
+    {"csum", atcsum, 0, 0},
     {"cum", atcum, 0, 0},
     {"diff", atdiff, 'd', 0},
     {"dlog", atdiff, 'l', 0},
