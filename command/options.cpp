@@ -19,6 +19,25 @@ bool mainautofontsize;
 bool pmmode;
 bool autocompleteflag;
 
+LineStyle linestyles[NLINESTYLES];
+float hrange[MAXRANGE], vrange[MAXRANGE];
+int hrangecount = 0, vrangecount = 0;
+
+void initLineStyles() {
+    // Colours as red + 256 * green + 65536 * blue: red, blue, green, aqua,
+    // purple, navy and purple again for the seven series.
+    static const struct {
+        int32_t color;
+        uint8_t pen;
+        char mark;
+    } start[NLINESTYLES] = {
+        {0x000000, 0, 'n'}, {0x0000FF, 0, '+'}, {0xFF0000, 1, 's'}, {0x008000, 2, 'x'},
+        {0xFFFF00, 3, 'd'}, {0x800080, 4, '^'}, {0x800000, 0, 'v'}, {0x800080, 0, 'n'},
+    };
+    for (int i = 0; i < NLINESTYLES; ++i)
+        linestyles[i] = LineStyle{start[i].color, 2, start[i].pen, 0, start[i].mark, 0.0f, 1.0f};
+}
+
 void resetoptions() {
     prdecs = 1;
     prwidth = 10;
@@ -45,6 +64,8 @@ void resetoptions() {
     titlebuf.clear();
     subtitlebuf.clear();
     vaxtitlebuf.clear();
+    hrangecount = vrangecount = 0;
+    initLineStyles();
     mainfont = FontState{"Courier New", 10, 0, 1, false, false, false, false, 16777215};
     edfont = mainfont;
     mainautofontsize = false;

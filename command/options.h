@@ -2,6 +2,7 @@
 // reads, with their start values. resetoptions() puts them back to those.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 extern int prdecs;        // print decimals
@@ -45,6 +46,26 @@ struct FontState {
     bool bold, italic, underline, strikeout;
     int background;
 };
+// One graph line style: the pen, mark and bar settings of the graph box
+// (entry 0) or of a series line (1 to 7). Colours as above.
+struct LineStyle {
+    int32_t color;
+    int32_t width;
+    uint8_t penstyle;  // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 clear
+    uint8_t barfill;   // 0 solid .. 7 diagonal cross
+    char mark;
+    float left, right;  // bar edges as fractions of the observation's slot
+};
+constexpr int NLINESTYLES = 8;
+extern LineStyle linestyles[NLINESTYLES];
+// Puts the line styles back to their start values.
+void initLineStyles();
+
+// Fixed axis values of the next graphs; a count of 0 leaves the axis to the graph.
+constexpr int MAXRANGE = 10;
+extern float hrange[MAXRANGE], vrange[MAXRANGE];
+extern int hrangecount, vrangecount;
+
 extern FontState mainfont;   // the results pane
 extern FontState edfont;     // new editor windows
 extern bool mainautofontsize;

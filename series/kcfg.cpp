@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "command/addfile.h"
 #include "command/cmdloop.h"
 #include "command/datecmds.h"
+#include "command/dircmd.h"
 #include "command/options.h"
 #include "command/output.h"
 #include "command/textutil.h"
@@ -251,7 +251,7 @@ CmdStatus wsresetcmd(CmdSource* src, const CmdEntry&) {
         if (size_t p = folder.find("k.cfg"); p != std::string::npos) folder.resize(p);
         rtrim(folder);
         while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-        if (!folder.empty() && ::chdir(hostpath(folder).c_str()) != 0) rprintf("Invalid directory: %s\n", folder.c_str());
+        if (!folder.empty()) changefolder(folder);
         showcwd();
     } else {
         if (k != TK_EOL && k != TK_EOF) skipline(fp);

@@ -11,6 +11,7 @@
 #include <readline/readline.h>
 #endif
 
+#include "command/cmdcache.h"
 #include "command/cmdloop.h"
 #include "command/session.h"
 #include "command/tokens.h"
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
             std::string l = line;
             std::free(line);
             if (!l.empty()) add_history(l.c_str());
+            commandcache.add(l);
             last = runtoplevel(l);
             if (last == CMD_QUIT) return 0;
         }
@@ -159,6 +161,7 @@ int main(int argc, char** argv) {
     std::string l;
     while (std::getline(std::cin, l)) {
         if (!l.empty() && l.back() == '\r') l.pop_back();
+        commandcache.add(l);
         last = runtoplevel(l);
         if (last == CMD_QUIT) return 0;
     }
