@@ -25,9 +25,11 @@
 #include <unistd.h>
 
 #include "command/addfile.h"
+#include "command/cmdcache.h"
 #include "command/cmdloop.h"
 #include "command/output.h"
 #include "command/session.h"
+#include "command/tokens.h"
 #include "platform/ini.h"
 #include "series/workspace.h"
 #include "shell/dialogs.h"
@@ -462,7 +464,7 @@ void TMain::cmdBoxEnter() {
     }
     const std::string text = cmdBox_->currentText().toStdString();
     host_->appendLine(text);
-    cmdcache_.push_back(text);
+    commandcache.add(text);
     enterHistory(history_, text);
     syncHistoryBox();
     runLine(text, true);
@@ -542,15 +544,16 @@ void TMain::executeButtonClick() {
     cmdBox_->setFocus();
 }
 
+const std::vector<std::string>& TMain::cmdcache() const { return commandcache.lines(); }
+
 void TMain::displayPreviousCommands1Click() {
-    rprintf("# Command History:\n");
-    for (const auto& c : cmdcache_) rprintf("%s\n", c.c_str());
+    commandcache.print();
     host_->flush();
     cmdBox_->setFocus();
 }
 
 void TMain::clearCache1Click() {
-    cmdcache_.clear();
+    commandcache.clear();
     cmdBox_->setFocus();
 }
 
@@ -559,24 +562,13 @@ void TMain::replayCachedCommands1Click() {
         host_->beep();
         return;
     }
-    // The cache runs as a script from a copy, so a replayed command that
-    // touches the cache cannot pull the list from under the reader.
-    LineList lines = cmdcache_;
-    char savedmode = listmode;
-    LineList* savedlist = linelist;
-    size_t savedpos = linepos;
-    linelist = &lines;
-    linepos = 0;
-    // An empty box line: add reads no arguments for the replay.
+    // An empty box line first: the replay's add reads no arguments from
+    // whatever line the reader held last.
     setboxline("");
     host_->beginCommand();
     host().clearEscape();
-    CmdSource src;
-    CmdStatus s = runadd(nullptr, &src, 0);
+    CmdStatus s = commandcache.replay();
     host_->endCommand();
-    linelist = savedlist;
-    linepos = savedpos;
-    listmode = savedmode;
     cmdBox_->setFocus();
     if (s == CMD_QUIT) afterQuit();
 }

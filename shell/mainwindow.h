@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "command/tokens.h"
 #include "shell/settings.h"
 #include "shell/shutdown.h"
 #include "shell/windowstart.h"
@@ -58,7 +57,8 @@ public:
     QtHost& qtHost() const { return *host_; }
     Settings& settings() { return settings_; }
     const std::vector<std::string>& boxHistory() const { return history_; }
-    const LineList& cmdcache() const { return cmdcache_; }
+    // The command cache: the engine's, shared with the commandcache command.
+    const std::vector<std::string>& cmdcache() const;
     ShellShutdown& shutdown() { return shutdown_; }
     // The lines of the results pane, after the pending ones are shown.
     QStringList resultsLines() const;
@@ -105,7 +105,6 @@ private:
     QMenu* popupMenu1_ = nullptr;
     Settings settings_;
     std::vector<std::string> history_;
-    LineList cmdcache_;
     ShellShutdown shutdown_;
     QString loadName_;  // the Load dialog's file name, kept after Cancel
     bool shown_ = false;

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "answers.h"
+#include "command/cmdcache.h"
 #include "series/savefiles.h"
 #include "shell/mainwindow.h"
 #include "shell/qthost.h"
@@ -81,6 +82,7 @@ class MainWindowTest : public QObject {
 
 private slots:
     void init() {
+        commandcache.clear();
         answers = AnsweringDialogs();
         setDialogs(&answers);
     }
@@ -185,6 +187,14 @@ private slots:
         QCOMPARE(w->resultsLines().mid(0, 3), (QStringList{QStringLiteral("# Command History:"),
                                                             QStringLiteral("width 7"), QStringLiteral("width")}));
         QCOMPARE(w->cmdcache().size(), size_t(2));  // replayed lines are not cached again
+        // The commandcache command works on the same cache as the menu.
+        w->results()->clear();
+        type(*w, QStringLiteral("commandcache print"));
+        QCOMPARE(w->resultsLines().mid(0, 5),
+                 (QStringList{QStringLiteral("commandcache print"), QStringLiteral("# Command History:"),
+                              QStringLiteral("width 7"), QStringLiteral("width"), QStringLiteral("commandcache print")}));
+        type(*w, QStringLiteral("commandcache clear"));
+        QVERIFY(w->cmdcache().empty());
     }
 
     void loadAndExecute() {
