@@ -31,6 +31,8 @@
 #include "series/dataentry.h"
 #include "series/groups.h"
 #include "series/listings.h"
+#include "series/matty.h"
+#include "series/punchcoef.h"
 
 namespace {
 const CmdEntry table[] = {
@@ -196,8 +198,8 @@ const CmdEntry table[] = {
     // Chain 3.
     {"mode", Match::Prefix, 3, modecmd, 0, 0, 0, nullptr, 3},
     {"missing", Match::Prefix, 4, missingcmd, 0, 0, 0, nullptr, 3},
-    {"matty", Match::Prefix, 4, nullptr, 0, 0, 0, nullptr, 3},
-    {"matpr", Match::Prefix, 4, nullptr, 0, 0, 0, nullptr, 3},
+    {"matty", Match::Prefix, 4, mattycmd, 0, 0, 0, nullptr, 3},
+    {"matpr", Match::Prefix, 4, mattycmd, 0, 0, 0, nullptr, 3},
     {"gridtype", Match::Fixed, 6, nullptr, 0, 0, 0, nullptr, 3},
     {"monup", Match::Prefix, 3, monupcmd, 0, 0, 0, nullptr, 3},
     {"mplot", Match::Prefix, 2, nullptr, 'y', 'n', 'n', nullptr, 3},
@@ -239,12 +241,12 @@ const CmdEntry table[] = {
     {"stochastic", Match::Prefix, 5, stochasticcmd, 0, 0, 0, nullptr, 3},
     // Chain 4.
     {"tdates", Match::Prefix, 2, tdatescmd, 0, 0, 0, nullptr, 4},
-    {"pch", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 4},
-    {"ipch", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 4},
-    {"tpch", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 4},
-    {"titpch", Match::Prefix, 4, nullptr, 0, 0, 0, nullptr, 4},
-    {"punch", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 4},
-    {"eqpunch", Match::Prefix, 3, nullptr, 0, 0, 0, nullptr, 4},
+    {"pch", Match::Prefix, 2, pchcmd, 0, 0, 0, nullptr, 4},
+    {"ipch", Match::Prefix, 2, ipchcmd, 0, 0, 0, nullptr, 4},
+    {"tpch", Match::Prefix, 2, tpchcmd, 0, 0, 0, nullptr, 4},
+    {"titpch", Match::Prefix, 4, titpchcmd, 0, 0, 0, nullptr, 4},
+    {"punch", Match::Prefix, 2, punchcmd, 0, 0, 0, nullptr, 4},
+    {"eqpunch", Match::Prefix, 3, eqpunchcmd, 0, 0, 0, nullptr, 4},
     {"p123", Match::Prefix, 2, nullptr, 'c', 0, 0, nullptr, 4},
     {"rp123", Match::Prefix, 3, nullptr, 'r', 0, 0, nullptr, 4},
     {"showt", Match::Exact, 0, showtcmd, 0, 0, 0, nullptr, 4},
