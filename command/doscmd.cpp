@@ -6,6 +6,7 @@
 #include "command/doscmd.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "command/output.h"
@@ -67,6 +68,8 @@ CmdStatus doscmd(CmdSource* src, const CmdEntry&) {
         c = chop(in);
     }
     if (isabort(c)) return failbox("Error:  in dos command, when reading the line following \"dos\".");
+    // A text cut at its limit leaves the rest of its line unread: it is not a command.
+    if (c != '{' && c != '\n' && c != -1) skipline(in);
 
     PrivateTempDir dir;
     if (!dir.ok()) return failbox("Error in dos command; Please close and restart Kuvo");
@@ -112,8 +115,14 @@ CmdStatus doscmd(CmdSource* src, const CmdEntry&) {
         }
         rprintf("\n");
         char buf[4096];
-        while (std::fgets(buf, sizeof buf, out)) rprintflong("%s", buf);
+        bool lineopen = false;
+        while (std::fgets(buf, sizeof buf, out)) {
+            rprintflong("%s", buf);
+            lineopen = buf[std::strlen(buf) - 1] != '\n';
+        }
         std::fclose(out);
+        // Output whose last line has no line feed still ends with an empty line.
+        if (lineopen) rprintf("\n");
         rprintf("\n");
     }
     return CMD_OK;
