@@ -1,6 +1,7 @@
 // @agg(code): the sum of every series whose name is the code followed by one
 // or more further digits, for classifications whose codes refine by digits.
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,13 +20,32 @@
 int atagg(float* result, CmdSource* src, char*& cursor, int) {
     static float W[WORKLEN];
     auto fail = []() { return aterror("@agg"); };
-    char arg[80], close[80];
-    if (atopen(src, cursor) != 0 || attoken(arg, 78, src, cursor, TK_WORD) != TK_WORD ||
-        attoken(close, 78, src, cursor, ')') != ')') {
+    auto syntax = [&]() {
         rprintf("\nError:  in @agg() function.\n");
         return fail();
+    };
+    if (atopen(src, cursor) != 0) return syntax();
+    // The argument as written, up to the ')': a code such as 12 or 1.c31
+    // reaches the checks below as one text, so that they can name it.
+    std::string code;
+    FILE* fp = src ? src->fp : nullptr;
+    char tok[80];
+    for (;;) {
+        const int k = gettoken(tok, fp, 0, 78);
+        if (k == ')') break;
+        if ((k != TK_WORD && k != TK_NUMBER && k != '.') || code.size() > 78) return syntax();
+        code += tok;
     }
-    std::string code = arg;
+    if (code.empty()) return syntax();
+    char arg[80];
+    std::snprintf(arg, sizeof arg, "%s", code.c_str());
+    {
+        const char* end = rhstextend();
+        const std::string text = code + ")";
+        for (char c : text)
+            if (end && cursor + 1 < end) *cursor++ = c;
+        if (end && cursor < end) *cursor = 0;
+    }
     size_t cut = code.size();
     while (cut > 0 && std::isdigit(static_cast<unsigned char>(code[cut - 1]))) --cut;
     std::string stem = code.substr(0, cut);
