@@ -342,6 +342,14 @@ CmdStatus matdatacmd(CmdSource* src, const CmdEntry& e) {
 
     for (;;) {
         if (dated) {
+            // A row that holds nothing but the end of the data ends it.
+            k = gettoken(tok, fp, 0, 78);
+            if (k == ';' || k == TK_EOF || k == TK_ABORT) break;
+            if (k == TK_WORD || k == TK_STRING) {
+                ungettoken();
+                break;
+            }
+            ungettoken();
             ++idx;
         } else {
             k = gettoken(tok, fp, 0, 78);
@@ -395,7 +403,11 @@ CmdStatus bupcmd(CmdSource* src, const CmdEntry&) {
         return CMD_ERR;
     }
     fillmissing(x, WORKLEN);
-    if (getseries(name, x, nullptr, src, 1) != 0) fillmissing(x, WORKLEN);
+    int oldfreq = 0;
+    if (getseries(name, x, nullptr, src, 1) != 0)
+        fillmissing(x, WORKLEN);
+    else
+        oldfreq = curfreq;
     if (gettoken(tok, fp, 0, 2) != '=') {
         rprintf("Supplied = sign\n");
         ungettoken();
@@ -410,6 +422,8 @@ CmdStatus bupcmd(CmdSource* src, const CmdEntry&) {
     if (r == CMD_ESC) return CMD_ESC;
     for (int t = 0; t < nobs; ++t)
         if (!ismissing(v[t])) x[t] = v[t];
+    // An expression of constants has no frequency; the series keeps its own.
+    if (curfreq == 0) curfreq = oldfreq;
     return store(name, x) != 0 ? CMD_ERR : CMD_OK;
 }
 
