@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 
 #include "command/cmdcache.h"
 #include "command/cmdloop.h"
@@ -17,6 +18,7 @@
 #include "command/sysservice.h"
 #include "command/tests/testkit.h"
 #include "command/timecmds.h"
+#include "series/savefiles.h"
 
 namespace fs = std::filesystem;
 
@@ -375,6 +377,31 @@ TEST(Timer, OffBeforeOnAndElapsedSeconds) {
     cap.lines().clear();
     script(cap, "timer sideways\n", &st);
     EXPECT_EQ(st, CMD_ERR);
+}
+
+TEST(Clock, TimeAndTimestampForms) {
+    CaptureHost cap;
+    auto lines = script(cap, "time\nts\n");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex("[ 1][0-9]:[0-5][0-9]:[0-5][0-9] (in the morning|in the afternoon|"
+                                                      "in the evening|at night), on [01][0-9]/[0-3][0-9]/[0-9]{4}\\.\n")))
+        << lines[0];
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(" Created on [ 1][0-9]/[ 1-3][0-9]/[0-9]{4} [0-9]{1,2}:[0-5][0-9] [AP]M\\.")))
+        << lines[1];
+    // With a save file open the stamp goes into it as a comment.
+    cap.lines().clear();
+    FILE* fp = std::tmpfile();
+    saveflag = 'y';
+    savefp = fp;
+    script(cap, "ts\n");
+    saveflag = 'n';
+    savefp = nullptr;
+    EXPECT_TRUE(cap.lines().empty());
+    std::rewind(fp);
+    char buf[200] = {};
+    ASSERT_NE(std::fgets(buf, sizeof buf, fp), nullptr);
+    EXPECT_EQ(std::string(buf).rfind("# Created on ", 0), 0u) << buf;
+    std::fclose(fp);
 }
 
 TEST(GraphOptions, Titles) {
