@@ -222,4 +222,10 @@ TEST(SectorSums, CsumAndAgg) {
         EXPECT_NE(r.code, RHS_EOL) << b.expr;
         EXPECT_NE(r.out.find(b.message), std::string::npos) << b.expr << "\n" << r.out;
     }
+    // Escape ends the sum early; the function still succeeds with what it has.
+    HeadlessHost::pressEscape();
+    const AtEval esc = f.eval("@agg(c31)");
+    f.cap.h.clearEscape();
+    EXPECT_EQ(esc.code, RHS_EOL) << esc.out;
+    EXPECT_EQ(esc.v[0], 0.0f);
 }
