@@ -309,7 +309,7 @@ TEST(Sur, BlockWordsAndRefusals) {
         {"sur\n\"a remark\"\nrho y1 = x1\npause\ndo\n", CMD_OK, nullptr, true},  // "rho" is regress
         {"sur\nr y1 = nothere\ndo\n", CMD_ERR, "nothere", false},
         {"sur\nr y1 = x1\ncon 1 0 = c2\ndo\n", CMD_ERR, "names an equation that is not being estimated", false},
-        {"sur\nr y1 = x1\ntitle The system\ndo\n", CMD_ERR, "title command is not available", false},
+        {"sur\nr y1 = x1\ntitle The system\ndo\n", CMD_OK, "The system", true},  // the block's own title
         {eleven.c_str(), CMD_ERR, "sur takes at most 10 equations", false},
         {longnames.c_str(), CMD_ERR, "take at most 700 characters", false},
     };
