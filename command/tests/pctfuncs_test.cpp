@@ -3,6 +3,8 @@
 // and the expression of %eval that is too long for the input line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <regex>
 #include <string>
 #include <vector>
@@ -233,7 +235,10 @@ TEST(PctFunctions, DateAndTimeInTheShortForms) {
 
 TEST(PctFunctions, EveryNameIsTriedInTableOrder) {
     // Prefix rows: any name with those first letters reaches them.
-    checkvalues({{"%literally(\"x\")", "x"}, {"%numwordsss", "0"}, {"%linelen", "0"}});
+    // %numwords and %linelen tell of the last parse or line read, whatever ran before.
+    const std::string words = std::to_string(kstring.nargs());
+    const std::string len = std::to_string(std::max(kstring.linelen(), 0));
+    checkvalues({{"%literally(\"x\")", "x"}, {"%numwordsss", words.c_str()}, {"%linelen", len.c_str()}});
     EXPECT_EQ(pctfunctioncount(), 93);
 }
 
