@@ -281,6 +281,7 @@ const CmdEntry table[] = {
     {"vplus", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 4},
     {"vminus", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 4},
     {"vtitle", Match::Prefix, 3, vamcmd, 0, 0, 0, nullptr, 4},
+    {"runname", Match::Exact, 0, vamcmd, 0, 0, 0, "vtitle", 4},
     {"pmfile", Match::Prefix, 3, vamcmd, 0, 0, 0, nullptr, 4},
     {"setveclag", Match::Prefix, 3, vamcmd, 0, 0, 0, nullptr, 4},
     {"commands", Match::Prefix, 3, vamcmd, 0, 0, 0, nullptr, 4},

@@ -7,6 +7,7 @@
 
 #include "command/options.h"
 #include "command/output.h"
+#include "matrix/vamcmds.h"
 #include "matrix/vamfile.h"
 #include "matrix/vampunch.h"
 #include "series/workspace.h"
@@ -21,8 +22,8 @@ struct VamRoute {
 CmdStatus storeroute(VamFile* vam, CmdSource*, int) { return static_cast<int16_t>(vam->store()); }
 
 const VamRoute routes[] = {
-    {"vf", nullptr, 0},         {"vdata", nullptr, 0},       {"vc", nullptr, 0},
-    {"mc", nullptr, 0},         {"vupdate", nullptr, 0},     {"vmatdata", nullptr, 0},
+    {"vf", vfcmd, 0},         {"vdata", vdatacmd, 0},       {"vc", nullptr, 0},
+    {"mc", nullptr, 0},         {"vupdate", vupdatecmd, 0},     {"vmatdata", nullptr, 0},
     {"matin", nullptr, 0},      {"matin5", nullptr, 0},      {"coef", nullptr, 0},
     {"store", storeroute, 0},   {"flow", nullptr, 0},        {"gidmake", nullptr, 0},
     {"linv", nullptr, 0},       {"madd", nullptr, 0},        {"minv", nullptr, 0},
@@ -32,9 +33,9 @@ const VamRoute routes[] = {
     {"gvras", nullptr, 0},      {"IO2expIO", nullptr, 0},    {"expIO2IO", nullptr, 0},
     {"rdras", nullptr, 1},      {"psras", nullptr, 2},       {"rowscale", nullptr, 0},
     {"index", nullptr, 0},      {"diaginsert", nullptr, 0},  {"diagextract", nullptr, 0},
-    {"load", nullptr, 0},       {"Lintcmd", nullptr, 0},     {"pmfile", nullptr, 0},
-    {"setveclag", nullptr, 0},  {"vtitle", nullptr, 0},      {"vmake", nullptr, 0},
-    {"vplus", nullptr, 1},      {"vminus", nullptr, 2},      {"commands", nullptr, 0},
+    {"load", loadcmdroute, 0},       {"Lintcmd", nullptr, 0},     {"pmfile", pmfilecmd, 0},
+    {"setveclag", setveclagcmd, 0},  {"vtitle", vtitlecmd, 0},      {"vmake", nullptr, 0},
+    {"vplus", nullptr, 1},      {"vminus", nullptr, 2},      {"commands", commandscmd, 0},
     {"getsum", nullptr, 0},
 };
 static_assert(sizeof routes / sizeof routes[0] == 43);

@@ -68,7 +68,8 @@ std::string declbase(const std::string& cfgname) {
 class Creator {
 public:
     Creator(const std::string& vamname, const std::string& cfgname) : vamname_(vamname), cfgname_(cfgname) {}
-    void run();
+    // True when the .vam file was written.
+    bool run();
 
 private:
     bool readconfig(FILE* cfg);
@@ -88,18 +89,20 @@ private:
     int npacked_ = 0;
 };
 
-void Creator::run() {
+bool Creator::run() {
     FileCloser cfg;
     std::string path = hostpath(cfgname_);
     cfg.fp = pathexists(path) ? std::fopen(path.c_str(), "r") : nullptr;
     if (!cfg.fp) {
         rprintf("Could not open %s.\n", cfgname_.c_str());
-        return;
+        return false;
     }
-    if (!readconfig(cfg.fp)) return;
+    if (!readconfig(cfg.fp)) return false;
     std::fclose(cfg.fp);
     cfg.fp = nullptr;
-    if (writevam()) writedecls();
+    if (!writevam()) return false;
+    writedecls();
+    return true;
 }
 
 bool Creator::readconfig(FILE* cfg) {
@@ -428,7 +431,8 @@ VamFile::VamFile(const char* root, const char* cfgfile) {
     tokenback = 0;
     linebuf[0] = 0;
     linep = linebuf;
-    Creator(fname, cfgfile ? cfgfile : "").run();
+    // The type letter tells the command whether the file was made.
+    btype = Creator(fname, cfgfile ? cfgfile : "").run() ? 'v' : 'x';
 }
 
 CmdStatus vamcrcmd(CmdSource* src, const CmdEntry&) {
@@ -440,8 +444,12 @@ CmdStatus vamcrcmd(CmdSource* src, const CmdEntry&) {
         rprintf("Usage: vamcr <name of .cfg file> <name of bank>\n");
         return CMD_ERR;
     }
+    bool made;
     {
         VamFile created(bank, cfg);
+        made = created.type() == 'v';
     }
-    return 1;
+    // Done only when the file exists: a script that goes on would otherwise
+    // open a bank that was never written.
+    return made ? 1 : CMD_ERR;
 }

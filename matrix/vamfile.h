@@ -109,6 +109,25 @@ public:
     // packed-matrix file pnum for the view and line; 0 or -1 after a message.
     int PMLoadCmd(int pnum, char view, float line);
     const char* vamtitle() const { return title80.c_str(); }
+
+    // Header changes written into the file at once; each returns 0, or -1
+    // after a message when the write fails (the file is then not trusted to
+    // hold the change). The title keeps at most 79 characters; the lag is
+    // set with its type ('v' for one lag, else 'l'); the packed-matrix file
+    // name keeps at most 31 characters.
+    int settitle(const std::string& text);
+    int setlag(int i, int nlags);
+    int setpmfile(int pnum, const std::string& file);
+
+    // Cells in one line of the view (for a period view: the number of lines).
+    int viewlen() const { return loadedflag != 'y' ? 0 : view == 'y' ? vlines : vwidth; }
+    // Copies column col of the held x, r or c view into dst[0..periods-1];
+    // 0, or -1 when no such view or column is held.
+    int getcolumn(int col, float* dst) const;
+    // Shifts a workspace-aligned series so that index 0 is the file's first
+    // period; refuses (message, no shift) a file that begins before the
+    // workspace. 0 or -1.
+    int tovamdates(float* series) const;
     const std::string& folder() const { return folder_; }
     // The companion bank (root.bnk) when vammode was 'a' at opening and it opened.
     DataBank* companion() override { return companionopen ? companion_.get() : nullptr; }

@@ -15,6 +15,7 @@
 #include "matrix/vamfile.h"
 #include "platform/binio.h"
 #include "platform/paths.h"
+#include "series/missing.h"
 
 namespace {
 bool ispacked(char t) { return t == 'p' || t == 'P'; }
@@ -144,6 +145,7 @@ int VamFile::loadview(int idx, char v, float ln) {
         vwidth = width;
         if (PMLoadCmd(e.lag, v, ln) != 0) {
             rprintflong("Pmload failed\r\n");
+            rprintf("Problem loading data.\n");
             freeview();
             return -1;
         }
@@ -200,6 +202,7 @@ int VamFile::loadview(int idx, char v, float ln) {
     }
     if (!ok) {
         rprintf("Cannot read all of vector.\n");
+        rprintf("Problem loading data.\n");
         freeview();
         return -1;
     }
@@ -242,19 +245,35 @@ int VamFile::writeview() {
     return ok ? 0 : -1;
 }
 
+int VamFile::getcolumn(int col, float* dst) const {
+    if (loadedflag != 'y' || view == 'y' || col < 1 || col > vwidth || !dst) return -1;
+    for (int t = 0; t < vlines; ++t)
+        dst[t] = viewtable[static_cast<size_t>(t) * static_cast<size_t>(vwidth) + static_cast<size_t>(col - 1)];
+    return 0;
+}
+
+int VamFile::tovamdates(float* series) const {
+    const int a = KDate(firstdate).wsindex();
+    const int b = KDate(lastdate).wsindex();
+    if (a < 0) {
+        rprintf("Error:  Vam bank begins before workspace bank.  Make the workspace cover the vam file dates.\n");
+        return -1;
+    }
+    // Callers hold at least WORKLEN values: nothing past them is read or written.
+    if (a > 0)
+        for (int i = a; i <= b && i < WORKLEN; ++i) series[i - a] = series[i];
+    return 0;
+}
+
 int VamFile::store() {
     if (loadedflag != 'y') {
         rprintf("No vector loaded, so none stored.\n");
         return 0;
     }
     if (ispacked(entries[static_cast<size_t>(loadedidx)].type)) {
-        int status = 0;
-        if (view == 'c') {
-            rprintf("Cannot store a column of a packed matrix at this moment\n");
-            rprintf("Could you store a row instead?\n");
-        } else {
-            status = writepacked();
-        }
+        // A column goes back cell by cell into the stored places of its
+        // rows, so that its changes are not lost.
+        const int status = writepacked();
         freeview();
         return status;
     }
@@ -304,6 +323,25 @@ struct PackedFile {
         v.resize(n);
         for (size_t k = 0; k < n; ++k) v[k] = getf32(b.data() + 4 * k);
         return true;
+    }
+    // Writes the column col of one period from values (value r - 1 is row r)
+    // into the places that store that column: one read and one write of the
+    // period's block.
+    bool writecolumn(int period, int col, const float* values, int nvalues) const {
+        std::vector<float> v;
+        if (!block(period, v)) return false;
+        bool any = false;
+        for (size_t r = 0; r + 1 < start.size(); ++r)
+            for (long long q = start[r]; q < start[r + 1]; ++q)
+                if (cols[static_cast<size_t>(q)] == col && static_cast<int>(r) < nvalues) {
+                    v[static_cast<size_t>(q)] = values[r];
+                    any = true;
+                }
+        if (!any) return true;
+        std::vector<unsigned char> b(4 * v.size());
+        for (size_t q = 0; q < v.size(); ++q) putf32(b.data() + 4 * q, v[q]);
+        const long long pos = h.blockpos(period);
+        return pos <= 0x7fffffffLL && writeat(fp, static_cast<long>(pos), b.data(), b.size());
     }
     // Writes row (from 1) of one period from values (value j - 1 is column
     // j): the stored columns met in ascending order; the others keep their
@@ -429,6 +467,14 @@ int VamFile::writepacked() {
         const int period = pf.h.periodof(line);
         ok = period >= 0 && pf.h.rows <= vlines;
         for (int r = 1; ok && r <= pf.h.rows; ++r) ok = pf.writerow(period, r, &viewat(r, 1), vwidth);
+    } else if (view == 'c') {
+        const int col = vamlinenumber(line);
+        ok = col >= pf.h.collo && col <= pf.h.colhi;
+        const KDate f(firstdate);
+        for (int t = 0; ok && t < vlines; ++t) {
+            const int period = pf.h.periodof((f + t).tofloat());
+            if (period >= 0) ok = pf.writecolumn(period, col, &viewat(t + 1, 1), vwidth);
+        }
     } else {
         const int row = vamlinenumber(line);
         ok = row >= 1 && row <= pf.h.rows;

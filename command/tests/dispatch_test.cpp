@@ -16,13 +16,13 @@ const char* resolve(const char* word) {
 
 TEST(CommandTable, HoldsEveryWordInFourChains) {
     auto t = commandtable();
-    EXPECT_EQ(t.size(), 258u);
+    EXPECT_EQ(t.size(), 259u);
     int per[5] = {};
     for (const auto& e : t) per[e.chain]++;
     EXPECT_EQ(per[1], 67);
     EXPECT_EQ(per[2], 90);
     EXPECT_EQ(per[3], 43);
-    EXPECT_EQ(per[4], 58);
+    EXPECT_EQ(per[4], 59);
 }
 
 TEST(CommandTable, AbbreviationsResolveInTableOrder) {

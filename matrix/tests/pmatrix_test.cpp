@@ -248,11 +248,19 @@ TEST(Pmatrix, PackedViewsOfAVamFile) {
     f = readtext("coef.pmx");
     EXPECT_EQ(floatat(f, 131 + 48), 8.0f);
 
+    // A changed column goes back into the places that store it.
     ASSERT_EQ(v.loadcmd("coef", 'c', 1), 0);
     EXPECT_EQ(v.viewat(1, 3), pv(0, 2));
+    v.viewat(2, 3) = 77.0f;
+    v.viewat(2, 1) = 55.0f;  // row 1 stores no column 1: not written
+    v.setmodified();
     EXPECT_EQ(v.store(), 0);
-    EXPECT_TRUE(cap.printed("Cannot store a column of a packed matrix at this moment\nCould you store a row instead?\n"));
+    EXPECT_FALSE(cap.printed("Cannot store a column"));
     EXPECT_FALSE(v.loaded());
+    f = readtext("coef.pmx");
+    EXPECT_EQ(floatat(f, 131 + 12 + 8), 77.0f);
+    EXPECT_EQ(floatat(f, 131 + 12), pv(1, 0));
+    EXPECT_EQ(floatat(f, 131 + 12 + 4), pv(1, 1));
 
     // The packed-row writer: a row without stored places writes nothing.
     const float row[3] = {1, 2, 3};
