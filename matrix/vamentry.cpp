@@ -123,6 +123,11 @@ CmdStatus vfcmd(VamFile* vam, CmdSource* src, int) {
         rprintf("Error in expression: %s\n", lasttoken);
         return CMD_ERR;
     }
+    // A row beyond the matrix is an element out of bounds, not a missing entry.
+    if (const int i = vam->find(ref.stem); i >= 0 && ref.matrix() && (ref.row < 1 || ref.row > vam->rows(i))) {
+        rprintf("\nError:  in vf command, LHS matrix element (%d, %d) is out of bounds.\n", ref.row, ref.elem);
+        return CMD_ERR;
+    }
     if (ref.load(vam) != 0) {
         rprintf("\nError:  in vf command.\n\"%s\" not found.\r\n", ref.stem);
         okcancel("Error!", "");
