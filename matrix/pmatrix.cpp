@@ -110,8 +110,11 @@ bool readpmstructure(FILE* fp, const std::string& file, const PmatHeader& h, std
 
 std::string pmfilepath(const VamFile& vam, const std::string& name) {
     if (name.empty()) return std::string();
-    if (!pmmode && pathexists(name)) return name;
-    std::string inf = vam.folder().empty() ? name : vam.folder() + "/" + name;
+    if (!pmmode) {
+        std::string given = hostpath(name);
+        if (pathexists(given)) return given;
+    }
+    std::string inf = hostpath(vam.folder().empty() ? name : vam.folder() + "/" + name);
     return pathexists(inf) ? inf : std::string();
 }
 

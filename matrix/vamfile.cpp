@@ -443,16 +443,8 @@ int VamFile::readtitles(const char* file, std::vector<std::string>& list, int co
     if (fp) std::fclose(fp);
     fp = nullptr;
     const std::string name = file ? file : "";
-    if (!name.empty()) {
-        if (!pmmode) {
-            std::string p = hostpath(name);
-            if (pathexists(p)) fp = std::fopen(p.c_str(), "r");
-        }
-        if (!fp && hasfolder) {
-            std::string p = hostpath(folder_ + "/" + name);
-            if (pathexists(p)) fp = std::fopen(p.c_str(), "r");
-        }
-    }
+    // Title files are looked up as the packed-matrix files are.
+    if (const std::string p = pmfilepath(*this, name); !p.empty()) fp = std::fopen(p.c_str(), "r");
     if (!fp) {
         rprintf("Cannot open %s for reading.\r\n", name.c_str());
     } else {

@@ -127,13 +127,15 @@ CmdStatus setveclagcmd(VamFile* vam, CmdSource* src, int) {
         rprintf(" Vector lags for %s:  %d.\n", name, vam->getLag(i));
         return CMD_OK;
     }
-    const double n = k == TK_NUMBER ? texttodouble(tok) : -1;
-    if (k != TK_NUMBER || n < 0 || n > 20 || n != static_cast<int>(n)) {
+    // The count is taken as a whole number, as every count of the language is.
+    const double d = k == TK_NUMBER ? texttodouble(tok) : -1;
+    const int n = d >= 0 && d < 21 ? static_cast<int>(d) : -1;
+    if (n < 0 || n > 20) {
         rprintf("\nError:  invalid number of lags in setveclag.\n");
         if (k != TK_EOL) skipline(fp);
         return lagusage();
     }
-    if (vam->setlag(i, static_cast<int>(n)) != 0) return lagusage();
+    if (vam->setlag(i, n) != 0) return lagusage();
     return CMD_OK;
 }
 
