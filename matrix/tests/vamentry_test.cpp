@@ -267,3 +267,27 @@ TEST(VamEntry, TovamdatesShiftsToTheFirstPeriodOrRefuses) {
     EXPECT_TRUE(cap.printed("Error:  Vam bank begins before workspace bank."));
     EXPECT_EQ(x[0], 0.0f);
 }
+
+TEST(VamEntry, VamcreateFailsWhenNoFileWasMade) {
+    TempFolder tmp;
+    Captured cap;
+    writetext("good.cfg", "2000 2001\na 2 1 0 t\n");
+    writetext("rev.cfg", "2001 2000\na 2 1 0 t\n");
+    const struct {
+        const char* line;
+        int status;
+        const char* vam;
+    } cases[] = {
+        {"vamcreate nosuch.cfg x", CMD_ERR, "x.vam"},
+        {"vamcreate rev.cfg r", CMD_ERR, "r.vam"},
+        {"vamcreate good.cfg g", 1, "g.vam"},
+    };
+    CmdEntry e{"vamcreate", Match::Prefix, 4, vamcrcmd};
+    for (const auto& c : cases) {
+        setboxline(c.line);
+        char word[80];
+        ASSERT_EQ(gettoken(word, nullptr, 0, 78), TK_WORD);
+        EXPECT_EQ(vamcrcmd(nullptr, e), c.status) << c.line;
+        EXPECT_EQ(exists(c.vam), c.status == 1) << c.line;
+    }
+}
