@@ -291,3 +291,23 @@ TEST(VamEntry, VamcreateFailsWhenNoFileWasMade) {
         EXPECT_EQ(exists(c.vam), c.status == 1) << c.line;
     }
 }
+
+TEST(VamEntry, PmfileWritesItsSlotZeroPaddedAndRefusesLongNames) {
+    TempFolder tmp;
+    Captured cap;
+    writetext("t.vam", vamwithpacked());
+    const std::string n31(31, 'f'), n32(32, 'g');
+    {
+        VamFile v("t");
+        EXPECT_EQ(run(pmfilecmd, v, "pm " + n32), CMD_ERR);
+        EXPECT_TRUE(cap.printed("Filename (and path) too long."));
+        EXPECT_STREQ(v.getPmFile(0), "pm.pmx");
+        EXPECT_EQ(run(pmfilecmd, v, "pm " + n31), 0) << cap.text();
+        EXPECT_STREQ(v.getPmFile(0), n31.c_str());
+        cap.clear();
+        EXPECT_EQ(run(pmfilecmd, v, "pm"), 0);
+        EXPECT_EQ(cap.text(), "Filename for packed matrix pm is " + n31 + "\n");
+    }
+    const std::string b = readtext("t.vam");
+    EXPECT_EQ(b.substr(102, 32), n31 + '\0');
+}
