@@ -1,0 +1,92 @@
+// Expressions evaluated for one alternative: names come from its scratch bank
+// first, then from its bank, over the bank's range; the workspace and the
+// bank slots are as they were once the scope ends.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "command/datecmds.h"
+#include "series/rhs.h"
+#include "series/tests/serieskit.h"
+#include "vevozed/evalscope.h"
+
+using namespace vz;
+
+namespace {
+
+struct Expr {
+    std::string text;
+    FILE* fp;
+    CmdSource src;
+    explicit Expr(const std::string& t) : text(t) {
+        fp = fmemopen(text.data(), text.size(), "r");
+        src.fp = fp;
+        boxinput = 'n';
+        listmode = 'n';
+        lastch = '\n';
+        pushch = 0;
+        tokenback = 0;
+        addprintflag = 0;
+    }
+    ~Expr() { std::fclose(fp); }
+};
+
+std::vector<float> ramp(int n, float start, float step) {
+    std::vector<float> v(MAXOBS, MISSING);
+    for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = start + step * static_cast<float>(i);
+    return v;
+}
+
+std::vector<float> evaluate(const std::string& expression, int& code) {
+    Expr e(expression);
+    std::vector<float> v(WORKLEN);
+    char text[RHS_TEXTMIN];
+    char* cur = text;
+    code = rhs(v.data(), &e.src, cur, text + sizeof text);
+    return v;
+}
+
+}  // namespace
+
+TEST(EvalScope, ScratchBankFirstThenTheBankOverItsRange) {
+    TempFolder tmp;
+    Captured cap;
+    Workspace ws(1990, 1, 40);
+    KBank* const workspace = wsbank;
+    {
+        KBank make("alt", "New", 1980, 12, 1, 1);
+        ASSERT_TRUE(make.isopen());
+        make.addser("x", ramp(12, 1, 1).data());
+        make.addser("y", ramp(12, 100, 0).data());
+    }
+    KBank alt("alt", "Read", 1965, 200, 1, 1);
+    ASSERT_TRUE(alt.isopen());
+    KBank scratch("scr", "New", 1980, 12, 1, 1);
+    scratch.addser("y", ramp(12, 5, 0).data());
+
+    {
+        EvalScope scope(&alt, nullptr);
+        EXPECT_EQ(scope.observations(), 12);
+        int code = 0;
+        std::vector<float> v = evaluate("x*2+y\n", code);
+        EXPECT_EQ(code, RHS_EOL) << cap.text();
+        EXPECT_FLOAT_EQ(v[0], 102);
+        EXPECT_FLOAT_EQ(v[11], 124);
+    }
+    {
+        EvalScope scope(&alt, &scratch);
+        int code = 0;
+        std::vector<float> v = evaluate("x*2+y\n", code);
+        EXPECT_EQ(code, RHS_EOL) << cap.text();
+        EXPECT_FLOAT_EQ(v[0], 7);  // y of the scratch bank
+        EXPECT_FLOAT_EQ(v[11], 29);
+    }
+    // Everything is back: the workspace, its range and the slots.
+    EXPECT_EQ(wsbank, workspace);
+    EXPECT_EQ(nobs, 40);
+    EXPECT_EQ(wsbaseyear, 1990);
+    EXPECT_EQ(banks[0], nullptr);
+    EXPECT_EQ(banktype[0], ' ');
+}
