@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 int Dialogs::okCancel(QWidget* parent, const QString& text, const QString& caption) {
     auto b = QMessageBox::question(parent, caption, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
@@ -35,6 +37,11 @@ bool Dialogs::chooseColor(QWidget* parent, QColor& color) {
     if (!c.isValid()) return false;
     color = c;
     return true;
+}
+
+bool Dialogs::choosePrinter(QWidget* parent, QPrinter& printer) {
+    QPrintDialog d(&printer, parent);
+    return d.exec() == QDialog::Accepted;
 }
 
 namespace {

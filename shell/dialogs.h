@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QString>
 
+class QPrinter;
 class QWidget;
 
 class Dialogs {
@@ -21,6 +22,8 @@ public:
     // False when cancelled; the value is changed only on OK.
     virtual bool chooseFont(QWidget* parent, QFont& font);
     virtual bool chooseColor(QWidget* parent, QColor& color);
+    // The print dialog: false when cancelled; the printer is set up only on OK.
+    virtual bool choosePrinter(QWidget* parent, QPrinter& printer);
 };
 
 // The service in use; the Qt dialogs until a test installs its own.

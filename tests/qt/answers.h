@@ -27,6 +27,7 @@ public:
     QString saveFile(QWidget*, const QString&, const QString&, const QString&) override { return next(); }
     bool chooseFont(QWidget*, QFont&) override { return false; }
     bool chooseColor(QWidget*, QColor&) override { return false; }
+    bool choosePrinter(QWidget*, QPrinter&) override { return false; }
 
 private:
     QString next() {
