@@ -2,6 +2,7 @@
 #include "series/atfuncs.h"
 
 #include <cstring>
+#include <vector>
 
 #include "command/output.h"
 #include "command/tokens.h"
@@ -104,6 +105,15 @@ size_t putat(char*& cur, const char* s) {
 
 std::span<const AtEntry> attable() { return table; }
 
+namespace {
+std::vector<AtEntry>& extras() {
+    static std::vector<AtEntry> added;
+    return added;
+}
+}  // namespace
+
+void addatfunction(const char* name, AtHandler handler) { extras().push_back({name, handler, 0, 0}); }
+
 int atfunction(float* result, CmdSource* src, char*& cursor) {
     char name[80];
     if (gettoken(name, src ? src->fp : nullptr, 0, 78) != TK_WORD) {
@@ -121,6 +131,8 @@ int atfunction(float* result, CmdSource* src, char*& cursor) {
         }
         return e.handler(result, src, cursor, e.arg);
     }
+    for (const AtEntry& e : extras())
+        if (std::strcmp(name, e.name) == 0) return e.handler(result, src, cursor, e.arg);
     rprintf(" %s is not a recognized function", name);
     return -1;
 }

@@ -20,6 +20,11 @@ struct AtEntry {
 
 std::span<const AtEntry> attable();
 
+// A function a program adds to the language for itself (the comparison
+// program's @lshort): looked up after the table, so it can never shadow a
+// name of the language.
+void addatfunction(const char* name, AtHandler handler);
+
 // Called by the evaluator right after '@': reads the function name and runs it.
 int atfunction(float* result, CmdSource* src, char*& cursor);
 

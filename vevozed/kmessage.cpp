@@ -7,7 +7,10 @@
 #include <new>
 
 #include "platform/console.h"
+#include "series/atfuncs.h"
 #include "series/missing.h"
+#include "series/rhs.h"
+#include "series/workspace.h"
 
 namespace vz {
 
@@ -415,6 +418,14 @@ int interpolateGaps(float* values, int from, int to) {
     const float step = (values[i] - values[k]) / static_cast<float>(i - k);
     for (int j = k + 1; j < i; ++j) values[j] = values[j - 1] + step;
     return i;
+}
+
+int atlshort(float* x, CmdSource* src, char*& cursor, int) {
+    if (atopen(src, cursor) != 0 || atarg(x, src, cursor, RHS_RPAREN) != RHS_RPAREN) return aterror("@lshort");
+    int i = 0;
+    while (i < nobs && x[i] == 0.0f) ++i;
+    while (i < nobs) i = interpolateGaps(x, i, nobs);
+    return 0;
 }
 
 }  // namespace vz

@@ -5,6 +5,8 @@
 // OK/Cancel box, and a few text and series helpers.
 #pragma once
 
+struct CmdSource;
+
 namespace vz {
 
 // One catalogue slot: an owned copy of its text, or null.
@@ -74,5 +76,10 @@ void dropFirstWord(char* text);
 // to when there was no gap, the index after the gap otherwise. A gap with no
 // value before it or none after it is left as it is.
 int interpolateGaps(float* values, int from, int to);
+
+// @lshort(x): every inner gap of x bridged by a straight line, scanning from
+// its first non-zero value to the end of the series range. An @-function of
+// the comparison program; main adds it to the evaluator.
+int atlshort(float* result, CmdSource* src, char*& cursor, int);
 
 }  // namespace vz

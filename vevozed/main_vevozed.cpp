@@ -4,6 +4,7 @@
 #include "matrix/vamfile.h"
 #include "platform/console.h"
 #include "platform/host.h"
+#include "series/atfuncs.h"
 #include "series/kdate.h"
 #include "vevozed/consolehost.h"
 #include "vevozed/kmessage.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv, char** envp) {
     kdatecomparisonyears(true);
     // Every VAM file compared is the base run's.
     vamfixedtitle("Base VAM file, before simulations");
+    addatfunction("lshort", vz::atlshort);
     int result = vz::runVevozed(argc, argv, envp);
     // A message that ended the run stays on screen.
     restoreConsole(result == 0);

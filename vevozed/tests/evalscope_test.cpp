@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "command/datecmds.h"
+#include "series/atfuncs.h"
 #include "series/rhs.h"
 #include "series/tests/serieskit.h"
 #include "vevozed/evalscope.h"
+#include "vevozed/kmessage.h"
 
 using namespace vz;
 
@@ -89,4 +91,31 @@ TEST(EvalScope, ScratchBankFirstThenTheBankOverItsRange) {
     EXPECT_EQ(wsbaseyear, 1990);
     EXPECT_EQ(banks[0], nullptr);
     EXPECT_EQ(banktype[0], ' ');
+}
+
+TEST(EvalScope, LshortBridgesInnerGapsByStraightLines) {
+    TempFolder tmp;
+    Captured cap;
+    Workspace ws(1990, 1, 40);
+    addatfunction("lshort", atlshort);
+    {
+        KBank make("alt", "New", 1980, 12, 1, 1);
+        ASSERT_TRUE(make.isopen());
+        // 0 0 | 2 m m 8 | m 10 | m m : the leading zeros and the open end stay.
+        std::vector<float> g(MAXOBS, MISSING);
+        const float vals[10] = {0, 0, 2, MISSING, MISSING, 8, MISSING, 10, MISSING, MISSING};
+        for (int i = 0; i < 10; ++i) g[static_cast<size_t>(i)] = vals[i];
+        make.addser("g", g.data());
+    }
+    KBank alt("alt", "Read", 1965, 200, 1, 1);
+    ASSERT_TRUE(alt.isopen());
+    EvalScope scope(&alt, nullptr);
+    int code = 0;
+    std::vector<float> v = evaluate("@lshort(g)\n", code);
+    EXPECT_EQ(code, RHS_EOL) << cap.text();
+    const float want[10] = {0, 0, 2, 4, 6, 8, 9, 10, MISSING, MISSING};
+    for (int i = 0; i < 10; ++i) EXPECT_FLOAT_EQ(v[static_cast<size_t>(i)], want[i]) << i;
+    code = 0;
+    evaluate("@lshort(g, g)\n", code);
+    EXPECT_EQ(code, -1);
 }
