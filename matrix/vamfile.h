@@ -115,7 +115,7 @@ public:
     // hold the change). The title keeps at most 79 characters; the lag is
     // set with its type ('v' for one lag, else 'l'); the packed-matrix file
     // name keeps at most 31 characters.
-    int settitle(const std::string& text);
+    int writetitle(const std::string& text);
     int setlag(int i, int nlags);
     int setpmfile(int pnum, const std::string& file);
 

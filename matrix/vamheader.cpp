@@ -16,7 +16,7 @@ namespace {
 bool istext(int k) { return k == TK_WORD || k == TK_STRING; }
 }  // namespace
 
-int VamFile::settitle(const std::string& text) {
+int VamFile::writetitle(const std::string& text) {
     std::string t = text.substr(0, VAM_TITLELEN - 1);
     unsigned char field[VAM_TITLELEN] = {};
     std::memcpy(field, t.data(), t.size());
@@ -92,7 +92,7 @@ CmdStatus vtitlecmd(VamFile* vam, CmdSource* src, int) {
             rprintflong("The old vam title is:  %s\n", old.c_str());
         }
     } else {
-        status = vam->settitle(text);
+        status = vam->writetitle(text);
     }
     // A line cut at '#' or at the title's length leaves its rest unread.
     if (!atend) skipline(fp);
