@@ -98,3 +98,12 @@ bool NameLister::put(const std::string& name) {
 void NameLister::finish() {
     if (!pane_ && found_ > 0) std::fputc('\n', out_);
 }
+
+int recordbankinfo(const std::string& title, int maxobs, int nser, int slot) {
+    rprintflong("Index file read.\n");
+    rprintflong("Title of assigned bank:%s\n", title.c_str());
+    rprintflong("Max observations per series %d.\n", maxobs);
+    rprintflong("Contains %d series.\n", nser);
+    if (slot != 0) rprintflong("\r\nThis bank assigned as bank: %c.\r\n", 'a' + slot);
+    return 0;
+}

@@ -32,6 +32,10 @@ enum { RECORD_OK = 0, RECORD_SHORT = -1, RECORD_TOOLONG = -2 };
 // except that it may already hold missing values.
 int readbankrecord(FILE* fp, long long pos, float* dst, BankRecord& rec);
 
+// The info lines of a bank of such records (no base year: each record
+// carries its own start); always 0.
+int recordbankinfo(const std::string& title, int maxobs, int nser, int slot);
+
 // Writes matching names as "%-15s", five a line (columns non-zero) or one,
 // on the results pane with the "=== more ====" paging every 24 lines, or
 // into a file.

@@ -214,11 +214,4 @@ int HashBank::namelist(std::vector<std::string>& list, const char* pattern, int)
     return 0;
 }
 
-int HashBank::info(int slot) {
-    rprintflong("Index file read.\n");
-    rprintflong("Title of assigned bank:%s\n", title.c_str());
-    rprintflong("Max observations per series %d.\n", maxobs_);
-    rprintflong("Contains %d series.\n", nser);
-    if (slot != 0) rprintflong("\r\nThis bank assigned as bank: %c.\r\n", 'a' + slot);
-    return 0;
-}
+int HashBank::info(int slot) { return recordbankinfo(title, maxobs_, nser, slot); }
