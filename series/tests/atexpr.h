@@ -3,9 +3,12 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "command/datecmds.h"
 #include "command/options.h"
@@ -74,3 +77,17 @@ struct AtFixture {
         return a;
     }
 };
+
+// Every value of want within a relative tol of got, a missing value in want
+// asking for a missing value in got.
+inline void expectseries(const std::vector<float>& got, const std::vector<float>& want, const std::string& what,
+                         double tol = 1e-5) {
+    ASSERT_GE(got.size(), want.size()) << what;
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (ismissing(want[i]))
+            EXPECT_TRUE(ismissing(got[i])) << what << " at " << i << ": " << got[i];
+        else
+            EXPECT_NEAR(got[i], want[i], tol * std::max(1.0, std::fabs(static_cast<double>(want[i]))))
+                << what << " at " << i;
+    }
+}

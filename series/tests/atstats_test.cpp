@@ -11,18 +11,6 @@
 namespace {
 const float M = MISSING;
 
-void expectseries(const std::vector<float>& got, const std::vector<float>& want, const std::string& what,
-                  double tol = 1e-5) {
-    ASSERT_GE(got.size(), want.size()) << what;
-    for (size_t i = 0; i < want.size(); ++i) {
-        if (want[i] == M)
-            EXPECT_TRUE(ismissing(got[i])) << what << " at " << i << ": " << got[i];
-        else
-            EXPECT_NEAR(got[i], want[i], tol * std::max(1.0, std::fabs(static_cast<double>(want[i]))))
-                << what << " at " << i;
-    }
-}
-
 // a = 1, 2, 3.5, 2.25, 7 over 1990-1994.
 struct Annual : AtFixture {
     Annual() : AtFixture(5) { put("a", 1, {1, 2, 3.5f, 2.25f, 7}); }

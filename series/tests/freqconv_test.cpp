@@ -13,17 +13,6 @@
 namespace {
 const float M = MISSING;
 
-void expectseries(const std::vector<float>& got, const std::vector<float>& want, const std::string& what,
-                  double tol = 1e-5) {
-    ASSERT_GE(got.size(), want.size()) << what;
-    for (size_t i = 0; i < want.size(); ++i) {
-        if (want[i] == M)
-            EXPECT_TRUE(ismissing(got[i])) << what << " at " << i << ": " << got[i];
-        else
-            EXPECT_NEAR(got[i], want[i], tol * std::max(1.0, std::fabs(static_cast<double>(want[i]))))
-                << what << " at " << i;
-    }
-}
 }  // namespace
 
 TEST(ConvDown, BlocksReducedInPlace) {
