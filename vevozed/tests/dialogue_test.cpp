@@ -314,7 +314,7 @@ TEST(VevozedRun, StubBesideTheAnswersFile) {
 
 TEST(VevozedRun, VamAlternativeCarriesTheBaseTitle) {
     Folder f;
-    fs::copy_file(fs::path(KUVO_SOURCE_DIR) / "examples" / "io.vam", f.dir / "io.vam");
+    fs::copy_file(fs::path(KUVO_SOURCE_DIR) / "tests" / "scripts" / "vam_show" / "hist.vam", f.dir / "io.vam");
     Result r = f.answers("2\nw\nbase\nv\nio\np\nt.stb\nout.txt\n");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("  1. Base run\n  2. Base VAM file, before simulations\n"), std::string::npos) << r.out;
