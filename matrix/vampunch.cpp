@@ -276,23 +276,32 @@ struct OutFile {
 };
 }  // namespace
 
+// The head every punch command shares: "<file> <entry>" read into file and
+// name, the entry's bank found; null after the usage lines or the bank's own
+// message, with the rest of the line passed over.
+static VamFile* punchhead(FILE* fp, char* file, char* name, VamRef& ref, VamFile* deflt, const char* cmd,
+                          void (*usage)()) {
+    int k = gettoken(file, fp, 0, 258);
+    if (k == TK_WORD) k = gettoken(name, fp, 0, 78);
+    if (k != TK_WORD) {
+        usage();
+        endline(fp, k);
+        return nullptr;
+    }
+    ref = punchref(name);
+    VamFile* vam = punchbank(ref, deflt, cmd);
+    if (!vam) skipline(fp);
+    return vam;
+}
+
 CmdStatus pmpunchcmd(VamFile* deflt, CmdSource* src, int) {
     FILE* fp = fpof(src);
     auto usage = [] { rprintf("Usage is: pmpunch  <filename> <matname> <decs>]\n"); };
     char file[LINEBUF_SIZE], tok[LINEBUF_SIZE];
-    int k = gettoken(file, fp, 0, 258);
-    if (k == TK_WORD) k = gettoken(tok, fp, 0, 78);
-    if (k != TK_WORD) {
-        usage();
-        endline(fp, k);
-        return CMD_ERR;
-    }
-    const VamRef ref = punchref(tok);
-    VamFile* vam = punchbank(ref, deflt, "pmpunch");
-    if (!vam) {
-        skipline(fp);
-        return CMD_ERR;
-    }
+    VamRef ref;
+    VamFile* vam = punchhead(fp, file, tok, ref, deflt, "pmpunch", usage);
+    if (!vam) return CMD_ERR;
+    int k = 0;
     if (vam->loaded()) vam->store();
     int decs = 3;
     char num[LINEBUF_SIZE];
@@ -348,19 +357,10 @@ CmdStatus punch5cmd(CmdSource* src, const CmdEntry&) {
     FILE* fp = fpof(src);
     auto usage = [] { rprintf("Usage is: punch5 <filename> <vecname> [<width> <decs> <Indexwidth>]\r\n"); };
     char file[LINEBUF_SIZE], name[LINEBUF_SIZE], tok[LINEBUF_SIZE];
-    int k = gettoken(file, fp, 0, 258);
-    if (k == TK_WORD) k = gettoken(name, fp, 0, 78);
-    if (k != TK_WORD) {
-        usage();
-        endline(fp, k);
-        return CMD_ERR;
-    }
-    const VamRef ref = punchref(name);
-    VamFile* vam = punchbank(ref, defaultvam(), "punch5");
-    if (!vam) {
-        skipline(fp);
-        return CMD_ERR;
-    }
+    VamRef ref;
+    VamFile* vam = punchhead(fp, file, name, ref, defaultvam(), "punch5", usage);
+    if (!vam) return CMD_ERR;
+    int k = 0;
     int nums[3] = {9, 3, 4};
     k = gettoken(tok, fp, 0, 78);
     for (int i = 0; i < 3 && k == TK_NUMBER; ++i) {
@@ -424,19 +424,10 @@ CmdStatus punchveccmd(CmdSource* src, const CmdEntry&) {
         rprintf("Usage is: punchvec <filename> <vecname> <startyear> <endyear> [<width> <decs>]\n");
     };
     char file[LINEBUF_SIZE], name[LINEBUF_SIZE], tok[LINEBUF_SIZE];
-    int k = gettoken(file, fp, 0, 258);
-    if (k == TK_WORD) k = gettoken(name, fp, 0, 78);
-    if (k != TK_WORD) {
-        usage();
-        endline(fp, k);
-        return CMD_ERR;
-    }
-    const VamRef ref = punchref(name);
-    VamFile* vam = punchbank(ref, defaultvam(), nullptr);
-    if (!vam) {
-        skipline(fp);
-        return CMD_ERR;
-    }
+    VamRef ref;
+    VamFile* vam = punchhead(fp, file, name, ref, defaultvam(), nullptr, usage);
+    if (!vam) return CMD_ERR;
+    int k = 0;
     float years[2] = {0, 0};
     int nums[2] = {8, 3};
     for (int i = 0; i < 2; ++i) {

@@ -11,27 +11,6 @@
 #include "series/safemath.h"
 #include "series/tests/serieskit.h"
 
-namespace {
-struct Expr {
-    std::string text;
-    FILE* fp;
-    CmdSource src;
-    explicit Expr(const std::string& t) : text(t) {
-        fp = fmemopen(text.data(), text.size(), "r");
-        src.fp = fp;
-        boxinput = 'n';
-        listmode = 'n';
-        lastch = '\n';
-        pushch = 0;
-        tokenback = 0;
-        addprintflag = 0;
-    }
-    ~Expr() {
-        if (src.fp) std::fclose(src.fp);
-    }
-};
-}  // namespace
-
 TEST(Rhs, TextStaysInsideTheCallersBuffer) {
     TempFolder tmp;
     Captured cap;

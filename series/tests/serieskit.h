@@ -76,3 +76,26 @@ struct Workspace {
         clearbankslots();
     }
 };
+
+// A command source reading the given text, with the token reader set to a
+// line start, as the evaluator tests feed it expressions.
+struct Expr {
+    std::string text;
+    FILE* fp;
+    CmdSource src;
+    explicit Expr(const std::string& t) : text(t) {
+        fp = fmemopen(text.data(), text.size(), "r");
+        src.fp = fp;
+        boxinput = 'n';
+        listmode = 'n';
+        lastch = '\n';
+        pushch = 0;
+        tokenback = 0;
+        addprintflag = 0;
+    }
+    ~Expr() {
+        if (src.fp) std::fclose(src.fp);
+    }
+    Expr(const Expr&) = delete;
+    Expr& operator=(const Expr&) = delete;
+};

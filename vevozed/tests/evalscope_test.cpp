@@ -18,23 +18,6 @@ using namespace vz;
 
 namespace {
 
-struct Expr {
-    std::string text;
-    FILE* fp;
-    CmdSource src;
-    explicit Expr(const std::string& t) : text(t) {
-        fp = fmemopen(text.data(), text.size(), "r");
-        src.fp = fp;
-        boxinput = 'n';
-        listmode = 'n';
-        lastch = '\n';
-        pushch = 0;
-        tokenback = 0;
-        addprintflag = 0;
-    }
-    ~Expr() { std::fclose(fp); }
-};
-
 std::vector<float> ramp(int n, float start, float step) {
     std::vector<float> v(MAXOBS, MISSING);
     for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = start + step * static_cast<float>(i);
