@@ -39,13 +39,7 @@ int atagg(float* result, CmdSource* src, char*& cursor, int) {
     if (code.empty()) return syntax();
     char arg[80];
     std::snprintf(arg, sizeof arg, "%s", code.c_str());
-    {
-        const char* end = rhstextend();
-        const std::string text = code + ")";
-        for (char c : text)
-            if (end && cursor + 1 < end) *cursor++ = c;
-        if (end && cursor < end) *cursor = 0;
-    }
+    atappend(cursor, code + ")");
     size_t cut = code.size();
     while (cut > 0 && std::isdigit(static_cast<unsigned char>(code[cut - 1]))) --cut;
     std::string stem = code.substr(0, cut);

@@ -19,16 +19,6 @@
 namespace {
 constexpr int CSUM_MAX = 1500;
 
-void append(char*& cur, const std::string& s) {
-    const char* end = rhstextend();
-    if (!end) return;
-    for (char c : s) {
-        if (cur + 1 >= end) break;
-        *cur++ = c;
-    }
-    if (cur < end) *cur = 0;
-}
-
 int syntax() {
     rprintf("Syntax error in @csum(name,groupdefn)\n");
     return -1;
@@ -42,7 +32,7 @@ int atcsum(float* result, CmdSource* src, char*& cursor, int) {
     char name[80], tok[80];
     if (atopen(src, cursor) != 0) return syntax();
     if (gettoken(name, fp, 0, 78) != TK_WORD) return syntax();
-    append(cursor, name);
+    atappend(cursor, name);
     const int k = gettoken(tok, fp, 0, 2);
     if (k != ',' && k != ')') return syntax();
 
@@ -92,7 +82,7 @@ int atcsum(float* result, CmdSource* src, char*& cursor, int) {
         spec = "1-" + std::to_string(n);
         for (int m = 1; m <= n; ++m) members.push_back(m);
     }
-    append(cursor, ",\"" + spec + "\")");
+    atappend(cursor, ",\"" + spec + "\")");
 
     for (int m : members) {
         if (m <= 0) continue;

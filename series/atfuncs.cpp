@@ -90,20 +90,16 @@ const AtEntry table[] = {
 };
 static_assert(sizeof table / sizeof table[0] == 68, "every @-function name of the language");
 
-size_t putat(char*& cur, const char* s) {
-    const char* end = rhstextend();
-    size_t n = 0;
-    if (!end) return 0;
-    while (*s && cur + 1 < end) {
-        *cur++ = *s++;
-        ++n;
-    }
-    if (cur < end) *cur = 0;
-    return n;
-}
 }  // namespace
 
 std::span<const AtEntry> attable() { return table; }
+
+void atappend(char*& cursor, const char* s) {
+    const char* end = rhstextend();
+    if (!end) return;
+    while (*s && cursor + 1 < end) *cursor++ = *s++;
+    if (cursor < end) *cursor = 0;
+}
 
 namespace {
 std::vector<AtEntry>& extras() {
@@ -120,7 +116,7 @@ int atfunction(float* result, CmdSource* src, char*& cursor) {
         rprintf("@ must be followed by function name");
         return -1;
     }
-    putat(cursor, name);
+    atappend(cursor, name);
     for (const AtEntry& e : table) {
         bool match = e.prefix > 0 ? std::strncmp(name, e.name, static_cast<size_t>(e.prefix)) == 0
                                   : std::strcmp(name, e.name) == 0;
@@ -140,7 +136,7 @@ int atfunction(float* result, CmdSource* src, char*& cursor) {
 int atopen(CmdSource* src, char*& cursor) {
     char tok[80];
     if (gettoken(tok, src ? src->fp : nullptr, 0, 78) != '(') return -1;
-    putat(cursor, "(");
+    atappend(cursor, "(");
     return 0;
 }
 
@@ -151,14 +147,14 @@ int atarg(float* values, CmdSource* src, char*& cursor, int expect) {
     // The evaluator left the cursor past the NUL that ends the argument: come
     // back onto it, and put the separator back for a ','.
     --cursor;
-    if (r == RHS_COMMA) putat(cursor, ",");
+    if (r == RHS_COMMA) atappend(cursor, ",");
     return r;
 }
 
 int attoken(char* buf, int maxlen, CmdSource* src, char*& cursor, int kind) {
     int k = gettoken(buf, src ? src->fp : nullptr, 0, maxlen);
     if (k != kind) return -1;
-    putat(cursor, buf);
+    atappend(cursor, buf);
     return k;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "command/cmdstatus.h"
 
@@ -37,6 +38,9 @@ int atarg(float* values, CmdSource* src, char*& cursor, int expect);
 // Reads one token of the given kind (a number, a word, ')' or ','), appends
 // it and returns its kind, or -1 when it is another kind.
 int attoken(char* buf, int maxlen, CmdSource* src, char*& cursor, int kind);
+// Appends s to the expression text, never past its bound.
+void atappend(char*& cursor, const char* s);
+inline void atappend(char*& cursor, const std::string& s) { atappend(cursor, s.c_str()); }
 // "\r\n error in %s function \r\n" and -1.
 int aterror(const char* name);
 

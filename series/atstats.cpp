@@ -24,13 +24,6 @@ AtRange atrange() {
     return {std::max(fdfirst(), 0), std::min(fdlast(), nobs - 1)};
 }
 
-void atappend(char*& cursor, const char* s) {
-    const char* end = rhstextend();
-    if (!end) return;
-    while (*s && cursor + 1 < end) *cursor++ = *s++;
-    if (cursor < end) *cursor = 0;
-}
-
 float atnumber(const char* token) {
     const double v = std::strtod(token, nullptr);
     if (!(std::fabs(v) <= FLT_MAX)) return std::numeric_limits<float>::quiet_NaN();

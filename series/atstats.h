@@ -28,6 +28,3 @@ AtRange atrange();
 // date constructors take as no date.
 float atnumber(const char* token);
 
-// Appends s to the expression text within the evaluator's bound, the cursor
-// left on the NUL that ends it: for tokens a handler read itself.
-void atappend(char*& cursor, const char* s);

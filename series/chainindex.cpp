@@ -24,16 +24,6 @@
 namespace {
 constexpr int MAXNAMES = 3000;
 
-void append(char*& cur, const std::string& s) {
-    const char* end = rhstextend();
-    if (!end) return;
-    for (char c : s) {
-        if (cur + 1 >= end) break;
-        *cur++ = c;
-    }
-    if (cur < end) *cur = 0;
-}
-
 struct ChainArgs {
     std::vector<std::string> names;
     KDate base;
@@ -50,7 +40,7 @@ int readchainargs(CmdSource* src, char*& cursor, bool chwt, ChainArgs& a) {
         return -1;
     };
     auto sep = [&]() {
-        if (!first) append(cursor, ",");
+        if (!first) atappend(cursor, ",");
         first = false;
     };
     for (;;) {
@@ -61,7 +51,7 @@ int readchainargs(CmdSource* src, char*& cursor, bool chwt, ChainArgs& a) {
         int k = gettoken(tok, fp, 0, 78);
         if (k == ',' || k == TK_EOL) continue;
         if (k == ')') {
-            append(cursor, ")");
+            atappend(cursor, ")");
             return 0;
         }
         if (k == TK_WORD) {
@@ -75,7 +65,7 @@ int readchainargs(CmdSource* src, char*& cursor, bool chwt, ChainArgs& a) {
                     rprintf("Error:  in chain weighting routine, too many series given (more than %d).\n", MAXNAMES / 2);
                     return -1;
                 }
-                append(cursor, stem + "(\"" + text + "\")");
+                atappend(cursor, stem + "(\"" + text + "\")");
                 for (int16_t m : members) {
                     if (m < 0) continue;
                     if (static_cast<int>(a.names.size()) >= MAXNAMES) {
@@ -87,26 +77,26 @@ int readchainargs(CmdSource* src, char*& cursor, bool chwt, ChainArgs& a) {
                 }
             } else {
                 ungettoken();
-                append(cursor, stem);
+                atappend(cursor, stem);
                 a.names.push_back(stem);
             }
             continue;
         }
         if (k == TK_NUMBER) {
             sep();
-            append(cursor, tok);
+            atappend(cursor, tok);
             a.base = KDate(tok);
             k = gettoken(next, fp, 0, 78);
             if (k == ')') {
-                append(cursor, ")");
+                atappend(cursor, ")");
                 return 0;
             }
             if (!chwt || k != ',') return badtext();
             if (gettoken(next, fp, 0, 78) != TK_WORD || next[0] != 'z') return badtext();
-            append(cursor, std::string(",") + next);
+            atappend(cursor, std::string(",") + next);
             a.zero = true;
             if (gettoken(next, fp, 0, 2) != ')') return badtext();
-            append(cursor, ")");
+            atappend(cursor, ")");
             return 0;
         }
         return badtext();
