@@ -195,14 +195,7 @@ int logitreport(LogitFit& fit, Vector<double>& b, Vector<double>& grad, Matrix<d
     }
 
     // The report.
-    const int pad = (90 - static_cast<int>(titlebuf.size())) / 2;
-    std::string prefix;
-    if (pad > 0) {
-        prefix.assign(static_cast<size_t>(pad), ' ');
-        prefix[0] = ':';
-    }
-    rprintf("%s", prefix.c_str());
-    rprintf("%s\n", titlebuf.c_str());
+    printtitleline();
     rprintf("Multinomial Logit Model.\n");
     rprintf("Iterations of quasi-Newton optimization routine:  %d\n", fit.iterations);
     rprintf("Log-likelihood: = %f\n", fit.fret);

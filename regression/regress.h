@@ -56,6 +56,8 @@ void clearregresults(std::map<std::string, float>& results);
 // The text of one result: the value, or "NA" when the last regression did not
 // give it; ncoef is "0" while no regression has been printed.
 std::string regresulttext(const std::string& key);
+// The title line of a regression table: the title centred in 90 columns.
+void printtitleline();
 
 // The command.
 CmdStatus rcmd(CmdSource* src, const CmdEntry& e);

@@ -70,7 +70,20 @@ void writesave(const Moments& m, const NameTable& names, int n, int nfit, double
     std::fprintf(savefp, "\n");
     std::fflush(savefp);
 }
+
 }  // namespace
+
+void printtitleline() {
+    // Centred in a line of 90, a ':' marking where the padding starts.
+    const int pad = (90 - static_cast<int>(titlebuf.size())) / 2;
+    std::string prefix;
+    if (pad > 0) {
+        prefix.assign(static_cast<size_t>(pad), ' ');
+        prefix[0] = ':';
+    }
+    rprintf("%s", prefix.c_str());
+    rprintf("%s\n", titlebuf.c_str());
+}
 
 int printreg(Moments& m, const std::vector<double>& means, const NameTable& names, const std::vector<double>& pssr,
              int n, int nfit, int nall, const std::vector<float>& sigma, float dw, float mape, double ssr,
@@ -81,14 +94,7 @@ int printreg(Moments& m, const std::vector<double>& means, const NameTable& name
     const double see = std::sqrt(ssr / T);
     regsee = static_cast<float>(see);
 
-    const int pad = (90 - static_cast<int>(titlebuf.size())) / 2;
-    std::string prefix;
-    if (pad > 0) {
-        prefix.assign(static_cast<size_t>(pad), ' ');
-        prefix[0] = ':';
-    }
-    rprintf("%s", prefix.c_str());
-    rprintf("%s\n", titlebuf.c_str());
+    printtitleline();
     if (number > 0) rprintf("Regression number %d, %-20s\n", number, names[row].c_str());
 
     const double sy = sigma[row];
