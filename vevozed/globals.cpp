@@ -21,6 +21,32 @@ short status = 0;
 short tokenKind = 0;
 char tokenBuf[kTokenBuf] = {};
 
+short pageNumber = 0;
+short pageLine = 0;
+int sheetRow = 0;
+
+long rowStart = 0;
+short firstRowDone = 0;
+short echoStub = 0;
+short stubDebug = 0;
+unsigned char excelOpen = 0;
+short obsCount = 0;
+short sortActive = 0;
+float rowValues[kAltValues + 1] = {};
+
+void resetRunState() {
+    pageNumber = 0;
+    pageLine = 0;
+    sheetRow = 0;
+    rowStart = 0;
+    firstRowDone = 0;
+    echoStub = 0;
+    stubDebug = 0;
+    excelOpen = 0;
+    obsCount = 0;
+    sortActive = 0;
+}
+
 Chopper& stubReader() {
     static Chopper reader;
     return reader;

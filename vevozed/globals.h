@@ -36,6 +36,25 @@ extern short status;
 extern short tokenKind;
 extern char tokenBuf[kTokenBuf];
 
+// The page state, shared by the stub processor and the table printers: pages
+// started so far, lines written on the current page, running worksheet row.
+extern short pageNumber;
+extern short pageLine;
+extern int sheetRow;
+
+// The stub processor's run state, shared by nested stub files.
+extern long rowStart;        // file position of the current stub line
+extern short firstRowDone;   // the first row, dates row or page break has started a page
+extern short echoStub;       // echo the stub's characters on the console
+extern short stubDebug;      // print each expression before it is evaluated
+extern unsigned char excelOpen;  // the workbook output is open
+extern short obsCount;       // observations of the current alternative's bank
+extern short sortActive;     // data rows are collected for sorting, not printed
+extern float rowValues[kAltValues + 1];
+
+// Clears the page and run state for a new run.
+void resetRunState();
+
 Chopper& stubReader();
 TableLine& theTable();
 

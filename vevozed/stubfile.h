@@ -1,6 +1,8 @@
-// The stub-file processor: reads the stub through stubReader and builds the
-// tables. For now it only takes the stub over from the dialogue and closes it
-// at its end; the stub commands come with their own steps.
+// The stub-file processor: reads a stub file line by line through stubReader
+// and turns it into comparison tables. Each line is a data row (an
+// expression, a semicolon and a row title, evaluated once per alternative), a
+// text row, a dates row, a page break, a comment, a numeric settings line or
+// a backslash command of the stub vocabulary.
 #pragma once
 
 #include <cstdio>
@@ -9,7 +11,14 @@ namespace vz {
 
 struct TableLine;
 
-// Closes *stub and sets it to null at the end of the stub; 0, or -1 on failure.
+// 101 at the end of the file (closed, *stub set to null); -1 when a row or a
+// dates row could not be printed or a command stopped the run (the file is
+// left open).
 short processStub(FILE** stub, TableLine* table);
+
+// Evaluates expression (without its line end) in alternative alt into the
+// alternative's row buffer, as a data row does; -1 after the bank message
+// (the row shows zeros there), else 0.
+short evaluateRow(TableLine* table, int alt, const char* expression);
 
 }  // namespace vz

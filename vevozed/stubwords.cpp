@@ -1,0 +1,133 @@
+// The vocabulary of backslash words, in the order they are tested: where
+// words overlap the order decides (timestamp and titlewidth are whole words
+// tested before title, so "tim" is title; gdata is tested before gzeroes).
+#include <cstring>
+
+#include "vevozed/stubcmds.h"
+
+namespace vz {
+
+constexpr StubWord kStubWords[kStubWordCount] = {
+    {"add", nullptr, 2, nullptr},
+    {"fadd", nullptr, 3, nullptr},
+    {"aggtype", "at", 0, aggtypeCmd},
+    {"announce", "echo", 3, nullptr},
+    {"ar", nullptr, 0, arCmd},
+    {"blankzeroes", "bz", 0, blankzeroesCmd},
+    {"break", nullptr, 2, nullptr},
+    {"nozerorows", "nzr", 0, nozerorowsCmd},
+    {"check", nullptr, 0, nullptr},
+    {"coefdecs", "cd", 0, coefdecsCmd},
+    {"commas", nullptr, 0, commasCmd},
+    {"dates", nullptr, 4, datesCmd},
+    {"debug", nullptr, 0, nullptr},
+    {"decs", nullptr, 0, decsCmd},
+    {"div", nullptr, 0, divCmd},
+    {"f", nullptr, 0, nullptr},
+    {"field", nullptr, 0, fieldCmd},
+    {"g", nullptr, 0, gCmd},
+    {"growthtype", "gt", 0, growthtypeCmd},
+    {"gdata", nullptr, 0, gdataCmd},
+    {"gzeroes", nullptr, 2, gzeroesCmd},
+    {"nocomment", nullptr, 0, nocommentCmd},
+    {"growthdecs", "gd", 0, growthdecsCmd},
+    {"growthwidth", "gw", 0, growthwidthCmd},
+    {"head", nullptr, 2, nullptr},
+    {"group", "grp", 0, nullptr},
+    {"listgroups", nullptr, 5, nullptr},
+    {"grouplist", "glist", 0, nullptr},
+    {"missing", nullptr, 2, missingCmd},
+    {"n", nullptr, 0, nCmd},
+    {"pr", nullptr, 0, prCmd},
+    {"row", nullptr, 0, nullptr},
+    {"col", nullptr, 3, nullptr},
+    {"coef", nullptr, 0, nullptr},
+    {"flow", nullptr, 0, nullptr},
+    {"matlist", nullptr, 4, nullptr},
+    {"cutoff", nullptr, 3, nullptr},
+    {"nosubtot", nullptr, 4, nullptr},
+    {"nst", nullptr, 3, nullptr},
+    {"matcfg", "mc", 0, nullptr},
+    {"landscape", nullptr, 4, landscapeCmd},
+    {"lm", "leftmargin", 0, leftmarginCmd},
+    {"lpp", "linesperpage", 0, linesperpageCmd},
+    {"line", nullptr, 0, nullptr},
+    {"load", nullptr, 0, nullptr},
+    {"mem", nullptr, 0, nullptr},
+    {"noformat", "nf", 0, nullptr},
+    {"oneperline", nullptr, 3, oneperlineCmd},
+    {"printbase", nullptr, 0, printbaseCmd},
+    {"pages", nullptr, 0, pagesCmd},
+    {"pageprefix", "pp", 0, pageprefixCmd},
+    {"pcontrol", "pc", 2, nullptr},
+    {"fonthead", nullptr, 0, nullptr},
+    {"fonttitle", nullptr, 0, nullptr},
+    {"fontdate", nullptr, 0, nullptr},
+    {"fontbank", nullptr, 0, nullptr},
+    {"fontname", nullptr, 0, nullptr},
+    {"fontdata", nullptr, 0, nullptr},
+    {"font", nullptr, 0, nullptr},
+    {"spacehead", nullptr, 0, spaceheadCmd},
+    {"pl", "pagelength", 0, pagelengthCmd},
+    {"tm", "topmargin", 0, topmarginCmd},
+    {"bm", "bottommargin", 0, bottommarginCmd},
+    {"tw", "titlewidth", 0, titlewidthCmd},
+    {"pw", "pagewidth", 0, pagewidthCmd},
+    {"prn", nullptr, 0, nullptr},
+    {"sp", "spacing", 0, spacingCmd},
+    {"threshhold", nullptr, 5, threshholdCmd},
+    {"underline", nullptr, 5, nullptr},
+    {"filetype", nullptr, 0, nullptr},
+    {"xlgraph", nullptr, 4, nullptr},
+    {"wk1", "xls", 0, nullptr},
+    {"rtf", nullptr, 0, nullptr},
+    {"yearformat", "yf", 0, yearformatCmd},
+    {"timestamp", "ts", 0, nullptr},
+    {"center", nullptr, 2, nullptr},
+    {"title", nullptr, 2, nullptr},
+    {"wstitle", nullptr, 4, nullptr},
+    {"wsfreeze", "xlfreeze", 0, nullptr},
+    {"subtitle", nullptr, 5, nullptr},
+    {"tell", nullptr, 0, nullptr},
+    {"toc", nullptr, 0, nullptr},
+    {"starttotal", "st", 0, nullptr},
+    {"endtotal", "et", 0, nullptr},
+    {"printtotal", "pt", 0, nullptr},
+    {"startsort", "ss", 0, nullptr},
+    {"endsort", "es", 0, nullptr},
+    {"printsort", "ps", 0, nullptr},
+    {"mode", nullptr, 2, modeCmd},
+};
+
+namespace {
+
+constexpr bool wellFormed() {
+    for (const StubWord& w : kStubWords) {
+        size_t n = 0;
+        while (w.word[n]) ++n;
+        if (w.letters < 0 || static_cast<size_t>(w.letters) > n) return false;
+    }
+    return kStubWords[0].word[0] == 'a' && kStubWords[kStubWordCount - 1].word[0] == 'm';
+}
+static_assert(wellFormed(), "each prefix fits its word; add first, mode last");
+
+bool passes(const StubWord& w, const char* typed) {
+    if (w.letters == 0) {
+        if (std::strcmp(typed, w.word) == 0) return true;
+    } else if (std::strlen(typed) >= static_cast<size_t>(w.letters) &&
+               std::strncmp(typed, w.word, static_cast<size_t>(w.letters)) == 0) {
+        return true;
+    }
+    return w.alternative && std::strcmp(typed, w.alternative) == 0;
+}
+
+}  // namespace
+
+const StubWord* findStubWord(const char* word) {
+    if (!word) return nullptr;
+    for (const StubWord& w : kStubWords)
+        if (passes(w, word)) return &w;
+    return nullptr;
+}
+
+}  // namespace vz

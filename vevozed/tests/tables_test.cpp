@@ -1,0 +1,154 @@
+// Comparison tables end to end: banks made by the test, tables.in, a stub,
+// the vevozed program run as the batch file runs it, and the table file and
+// console compared with what the tables must show.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "series/kbank.h"
+#include "series/missing.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+void writeText(const fs::path& p, const std::string& text) {
+    std::ofstream f(p, std::ios::binary);
+    f << text;
+}
+
+// An annual bank from 1990 holding gdp and cons.
+void makeBank(const fs::path& dir, const char* root, const char* title, const std::vector<float>& gdp,
+              const std::vector<float>& cons) {
+    std::string path = (dir / root).string();
+    KBank b(path.c_str(), "New", 1990, 20, 1, 1);
+    ASSERT_TRUE(b.isopen());
+    b.settitle(title);
+    std::vector<float> g(MAXOBS + 1, MISSING), c(MAXOBS + 1, MISSING);
+    std::copy(gdp.begin(), gdp.end(), g.begin());
+    std::copy(cons.begin(), cons.end(), c.begin());
+    ASSERT_GE(b.addser("gdp", g.data()), 0);
+    ASSERT_GE(b.addser("cons", c.data()), 0);
+}
+
+struct Outcome {
+    int code = -1;
+    std::string console;  // CR LF as LF
+    std::string table;
+};
+
+struct Folder {
+    fs::path dir;
+    Folder() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vztables-XXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back(0);
+        dir = mkdtemp(buf.data());
+        makeBank(dir, "base", "Base run", {100, 104, 108, 112, 116, 121}, {60, 62, 64, 66, 68, 70});
+        makeBank(dir, "alt", "High growth", {100, 106, 112, 118, 125, 133.1f}, {60, 63, 66, 69, 72, 75});
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    // Runs vevozed silently on tables.in with the stub text.
+    Outcome run(const std::string& stub, const std::string& answers = "2\nw\nbase\nw\nalt\nd\nt.stb\nout.txt\n") const {
+        writeText(dir / "t.stb", stub);
+        writeText(dir / "tables.in", answers);
+        fs::path out = dir / "console.out";
+        std::string cmd = "cd '" + dir.string() + "' && '" VEVOZED_BINARY "' tables.in -s </dev/null >'" +
+                          out.string() + "' 2>&1";
+        Outcome r;
+        int st = std::system(cmd.c_str());
+        r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        std::string raw = readAll(out);
+        for (size_t i = 0; i < raw.size(); ++i)
+            if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) r.console.push_back(raw[i]);
+        r.table = readAll(dir / "out.txt");
+        return r;
+    }
+};
+
+std::string b(int n) { return std::string(static_cast<size_t>(n), ' '); }
+
+const std::string kStub = "\\dates 1990 1995 1990-1995\n&\ngdp;GDP\ncons;Consumption\n";
+
+// The page start of a two-run table in mode d, up to the dates row.
+std::string pageStart(const std::string& setup = "\x1b&l0O", int pageCol = 124) {
+    return setup + "\n\n\n" + b(pageCol) + "Page  1\n\n" + b(5) + "Titles of Alternate Runs\n" + b(5) +
+           "Line 1: Base run\n" + b(5) + "Line 2: High growth - difference from base\n\n" + b(12) +
+           "\nAlternatives are shown in deviations from base values.\n\n";
+}
+
+const std::string kRows = b(32) + "   1990   1995  90-95\n" + "GDP" + b(29) + "  100.0  121.0    3.8\n" + b(32) +
+                          "    0.0   12.1    1.9\n" + "Consumption" + b(21) + "   60.0   70.0    3.1\n" + b(32) +
+                          "    0.0    5.0    1.4\n";
+
+}  // namespace
+
+TEST(VevozedTables, TwoRunsInDeviationsWithGrowthRange) {
+    Folder f;
+    Outcome r = f.run(kStub);
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_EQ(r.table, pageStart() + kRows);
+    int lines = 0;
+    for (char c : r.table) lines += c == '\n';
+    EXPECT_EQ(lines, 17);
+}
+
+TEST(VevozedTables, RefusedLinesAndTheStoppingPrintbase) {
+    Folder f;
+    // A tab-led line is rejected with the page and line reached; a row
+    // without a semicolon is skipped; both let the table go on.
+    Outcome r = f.run(kStub + "\tgdp;GDP\nnosemicolon\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.table, pageStart() + kRows);
+    EXPECT_NE(r.console.find("\nLine beginning \t not recognized, page 1 line 17."), std::string::npos) << r.console;
+    EXPECT_NE(r.console.find("\nBad line in stub file:\nnosemicolon\n  Skipping ...\n"), std::string::npos);
+
+    // An argument printbase does not know ends the stub and the run.
+    r = f.run("\\printbase maybe\n" + kStub);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.console.find("\nError:  invalid argument for printbase.\n"), std::string::npos) << r.console;
+    EXPECT_EQ(r.table, "");
+}
+
+TEST(VevozedTables, PrinterSetUpOfLinesPerPageAndLandscape) {
+    Folder f;
+    Outcome r = f.run("\\lpp 66\n" + kStub);
+    EXPECT_EQ(r.table, pageStart("\x1b&l0O\x1b&l7.2727C") + kRows);
+    r = f.run("\\landscape\n" + kStub);
+    EXPECT_EQ(r.table, pageStart("\x1b&l1O", 159) + kRows);
+    // Sixty lines a page: the motion index 480 / 60.
+    r = f.run("\\lpp 60\n\\landscape off\n" + kStub);
+    EXPECT_EQ(r.table.substr(0, 15), "\x1b&l0O\x1b&l8.0000C");
+}
+
+TEST(VevozedTables, ABlockPastTheFootStartsAPageWithItsDatesRow) {
+    Folder f;
+    // Page length 20 and bottom margin 2 leave 18 lines: the dates row is
+    // line 13, the blocks take 14-15 and 16-17, and a third block would end
+    // on line 19, so the page is closed first (the bottom margin, a form
+    // feed) and the next one repeats its heading and dates row.
+    Outcome r = f.run("\\pl 20\n\\bm 2\n" + kStub + "gdp;GDP\n");
+    const std::string page2 = b(32) + "   1990   1995  90-95\n" + "GDP" + b(29) + "  100.0  121.0    3.8\n" +
+                              b(32) + "    0.0   12.1    1.9\n";
+    std::string second = pageStart();
+    second.replace(second.find("Page  1"), 7, "Page  2");
+    EXPECT_EQ(r.table, pageStart() + kRows + "\n\n\f" + second + page2) << r.console;
+}

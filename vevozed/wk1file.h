@@ -1,0 +1,31 @@
+// The worksheet side of the table printers: what a row, a dates row or a page
+// start asks of a worksheet or workbook writer. The writer itself (a .wk1
+// file or a workbook of the spreadsheet application) implements it; the
+// printers reach it only through TableLine::toSheet.
+#pragma once
+
+#include "series/kdate.h"
+
+class KFont;
+
+namespace vz {
+
+class WK1File {
+public:
+    virtual ~WK1File() = default;
+    // Rows and columns count from 0; prefix is the label's alignment character.
+    virtual int writeLabel(int row, int column, const char* text, char prefix) = 0;
+    virtual int writeNumber(int row, int column, double value, int decimals) = 0;
+    virtual int writeInteger(int row, int column, long value) = 0;
+    virtual int writeColWidth(int column, int width) = 0;
+    virtual int setDefaultFont(const KFont& font) = 0;
+    virtual int setMissingSymbol(const char* text) = 0;
+    // A new worksheet of the workbook; non-zero when none could be added.
+    virtual int newSheet(const char* baseName, int number) = 0;
+    // The dates of a dates row at once, from a first date, count columns.
+    virtual int writeDates(int row, int column, const KDate& first, int count) = 0;
+    // True for a workbook writer that records its rows as chart series.
+    virtual bool recordsChartRows() const { return false; }
+};
+
+}  // namespace vz
