@@ -143,7 +143,11 @@ int getseries(const char* name, float* values, char* text, CmdSource* src, int r
         }
         return 0;
     }
-    if (!probe) std::fill(values, values + std::max(nobs, MAXOBS), MISSING);
+    // Unless probing, the values start as missing over the whole array; the
+    // workspace's own fetch does that filling itself.
+    const int filllen = std::max(nobs, MAXOBS);
+    const bool wsfirst = wsbank && !(name[0] && name[1] == '.');
+    if (!probe && !wsfirst) std::fill(values, values + filllen, MISSING);
 
     auto found = [&](DataBank* b) {
         lastbank = b;
@@ -197,7 +201,7 @@ int getseries(const char* name, float* values, char* text, CmdSource* src, int r
     if (wsbank) {
         if (probe) {
             if (wsbank->find(name) != -1) return 0;
-        } else if (wsbank->getser(name, values, -1) == 0) {
+        } else if (wsbank->fetch(name, values, filllen, MISSING) == 0) {
             return found(wsbank);
         }
     }

@@ -6,8 +6,11 @@
 #include "series/kbank.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "command/options.h"
 #include "command/output.h"
@@ -30,13 +33,98 @@ void nobank() { rprintf("No bank now assigned\n"); }
 }  // namespace
 
 namespace {
-// Banks of this program that hold an image of their file.
-std::vector<KBank*>& imageholders() {
+// Banks of this program that map their data file.
+std::vector<KBank*>& mappers() {
     static std::vector<KBank*> v;
     return v;
 }
-constexpr long MAXIMAGE = 256L << 20;
 }  // namespace
+
+// ---- the name table
+
+uint32_t KBank::NameTable::hash(const char* s, size_t& len) {
+    uint32_t h = 2166136261u;
+    const char* p = s;
+    for (; *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
+    len = static_cast<size_t>(p - s);
+    return h;
+}
+
+void KBank::NameTable::clear() {
+    std::fill(slot.begin(), slot.end(), -1);
+    used = 0;
+}
+
+void KBank::NameTable::reserve(size_t n) {
+    size_t cap = 16;
+    while (cap < 2 * n + 2) cap *= 2;
+    if (cap <= slot.size()) return;
+    slot.assign(cap, -1);
+    hashes.assign(cap, 0);
+    used = 0;
+}
+
+size_t KBank::NameTable::slotof(const char* s, size_t len, uint32_t h, const std::vector<std::string>& names) const {
+    const size_t mask = slot.size() - 1;
+    for (size_t k = h & mask;; k = (k + 1) & mask) {
+        const int32_t x = slot[k];
+        if (x < 0) return k;
+        if (hashes[k] == h) {
+            const std::string& t = names[static_cast<size_t>(x)];
+            if (t.size() == len && std::memcmp(t.data(), s, len) == 0) return k;
+        }
+    }
+}
+
+int KBank::NameTable::find(const char* name, const std::vector<std::string>& names) const {
+    if (slot.empty()) return -1;
+    size_t len = 0;
+    const uint32_t h = hash(name, len);
+    return slot[slotof(name, len, h, names)];
+}
+
+void KBank::NameTable::insert(const std::string& name, int index, const std::vector<std::string>& names) {
+    if (2 * (used + 1) > slot.size()) {
+        // Grow and put back every name that is in the table.
+        std::vector<int32_t> old;
+        old.swap(slot);
+        hashes.clear();
+        reserve(std::max<size_t>(used + 1, old.size()));
+        for (int32_t x : old)
+            if (x >= 0) insert(names[static_cast<size_t>(x)], x, names);
+    }
+    size_t len = 0;
+    const uint32_t h = hash(name.c_str(), len);
+    const size_t k = slotof(name.c_str(), len, h, names);
+    if (slot[k] >= 0) return;
+    slot[k] = index;
+    hashes[k] = h;
+    ++used;
+}
+
+void KBank::NameTable::erase(const std::string& name, const std::vector<std::string>& names) {
+    if (slot.empty()) return;
+    size_t len = 0;
+    const uint32_t h = hash(name.c_str(), len);
+    size_t k = slotof(name.c_str(), len, h, names);
+    if (slot[k] < 0) return;
+    // Linear probing: move later entries of the run back into the hole.
+    const size_t mask = slot.size() - 1;
+    slot[k] = -1;
+    --used;
+    for (size_t j = (k + 1) & mask; slot[j] >= 0; j = (j + 1) & mask) {
+        const size_t home = hashes[j] & mask;
+        const bool movable = k <= j ? (home <= k || home > j) : (home <= k && home > j);
+        if (movable) {
+            slot[k] = slot[j];
+            hashes[k] = hashes[j];
+            slot[j] = -1;
+            k = j;
+        }
+    }
+}
+
+// ---- the mapping of the data file
 
 void KBank::identify() {
     struct stat st;
@@ -45,26 +133,60 @@ void KBank::identify() {
     fileid[1] = static_cast<unsigned long long>(st.st_ino);
 }
 
-void KBank::loadimage() {
+void KBank::mapfile() {
     struct stat st;
-    if (!pbank || fstat(fileno(pbank), &st) != 0 || st.st_size > MAXIMAGE) return;
-    image.resize(static_cast<size_t>(st.st_size));
-    if (!image.empty() && !readat(pbank, 0, image.data(), image.size())) {
-        image.clear();
-        return;
+    if (!pbank || fstat(fileno(pbank), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    const long size = static_cast<long>(st.st_size);
+    const long page = sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096;
+    size_t cap;
+    int prot;
+    if (mode == 'r') {
+        if (size <= 0) return;
+        cap = static_cast<size_t>(size);
+        prot = PROT_READ;
+    } else {
+        // Room for every record the bank may hold, so the mapping never moves.
+        const long most = std::max(size, recordpos(KBANK_MAXSERIES));
+        cap = static_cast<size_t>((most + page - 1) / page * page);
+        prot = PROT_READ | PROT_WRITE;
     }
-    imaged = true;
-    imageholders().push_back(this);
+    void* p = mmap(nullptr, cap, prot, MAP_SHARED, fileno(pbank), 0);
+    if (p == MAP_FAILED) return;
+    map_ = static_cast<unsigned char*>(p);
+    mapcap_ = cap;
+    filelen_ = size;
+    mapwrite_ = mode != 'r';
+    mappers().push_back(this);
 }
 
-void KBank::dropimages() {
-    if (fileid[0] == 0 && fileid[1] == 0) return;
-    for (KBank* b : imageholders())
-        if (b != this && b->fileid[0] == fileid[0] && b->fileid[1] == fileid[1]) {
-            b->imaged = false;
-            b->image.clear();
-            b->image.shrink_to_fit();
-        }
+void KBank::unmapfile() {
+    if (!map_) return;
+    munmap(map_, mapcap_);
+    map_ = nullptr;
+    mapcap_ = 0;
+    mapwrite_ = false;
+    auto& v = mappers();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+void KBank::unmapothers(const std::string& path, const KBank* except) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return;
+    const auto dev = static_cast<unsigned long long>(st.st_dev), ino = static_cast<unsigned long long>(st.st_ino);
+    const std::vector<KBank*> v = mappers();
+    for (KBank* b : v)
+        if (b != except && b->fileid[0] == dev && b->fileid[1] == ino) b->unmapfile();
+}
+
+bool KBank::extendto(long end) {
+    if (end <= filelen_) return true;
+    // Another bank of this program may have lengthened the file: only ever
+    // lengthen it, as a positioned write would.
+    const long actual = filesize(pbank);
+    if (actual < 0) return false;
+    if (actual < end && ftruncate(fileno(pbank), static_cast<off_t>(end)) != 0) return false;
+    filelen_ = std::max(actual, end);
+    return true;
 }
 
 KBank::KBank(const char* root, const char* modetext, int baseyear, int maxobs, int firstpert, int quiet) {
@@ -96,6 +218,9 @@ KBank::KBank(const char* root, const char* modetext, int baseyear, int maxobs, i
         pbank = ipbank = nullptr;
     };
 
+    // Creating empties the file: banks of this program that map it must let
+    // go first, or their next access would fall past its end.
+    if (mode == 'n') unmapothers(hostpath(fname), this);
     pbank = std::fopen(hostpath(fname).c_str(), fmode);
     identify();
     if (pbank && mode == 'n') {
@@ -160,17 +285,16 @@ KBank::KBank(const char* root, const char* modetext, int baseyear, int maxobs, i
     freq_ = 1;
     btype = 'w';
     openflag = 1;
-    loadimage();
+    mapfile();
 }
 
 KBank::~KBank() {
-    auto& holders = imageholders();
-    holders.erase(std::remove(holders.begin(), holders.end(), this), holders.end());
     if (openflag == 1 && mode != 'r') {
         // Series kept in the cache exist nowhere else: write them back first.
         if (cachemode) flushcache();
         if (indexstale) writeindex();
     }
+    unmapfile();
 }
 
 int KBank::readindex(int quiet) {
@@ -265,8 +389,8 @@ int KBank::readindex(int quiet) {
 
 void KBank::rebuildlookup() {
     lookup.clear();
-    lookup.reserve(namelist_.size() * 2 + 16);
-    for (size_t i = 0; i < namelist_.size(); ++i) lookup.emplace(namelist_[i], static_cast<int>(i));
+    lookup.reserve(namelist_.size());
+    for (size_t i = 0; i < namelist_.size(); ++i) lookup.insert(namelist_[i], static_cast<int>(i), namelist_);
 }
 
 void KBank::syncnser() {
@@ -286,47 +410,64 @@ bool KBank::writeheader() {
     putu16(h + 4, maxobs_);
     size_t n = std::min(title.size(), static_cast<size_t>(KBANK_TITLELEN - 1));
     std::memcpy(h + 6, title.data(), n);
-    dropimages();
-    return writeat(pbank, 0, h, sizeof h);
+    if (!writeat(pbank, 0, h, sizeof h)) return false;
+    filelen_ = std::max(filelen_, static_cast<long>(KBANK_HEADER));
+    return true;
 }
 
 int KBank::find(const char* name) {
     if (!name) return -1;
     if (cachemode) return cache.map.find(std::string_view(name)) != cache.map.end() ? 0 : -1;
-    auto it = lookup.find(std::string_view(name));
-    return it == lookup.end() ? -1 : it->second;
+    return lookup.find(name, namelist_);
 }
 
+namespace {
+// Record values to and from the file's little-endian floats.
+void decode(float* dst, const unsigned char* p, int count) {
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(dst, p, 4 * static_cast<size_t>(count));
+    else
+        for (int k = 0; k < count; ++k) dst[k] = getf32(p + 4 * k);
+}
+void encode(unsigned char* p, const float* values, int count) {
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(p, values, 4 * static_cast<size_t>(count));
+    else
+        for (int k = 0; k < count; ++k) putf32(p + 4 * k, values[k]);
+}
+}  // namespace
+
 bool KBank::readrecord(int i, int& freq, float* dst, int count) {
-    size_t len = 1 + 4 * static_cast<size_t>(count);
-    if (recbuf.size() < len) recbuf.resize(len);
-    const unsigned char* rec = recbuf.data();
-    if (imaged) {
-        const size_t pos = static_cast<size_t>(recordpos(i));
-        if (pos > image.size() || image.size() - pos < len) return false;
-        rec = image.data() + pos;
-    } else if (!readat(pbank, recordpos(i), recbuf.data(), len)) {
-        return false;
+    const size_t len = 1 + 4 * static_cast<size_t>(count);
+    const long pos = recordpos(i);
+    const long have = mapwrite_ ? filelen_ : static_cast<long>(mapcap_);
+    if (map_ && pos + static_cast<long>(len) <= have) {
+        freq = map_[pos];
+        decode(dst, map_ + pos + 1, count);
+        return true;
     }
-    freq = rec[0];
-    const unsigned char* p = rec + 1;
-    for (int k = 0; k < count; ++k) dst[k] = getf32(p + 4 * k);
+    if (recbuf.size() < len) recbuf.resize(len);
+    if (!readat(pbank, pos, recbuf.data(), len)) return false;
+    freq = recbuf[0];
+    decode(dst, recbuf.data() + 1, count);
     return true;
 }
 
 bool KBank::writerecord(int i, int freq, const float* values, int count) {
-    size_t len = 1 + 4 * static_cast<size_t>(count);
+    const size_t len = 1 + 4 * static_cast<size_t>(count);
+    const long pos = recordpos(i);
+    const long end = pos + static_cast<long>(len);
+    if (mapwrite_ && end <= static_cast<long>(mapcap_)) {
+        if (!extendto(end)) return false;
+        map_[pos] = static_cast<unsigned char>(freq & 0xFF);
+        encode(map_ + pos + 1, values, count);
+        return true;
+    }
     if (recbuf.size() < len) recbuf.resize(len);
     recbuf[0] = static_cast<unsigned char>(freq & 0xFF);
-    unsigned char* p = recbuf.data() + 1;
-    for (int k = 0; k < count; ++k) putf32(p + 4 * k, values[k]);
-    dropimages();
-    if (!writeat(pbank, recordpos(i), recbuf.data(), len)) return false;
-    if (imaged) {
-        const size_t pos = static_cast<size_t>(recordpos(i));
-        if (image.size() < pos + len) image.resize(pos + len);
-        std::memcpy(image.data() + pos, recbuf.data(), len);
-    }
+    encode(recbuf.data() + 1, values, count);
+    if (!writeat(pbank, pos, recbuf.data(), len)) return false;
+    filelen_ = std::max(filelen_, end);
     return true;
 }
 
@@ -353,9 +494,11 @@ int KBank::getser(const char* name, float* dst, int count) {
             rprintf("\n\nError:  Overflow in KBank::getser.\n");
             return -1;
         }
-        std::fill(dst, dst + count, 0.0f);
+        const int have = std::min(count, m);
+        std::fill(dst + have, dst + count, 0.0f);
         int f = 0;
-        if (!readrecord(i, f, dst, std::min(count, m))) {
+        if (!readrecord(i, f, dst, have)) {
+            std::fill(dst, dst + have, 0.0f);
             rprintf("\nError:  cannot read series %s from %s.\n", name, fname.c_str());
             return -1;
         }
@@ -379,6 +522,37 @@ int KBank::getser(const char* name, float* dst, int count) {
         for (int k = 0; k < fill; ++k) dst[k] = MISSING;
     }
     return 0;
+}
+
+int KBank::fetch(const char* name, float* dst, int len, float fill) {
+    if (openflag == 1 && name && !cachemode && map_) {
+        const int i = find(name);
+        if (i < 0) {
+            std::fill(dst, dst + len, fill);
+            return -1;
+        }
+        const int m = std::min<int>(maxobs_, MAXOBS);
+        const long pos = recordpos(i);
+        const long have = mapwrite_ ? filelen_ : static_cast<long>(mapcap_);
+        const int f = pos + 1 + 4L * m <= have ? map_[pos] : -1;
+        // The record as it stands when the series starts with the workspace;
+        // anything else takes the general road below.
+        bool same = f == 0;
+        if (f == 1 || f == 2 || f == 4 || f == 12 || f == 13) {
+            KDate start;
+            start.setmonth(baseyr, firstper, f);
+            same = start.wsindex() == 0;
+        }
+        if (same && pos <= 0x7FFFFFFFL) {
+            decode(dst, map_ + pos + 1, m);
+            if (len > m) std::fill(dst + m, dst + len, fill);
+            lastfreq = static_cast<uint8_t>(f);
+            freq_ = static_cast<uint16_t>(f);
+            return 0;
+        }
+    }
+    std::fill(dst, dst + len, fill);
+    return getser(name, dst, -1);
 }
 
 int KBank::addser(const char* name, const float* values, char rewrite, int count) {
@@ -414,7 +588,7 @@ int KBank::addser(const char* name, const float* values, char rewrite, int count
         namelist_.emplace_back(name, len);
         nameend += static_cast<int32_t>(len + 1);
         i = static_cast<int>(namelist_.size()) - 1;
-        lookup.emplace(namelist_.back(), i);
+        lookup.insert(namelist_.back(), i, namelist_);
         indexstale = true;
         appended = true;
         syncnser();
@@ -422,7 +596,7 @@ int KBank::addser(const char* name, const float* values, char rewrite, int count
 
     auto undo = [&]() {
         if (!appended) return;
-        lookup.erase(namelist_.back());
+        lookup.erase(namelist_.back(), namelist_);
         nameend -= static_cast<int32_t>(namelist_.back().size() + 1);
         namelist_.pop_back();
         indexstale = wasstale;

@@ -6,8 +6,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "command/cmdstatus.h"
@@ -31,6 +29,9 @@ public:
 
     // dst holds at least MAXOBS values; count -1 means the bank's maximum.
     int getser(const char* name, float* dst, int count) override;
+    // As filling dst[0 .. len-1] with fill and then getser(name, dst, -1), at
+    // the cost of one copy: the series lookup's fetch from the workspace.
+    int fetch(const char* name, float* dst, int len, float fill);
     int find(const char* name) override;
     // Stores values under name (new names go to the end of the index); returns
     // the series index or -1. rewrite 'y' writes the index file afterwards
@@ -68,31 +69,56 @@ private:
     int cacheon();
     void syncnser();
 
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    // The in-memory index: open addressing over the positions of namelist_,
+    // so a lookup hashes the caller's text once and compares one name.
+    class NameTable {
+    public:
+        void clear();
+        void reserve(size_t n);
+        // Keeps the first index given for a name.
+        void insert(const std::string& name, int index, const std::vector<std::string>& names);
+        int find(const char* name, const std::vector<std::string>& names) const;
+        void erase(const std::string& name, const std::vector<std::string>& names);
+
+    private:
+        static uint32_t hash(const char* s, size_t& len);
+        size_t slotof(const char* s, size_t len, uint32_t h, const std::vector<std::string>& names) const;
+        std::vector<int32_t> slot;  // index into namelist_, or -1
+        std::vector<uint32_t> hashes;
+        size_t used = 0;
     };
 
     int32_t nameslen = 0;
     std::vector<std::string> namelist_;  // names in index order
     int32_t nameend = 0;                 // offset[n]: bytes of names with their NULs
-    std::unordered_map<std::string, int, NameHash, std::equal_to<>> lookup;  // first index of each name
+    NameTable lookup;                    // first index of each name
     char mode = 'r';
     char cachemode = 0;
     uint8_t lastfreq = 0;
     bool indexstale = false;  // the index file differs from the names in memory
     std::vector<unsigned char> recbuf;
-    // The bank keeps an image of its data file in memory, read once at opening
-    // and written through with every record, so that a fetch costs a copy
-    // rather than a system call. Another bank of this program that writes the
-    // same file drops the image; the bank then reads from the file again.
-    std::vector<unsigned char> image;
-    bool imaged = false;
+    // The data file is mapped shared, so a fetch is a copy from the page cache
+    // and a store is a copy into it: no system call per series, and what a
+    // store wrote is in the kernel's hands at once (a crash of the program
+    // loses nothing, and other programs reading the file see it). A bank opened
+    // to read maps the file as it is; one that writes maps room for every
+    // record it may hold and extends the file only when a record passes its
+    // end, so the file stays exactly as long as positioned writes leave it.
+    // A bank of this program that truncates the file first unmaps the others,
+    // which then read and write by positioned transfers.
+    unsigned char* map_ = nullptr;
+    size_t mapcap_ = 0;     // bytes mapped
+    long filelen_ = 0;      // bytes of the file known to exist
+    bool mapwrite_ = false;
     unsigned long long fileid[2] = {0, 0};  // device and inode of the .bnk
     void identify();
-    void loadimage();
-    void dropimages();
+    void mapfile();
+    void unmapfile();
+    bool extendto(long end);
+    static void unmapothers(const std::string& path, const KBank* except);
 };
+
+// The wscache};
 
 // The wscache and wsdump commands on the workspace bank.
 CmdStatus wscachecmd(CmdSource* src, const struct CmdEntry& e);
