@@ -33,6 +33,7 @@
 #include "platform/ini.h"
 #include "series/workspace.h"
 #include "shell/dialogs.h"
+#include "shell/modelmenu.h"
 #include "shell/qthost.h"
 
 namespace {
@@ -165,6 +166,7 @@ TMain::TMain() {
     host_ = new QtHost(results_, cmdBox_, this);
     host_->setParent(this);
     buildMenus();
+    modelMenu_ = new ModelMenu(*this);
     connect(results_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { popupMenu1_->popup(results_->mapToGlobal(p)); });
 
@@ -279,7 +281,7 @@ void TMain::buildMenus() {
                         {"Vanteq1", "Run &Vanteq and compile model"}, {"Rostle1", "Rostle"},
                         {"Quorlixer1", "Quorlixer"}, {"RunTylo1", "Run &Tylo Model"},
                         {"Tables1", "&Tables - Configure and Run"},
-                        {"ExpressTables1", "&Express Tables - Run TableX.bat"}}) {
+                        {"ExpressTables1", "&Express Tables - Run tablex.sh"}}) {
         QAction* a = later(item(model, n, t));
         const std::string name = n;
         if (name == "Rostle1" || name == "Quorlixer1") a->setVisible(false);

@@ -22,6 +22,7 @@ class QMenu;
 class QPlainTextEdit;
 class QWidget;
 class QtHost;
+class ModelMenu;
 
 class TMain : public QMainWindow {
 public:
@@ -60,6 +61,8 @@ public:
     // The command cache: the engine's, shared with the commandcache command.
     const std::vector<std::string>& cmdcache() const;
     ShellShutdown& shutdown() { return shutdown_; }
+    // The Model menu's tool-chain items and their forms.
+    ModelMenu* modelMenu() const { return modelMenu_; }
     // The lines of the results pane, after the pending ones are shown.
     QStringList resultsLines() const;
     // The work area and the full screen; the primary screen's unless set.
@@ -103,6 +106,7 @@ private:
     QAction* autoCompleteItem_ = nullptr;
     QCompleter* completer_ = nullptr;
     QMenu* popupMenu1_ = nullptr;
+    ModelMenu* modelMenu_ = nullptr;
     Settings settings_;
     std::vector<std::string> history_;
     ShellShutdown shutdown_;

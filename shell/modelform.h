@@ -1,0 +1,30 @@
+// What the model-tool dialogs share: they are shown without being modal (or
+// modally by the model-run dialogs), read their file when activated, and
+// forget that they read it when they close.
+#pragma once
+
+#include <QDialog>
+
+class ModelForm : public QDialog {
+public:
+    explicit ModelForm(QWidget* parent);
+    // Activation: the form reads its file; runs when the form is shown and
+    // whenever it becomes the active window again.
+    virtual void formActivate() = 0;
+
+protected:
+    // The form was closed (OK, Cancel, its close box, Escape).
+    virtual void formClose() {}
+    // A box of the activation: shown at most once a showing, since closing
+    // the box activates the form again.
+    void activationBox(const QString& text, const QString& caption);
+
+    void showEvent(QShowEvent* ev) override;
+    void hideEvent(QHideEvent* ev) override;
+    void changeEvent(QEvent* ev) override;
+
+private:
+    void activate();
+    bool activating_ = false;
+    bool boxShown_ = false;
+};

@@ -1,0 +1,40 @@
+// The Model menu's items for the tool chain: the Tables dialog, the model
+// builder, the two fix tools (hidden items), Express Tables and Build Macro
+// Model. The model-tool forms are made here once, with the main window, and
+// live until it goes.
+#pragma once
+
+#include <QObject>
+
+class TMain;
+class TTablesFm;
+class TVantqForm;
+class TQuorlixFm;
+class TBrannixFm;
+
+class ModelMenu : public QObject {
+public:
+    explicit ModelMenu(TMain& main);
+    ~ModelMenu() override;
+
+    void tables1Click();
+    void vanteq1Click();
+    void quorlixer1Click();
+    void rostle1Click();
+    void expressTables1Click();
+    void modelBuildClick();
+
+    TTablesFm* tablesFm() const { return tables_; }
+    TVantqForm* vantqForm() const { return vanteq_; }
+    TQuorlixFm* quorlixFm() const { return quorlix_; }
+    TBrannixFm* brannixFm() const { return brannix_; }
+
+private:
+    bool refused();
+
+    TMain& main_;
+    TTablesFm* tables_;
+    TVantqForm* vanteq_;
+    TQuorlixFm* quorlix_;
+    TBrannixFm* brannix_;
+};

@@ -1,0 +1,303 @@
+// The Tables dialog and the answers file tables.in.
+#include "shell/tablesform.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "command/output.h"
+#include "command/tokens.h"
+#include "shell/dialogs.h"
+#include "shell/modelcfg.h"
+#include "shell/scriptrunner.h"
+
+namespace {
+// The type items in list order; the index is the item's place.
+const char* const kTypeItems[] = {"", "workspace", "vam", "hashed", "compressed", "vormik"};
+const char kTypeLetters[] = {0, 'w', 'v', 'h', 'c', 'd'};
+const char* const kModeItems[] = {"Actual Values", "Differences from bank 1", "Percent differences from bank 1"};
+
+int typeOfLetter(char c) {
+    for (int i = 1; i < 6; ++i)
+        if (kTypeLetters[i] == c) return i;
+    return 0;
+}
+
+QString qs(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
+std::string ss(const QString& s) { return s.toLocal8Bit().toStdString(); }
+}  // namespace
+
+std::string withoutExtension(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = name.find('.', start);
+    if (dot == std::string::npos || dot == start) return name;
+    return name.substr(0, dot);
+}
+
+TTablesFm::TTablesFm(std::string& lastTableName, QWidget* parent) : ModelForm(parent), lastTableName_(lastTableName) {
+    setObjectName(QStringLiteral("TablesFm"));
+    setWindowTitle(QStringLiteral("Specify Banks, Stub, and Output File for Tables"));
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(new QLabel(QStringLiteral("Fill in a line for each bank from which you wish to draw data"), this));
+    auto* grid = new QGridLayout;
+    for (int half = 0; half < 2; ++half) {
+        grid->addWidget(new QLabel(QStringLiteral("Bank type"), this), 0, half * 3 + 1);
+        grid->addWidget(new QLabel(QStringLiteral("Root name of bank "), this), 0, half * 3 + 2);
+    }
+    for (int i = 0; i < kTableBanks; ++i) {
+        const int col = (i / 5) * 3, row = i % 5 + 1;
+        grid->addWidget(new QLabel(QString::number(i + 1), this), row, col);
+        bt_[i] = new QComboBox(this);
+        bt_[i]->setObjectName(QStringLiteral("BT%1").arg(i + 1));
+        for (const char* t : kTypeItems) bt_[i]->addItem(QString::fromLatin1(t));
+        bn_[i] = new QLineEdit(this);
+        bn_[i]->setObjectName(QStringLiteral("BN%1").arg(i + 1));
+        bn_[i]->setMaxLength(100);
+        grid->addWidget(bt_[i], row, col + 1);
+        grid->addWidget(bn_[i], row, col + 2);
+    }
+    lay->addLayout(grid);
+
+    auto* group = new QGroupBox(QStringLiteral("Show data from Bank 2 and above as"), this);
+    group->setObjectName(QStringLiteral("RadioGroup1"));
+    auto* gl = new QVBoxLayout(group);
+    mode_ = new QButtonGroup(group);
+    for (int i = 0; i < 3; ++i) {
+        auto* rb = new QRadioButton(QString::fromLatin1(kModeItems[i]), group);
+        mode_->addButton(rb, i);
+        gl->addWidget(rb);
+    }
+    mode_->button(0)->setChecked(true);
+    lay->addWidget(group);
+
+    auto* files = new QGridLayout;
+    files->addWidget(new QLabel(QStringLiteral("Stub file root name (without the .stb)"), this), 0, 0);
+    stubFile_ = new QLineEdit(this);
+    stubFile_->setObjectName(QStringLiteral("StubFile"));
+    stubFile_->setMaxLength(79);
+    files->addWidget(stubFile_, 0, 1);
+    auto* browse = new QPushButton(QStringLiteral("&Browse"), this);
+    browse->setObjectName(QStringLiteral("BrowseCfgButton"));
+    files->addWidget(browse, 0, 2);
+    files->addWidget(new QLabel(QStringLiteral("Name of output file"), this), 1, 0);
+    outFile_ = new QLineEdit(this);
+    outFile_->setObjectName(QStringLiteral("OutFile"));
+    outFile_->setMaxLength(79);
+    files->addWidget(outFile_, 1, 1);
+    lay->addLayout(files);
+
+    auto* buttons = new QHBoxLayout;
+    okBtn_ = new QPushButton(QStringLiteral("&OK"), this);
+    okBtn_->setObjectName(QStringLiteral("OKBtn"));
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    auto* load = new QPushButton(QStringLiteral("&Load information from file"), this);
+    load->setObjectName(QStringLiteral("LoadBtn"));
+    for (QPushButton* b : {okBtn_, cancel, load}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    lay->addLayout(buttons);
+    auto* note = new QLabel(QStringLiteral(
+        "Using information from this form, the file tables.in will be created.  Clicking OK will cause tablex.sh "
+        "to be run; if it does not exist, it will be created.    You can use both files again with Model | "
+        "Express Tables."), this);
+    note->setWordWrap(true);
+    lay->addWidget(note);
+
+    connect(okBtn_, &QPushButton::clicked, this, [this] { okBtnClick(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { cancelBtnClick(); });
+    connect(load, &QPushButton::clicked, this, [this] { loadBtnClick(); });
+    connect(browse, &QPushButton::clicked, this, [this] { browseCfgButtonClick(); });
+
+    if (QScreen* scr = QGuiApplication::primaryScreen()) {
+        const QRect g = scr->availableGeometry();
+        adjustSize();
+        if (scr->size().width() < 790)
+            move(1, 1);
+        else
+            move(g.center() - rect().center());
+    }
+}
+
+int TTablesFm::modeIndex() const { return mode_->checkedId(); }
+
+void TTablesFm::setModeIndex(int i) {
+    if (i < 0 || i > 2) {
+        mode_->setExclusive(false);
+        for (QAbstractButton* b : mode_->buttons()) b->setChecked(false);
+        mode_->setExclusive(true);
+        return;
+    }
+    mode_->button(i)->setChecked(true);
+}
+
+void TTablesFm::okBtnClick() {
+    int n = 0;
+    for (int i = 0; i < kTableBanks; ++i) {
+        const int type = bt_[i]->currentIndex();
+        if (type <= 0) continue;
+        if (bn_[i]->text().isEmpty()) {
+            dialogs().okBox(this, QStringLiteral("Error in Tables Configuration!"), QStringLiteral("Error"));
+            return;
+        }
+        takenType_[n] = type;
+        takenName_[n] = ss(bn_[i]->text());
+        ++n;
+    }
+    if (n == 0) {
+        rprintf("No banks listed in Tables Configuration window.\n");
+        close();
+        return;
+    }
+    FILE* f = std::fopen("tables.in", "w");
+    if (!f) {
+        rprintf("Cannot open %s.\n", "tables.in");
+        return;
+    }
+    std::fprintf(f, "%d\n", n);
+    for (int i = 0; i < n; ++i) std::fprintf(f, "%c\n%s\n", kTypeLetters[takenType_[i]], takenName_[i].c_str());
+    if (n > 1) {
+        const int m = modeIndex();
+        std::fprintf(f, "%c\n", m == 1 ? 'd' : m == 2 ? 'p' : 'a');
+    }
+    std::fprintf(f, "%s.stb\n", ss(stubFile_->text()).c_str());
+    std::fprintf(f, "%s\n", ss(outFile_->text()).c_str());
+    const bool written = !std::ferror(f);
+    if (std::fclose(f) != 0 || !written) {
+        rprintf("Cannot open %s.\n", "tables.in");
+        return;
+    }
+    if (writeScript("tablex", kTablexLines, toolFolder()) != 0) {
+        rprintf("Cannot open %s.\n", "tablex.sh");
+        return;
+    }
+    close();
+    {
+        // vevozed opens groups.bin itself.
+        GroupStoreClosed closed;
+        runScript(parentWidget(), "tablex.sh");
+    }
+    lastTableName_ = "tables";
+}
+
+void TTablesFm::cancelBtnClick() { close(); }
+
+void TTablesFm::loadBtnClick() {
+    const QString name = dialogs().openFile(
+        this, QStringLiteral("Load information from file"),
+        QStringLiteral("Table configuration files (*.in);;Configuration files (*.cfg);;All Files (*)"),
+        qs(lastTableName_ + ".in"));
+    // A cancelled dialog reads nothing.
+    if (name.isEmpty()) return;
+    const std::string path = ss(name);
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) {
+        rprintf("Cannot open %s.\n", path.c_str());
+        return;
+    }
+    const size_t slash = path.rfind('/');
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = base.find('.');
+    if (dot != std::string::npos && dot > 0) base.resize(dot);
+    lastTableName_ = base;
+    readTablesIn(f);
+}
+
+void TTablesFm::browseCfgButtonClick() {
+    const QString name = dialogs().openFile(this, QStringLiteral("Stub file"),
+                                            QStringLiteral("Table stub files (*.stb);;All Files (*)"),
+                                            qs(lastTableName_ + ".stb"));
+    if (name.isEmpty()) return;
+    const std::string path = ss(name);
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) {
+        rprintf("Cannot open %s.\n", path.c_str());
+        return;
+    }
+    stubFile_->setText(qs(withoutExtension(path)));
+}
+
+void TTablesFm::formActivate() {
+    FILE* f = std::fopen((lastTableName_ + ".in").c_str(), "r");
+    if (!f) return;
+    if (cfgLoaded == 0)
+        readTablesIn(f);
+    else
+        std::fclose(f);
+    cfgLoaded = 1;
+    okBtn_->setFocus();
+}
+
+int TTablesFm::readTablesRow(FILE* f, QComboBox* type, QLineEdit* name) {
+    char buf[80];
+    skipline(f);
+    const int k = gettoken(buf, f, 0, 78);
+    if (k != TK_WORD && k != TK_STRING) return 1;
+    type->setCurrentIndex(typeOfLetter(buf[0]));
+    skipline(f);
+    std::string word;
+    if (!readword(word, f)) return 1;
+    name->setText(qs(withoutExtension(word)));
+    return 0;
+}
+
+void TTablesFm::readTablesIn(FILE* f) {
+    CfgFileInput in(f);
+    char buf[80];
+    int n = 0;
+    if (gettoken(buf, f, 0, 78) == TK_NUMBER) {
+        const double v = std::atof(buf);
+        if (v >= 1 && v <= kTableBanks && v == static_cast<int>(v)) n = static_cast<int>(v);
+    }
+    if (n == 0) {
+        rprintf("Error in reading configuration file.\n");
+        return;
+    }
+    for (int i = 0; i < kTableBanks; ++i) {
+        bt_[i]->setCurrentIndex(0);
+        bn_[i]->clear();
+    }
+    setModeIndex(0);
+    int errors = 0;
+    for (int i = 0; i < n && errors == 0; ++i) errors += readTablesRow(f, bt_[i], bn_[i]);
+    if (errors) {
+        rprintf("Error in reading configuration file.\n");
+        return;
+    }
+    if (n > 1) {
+        skipline(f);
+        const int k = gettoken(buf, f, 0, 78);
+        if (k != TK_WORD && k != TK_STRING) {
+            rprintf("Error in reading configuration file.\n");
+            return;
+        }
+        setModeIndex(buf[0] == 'd' ? 1 : buf[0] == 'p' ? 2 : 0);
+    }
+    std::string word;
+    skipline(f);
+    if (!readword(word, f)) {
+        rprintf("Error in reading configuration file.\n");
+        return;
+    }
+    stubFile_->setText(qs(withoutExtension(word)));
+    skipline(f);
+    if (!readword(word, f)) {
+        rprintf("Error in reading configuration file.\n");
+        return;
+    }
+    outFile_->setText(qs(word));
+}
