@@ -1,6 +1,7 @@
 // The character reader and tokenizer over the one input state of the program.
 #include "command/tokens.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -523,4 +524,41 @@ void resetinput() {
     copyline = 'n';
     copyline2 = 'n';
     resetexpandwork();
+}
+
+int readdataline(FILE* src, std::string& line, size_t maxlen) {
+    line.clear();
+    // The command's own line counts as read.
+    linep = linebuf + std::strlen(linebuf);
+    lastch = '\n';
+    pushch = 0;
+    tokenback = 0;
+    if (maxlen == 0) maxlen = 1;
+    if (listmode == 'y') {
+        if (!linelist || linepos >= linelist->count()) return -1;
+        const std::string_view e = linelist->line(linepos++);
+        line.assign(e.substr(0, std::min(e.size(), maxlen)));
+    } else if (boxinput == 'n' && src) {
+        int c = 0;
+        while (line.size() < maxlen) {
+            c = std::getc(src);
+            if (c == EOF) break;
+            line.push_back(static_cast<char>(c));
+            if (c == '\n') break;
+        }
+        if (line.empty()) return -1;
+    } else {
+        return -1;
+    }
+    if (!line.empty() && line[0] == 26) {
+        line.clear();
+        return -1;
+    }
+    if (line.size() >= 2 && line[line.size() - 2] == '\r' && line.back() == '\n') {
+        line.pop_back();
+        line.back() = '\n';
+    }
+    // A line kept in a list has no line feed of its own.
+    if (listmode == 'y' && (line.empty() || line.back() != '\n')) line.push_back('\n');
+    return 0;
 }

@@ -144,3 +144,13 @@ private:
 
 // Resets the whole input state to its start values.
 void resetinput();
+
+// The next line of the reader's own source for a command whose data lines
+// follow it in the script (matin, fvread): the rest of the current line is
+// dropped, so that the reader goes on after the last line taken. In list mode
+// the line comes from the line list, else from the script file, at most
+// maxlen characters at a time (a longer line gives its rest next); a CR LF
+// ends a line as LF does, and line becomes the text with its line feed.
+// 0, or -1 at the end of the source, at a line that begins with Ctrl-Z, and
+// for typed input, which has no lines after the command.
+int readdataline(FILE* src, std::string& line, size_t maxlen);

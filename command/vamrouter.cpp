@@ -7,6 +7,7 @@
 
 #include "command/options.h"
 #include "command/output.h"
+#include "matrix/matcmds.h"
 #include "matrix/vamcmds.h"
 #include "matrix/vamfile.h"
 #include "matrix/vampunch.h"
@@ -23,14 +24,14 @@ CmdStatus storeroute(VamFile* vam, CmdSource*, int) { return static_cast<int16_t
 
 const VamRoute routes[] = {
     {"vf", vfcmd, 0},         {"vdata", vdatacmd, 0},       {"vc", nullptr, 0},
-    {"mc", nullptr, 0},         {"vupdate", vupdatecmd, 0},     {"vmatdata", nullptr, 0},
-    {"matin", nullptr, 0},      {"matin5", nullptr, 0},      {"coef", nullptr, 0},
-    {"store", storeroute, 0},   {"flow", nullptr, 0},        {"gidmake", nullptr, 0},
-    {"linv", nullptr, 0},       {"madd", nullptr, 0},        {"minv", nullptr, 0},
-    {"mmult", nullptr, 0},      {"mtrans", nullptr, 0},      {"fvread", nullptr, 0},
+    {"mc", nullptr, 0},         {"vupdate", vupdatecmd, 0},     {"vmatdata", vmatdatacmd, 0},
+    {"matin", matincmd, 0},      {"matin5", matin5cmd, 0},      {"coef", coefcmd, 0},
+    {"store", storeroute, 0},   {"flow", flowcmd, 0},        {"gidmake", nullptr, 0},
+    {"linv", linvcmd, 0},       {"madd", maddcmd, 0},        {"minv", minvcmd, 0},
+    {"mmult", mmultcmd, 0},      {"mtrans", mtranscmd, 0},      {"fvread", fvreadcmd, 0},
     {"pmatin", nullptr, 0},     {"pmatin1", nullptr, 0},     {"pmpunch", pmpunchcmd, 0},
     {"scale", nullptr, 0},      {"move", nullptr, 0},        {"ras", nullptr, 0},
-    {"gvras", nullptr, 0},      {"IO2expIO", nullptr, 0},    {"expIO2IO", nullptr, 0},
+    {"gvras", nullptr, 0},      {"IO2expIO", IO2expIOcmd, 0},    {"expIO2IO", expIO2IOcmd, 0},
     {"rdras", nullptr, 1},      {"psras", nullptr, 2},       {"rowscale", nullptr, 0},
     {"index", nullptr, 0},      {"diaginsert", nullptr, 0},  {"diagextract", nullptr, 0},
     {"load", loadcmdroute, 0},       {"Lintcmd", nullptr, 0},     {"pmfile", pmfilecmd, 0},
