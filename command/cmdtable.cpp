@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "balancing/scalecmds.h"
 #include "command/catchcmd.h"
 #include "command/cmdcache.h"
 #include "command/dircmd.h"
@@ -13,6 +14,7 @@
 #include "command/intvarcmd.h"
 #include "command/stepcmd.h"
 #include "command/timecmds.h"
+#include "graphs/annotations.h"
 #include "command/kstring.h"
 #include "matrix/vamlist.h"
 #include "matrix/vampunch.h"
@@ -33,6 +35,7 @@
 #include "series/listings.h"
 #include "series/matty.h"
 #include "series/punchcoef.h"
+#include "spreadsheet/xlcmd.h"
 
 namespace {
 const CmdEntry table[] = {
@@ -59,9 +62,9 @@ const CmdEntry table[] = {
     {"continue", Match::Exact, 0, continuecmd, 0, 0, 0, nullptr, 1},
     {"try", Match::Exact, 0, trycmd, 0, 0, 0, nullptr, 1},
     {"wsreset", Match::Exact, 0, wsresetcmd, 0, 0, 0, nullptr, 1},
-    {"xl", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
-    {"XL", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
-    {"excel", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
+    {"xl", Match::Exact, 0, xlCommand, 0, 0, 0, nullptr, 1},
+    {"XL", Match::Exact, 0, xlCommand, 0, 0, 0, nullptr, 1},
+    {"excel", Match::Exact, 0, xlCommand, 0, 0, 0, nullptr, 1},
     {"rs", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
     {"resector", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
     {"function", Match::Exact, 0, functioncmd, 0, 0, 0, nullptr, 1},
@@ -105,9 +108,9 @@ const CmdEntry table[] = {
     {"commandcache", Match::Exact, 0, cachecmd, 0, 0, 0, nullptr, 1},
     {"beep", Match::Exact, 0, beepcmd, 0, 0, 0, nullptr, 1},
     // Chain 2.
-    {"smf", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
-    {"anntext", Match::Prefix, 4, nullptr, 0, 0, 0, nullptr, 2},
-    {"annline", Match::Prefix, 4, nullptr, 0, 0, 0, nullptr, 2},
+    {"smf", Match::Exact, 0, smfcmd, 0, 0, 0, nullptr, 2},
+    {"anntext", Match::Prefix, 4, anntextcmd, 0, 0, 0, nullptr, 2},
+    {"annline", Match::Prefix, 4, annlinecmd, 0, 0, 0, nullptr, 2},
     {"annsave", Match::Prefix, 4, annsavecmd, 0, 0, 0, nullptr, 2},
     {"autoprint", Match::Prefix, 5, autoprintcmd, 0, 0, 0, nullptr, 2},
     {"bank", Match::Prefix, 2, bankcmd, 'w', 0, 0, nullptr, 2},
@@ -115,8 +118,8 @@ const CmdEntry table[] = {
     {"bj", Match::Exact, 0, bjcmd, 0, 0, 0, nullptr, 2},
     {"btitle", Match::Prefix, 2, btitlecmd, 0, 0, 0, nullptr, 2},
     {"bupdate", Match::Prefix, 2, bupcmd, 0, 0, 0, nullptr, 2},
-    {"ls", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
-    {"ctrl", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 2},
+    {"ls", Match::Exact, 0, lscmd, 0, 0, 0, nullptr, 2},
+    {"ctrl", Match::Prefix, 2, ctrlcmd, 0, 0, 0, nullptr, 2},
     {"catch", Match::Prefix, 2, catchcmd, 0, 0, 0, nullptr, 2},
     {"cbk", Match::Prefix, 2, bankcmd, 'c', 0, 0, nullptr, 2},
     {"c", Match::Exact, 0, bankcmd, 'c', 0, 0, nullptr, 2},

@@ -19,6 +19,14 @@ double serialOf(int y, int m, int d) {
     return static_cast<double>(era * 146097 + doe - 719468 + 25569);
 }
 
+// Values go one column at a time: right without a limit at IV (the sheet
+// refuses what lies beyond), left stopping before A with ColMinusOne's lines.
+std::string stepColumns(const std::string& col, int k, bool right) {
+    std::string c = col;
+    for (int i = 0; i < k && c != "-1"; ++i) c = right ? Excel::colmath(c) : Excel::ColMinusOne(c);
+    return c;
+}
+
 }  // namespace
 
 int Excel::WriteNumberArray(const std::string& col, int row, char direction, int n, const float* values,
@@ -34,8 +42,8 @@ int Excel::WriteNumberArray(const std::string& col, int row, char direction, int
         switch (direction) {
         case 'd': bottom = row + n - 1; break;
         case 'u': top = row - n + 1; break;
-        case 'r': last = ColOffset(col, n - 1); break;
-        case 'l': first = ColOffset(col, 1 - n); break;
+        case 'r': last = frequency ? ColOffset(col, n - 1) : stepColumns(col, n - 1, true); break;
+        case 'l': first = frequency ? ColOffset(col, 1 - n) : stepColumns(col, n - 1, false); break;
         default:
             rprintf(frequency ? "Error:  invalid direction for printing dates.\n" : "Error:  invalid direction;\n");
             return -1;
@@ -126,12 +134,21 @@ int Excel::WriteNumberArray(const std::string& col, int row, char direction, int
     }
 }
 
-int Excel::ReadNumberArray(const std::string& col, int row, char direction, int n, float* values, bool) {
+int Excel::ReadNumberArray(const std::string& col, int row, char direction, int n, float* values,
+                           bool withDates) {
     if (!hasWorksheet || worksheet == 0) {
         rprintf("\nError:  in Excel::ReadNumberArray().  Excel worksheet is not open.\n");
         return -1;
     }
     if (n < 1 || !values) return 0;
+    // Dated: the value of cell p goes to the place of buffered date p,
+    // counted in periods from the earliest buffered date.
+    const bool dated = withDates && dates;
+    KDate base;
+    if (dated) {
+        earliestDate();
+        base = rowDate(-1);
+    }
     std::string first = col, last = col;
     int top = row, bottom = row;
     switch (direction) {
@@ -158,7 +175,12 @@ int Excel::ReadNumberArray(const std::string& col, int row, char direction, int 
                 rprintf("In Excel file, Column %s, Row %d.\n", ColNumToLetters(c).c_str(), r);
                 return -1;
             }
-            values[p] = static_cast<float>(v);
+            if (!dated) {
+                values[p] = static_cast<float>(v);
+            } else if (const KDate d = rowDate(p); d.year != 0) {
+                const int at = d - base;
+                if (at >= 0 && at < n) values[at] = static_cast<float>(v);
+            }
         }
         return 0;
     } catch (const std::exception&) {

@@ -11,8 +11,42 @@
 #include <variant>
 #include <vector>
 
+#include "series/kdate.h"
 #include "spreadsheet/kfont.h"
 #include "spreadsheet/sheetbackend.h"
+
+// The settings of one xl border command.
+struct XLBorderSetting {
+    std::string edge;
+    long color = 0;  // 0: none given
+    std::string lineStyle;
+    std::string weight;
+    std::string clear;  // "clear" or empty
+};
+
+// One conditional format of the xl cf command.
+struct XLConditFormatSetting {
+    std::string type;  // "v" the cell value, else an expression
+    std::string op;
+    std::string formula1;
+    int cell1 = 0;  // formula 1 is a cell written column:row
+    std::string formula2;
+    int cell2 = 0;
+    XLBorderSetting border;
+    KFont font;
+    long background = -1;  // -1: none
+    void reset() { *this = XLConditFormatSetting{}; }
+};
+
+// One series of a chart: its first and last cell.
+struct XLSeries {
+    std::string text;
+    std::string col1;
+    int row1 = 0;
+    std::string col2;
+    int row2 = 0;
+};
+constexpr int XL_MAXSERIES = 30;
 
 class Excel {
 public:
@@ -88,6 +122,32 @@ public:
                          int frequency);
     int ReadNumberArray(const std::string& col, int row, char direction, int n, float* values,
                         bool withDates);
+    int WriteString(const std::string& col, int row, const std::string& text);
+    // The cell's own text, codes not applied; throws Errors when it cannot be read.
+    std::string readcell(const std::string& col, const std::string& row);
+    int ReadString(const std::string& col, int row, std::string& out);
+    // matrix[q][i] (1-based) := the cell of column cols[i-1] and row rows[q-1].
+    int ReadNumberMatrix(const int* cols, int nc, const int* rows, int nr, float** matrix);
+
+    // The date buffer and the current date.
+    int ReadDates(const std::string& c1, int r1, std::string& out, const std::string& c2, int r2);
+    int setFrequency(int f);
+    int getFrequency() const { return frequency; }
+    std::string dateLabel() const;
+    KDate rowDate(int i) const;
+    int latestDate();
+    int earliestDate();
+    bool hasDates() const { return static_cast<bool>(dates); }
+    unsigned dateCount() const { return datecount; }
+
+    // Texts the xl commands keep between commands.
+    void setLastString(const std::string& s) { lastString = s; }
+    std::string getSeriesName() const { return lastSeriesName; }
+    void setSeriesName(const std::string& s) { lastSeriesName = s; }
+    int seriesNameLength() const { return static_cast<int>(lastSeriesName.size()); }
+    const Code& missingCode(int i) const { return missing[i]; }
+    const Code& missingSymbolValue() const { return missingSymbol; }
+    int getDecimals() const { return decimals; }
 
     // Cell formats, rows and columns.
     int setUnderlineStyle(const std::string& markOrWord);
@@ -101,6 +161,44 @@ public:
     int deleteCol(const std::string& col);
     int setRowHeight(const std::string& row, float height);
     int deleteRow(const std::string& row);
+
+    // Background, formula and a block of numbers.
+    int setFormatBackground(const std::string& c1, int r1, const std::string& c2, int r2,
+                            const std::string& setting, char mode);
+    int setFormula(const std::string& c1, int r1, const std::string& c2, int r2, const std::string& formula);
+    // values[r][j]: row r, column j of the block from the start cell.
+    int WriteFloatArray(const std::string& col, int row, int columns, int rows, const float* const* values);
+
+    // Panes, merged cells, raised characters, gridlines.
+    int setFreeze(const std::string& position, const std::string& rowBefore, const std::string& columnBefore,
+                  const std::string& columnAfter, const std::string& rowAfter);
+    int setMerge(const std::string& c1, const std::string& r1, const std::string& c2, const std::string& r2,
+                 bool merge);
+    int Superscript(const std::string& col, int row, int start, int length, bool subscript,
+                    const std::string& text);
+    // show < 0 leaves the display; colour is the decimal text of a colour, or null.
+    int setGridlines(int show, const char* colour = nullptr);
+
+    // Borders.
+    int CellBorder(const std::string& c1, int r1, const std::string& c2, int r2, const XLBorderSetting& setting);
+    static bool isBorderEdge(const std::string& word);
+    static bool isBorderWeight(const std::string& word);
+    static bool isBorderLineStyle(const std::string& word);
+
+    // Page set-up and printing.
+    int setWorksheetPrintArea(const std::string& c1, int r1, const std::string& c2, int r2);
+    int setWorksheetOrientation(const std::string& orientation);
+    int PrintSheet();
+
+    // Charts and conditional formats.
+    static int chartTypeCode(const std::string& name);
+    int setGraph(const XLSeries* series, int type, const std::string& title, const std::string& categoryTitle,
+                 const std::string& valueTitle, const std::string& extraTitle, const std::string& direction);
+    int setGraphTitle(std::string& title, const KFont& font);
+    int ConditionalFormat(const std::string& c1, int r1, const std::string& c2, int r2, unsigned count,
+                          const XLConditFormatSetting* settings);
+    // The spreadsheet's underline code of a KFont underline mark.
+    static int underlineOfMark(char mark);
 
     // Inspection, for the tests and the benchmark.
     SheetBackend* backend() const { return application.get(); }

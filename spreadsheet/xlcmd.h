@@ -1,0 +1,45 @@
+// The xl command: one sub-command word picked from a table, its arguments read
+// by the shared readers below, and the work done on theExcel. The handlers of
+// one family live in a file each (xlbook, xlwrite, xlread).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "command/cmdtable.h"
+#include "series/kdate.h"
+
+CmdStatus xlCommand(CmdSource* src, const CmdEntry& e);
+
+// Argument readers: 0 or -1 (xlDatesArg: the number of dates read, or -1).
+// kind receives the token kind of the reader (TokenKind).
+int xlColumnArg(CmdSource* src, std::string& col, int& kind);
+int xlRowArg(CmdSource* src, std::string& row, int& kind);
+int xlCellArg(CmdSource* src, std::string& col, std::string& row);
+int xlDirectionArg(CmdSource* src, char& direction);
+int xlDatesArg(CmdSource* src, KDate& first, KDate& last);
+int xlGroupArg(CmdSource* src, int limit, const char* prefix, std::vector<int16_t>& members);
+
+// Reads one token with date letters off: words and texts keep at most
+// maxlen - 1 characters.
+int xltoken(CmdSource* src, std::string& tok, int maxlen = 78);
+// The length limit of the texts of xl write, superscript and gridlines.
+constexpr int XL_LONGTEXT = 250;
+// The most characters xl mkseries builds into a series name.
+constexpr int XL_MAXSERIESNAME = 251;
+
+// Handlers: 0 done, anything else failed (27: nothing to do).
+int xlOpen(CmdSource* src);
+int xlCreate(CmdSource* src);
+int xlSave(CmdSource* src);
+int xlName(CmdSource* src);
+int excelWrite(CmdSource* src);
+int xlFormula(CmdSource* src);
+int xlSuperscript(CmdSource* src, int kind);
+int xlMissing(CmdSource* src);
+int xlPrint(CmdSource* src);
+int xlRead(CmdSource* src);
+int xlMkseries(CmdSource* src);
+int xlModify(CmdSource* src);
+int xlSetFrequency(CmdSource* src);
