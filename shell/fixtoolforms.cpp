@@ -140,12 +140,10 @@ void TFixToolFm::put(QLineEdit* e, const std::string& text) {
 }
 
 void TFixToolFm::readCfg(FILE* f) {
-    {
-        CfgFileInput in(f);
-        std::string word;
-        for (QLineEdit* e : edits_)
-            if (cfgword(word, f) == 0) put(e, rootof(word));
-    }
+    std::optional<std::string> v[4];
+    readFixToolValues(f, v);
+    for (int i = 0; i < 4; ++i)
+        if (v[i]) put(edits_[i], *v[i]);
     saveBtn_->setEnabled(false);
 }
 

@@ -1,7 +1,10 @@
 // The reader of the tool chain's configuration files.
 #include "shell/modelcfg.h"
 
+#include <cstdlib>
 #include <cstring>
+
+#include "series/kcfg.h"
 
 CfgFileInput::CfgFileInput(FILE* f)
     : addprint_(addprintflag), copy1_(copyline), copy2_(copyline2), f_(f) {
@@ -63,3 +66,117 @@ int cfgword(std::string& out, FILE* f) {
 std::string cutline(const std::string& s) { return s.substr(0, s.find_first_of("\r\n")); }
 
 std::string rootof(const std::string& s) { return s.substr(0, s.find_first_of("\r\n.")); }
+
+std::string withoutExtension(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = name.find('.', start);
+    if (dot == std::string::npos || dot == start) return name;
+    return name.substr(0, dot);
+}
+
+namespace {
+int typeOfLetter(char c) {
+    for (int i = 1; i < 6; ++i)
+        if (kTablesTypeLetters[i] == c) return i;
+    return 0;
+}
+
+// One bank: the rest of the line, its type letter, the next line's root name.
+bool readTablesRow(FILE* f, TablesAnswers& a, int i) {
+    char buf[80];
+    skipline(f);
+    const int k = gettoken(buf, f, 0, 78);
+    if (k != TK_WORD && k != TK_STRING) return false;
+    a.type[i] = typeOfLetter(buf[0]);
+    skipline(f);
+    std::string word;
+    if (!readword(word, f)) return false;
+    a.name[i] = withoutExtension(word);
+    return true;
+}
+}  // namespace
+
+void readTablesAnswers(FILE* f, TablesAnswers& a) {
+    CfgFileInput in(f);
+    char buf[80];
+    if (gettoken(buf, f, 0, 78) == TK_NUMBER) {
+        const double v = std::atof(buf);
+        if (v >= 1 && v <= kTablesMaxBanks && v == static_cast<int>(v)) a.count = static_cast<int>(v);
+    }
+    if (a.count == 0) {
+        a.error = true;
+        return;
+    }
+    for (int i = 0; i < a.count; ++i) {
+        if (!readTablesRow(f, a, i)) {
+            a.error = true;
+            return;
+        }
+    }
+    if (a.count > 1) {
+        skipline(f);
+        const int k = gettoken(buf, f, 0, 78);
+        if (k != TK_WORD && k != TK_STRING) {
+            a.error = true;
+            return;
+        }
+        a.mode = buf[0] == 'd' ? 1 : buf[0] == 'p' ? 2 : 0;
+    }
+    std::string word;
+    skipline(f);
+    if (!readword(word, f)) {
+        a.error = true;
+        return;
+    }
+    a.stub = withoutExtension(word);
+    skipline(f);
+    if (!readword(word, f)) {
+        a.error = true;
+        return;
+    }
+    a.out = word;
+}
+
+void readBuildCfgValues(FILE* f, BuildCfgValues& v) {
+    CfgFileInput in(f);
+    char buf[80];
+    std::string word;
+    auto entry = [&](std::optional<std::string>& to) {
+        if (cfgentry(buf, f, 78) == 0) to = cutline(buf);
+    };
+    // File names are whole words up to a blank, as vanteq reads them, so
+    // that a folder with '/' survives.
+    auto name = [&](std::optional<std::string>& to) {
+        if (cfgword(word, f) == 0) to = cutline(word);
+    };
+    name(v.ws);
+    cfgentry(buf, f, 78);
+    name(v.hist);
+    cfgentry(buf, f, 78);
+    name(v.path);
+    cfgentry(buf, f, 78);
+    if (cfgentry(buf, f, 78) == 0) {
+        v.rd1 = cutline(buf);
+        const int k = gettoken(buf, f, 0, 78);
+        if (k == TK_NUMBER) v.rd2 = buf;
+        // A line of two limits ends after the second: the last one repeats it.
+        const int k3 = k == TK_EOL || k == TK_EOF || k == TK_ABORT ? k : gettoken(buf, f, 0, 78);
+        if (k3 == TK_NUMBER)
+            v.rd3 = buf;
+        else
+            v.rd3FromRd2 = true;
+    }
+    entry(v.dby);
+    entry(v.month);
+    entry(v.obs);
+    entry(v.converge);
+    entry(v.global);
+}
+
+void readFixToolValues(FILE* f, std::optional<std::string> (&v)[4]) {
+    CfgFileInput in(f);
+    std::string word;
+    for (auto& item : v)
+        if (cfgword(word, f) == 0) item = rootof(word);
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "command/tokens.h"
@@ -40,3 +41,41 @@ std::string cutline(const std::string& s);
 // The root of a name typed into a form: the text before its first line
 // break, carriage return or '.'.
 std::string rootof(const std::string& s);
+
+// The readers of the three kinds of file, free of the forms so that they can
+// be tried on any bytes. Each takes the open file and closes it; an item is
+// set only when it was read, so that a form keeps what it showed for the
+// rest.
+
+// tables.in: the count of banks (1 to 10; 0 when the first line is not one,
+// and nothing more is read), per bank its type index (1 workspace, 2 vam,
+// 3 hashed, 4 compressed, 5 vormik, 0 none) and root name, the mode (0
+// actual values, 1 differences, 2 percent differences), the stub root and
+// the output file. error: reading stopped at a malformed item.
+constexpr int kTablesMaxBanks = 10;
+struct TablesAnswers {
+    int count = 0;
+    std::optional<int> type[kTablesMaxBanks];
+    std::optional<std::string> name[kTablesMaxBanks];
+    std::optional<int> mode;
+    std::optional<std::string> stub, out;
+    bool error = false;
+};
+void readTablesAnswers(FILE* f, TablesAnswers& a);
+// The type letters of tables.in by type index.
+constexpr char kTablesTypeLetters[] = {0, 'w', 'v', 'h', 'c', 'd'};
+
+// Build.cfg: the values vanteq's form shows. rd3FromRd2: the limits line
+// has no third value, so the third repeats the second.
+struct BuildCfgValues {
+    std::optional<std::string> ws, hist, path, rd1, rd2, rd3, dby, month, obs, converge, global;
+    bool rd3FromRd2 = false;
+};
+void readBuildCfgValues(FILE* f, BuildCfgValues& v);
+
+// Quorlixer.cfg and Rostle.cfg: the roots of the four names.
+void readFixToolValues(FILE* f, std::optional<std::string> (&v)[4]);
+
+// The name cut before the first '.' of its last component; whole when that
+// component has none or begins with it.
+std::string withoutExtension(const std::string& name);

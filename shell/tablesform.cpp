@@ -26,26 +26,11 @@
 namespace {
 // The type items in list order; the index is the item's place.
 const char* const kTypeItems[] = {"", "workspace", "vam", "hashed", "compressed", "vormik"};
-const char kTypeLetters[] = {0, 'w', 'v', 'h', 'c', 'd'};
 const char* const kModeItems[] = {"Actual Values", "Differences from bank 1", "Percent differences from bank 1"};
-
-int typeOfLetter(char c) {
-    for (int i = 1; i < 6; ++i)
-        if (kTypeLetters[i] == c) return i;
-    return 0;
-}
 
 QString qs(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
 std::string ss(const QString& s) { return s.toLocal8Bit().toStdString(); }
 }  // namespace
-
-std::string withoutExtension(const std::string& name) {
-    const size_t slash = name.rfind('/');
-    const size_t start = slash == std::string::npos ? 0 : slash + 1;
-    const size_t dot = name.find('.', start);
-    if (dot == std::string::npos || dot == start) return name;
-    return name.substr(0, dot);
-}
 
 TTablesFm::TTablesFm(std::string& lastTableName, QWidget* parent) : ModelForm(parent), lastTableName_(lastTableName) {
     setObjectName(QStringLiteral("TablesFm"));
@@ -169,7 +154,7 @@ void TTablesFm::okBtnClick() {
         return;
     }
     std::fprintf(f, "%d\n", n);
-    for (int i = 0; i < n; ++i) std::fprintf(f, "%c\n%s\n", kTypeLetters[takenType_[i]], takenName_[i].c_str());
+    for (int i = 0; i < n; ++i) std::fprintf(f, "%c\n%s\n", kTablesTypeLetters[takenType_[i]], takenName_[i].c_str());
     if (n > 1) {
         const int m = modeIndex();
         std::fprintf(f, "%c\n", m == 1 ? 'd' : m == 2 ? 'p' : 'a');
@@ -242,62 +227,19 @@ void TTablesFm::formActivate() {
     okBtn_->setFocus();
 }
 
-int TTablesFm::readTablesRow(FILE* f, QComboBox* type, QLineEdit* name) {
-    char buf[80];
-    skipline(f);
-    const int k = gettoken(buf, f, 0, 78);
-    if (k != TK_WORD && k != TK_STRING) return 1;
-    type->setCurrentIndex(typeOfLetter(buf[0]));
-    skipline(f);
-    std::string word;
-    if (!readword(word, f)) return 1;
-    name->setText(qs(withoutExtension(word)));
-    return 0;
-}
-
 void TTablesFm::readTablesIn(FILE* f) {
-    CfgFileInput in(f);
-    char buf[80];
-    int n = 0;
-    if (gettoken(buf, f, 0, 78) == TK_NUMBER) {
-        const double v = std::atof(buf);
-        if (v >= 1 && v <= kTableBanks && v == static_cast<int>(v)) n = static_cast<int>(v);
-    }
-    if (n == 0) {
+    TablesAnswers a;
+    readTablesAnswers(f, a);
+    if (a.count == 0) {
         rprintf("Error in reading configuration file.\n");
         return;
     }
     for (int i = 0; i < kTableBanks; ++i) {
-        bt_[i]->setCurrentIndex(0);
-        bn_[i]->clear();
+        bt_[i]->setCurrentIndex(a.type[i].value_or(0));
+        bn_[i]->setText(qs(a.name[i].value_or(std::string())));
     }
-    setModeIndex(0);
-    int errors = 0;
-    for (int i = 0; i < n && errors == 0; ++i) errors += readTablesRow(f, bt_[i], bn_[i]);
-    if (errors) {
-        rprintf("Error in reading configuration file.\n");
-        return;
-    }
-    if (n > 1) {
-        skipline(f);
-        const int k = gettoken(buf, f, 0, 78);
-        if (k != TK_WORD && k != TK_STRING) {
-            rprintf("Error in reading configuration file.\n");
-            return;
-        }
-        setModeIndex(buf[0] == 'd' ? 1 : buf[0] == 'p' ? 2 : 0);
-    }
-    std::string word;
-    skipline(f);
-    if (!readword(word, f)) {
-        rprintf("Error in reading configuration file.\n");
-        return;
-    }
-    stubFile_->setText(qs(withoutExtension(word)));
-    skipline(f);
-    if (!readword(word, f)) {
-        rprintf("Error in reading configuration file.\n");
-        return;
-    }
-    outFile_->setText(qs(word));
+    setModeIndex(a.mode.value_or(0));
+    if (a.stub) stubFile_->setText(qs(*a.stub));
+    if (a.out) outFile_->setText(qs(*a.out));
+    if (a.error) rprintf("Error in reading configuration file.\n");
 }

@@ -43,8 +43,6 @@ public:
     char cfgLoaded = 0;
 
 private:
-    int readTablesRow(FILE* f, QComboBox* type, QLineEdit* name);
-
     std::string& lastTableName_;
     QComboBox* bt_[kTableBanks];
     QLineEdit* bn_[kTableBanks];
@@ -56,7 +54,3 @@ private:
     int takenType_[kTableBanks] = {};
     std::string takenName_[kTableBanks];
 };
-
-// The name cut before the first '.' of its last component; whole when that
-// component has none or begins with it.
-std::string withoutExtension(const std::string& name);

@@ -14,8 +14,6 @@
 #include <cstring>
 
 #include "command/output.h"
-#include "command/tokens.h"
-#include "series/kcfg.h"
 #include "shell/dialogs.h"
 #include "shell/modelcfg.h"
 #include "shell/scriptrunner.h"
@@ -195,39 +193,15 @@ int TVantqForm::saveBuildCfg() {
 }
 
 void TVantqForm::loadBuildCfg(FILE* f) {
-    {
-        CfgFileInput in(f);
-        char buf[80];
-        std::string word;
-        auto entry = [&](QLineEdit* e) {
-            if (cfgentry(buf, f, 78) == 0) put(e, cutline(buf));
-        };
-        auto name = [&](QLineEdit* e) {
-            if (cfgword(word, f) == 0) put(e, cutline(word));
-        };
-        name(ws_);
-        cfgentry(buf, f, 78);
-        name(hist_);
-        cfgentry(buf, f, 78);
-        name(path_);
-        cfgentry(buf, f, 78);
-        if (cfgentry(buf, f, 78) == 0) {
-            put(rd1_, cutline(buf));
-            const int k = gettoken(buf, f, 0, 78);
-            if (k == TK_NUMBER) put(rd2_, buf);
-            // A line of two limits ends after the second: the last one repeats it.
-            const int k3 = k == TK_EOL || k == TK_EOF ? k : gettoken(buf, f, 0, 78);
-            if (k3 == TK_NUMBER)
-                put(rd3_, buf);
-            else
-                put(rd3_, ss(rd2_->text()));
-        }
-        entry(dby_);
-        entry(month_);
-        entry(obs_);
-        entry(converge_);
-        entry(global_);
-    }
+    BuildCfgValues v;
+    readBuildCfgValues(f, v);
+    const std::pair<QLineEdit*, const std::optional<std::string>*> items[] = {
+        {ws_, &v.ws},   {hist_, &v.hist},   {path_, &v.path}, {rd1_, &v.rd1},           {rd2_, &v.rd2},
+        {rd3_, &v.rd3}, {dby_, &v.dby},     {month_, &v.month}, {obs_, &v.obs},         {converge_, &v.converge},
+        {global_, &v.global}};
+    for (const auto& [e, value] : items)
+        if (*value) put(e, **value);
+    if (v.rd3FromRd2) put(rd3_, ss(rd2_->text()));
     saveBtn_->setEnabled(false);
 }
 
