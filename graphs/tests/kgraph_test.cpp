@@ -1,0 +1,349 @@
+// The graph object and its drawing with fixed text metrics (every character
+// em / 2 wide, a line em high). With the graph font at its default and no
+// subtitle or axis title the numbers below follow by hand:
+//   title font 45 pt = 60 units: th 60, ytop = 60 x 1.7 = 102
+//   label font 25 pt = 33 units: tp 33, half 16.5, bottom = 1125 - 99 = 1026
+//   vx 5, a = 1495; N observations: dx = 1494 / N, off = (1495 - dx N) / 2
+// Expected lines were worked out from those and the drawing's rules.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "graphs/tests/graphkit.h"
+#include "graphs/wmf.h"
+
+namespace {
+
+std::string readfile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(KGraph, NewGraphDrawsNothing) {
+    RecordingHost h;
+    GraphEnv env;
+    KGraph k;
+    PictureCanvas cv(FixedMeasurer{});
+    EXPECT_EQ(k.draw(GRAPHFORM_COLOR, cv, 'n', 'n', 'n', 0), -1);
+    EXPECT_EQ(k.status(), -1);
+    EXPECT_TRUE(cv.finish()->empty());
+}
+
+TEST(KGraph, SeriesAndLegends) {
+    KGraph k;
+    std::vector<float> v(MAXOBS, 1.0f);
+    for (int i = 0; i < 7; ++i) {
+        v[0] = static_cast<float>(i);
+        EXPECT_EQ(k.addseries("s" + std::to_string(i), year(1960), v.data(), MAXOBS), 1);
+    }
+    v[0] = 99;
+    EXPECT_EQ(k.addseries("eighth", year(1960), v.data(), MAXOBS), -2);
+    ASSERT_EQ(k.nseries(), 7);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(k.series(i)[0], static_cast<float>(i));
+        EXPECT_EQ(k.legendtext(i), "s" + std::to_string(i));
+    }
+    EXPECT_EQ(k.setlegend("second", 1), 6);
+    EXPECT_EQ(k.legendtext(0), "s0");
+    EXPECT_EQ(k.legendtext(1), "second");
+    EXPECT_EQ(k.legendtext(2), "s2");
+}
+
+TEST(LineStyles, StartValues) {
+    GraphEnv env;
+    linestyles[2] = LineStyle{1, 7, 0, 3, 'b', 0.3f, 0.4f};
+    initgraphstate();
+    const LineStyle& s = linestyles[2];
+    EXPECT_EQ(s.color, 0xFF0000);
+    EXPECT_EQ(s.penstyle, PEN_DASH);
+    EXPECT_EQ(s.mark, 's');
+    EXPECT_EQ(s.width, 2);
+    EXPECT_EQ(s.left, 0.0f);
+    EXPECT_EQ(s.right, 1.0f);
+    EXPECT_EQ(graphbackcolor, 0xFFFFFF);
+}
+
+// The whole picture of one graph, checked line by line against the rules:
+// vrange 0 50 100 over 1971-2000 (dx 49.8, x0 5.5, scale 9.24), one series
+// 10, 20, 30 from 1971.
+TEST(KGraph, GoldenDumpOfAFixedRangeGraph) {
+    RecordingHost h;
+    GraphEnv env;
+    GraphSpec g;
+    g.title = "T";
+    g.vr = {0, 50, 100};
+    g.series.push_back({"x", annualseries(1971, {10, 20, 30})});
+    Drawn d = drawgraph(g);
+    EXPECT_EQ(d.status, KGRAPH_READY);
+    EXPECT_EQ(d.dump, readfile(KUVO_SOURCE_DIR "/graphs/tests/golden/vrange3.dump"));
+}
+
+std::string textline(int x, int y, const std::string& t) {
+    return "text " + std::to_string(x) + " " + std::to_string(y) + " \"" + t + "\"";
+}
+
+bool hastext(const Drawn& d, const std::string& t) { return d.dump.find(" \"" + t + "\"\n") != std::string::npos; }
+
+struct EdgeCase {
+    const char* name;
+    GraphSpec spec;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+    const char* leftfmt = nullptr;
+    const char* rightfmt = nullptr;
+};
+
+GraphSpec twoseries(char m, std::vector<float> second) {
+    GraphSpec g;
+    g.title = "T";
+    g.m = m;
+    g.series.push_back({"a", annualseries(1971, {1, 2, 3, 4, 5})});
+    g.series.push_back({"b", annualseries(1971, second)});
+    return g;
+}
+
+GraphSpec years(int first, int last) {
+    GraphSpec g;
+    g.title = "T";
+    g.first = first;
+    g.last = last;
+    g.series.push_back({"x", annualseries(1960, {1, 2, 3})});
+    return g;
+}
+
+GraphSpec legendsetting(char c) {
+    GraphSpec g = years(1971, 2000);
+    g.legend = c;
+    return g;
+}
+
+// 1971-1988: 18 observations, dx 83, x0 5.5, points at 47 + 83 k; vrange 0
+// 924 gives scale 1, so a value v stands at 1026 - v.
+GraphSpec exact(std::vector<float> v) {
+    GraphSpec g;
+    g.title = "T";
+    g.first = 1971;
+    g.last = 1988;
+    g.vr = {0, 924};
+    g.series.push_back({"x", annualseries(1971, v)});
+    return g;
+}
+
+std::vector<float> withgaps() {
+    std::vector<float> v(18, 462.0f);
+    v[1975 - 1971] = MISSING;
+    v[1984 - 1971] = MISSING;
+    return v;
+}
+
+std::vector<EdgeCase> edgecases() {
+    std::vector<EdgeCase> c;
+    // One common scale 1..90: labels at ytop + half + 1, ym and bottom - 1 - half - tl.
+    c.push_back({"one scale", twoseries('n', {20, 40, 60, 80, 90}),
+                 {textline(29, 119, " 90.0"), textline(29, 564, " 45.5"), textline(29, 981, "  1.0")},
+                 {},
+                 "%5.1f",
+                 "%5.1f"});
+    // Own scales: left 1..5, right 20..90 right-aligned at xr - 64 - 18 - 1.
+    c.push_back({"multi-axis",
+                 twoseries('y', {20, 40, 60, 80, 90}),
+                 {textline(29, 119, " 5.00"), textline(29, 564, " 3.00"), textline(29, 981, " 1.00"),
+                  textline(1416, 119, "90.0"), textline(1416, 564, "55.0"), textline(1416, 981, "20.0")},
+                 {},
+                 "%5.2f",
+                 "%4.1f"});
+    c.push_back({"multi-axis narrow right", twoseries('y', {20, 21, 22, 23, 25}), {}, {}, "%5.2f", "%4.2f"});
+    // 30 years tick by 5, 41 by 10.
+    c.push_back({"30 years", years(1970, 2000), {}, {}});
+    for (int y = 1970; y <= 2000; y += 5) c.back().present.push_back(std::to_string(y));
+    c.back().absent = {"1972", "1971"};
+    c.push_back({"41 years", years(1960, 2001), {}, {}});
+    for (int y = 1960; y <= 2000; y += 10) c.back().present.push_back(std::to_string(y));
+    c.back().absent = {"1965", "1985"};
+    // Legend 'n': the box reaches 1125 - 49.5; another letter: no legend, bottom 1026.
+    c.push_back({"legend n", legendsetting('n'), {"line 5 1075 5 102"}, {" x                "}});
+    c.push_back({"legend other", legendsetting('q'), {"line 5 1026 5 102"}, {" x                "}});
+    c.push_back({"legend y", legendsetting('y'), {"line 5 1026 5 102", textline(16, 1083, " x                ")}, {}});
+    // Forecast mode: the gap after 1980 is bridged (1985 back to 1983); the
+    // one before it breaks the line (1976 does not reach back to 1974).
+    {
+        GraphSpec g = exact(withgaps());
+        g.middle = 1980;
+        g.forecast = 1;
+        c.push_back({"forecast", g, {"line 1209 564 1043 564", "line 130 564 47 564"}, {"line 462 564 296 564"}});
+        g.forecast = 0;
+        c.push_back({"test mode", g, {"line 130 564 47 564"}, {"line 1209 564 1043 564", "line 462 564 296 564"}});
+    }
+    return c;
+}
+
+TEST(KGraph, EdgeCasesOfTheDrawing) {
+    for (const EdgeCase& e : edgecases()) {
+        SCOPED_TRACE(e.name);
+        RecordingHost h;
+        GraphEnv env;
+        Drawn d = drawgraph(e.spec);
+        EXPECT_EQ(d.status, KGRAPH_READY);
+        for (const std::string& p : e.present) {
+            if (p.find(' ') == std::string::npos) {
+                EXPECT_TRUE(hastext(d, p)) << "missing text " << p;
+            } else {
+                EXPECT_TRUE(d.has(p)) << "missing " << p;
+            }
+        }
+        for (const std::string& a : e.absent) {
+            if (a.find(' ') == std::string::npos) {
+                EXPECT_FALSE(hastext(d, a)) << "unwanted text " << a;
+            } else {
+                EXPECT_EQ(d.dump.find(a), std::string::npos) << "unwanted " << a;
+            }
+        }
+        if (e.leftfmt) {
+            EXPECT_EQ(d.leftfmt, e.leftfmt);
+        }
+        if (e.rightfmt) {
+            EXPECT_EQ(d.rightfmt, e.rightfmt);
+        }
+        EXPECT_EQ(h.text(), "");
+    }
+}
+
+TEST(KGraph, MarksAndLineWidths) {
+    RecordingHost h;
+    GraphEnv env;
+    // Width 0 with squares: squares of 6 x 9 round each point, no joining line.
+    linestyles[1] = LineStyle{0x0000FF, 0, PEN_SOLID, 0, 's', 0, 1};
+    Drawn sq = drawgraph(exact({462, 462, 462}));
+    for (const char* l : {"line 41 555 53 555", "line 53 555 53 573", "line 53 573 41 573", "line 41 573 41 555",
+                          "line 124 555 136 555"})
+        EXPECT_TRUE(sq.has(l)) << l;
+    EXPECT_FALSE(sq.has("line 130 564 47 564"));
+    // Width 3 enlarges the marks by half: a plus of 9 x 13.5 at (47, 564).
+    linestyles[1] = LineStyle{0x0000FF, 3, PEN_SOLID, 0, '+', 0, 1};
+    Drawn plus = drawgraph(exact({462, 462}));
+    EXPECT_TRUE(plus.has("line 56 564 38 564"));
+    EXPECT_TRUE(plus.has("line 47 577 47 550"));
+    EXPECT_TRUE(plus.has("line 130 564 47 564"));
+}
+
+TEST(KGraph, ArrowMarksAtEveryPointAfterTheFirst) {
+    RecordingHost h;
+    GraphEnv env;
+    linestyles[1] = LineStyle{0x0000FF, 2, PEN_SOLID, 0, '>', 0, 1};
+    std::vector<float> v(18, 462.0f);
+    v[2] = MISSING;  // 1973
+    Drawn d = drawgraph(exact(v));
+    // Barbs end on each tip: 17 arrows (1972 to 1988), the one at 1973 at its
+    // clamped place on the bottom.
+    size_t barbs = 0;
+    std::istringstream in(d.dump);
+    for (std::string l; std::getline(in, l);) {
+        int x1, y1, x2, y2;
+        if (std::sscanf(l.c_str(), "line %d %d %d %d", &x1, &y1, &x2, &y2) == 4 && (x2 - 47) % 83 == 0 &&
+            (y2 == 564 || y2 == 1026) && !(x1 == x2 && y1 == y2) && std::abs(x1 - x2) <= 31 &&
+            std::abs(y1 - y2) <= 41)
+            ++barbs;
+    }
+    EXPECT_EQ(barbs, 34u);
+    // The horizontal arrow from 1971 to 1972, by hand: u = (-1, 0), barbs at
+    // +-22.5 degrees, 0.08 of a 4 x 3 frame: (130 - 27.71 + 0.5, 564 +- 11.49 + 0.5).
+    EXPECT_TRUE(d.has("line 102 575 130 564"));
+    EXPECT_TRUE(d.has("line 102 553 130 564"));
+    // The clamped missing point gets its arrow too, from the point before it.
+    EXPECT_NE(d.dump.find(" 213 1026\n"), std::string::npos);
+}
+
+TEST(KGraph, LogarithmicRangeTooLow) {
+    RecordingHost h;
+    GraphEnv env;
+    GraphSpec g = years(1971, 2000);
+    g.l = 'y';
+    g.vr = {1e-40f, 5};
+    Drawn d = drawgraph(g);
+    EXPECT_EQ(d.status, -1);
+    EXPECT_EQ(h.text(), "Value in vertical range is too low (0.000000).\n");
+    ASSERT_EQ(h.boxes.size(), 1u);
+    EXPECT_EQ(h.boxes[0], "K Message: Value in vertical range is too low.");
+    EXPECT_TRUE(d.pic->empty());
+}
+
+TEST(KGraph, FirstObservationBeforeTheWorkspace) {
+    RecordingHost h;
+    GraphEnv env;
+    Drawn d = drawgraph(years(1950, 2000));
+    EXPECT_EQ(d.status, -1);
+    EXPECT_EQ(h.text(), "Error:  first observation preceeds start of workspace bank.\n");
+    EXPECT_TRUE(d.pic->empty());
+}
+
+// Graph dates or a range beyond the 1999 values of a series stop at the last
+// value; a series shorter than the range reads as missing beyond its end.
+TEST(KGraph, DatesBeyondTheSeriesStopAtTheLastValue) {
+    RecordingHost h;
+    GraphEnv env;
+    GraphSpec g = years(1971, 4000);
+    Drawn d = drawgraph(g);
+    EXPECT_EQ(d.status, KGRAPH_READY);
+    EXPECT_EQ(h.text(), "");
+
+    KGraph k;
+    std::vector<float> shortseries = {1, 2, 3};
+    k.addseries("s", year(1960), shortseries.data(), 3);
+    k.setobsrange(0, 0, 2500);
+    PictureCanvas cv(FixedMeasurer{});
+    EXPECT_EQ(k.draw(GRAPHFORM_COLOR, cv, 'n', 'n', 'n', 0), KGRAPH_READY);
+    EXPECT_FALSE(k.obsrangeflag());
+    // The range runs 0 to 1998: 1999 slots, and the index labels stop at 1998's step.
+    std::string dump = cv.finish()->dump();
+    EXPECT_NE(dump.find("\"1950\""), std::string::npos);
+    EXPECT_EQ(dump.find("\"2000\""), std::string::npos);
+}
+
+TEST(KGraph, Annotations) {
+    RecordingHost h;
+    GraphEnv env;
+    anntexts[0] = AnnText{" Peak", 0, 0};
+    annlines[0] = AnnLine{0, 1, 1, 0, 0};
+    nanntexts = nannlines = 1;
+    // Box of the exact graph: x0 5.5, xr 1499.5, ytop 102, bottom 1026.
+    Drawn d = drawgraph(exact({462}));
+    EXPECT_TRUE(d.has(textline(5, 102, " Peak")));
+    EXPECT_TRUE(d.has("line 5 1026 1499 102"));
+    EXPECT_EQ(nanntexts, 0);
+    EXPECT_EQ(nannlines, 0);
+    Drawn again = drawgraph(exact({462}));
+    EXPECT_FALSE(hastext(again, " Peak"));
+    EXPECT_FALSE(again.has("line 5 1026 1499 102"));
+}
+
+// Every picture above goes through the metafile and comes back the same.
+TEST(KGraph, MetafileRoundTripOfEveryCase) {
+    RecordingHost h;
+    GraphEnv env;
+    std::vector<GraphSpec> specs;
+    for (const EdgeCase& e : edgecases()) specs.push_back(e.spec);
+    GraphSpec g;
+    g.title = "Title";
+    g.subtitle = "Sub";
+    g.vaxtitle = "Axis";
+    g.vaxlab = 'o';
+    g.vr = {0, 50, 100};
+    g.series.push_back({"x", annualseries(1971, {10, 20, 30})});
+    specs.push_back(g);
+    FixedMeasurer m;
+    for (const GraphSpec& s : specs) {
+        Drawn d = drawgraph(s);
+        std::string bytes = wmfbytes(*d.pic, m);
+        EXPECT_EQ(bytes, wmfbytes(*d.pic, m));  // deterministic
+        std::string err;
+        auto back = wmfpicture(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), err);
+        ASSERT_TRUE(back) << err;
+        EXPECT_EQ(back->dump(), d.dump);
+    }
+}
+
+}  // namespace
