@@ -71,8 +71,7 @@ int Excel::setFormat(const std::string& c1, int r1, const std::string& c2, int r
         } else if (startsNoCase(value, "underline") || value.find("underline") != std::string::npos ||
                    code == 'u') {
             if (code == 'u') {
-                const char m = value.empty() ? 0 : value[0];
-                app.setUnderline(b, m == '=' ? -4119 : m == '~' ? 5 : m == 0 ? -4142 : m == '_' ? 4 : 2);
+                app.setUnderline(b, underlineOfMark(value.empty() ? 0 : value[0]));
             } else if (strcasecmp(value.c_str(), "underline") == 0) {
                 app.setUnderline(b, underlinecode);
             } else {

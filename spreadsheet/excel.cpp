@@ -305,6 +305,10 @@ int Excel::setUnderlineStyle(const std::string& w) {
     return 0;
 }
 
+int Excel::underlineOfMark(char m) {
+    return m == '=' ? -4119 : m == '~' ? 5 : m == 0 ? -4142 : m == '_' ? 4 : 2;
+}
+
 int Excel::setHAlign(const std::string& w) {
     const int c = w.empty() ? 0 : std::tolower(static_cast<unsigned char>(w[0]));
     halign = c == 'j' ? -4130 : c == 'c' ? -4108 : c == 'r' ? -4152 : -4131;

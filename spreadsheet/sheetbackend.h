@@ -103,11 +103,80 @@ public:
     virtual void deleteColumn(SheetHandle sheet, int col) = 0;
     virtual void deleteRow(SheetHandle sheet, int row) = 0;
 
+    // The calls below have a default that refuses them, so a backend (or a
+    // test's fake) offers only what it can do.
+
+    // A block of numbers in one call, rows by columns, row after row.
+    virtual void setNumbers(const CellBlock& b, const std::vector<double>& v) {
+        std::vector<CellValue> cells(v.size());
+        for (size_t i = 0; i < v.size(); ++i) cells[i] = CellValue::num(v[i]);
+        setValues(b, cells);
+    }
+    // Background fill of the block in the Windows colour layout; a negative
+    // colour removes the fill.
+    virtual void setBackground(const CellBlock&, long) { refuse("background"); }
+    // A formula as typed at the block's first cell, in the English grammar
+    // with ',' between arguments; every other cell of the block gets it with
+    // its relative references moved along. An empty text empties the cells.
+    virtual void setFormula(const CellBlock&, const std::string&) { refuse("formula"); }
+    // Raises (or lowers) length characters of one cell's text from start (from 1).
+    virtual void raiseCharacters(const CellBlock&, int, int, bool) { refuse("superscript"); }
+    virtual void setMerged(const CellBlock&, bool) { refuse("merge"); }
+
+    // The window of the sheet's document: selection, scroll position (first
+    // row and column shown, from 1), frozen panes at the selection's first
+    // cell, gridlines.
+    virtual void select(const CellBlock&) { refuse("select"); }
+    virtual void setScrollRow(SheetHandle, int) { refuse("scroll"); }
+    virtual void setScrollColumn(SheetHandle, int) { refuse("scroll"); }
+    virtual void setFreezePanes(SheetHandle, bool) { refuse("freeze"); }
+    virtual void setGridlines(SheetHandle, bool) { refuse("gridlines"); }
+    virtual void setGridlineColor(SheetHandle, long) { refuse("gridlines"); }
+
+    // One property of a border: edge is the spreadsheet's border index (5 and
+    // 6 the diagonals, 7 to 10 left, top, bottom, right, 11 and 12 the inner
+    // vertical and horizontal lines) or 0 for all edges and inner lines;
+    // value is the spreadsheet's weight or line-style constant, or a colour.
+    enum BorderItem { BorderWeight, BorderStyle, BorderColor };
+    virtual void setBorder(const CellBlock&, int, BorderItem, long) { refuse("border"); }
+
+    // Page set-up and printing of a sheet; an area with no rows removes it.
+    virtual void setPrintArea(const CellBlock&) { refuse("print area"); }
+    virtual void setLandscape(SheetHandle, bool) { refuse("orientation"); }
+    virtual void printSheet(SheetHandle) { refuse("print"); }
+
+    // A chart sheet's chart drawn over the blocks (one source), with the
+    // spreadsheet's chart-type code, series in rows or columns, the first row
+    // and column as labels, a legend and the titles; extra is a subtitle.
+    virtual void drawChart(SheetHandle, const std::vector<CellBlock>&, int, bool, const std::string&,
+                           const std::string&, const std::string&, const std::string&) {
+        refuse("chart");
+    }
+    // The chart's title and one item of its font (colour in the Windows
+    // layout, underline code, bold, italic, typeface, size in points).
+    enum FontItem { FontColor, FontUnderline, FontBold, FontItalic, FontName, FontSize };
+    virtual std::string chartTitle(SheetHandle) { refuse("chart title"); }
+    virtual void setChartTitle(SheetHandle, const std::string&) { refuse("chart title"); }
+    virtual void setChartTitleFont(SheetHandle, FontItem, double, const std::string&) { refuse("chart title"); }
+
+    // Conditional formats of a block: type 1 compares the cell value by the
+    // spreadsheet's operator constant, type 2 is an expression (formula 1,
+    // English grammar); their look is set item by item on format i (from 1).
+    virtual void deleteConditions(const CellBlock&) { refuse("conditional format"); }
+    virtual void addCondition(const CellBlock&, int, int, const std::string&, const std::string&) {
+        refuse("conditional format");
+    }
+    virtual void setConditionFont(const CellBlock&, int, FontItem, long) { refuse("conditional format"); }
+    virtual void setConditionBackground(const CellBlock&, int, long) { refuse("conditional format"); }
+
     // Calls made on the program since the backend was made.
     long calls() const { return calls_; }
 
 protected:
     long calls_ = 0;
+    [[noreturn]] static void refuse(const char* what) {
+        throw SheetError(std::string("this program cannot set the ") + what);
+    }
 };
 
 // How the Excel object gets its program. visible: a window is wanted.

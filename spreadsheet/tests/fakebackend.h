@@ -195,8 +195,95 @@ public:
         sheetsById[s].cells = std::move(moved);
     }
 
+    // The calls of the display, border, page, chart and conditional-format
+    // methods, each with its arguments, in order ("border 12 weight 4").
+    std::vector<std::string> trace;
+    std::vector<SheetHandle> chartsDrawn;
+    std::string title;  // the title of every chart
+    bool noTitle = true;
+
+    void setNumbers(const CellBlock& b, const std::vector<double>& v) override {
+        note("setNumbers");
+        size_t i = 0;
+        for (int row = b.row1; row <= b.row2; ++row)
+            for (int col = b.col1; col <= b.col2; ++col) cell(b.sheet, row, col).value = CellValue::num(v.at(i++));
+        touch(b);
+    }
+    void setBackground(const CellBlock& b, long rgb) override { record("setBackground", b, std::to_string(rgb)); }
+    void setFormula(const CellBlock& b, const std::string& f) override { record("setFormula", b, f); }
+    void raiseCharacters(const CellBlock& b, int start, int length, bool lower) override {
+        record("raiseCharacters", b, std::to_string(start) + " " + std::to_string(length) + (lower ? " lower" : " raise"));
+    }
+    void setMerged(const CellBlock& b, bool on) override { record("setMerged", b, on ? "on" : "off"); }
+    void select(const CellBlock& b) override { record("select", b, ""); }
+    void setScrollRow(SheetHandle, int n) override { record("setScrollRow", std::to_string(n)); }
+    void setScrollColumn(SheetHandle, int n) override { record("setScrollColumn", std::to_string(n)); }
+    void setFreezePanes(SheetHandle, bool on) override { record("setFreezePanes", on ? "on" : "off"); }
+    void setGridlines(SheetHandle, bool on) override { record("setGridlines", on ? "on" : "off"); }
+    void setGridlineColor(SheetHandle, long rgb) override { record("setGridlineColor", std::to_string(rgb)); }
+    void setBorder(const CellBlock& b, int edge, BorderItem item, long value) override {
+        static const char* items[] = {"weight", "style", "color"};
+        record("setBorder", b, std::to_string(edge) + " " + items[item] + " " + std::to_string(value));
+    }
+    void setPrintArea(const CellBlock& b) override { record("setPrintArea", b.rows() > 0 ? where(b) : "none"); }
+    void setLandscape(SheetHandle, bool on) override { record("setLandscape", on ? "on" : "off"); }
+    void printSheet(SheetHandle s) override { record("printSheet", sheetsById.at(s).name); }
+    void drawChart(SheetHandle c, const std::vector<CellBlock>& src, int type, bool byRows, const std::string& t,
+                   const std::string& cat, const std::string& val, const std::string& extra) override {
+        std::string all;
+        for (const auto& b : src) all += where(b) + " ";
+        record("drawChart", sheetsById.at(c).name + " " + all + std::to_string(type) + (byRows ? " rows" : " columns") +
+                                " [" + t + "|" + cat + "|" + val + "|" + extra + "]");
+        chartsDrawn.push_back(c);
+    }
+    std::string chartTitle(SheetHandle) override {
+        record("chartTitle", "");
+        if (noTitle) throw SheetError("no title");
+        return title;
+    }
+    void setChartTitle(SheetHandle, const std::string& t) override {
+        record("setChartTitle", t);
+        title = t;
+        noTitle = false;
+    }
+    void setChartTitleFont(SheetHandle, FontItem item, double number, const std::string& text) override {
+        record("setChartTitleFont", fontItem(item) + " " + (item == FontName ? text : std::to_string(static_cast<long>(number))));
+    }
+    void deleteConditions(const CellBlock& b) override { record("deleteConditions", b, ""); }
+    void addCondition(const CellBlock& b, int type, int op, const std::string& f1, const std::string& f2) override {
+        record("addCondition", b, std::to_string(type) + " " + std::to_string(op) + " [" + f1 + "] [" + f2 + "]");
+    }
+    void setConditionFont(const CellBlock& b, int i, FontItem item, long value) override {
+        record("setConditionFont", b, std::to_string(i) + " " + fontItem(item) + " " + std::to_string(value));
+    }
+    void setConditionBackground(const CellBlock& b, int i, long rgb) override {
+        record("setConditionBackground", b, std::to_string(i) + " " + std::to_string(rgb));
+    }
+
+    // A block as the spreadsheet names it: "B2:C3".
+    static std::string where(const CellBlock& b) {
+        auto cellName = [](int col, int row) {
+            std::string l;
+            for (int n = col; n > 0; n = (n - 1) / 26) l.insert(l.begin(), static_cast<char>('A' + (n - 1) % 26));
+            return l + std::to_string(row);
+        };
+        return cellName(b.col1, b.row1) + ":" + cellName(b.col2, b.row2);
+    }
+
 private:
     SheetHandle next_ = 1;
+
+    static std::string fontItem(FontItem i) {
+        static const char* names[] = {"color", "underline", "bold", "italic", "name", "size"};
+        return names[i];
+    }
+    void record(const char* what, const std::string& args) {
+        note(what);
+        trace.push_back(std::string(what) + (args.empty() ? "" : " " + args));
+    }
+    void record(const char* what, const CellBlock& b, const std::string& args) {
+        record(what, where(b) + (args.empty() ? "" : " " + args));
+    }
 
     void note(const char* what) {
         ++calls_;

@@ -58,6 +58,7 @@
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <com/sun/star/util/Date.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XMergeable.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
 #include <com/sun/star/util/XNumberFormatTypes.hpp>
 #include <com/sun/star/util/XNumberFormats.hpp>
@@ -69,6 +70,7 @@
 #include "command/output.h"
 #include "spreadsheet/excel.h"
 #include "spreadsheet/uno/office.h"
+#include "spreadsheet/uno/unocalc.h"
 
 using namespace com::sun::star;
 using com::sun::star::uno::Any;
@@ -502,6 +504,131 @@ public:
             Reference<table::XColumnRowRange> cr(sheetOf(sheet).sheet, UNO_QUERY_THROW);
             cr->getRows()->removeByIndex(row - 1, 1);
         });
+    }
+
+    // The methods whose Calc side lives in unocalc.
+    void setNumbers(const CellBlock& b, const std::vector<double>& v) override {
+        ++calls_;
+        guard([&] {
+            if (v.size() != static_cast<size_t>(b.rows()) * static_cast<size_t>(b.columns()))
+                throw SheetError("block and values differ in size");
+            Sequence<Sequence<Any>> rows(b.rows());
+            auto* rp = rows.getArray();
+            for (int i = 0; i < b.rows(); ++i) {
+                Sequence<Any> row(b.columns());
+                auto* cp = row.getArray();
+                const double* src = v.data() + static_cast<size_t>(i) * static_cast<size_t>(b.columns());
+                for (int j = 0; j < b.columns(); ++j) cp[j] <<= src[j];
+                rp[i] = row;
+            }
+            Reference<sheet::XCellRangeData> data(rangeOf(b), UNO_QUERY_THROW);
+            data->setDataArray(rows);
+        });
+    }
+    void setBackground(const CellBlock& b, long rgb) override {
+        ++calls_;
+        guard([&] {
+            Reference<beans::XPropertySet> p(rangeOf(b), UNO_QUERY_THROW);
+            p->setPropertyValue("CellBackColor", Any(rgb < 0 ? sal_Int32(-1) : officeColor(rgb)));
+            p->setPropertyValue("IsCellBackgroundTransparent", Any(rgb < 0));
+        });
+    }
+    void setFormula(const CellBlock& b, const std::string& formula) override {
+        ++calls_;
+        guard([&] { unocalc::setFormula(docOf(sheetOf(b.sheet).doc).doc, rangeOf(b), formula); });
+    }
+    void raiseCharacters(const CellBlock& b, int start, int length, bool lower) override {
+        ++calls_;
+        guard([&] { unocalc::raise(rangeOf(b), start, length, lower); });
+    }
+    void setMerged(const CellBlock& b, bool on) override {
+        ++calls_;
+        guard([&] {
+            Reference<util::XMergeable> m(rangeOf(b), UNO_QUERY_THROW);
+            m->merge(on);
+        });
+    }
+    void select(const CellBlock& b) override {
+        ++calls_;
+        guard([&] { unocalc::select(model(sheetOf(b.sheet).doc), rangeOf(b)); });
+    }
+    void setScrollRow(SheetHandle sheet, int row) override {
+        ++calls_;
+        guard([&] { unocalc::scrollTo(model(sheetOf(sheet).doc), true, row); });
+    }
+    void setScrollColumn(SheetHandle sheet, int col) override {
+        ++calls_;
+        guard([&] { unocalc::scrollTo(model(sheetOf(sheet).doc), false, col); });
+    }
+    void setFreezePanes(SheetHandle sheet, bool on) override {
+        ++calls_;
+        guard([&] { unocalc::freeze(model(sheetOf(sheet).doc), on); });
+    }
+    void setGridlines(SheetHandle sheet, bool on) override {
+        ++calls_;
+        guard([&] { unocalc::showGrid(model(sheetOf(sheet).doc), on); });
+    }
+    void setGridlineColor(SheetHandle sheet, long rgb) override {
+        ++calls_;
+        guard([&] { unocalc::gridColor(model(sheetOf(sheet).doc), officeColor(rgb)); });
+    }
+    void setBorder(const CellBlock& b, int edge, BorderItem item, long value) override {
+        ++calls_;
+        guard([&] { unocalc::setBorder(rangeOf(b), edge, item, item == BorderColor ? officeColor(value) : value); });
+    }
+    void setPrintArea(const CellBlock& b) override {
+        ++calls_;
+        guard([&] {
+            unocalc::setPrintArea(sheetOf(b.sheet).sheet, b.rows() > 0 ? rangeOf(b) : Reference<table::XCellRange>());
+        });
+    }
+    void setLandscape(SheetHandle sheet, bool on) override {
+        ++calls_;
+        guard([&] { unocalc::setLandscape(docOf(sheetOf(sheet).doc).doc, sheetOf(sheet).sheet, on); });
+    }
+    void printSheet(SheetHandle sheet) override {
+        ++calls_;
+        guard([&] { unocalc::print(model(sheetOf(sheet).doc), sheetOf(sheet).sheet); });
+    }
+    void drawChart(SheetHandle chart, const std::vector<CellBlock>& source, int type, bool byRows,
+                   const std::string& title, const std::string& categoryTitle, const std::string& valueTitle,
+                   const std::string& extraTitle) override {
+        ++calls_;
+        guard([&] {
+            std::vector<Reference<table::XCellRange>> ranges;
+            for (const CellBlock& b : source) ranges.push_back(rangeOf(b));
+            unocalc::drawChart(sheetOf(chart).sheet, ranges, type, byRows, title, categoryTitle, valueTitle, extraTitle);
+        });
+    }
+    std::string chartTitle(SheetHandle chart) override {
+        ++calls_;
+        return guard([&] { return unocalc::chartTitle(sheetOf(chart).sheet); });
+    }
+    void setChartTitle(SheetHandle chart, const std::string& text) override {
+        ++calls_;
+        guard([&] { unocalc::setChartTitle(sheetOf(chart).sheet, text); });
+    }
+    void setChartTitleFont(SheetHandle chart, FontItem item, double number, const std::string& text) override {
+        ++calls_;
+        if (item == FontColor) number = officeColor(static_cast<long>(number));
+        guard([&] { unocalc::setChartTitleFont(sheetOf(chart).sheet, item, number, text); });
+    }
+    void deleteConditions(const CellBlock& b) override {
+        ++calls_;
+        guard([&] { unocalc::deleteConditions(rangeOf(b)); });
+    }
+    void addCondition(const CellBlock& b, int type, int op, const std::string& f1, const std::string& f2) override {
+        ++calls_;
+        guard([&] { unocalc::addCondition(docOf(sheetOf(b.sheet).doc).doc, rangeOf(b), type, op, f1, f2); });
+    }
+    void setConditionFont(const CellBlock& b, int index, FontItem item, long value) override {
+        ++calls_;
+        if (item == FontColor) value = officeColor(value);
+        guard([&] { unocalc::setConditionLook(docOf(sheetOf(b.sheet).doc).doc, rangeOf(b), index, item, value); });
+    }
+    void setConditionBackground(const CellBlock& b, int index, long rgb) override {
+        ++calls_;
+        guard([&] { unocalc::setConditionLook(docOf(sheetOf(b.sheet).doc).doc, rangeOf(b), index, -1, officeColor(rgb)); });
     }
 
 private:

@@ -1,0 +1,37 @@
+// A chart of series that stand in the open worksheet, drawn on a new chart
+// sheet; the worksheet stays the open and the active sheet, and the object's
+// open chart sheet is left as it was.
+#include "command/output.h"
+#include "spreadsheet/excel.h"
+
+int Excel::setGraph(const XLSeries* series, int type, const std::string& title, const std::string& categoryTitle,
+                    const std::string& valueTitle, const std::string& extraTitle, const std::string& direction) {
+    if (!hasWorksheet || worksheet == 0) {
+        rprintf("Error:  in 'setGraph,' worksheet is not open.\n");
+        return -1;
+    }
+    const SheetHandle sheet = worksheet;
+    const CellBlock before = currentRange;
+    try {
+        std::vector<CellBlock> source;
+        for (int i = 0; series && i < XL_MAXSERIES && series[i].row1 >= 1; ++i) {
+            CellBlock b;
+            range(series[i].col1, series[i].row1, series[i].col2, series[i].row2, b);
+            source.push_back(b);
+        }
+        currentRange = before;
+        if (source.empty()) throw SheetError("no series");
+        const bool byRows = !direction.empty() && direction[0] == 'r';
+        SheetBackend& app = *application;
+        const SheetHandle chart = app.addSheet(workbook, 0, false, true, "");
+        // Calc refusing the chart is a failure, not a chart sheet left empty.
+        app.drawChart(chart, source, type, byRows, title, categoryTitle, valueTitle, extraTitle);
+        worksheet = sheet;
+        app.activate(worksheet);
+        return 0;
+    } catch (const std::exception&) {
+        currentRange = before;
+        rprintf("Error:  in Excel::setGraph().\n");
+        return -1;
+    }
+}
