@@ -318,7 +318,8 @@ CmdStatus matincmd(VamFile* vam, CmdSource* src, int) {
     if (next(tok, fp) != TK_NUMBER) return usage();
     const float value = static_cast<float>(std::strtod(tok, nullptr));
     KDate d(value);
-    if (value < 1900) d = d + 1900;
+    // The date type already puts a two-digit year into its century.
+    if (value < 1900 && d.frequency != 0 && d.year < 1900) d = d + 1900;
     const float date = d.tofloat();
     const int t = vam->periodindex(date, false);
     if (t < 0) {
