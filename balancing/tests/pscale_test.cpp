@@ -3,9 +3,11 @@
 // forms, the numerical check with its Cancel, and the case texts.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,16 @@ struct Case {
     double factor;
     double tol;
 };
+
+// Test names and failure reports show the case's description, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
+template <typename C>
+std::string casename(const ::testing::TestParamInfo<C>& info) {
+    std::string s;
+    for (const char* p = info.param.what; *p; ++p) s += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return s;
+}
 
 class PscaleTable : public ::testing::TestWithParam<Case> {};
 
@@ -80,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         // All negative, control above zero would flip them: order-keeping,
         // X = (-4, -1), weights (5, 2), D = 11, pair term -3/11 + 3/7 > 0
         // so bent until 2.5^(1/r) = 7/4; both end at 3.
-        Case{"all negative to positive", {-4, -1}, 6, {3, 3}, PSCALE_OK, 0.0, 1e-6}));
+        Case{"all negative to positive", {-4, -1}, 6, {3, 3}, PSCALE_OK, 0.0, 1e-6}),
+    casename<Case>);
 
 TEST(Pscale, SkipsListEntriesOutsideTheVector) {
     BalScope scope;
@@ -221,6 +234,8 @@ struct RdCase {
     double factor;
 };
 
+void PrintTo(const RdCase& c, std::ostream* os) { *os << c.what; }
+
 class RdscaleTable : public ::testing::TestWithParam<RdCase> {};
 
 TEST_P(RdscaleTable, ScalesAsWorkedOutByHand) {
@@ -253,7 +268,8 @@ INSTANTIATE_TEST_SUITE_P(
         RdCase{"negatives only", {-2, -3}, 10, {4, 6}, RDSCALE_DONE, -0.5},
         RdCase{"all zero", {0, 0}, 1, {0, 0}, PSCALE_ERROR, 0},
         // A zero element with P > 0 stays zero (0 / s).
-        RdCase{"zero element", {0, 2}, 4, {0, 4}, RDSCALE_DONE, 2}));
+        RdCase{"zero element", {0, 2}, 4, {0, 4}, RDSCALE_DONE, 2}),
+    casename<RdCase>);
 
 TEST(Rdscale, FloatFormCopiesBack) {
     BalScope scope;
