@@ -123,7 +123,9 @@ CmdStatus fcmd(CmdSource* src, const CmdEntry&) {
         rprintf(" of an f command:  \"%s\" is not allowed.\n", name);
         return CMD_ERR;
     }
-    if (getseries(name, L, nullptr, src, 0) != 0) {
+    // Only the first nobs old values are used.
+    int owed = -1;
+    if (getseries(name, L, nullptr, src, 0, nullptr, &owed) != 0) {
         if (op) {
             rprintf("\nError:  to use the %c= operator in the f command, the LHS series must exist.\n", op);
             return CMD_ERR;

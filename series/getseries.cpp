@@ -129,6 +129,12 @@ int readsubscript(float* values, char*& text, const char* textend, CmdSource* sr
 }
 
 int getseries(const char* name, float* values, char* text, CmdSource* src, int report, const char* textend) {
+    return getseries(name, values, text, src, report, textend, nullptr);
+}
+
+int getseries(const char* name, float* values, char* text, CmdSource* src, int report, const char* textend,
+              int* owed) {
+    if (owed) *owed = -1;
     lastbank = nullptr;
     const bool probe = values == nullptr;
     char* tp = text;
@@ -141,6 +147,7 @@ int getseries(const char* name, float* values, char* text, CmdSource* src, int r
             float v = (nlparams && n < nlparamcount) ? static_cast<float>(nlparams[n]) : MISSING;
             for (int i = 0; i < nobs; ++i) values[i] = v;
         }
+        if (owed) *owed = -2;
         return 0;
     }
     // Unless probing, the values start as missing over the whole array; the
@@ -201,7 +208,7 @@ int getseries(const char* name, float* values, char* text, CmdSource* src, int r
     if (wsbank) {
         if (probe) {
             if (wsbank->find(name) != -1) return 0;
-        } else if (wsbank->fetch(name, values, filllen, MISSING) == 0) {
+        } else if (wsbank->fetch(name, values, filllen, MISSING, owed) == 0) {
             return found(wsbank);
         }
     }

@@ -16,6 +16,15 @@ enum : int { GS_VAMVECTOR = 2, GS_VAMROW = 3 };
 int getseries(const char* name, float* values, char* text, CmdSource* src, int report,
               const char* textend = nullptr);
 
+// The same for a caller that reads only the first nobs values at once (the
+// evaluator's operands): the values from *owed on may be left as they were
+// where the lookup would only have filled them with the missing value, so a
+// fetch costs one copy of the record. *owed is then where they start; -1 when
+// the lookup filled the whole array; -2 when it left everything past nobs as
+// it was anyway (the nl parameters).
+int getseries(const char* name, float* values, char* text, CmdSource* src, int report, const char* textend,
+              int* owed);
+
 // Reads a [lag] or {date} subscript after a name: the lag, 0, or 32000 after a
 // syntax message.
 int readsubscript(float* values, char*& text, const char* textend, CmdSource* src);

@@ -524,7 +524,8 @@ int KBank::getser(const char* name, float* dst, int count) {
     return 0;
 }
 
-int KBank::fetch(const char* name, float* dst, int len, float fill) {
+int KBank::fetch(const char* name, float* dst, int len, float fill, int* owed) {
+    if (owed) *owed = -1;
     if (openflag == 1 && name && !cachemode && map_) {
         const int i = find(name);
         if (i < 0) {
@@ -545,7 +546,9 @@ int KBank::fetch(const char* name, float* dst, int len, float fill) {
         }
         if (same && pos <= 0x7FFFFFFFL) {
             decode(dst, map_ + pos + 1, m);
-            if (len > m) std::fill(dst + m, dst + len, fill);
+            const int upto = owed ? std::min(len, std::max(m, nobs)) : len;
+            if (upto > m) std::fill(dst + m, dst + upto, fill);
+            if (owed && upto < len) *owed = upto;
             lastfreq = static_cast<uint8_t>(f);
             freq_ = static_cast<uint16_t>(f);
             return 0;

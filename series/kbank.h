@@ -31,7 +31,10 @@ public:
     int getser(const char* name, float* dst, int count) override;
     // As filling dst[0 .. len-1] with fill and then getser(name, dst, -1), at
     // the cost of one copy: the series lookup's fetch from the workspace.
-    int fetch(const char* name, float* dst, int len, float fill);
+    // With owed non-null, the values from *owed on (never below nobs) may be
+    // left as they were where they would only have been filled: *owed is
+    // then where they start, else -1.
+    int fetch(const char* name, float* dst, int len, float fill, int* owed = nullptr);
     int find(const char* name) override;
     // Stores values under name (new names go to the end of the index); returns
     // the series index or -1. rewrite 'y' writes the index file afterwards

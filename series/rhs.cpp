@@ -3,6 +3,7 @@
 // observations, each element computed in double and stored as float.
 #include "series/rhs.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "command/tokens.h"
 #include "series/atfuncs.h"
 #include "series/getseries.h"
+#include "series/serieskernels.h"
 #include "series/workspace.h"
 
 namespace {
@@ -70,25 +72,11 @@ int muldiv(float* T, OpStack& st, const float* V, int& termfreq, int operandfreq
     if (freqclash(termfreq, operandfreq)) return -1;
     const int n = nobs;
     const char op = st.op[st.top];
-    if (op == '*') {
-        for (int i = 0; i < n; ++i) {
-            if (ismissing(T[i])) continue;
-            if (ismissing(V[i]))
-                T[i] = MISSING;
-            else
-                T[i] = static_cast<float>(static_cast<double>(T[i]) * V[i]);
-        }
-        --st.top;
-    } else if (op == '/') {
-        for (int i = 0; i < n; ++i) {
-            if (ismissing(T[i])) continue;
-            if (ismissing(V[i]))
-                T[i] = MISSING;
-            else if (static_cast<double>(V[i]) > -1e-7 && static_cast<double>(V[i]) < 1e-7)
-                T[i] = 0.0f;
-            else
-                T[i] = static_cast<float>(static_cast<double>(T[i]) / V[i]);
-        }
+    if (op == '*' || op == '/') {
+        if (op == '*')
+            seriesmul(T, V, n);
+        else
+            seriesdiv(T, V, n);
         --st.top;
     } else {
         std::memcpy(T, V, sizeof(float) * static_cast<size_t>(n > 0 ? n : 0));
@@ -103,12 +91,7 @@ int addsub(float* R, OpStack& st, const float* T, int& sumfreq, int termfreq) {
     int status = 0;
     if (op == '+' || op == '-') {
         const double sign = op == '+' ? 1.0 : -1.0;
-        for (int i = 0; i < n; ++i) {
-            if (ismissing(T[i]))
-                R[i] = MISSING;
-            else if (!ismissing(R[i]))
-                R[i] = static_cast<float>(static_cast<double>(R[i]) + sign * T[i]);
-        }
+        seriesadd(R, T, n, sign);
         if (op == '+' && checkfp("in rhs, before switch") == 27) status = 27;
         if (st.top > 0) --st.top;
     } else {
@@ -142,8 +125,13 @@ int evaluate(float* R, CmdSource* src, char*& cur) {
     float* T = workarray(level, 0);
     float* V = workarray(level, 1);
     std::memset(R, 0, sizeof(float) * MAXOBS);
-    std::memset(T, 0, sizeof(float) * MAXOBS);
+    // Only the first nobs values of the term are ever read.
+    std::memset(T, 0, sizeof(float) * static_cast<size_t>(std::clamp(nobs, 0, MAXOBS)));
     std::memset(V, 0, sizeof(float) * MAXOBS);
+    // Where the operand's values past nobs still owe the missing fill that a
+    // series fetch skipped (-1: none). Only an @-function, which takes the
+    // operand array as its own, could see them; it gets them filled.
+    int vowed = -1;
     OpStack st;
     int kind = 0, prev = 0;
     int termfreq = 0, sumfreq = 0, opfreq = 0;
@@ -182,7 +170,9 @@ int evaluate(float* R, CmdSource* src, char*& cur) {
             char name[80];
             std::strncpy(name, tok, sizeof name - 1);
             name[sizeof name - 1] = 0;
-            int r = getseries(name, V, cur, src, 1, textbound);
+            int owed = -1;
+            int r = getseries(name, V, cur, src, 1, textbound, &owed);
+            if (owed != -2) vowed = owed;
             if (r == -1) {
                 rprintf("Error:  %s\n", kformat("Unable to find %s", name).c_str());
                 return fail(-1);
@@ -199,6 +189,10 @@ int evaluate(float* R, CmdSource* src, char*& cur) {
             break;
         }
         case '@': {
+            if (vowed >= 0) {
+                std::fill(V + vowed, V + std::max(nobs, MAXOBS), MISSING);
+                vowed = -1;
+            }
             if (atfunction(V, src, cur) != 0) return fail(-1);
             opfreq = curfreq;
             if (!operand) {
@@ -212,6 +206,7 @@ int evaluate(float* R, CmdSource* src, char*& cur) {
             ++depth;
             int r = evaluate(V, src, cur);
             --depth;
+            vowed = -1;
             status = r;
             if (r == RHS_RPAREN) {
                 opfreq = curfreq;
