@@ -556,3 +556,64 @@ TEST_F(MatFixture, LoadFailureAndMemfatalShowTheirBoxesAndMemfatalUnwinds) {
     EXPECT_EQ(h.boxes[0], (std::pair<std::string, std::string>("Ran out of memory in pmcoef.\n", "Fatal Error")));
     EXPECT_EQ(h.boxes[1], (std::pair<std::string, std::string>("Unable to load vector in  in coef.", "Load failure")));
 }
+
+// ---------------------------------------------------------------------------
+// coef and flow of a packed matrix, in its own file
+
+namespace {
+// A packed 3 x 3 matrix of 2000..2004 storing (1,2), (1,3) and (3,1); place k
+// of period t holds 10 (t + 1) + k + 1.
+std::string packedfile() {
+    RawVam r;
+    r.fixed("pm", 72);
+    r.bytes += std::string("n\0\1\0\1\1\0\1", 8);
+    r.u16(2000);
+    r.u16(2004);
+    for (unsigned v : {0u, 3u, 3u, 1u, 1u, 3u, 3u}) r.u16(v);
+    r.u32(3);
+    r.u32(12);
+    r.bytes += 'n';
+    r.u32(0);
+    r.u32(0);
+    r.u32(119);
+    for (unsigned v : {2u, 0u, 1u}) r.u16(v);
+    for (unsigned v : {2u, 3u, 1u}) r.u16(v);
+    for (int t = 0; t < 5; ++t)
+        for (int k = 0; k < 3; ++k) r.f32(static_cast<float>(10 * (t + 1) + k + 1));
+    return r.bytes;
+}
+constexpr long PMBODY = 119 + 2 * 3 + 2 * 3;
+
+std::vector<float> pmvalues(int t) {
+    const std::string b = readtext("pm.pmx");
+    return {floatat(b, PMBODY + 12 * t), floatat(b, PMBODY + 12 * t + 4), floatat(b, PMBODY + 12 * t + 8)};
+}
+}  // namespace
+
+TEST(MatPacked, CoefAndFlowWorkInThePackedFile) {
+    TempFolder tmp;
+    Captured cap;
+    startws();
+    std::string b = RawVam::build(2000, 2004, {RawEntry("tot", 3, 1, 0, 'v'), RawEntry("pm", 3, 3, 0, 'p')}, 5,
+                                  [](int, long) { return 0.0f; }, 1);
+    std::string nm = "pm.pmx";
+    nm.resize(32, '\0');
+    b.replace(102, 32, nm);
+    writetext("t.vam", b);
+    writetext("pm.pmx", packedfile());
+    {
+        VamFile v("t");
+        ASSERT_TRUE(v.isopen());
+        put(v, "tot", 1, {0, 4, 8});
+        put(v, "tot", 2, {2, 0, 4});
+        // A zero total leaves the stored value as it is.
+        EXPECT_EQ(typed(coefcmd, v, "pm tot 2001"), 0) << cap.text();
+        EXPECT_TRUE(cap.printed("Processing Period 2001\n")) << cap.text();
+        EXPECT_EQ(pmvalues(1), (std::vector<float>{5.25f, 2.75f, 23}));
+        EXPECT_EQ(typed(flowcmd, v, "pm tot 2001"), 0) << cap.text();
+        EXPECT_EQ(pmvalues(1), (std::vector<float>{21, 22, 23}));
+        EXPECT_EQ(typed(coefcmd, v, "- r pm tot 2002"), 0) << cap.text();
+        EXPECT_EQ(pmvalues(2), (std::vector<float>{15.5f, 16, 8.25f}));
+    }
+    for (int t : {0, 3, 4}) EXPECT_EQ(pmvalues(t), (std::vector<float>{10.f * (t + 1) + 1, 10.f * (t + 1) + 2, 10.f * (t + 1) + 3}));
+}
