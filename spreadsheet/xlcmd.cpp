@@ -55,6 +55,8 @@ int closeAction(CmdSource*) { return theExcel.CloseWorkbook(); }
 int exitAction(CmdSource*) { return theExcel.CloseExcel(); }
 int visibleAction(CmdSource*) { return theExcel.setVisible(true); }
 int invisibleAction(CmdSource*) { return theExcel.setVisible(false); }
+int superscriptAction(CmdSource* src) { return xlSuperscript(src, 0); }
+int subscriptAction(CmdSource* src) { return xlSuperscript(src, 1); }
 
 constexpr XlStatus A = XlStatus::AnyFails;
 
@@ -84,13 +86,13 @@ const XlRow xltable[] = {
     {"setfont", XlMatch::Exact, 0, nullptr, nullptr, A},
     {"background", XlMatch::Exact, 0, nullptr, nullptr, A},
     {"setbackground", XlMatch::Exact, 0, nullptr, nullptr, A},
-    {"formula", XlMatch::Exact, 0, nullptr, nullptr, A},
+    {"formula", XlMatch::Exact, 0, nullptr, xlFormula, A},
     {"chart", XlMatch::Exact, 0, nullptr, nullptr, A},
     {"graph", XlMatch::Exact, 0, nullptr, nullptr, A},
     {"freeze", XlMatch::Exact, 0, nullptr, nullptr, A},
     {"merge", XlMatch::Exact, 0, nullptr, nullptr, A},
-    {"superscript", XlMatch::Exact, 0, nullptr, nullptr, A},
-    {"subscript", XlMatch::Exact, 0, nullptr, nullptr, A},
+    {"superscript", XlMatch::Exact, 0, nullptr, superscriptAction, A},
+    {"subscript", XlMatch::Exact, 0, nullptr, subscriptAction, A},
     {"gridlines", XlMatch::Exact, 0, nullptr, nullptr, A},
     {"border", XlMatch::Exact, 0, nullptr, nullptr, A},
     {"printer", XlMatch::Exact, 0, nullptr, nullptr, A},

@@ -113,6 +113,10 @@ TEST_F(XlFixture, DispatchTable) {
         {"clear nothing", -1, "Error:  illegal argument in \"xl clear\".\n"},
         {"open 5", -1, "\nError:  in \"xl open\" line; argument 5 is not valid.\n\n"},
         {"name Sheet2", -1, "\nError:  syntax is \"xl name <ws|ch> <name>\".\nPlease include \"ws\" or \"ch\"\n"},
+        {"formula", -1, "Syntax is\n\txl formula <column> <row> \"<formula>\"\n\t\t\"such as \"=sum(A1:A10)\"\n"},
+        {"formula D x", -1,
+         "\nError:  in \"xl formula <col 1>\" command, next argument must be \"row\".\n"
+         "Syntax is\n\txl formula <column> <row> \"<formula>\"\n\t\t\"such as \"=sum(A1:A10)\"\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(xl(c.line), c.status) << c.line;

@@ -1,0 +1,111 @@
+// Writes 2,000 series of 200 periods into a real LibreOffice through the xl
+// command (xl write ... right, one series a row) and reads them back into new
+// series (xl read ... right), then prints the calls made on the office and the
+// time. A series should cost a couple of calls whatever its length: one block
+// of values (plus its number format) going out, one block coming back.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "command/cmdtable.h"
+#include "command/datecmds.h"
+#include "command/options.h"
+#include "command/output.h"
+#include "command/tokens.h"
+#include "platform/host.h"
+#include "series/getseries.h"
+#include "series/kbank.h"
+#include "series/missing.h"
+#include "series/workspace.h"
+#include "spreadsheet/excel.h"
+#include "spreadsheet/xlcmd.h"
+
+namespace {
+
+// Runs one xl line as a script line.
+int xl(const std::string& line) {
+    std::string text = line + "\n";
+    FILE* fp = fmemopen(text.data(), text.size(), "r");
+    boxinput = 'n';
+    listmode = 'n';
+    lastch = '\n';
+    pushch = 0;
+    tokenback = 0;
+    CmdSource src{fp};
+    const CmdEntry e{"xl", Match::Exact, 0, xlCommand};
+    const int r = xlCommand(&src, e);
+    std::fclose(fp);
+    return r;
+}
+
+}  // namespace
+
+int main() {
+    constexpr int nseries = 2000, periods = 200, first = 1800;
+    using clock = std::chrono::steady_clock;
+    auto ms = [](clock::time_point a, clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    char dir[] = "/tmp/kuvo-xlwrite-XXXXXX";
+    if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
+    HeadlessHost host;
+    host.setEcho(false);
+    setHost(&host);
+
+    wsbaseyear = first;
+    wsfirstmonth = 1;
+    nobs = periods;
+    wsstart = KDate(static_cast<short>(first), static_cast<uchar>(1), 1, 13);
+    wsbank = new KBank("ws", "New", first, periods, 1, 0);
+    wsbank->setfreq(1);
+    std::vector<float> v(WORKLEN, MISSING);
+    for (int s = 0; s < nseries; ++s) {
+        for (int i = 0; i < periods; ++i) v[static_cast<size_t>(i)] = static_cast<float>(s) + static_cast<float>(i) / 64.0f;
+        if (wsaddser(("s" + std::to_string(s)).c_str(), v.data()) < 0) return 1;
+    }
+    const std::string range = " " + std::to_string(first) + " " + std::to_string(first + periods - 1);
+
+    const auto t0 = clock::now();
+    if (xl("open") != 0 || xl("open wb") != 0) return 1;
+    const auto t1 = clock::now();
+    const long c0 = theExcel.backend()->calls();
+    for (int s = 0; s < nseries; ++s)
+        if (xl("write A " + std::to_string(s + 1) + " right s" + std::to_string(s) + range) != 0) return 1;
+    const auto t2 = clock::now();
+    const long c1 = theExcel.backend()->calls();
+    for (int s = 0; s < nseries; ++s)
+        if (xl("read A " + std::to_string(s + 1) + " right r" + std::to_string(s) + range) != 0) return 1;
+    const auto t3 = clock::now();
+    const long c2 = theExcel.backend()->calls();
+
+    long wrong = 0;
+    std::vector<float> a(WORKLEN), b(WORKLEN);
+    for (int s = 0; s < nseries; ++s) {
+        getseries(("s" + std::to_string(s)).c_str(), a.data(), nullptr, nullptr, 0);
+        getseries(("r" + std::to_string(s)).c_str(), b.data(), nullptr, nullptr, 0);
+        for (int i = 0; i < periods; ++i)
+            if (a[static_cast<size_t>(i)] != b[static_cast<size_t>(i)]) ++wrong;
+    }
+    std::printf("office start and new workbook: %.0f ms\n", ms(t0, t1));
+    std::printf("xl write: %d series of %d periods: %ld calls (%.2f a series), %.0f ms (%.3f ms a series)\n", nseries,
+                periods, c1 - c0, double(c1 - c0) / nseries, ms(t1, t2), ms(t1, t2) / nseries);
+    std::printf("xl read:  %d series of %d periods: %ld calls (%.2f a series), %.0f ms (%.3f ms a series)\n", nseries,
+                periods, c2 - c1, double(c2 - c1) / nseries, ms(t2, t3), ms(t2, t3) / nseries);
+    std::printf("values read back wrong: %ld\n", wrong);
+    xl("close");
+    xl("exit");
+    deleteallbanks();
+    clearbankslots();
+    setHost(nullptr);
+    if (chdir("/") == 0) {
+        const std::string rm = std::string(dir);
+        std::remove((rm + "/ws.bnk").c_str());
+        std::remove((rm + "/ws.ind").c_str());
+        rmdir(dir);
+    }
+    return wrong == 0 ? 0 : 1;
+}
