@@ -524,7 +524,7 @@ private slots:
         TFixToolFm& f = rostle ? static_cast<TFixToolFm&>(*menu().brannixFm()) : *menu().quorlixFm();
         const QString file = workFile(rostle ? "Rostle.cfg" : "Quorlixer.cfg");
         const QString ext = rostle ? QStringLiteral(".vfx") : QStringLiteral(".mfx");
-        answers.files = {file, file, file, file};
+        answers.files = {file, file, file};
         QCOMPARE(f.save(), 0);
         QCOMPARE(readFile(file), defaults);
         f.edit(1)->setText(QStringLiteral("macro.txt"));
@@ -537,6 +537,16 @@ private slots:
         QCOMPARE(f.edit(1)->text(), QStringLiteral("macro"));
         QCOMPARE(f.edit(4)->text(), rostle ? QStringLiteral("rostle") : QStringLiteral("Quorlixer"));
         QVERIFY(!f.saveBtn()->isEnabled());
+        // A cancelled Load reads nothing; a missing file gives the box.
+        f.edit(2)->setText(QStringLiteral("typed"));
+        answers.files = {QString(), workFile("none.cfg")};
+        f.loadClick();
+        QCOMPARE(f.edit(2)->text(), QStringLiteral("typed"));
+        QVERIFY(answers.boxes.isEmpty());
+        f.loadClick();
+        QCOMPARE(answers.boxes, QStringList{QStringLiteral("Error|Could not open file")});
+        QCOMPARE(f.edit(2)->text(), QStringLiteral("typed"));
+        answers.files = {file};
         // A folder with '.' is cut there, on Save and on reading alike.
         f.edit(3)->setText(QStringLiteral("runs.2024/hist"));
         QCOMPARE(f.save(), 0);
@@ -592,7 +602,17 @@ private slots:
         QCOMPARE(answers.boxes, QStringList{QStringLiteral("Error|Error:  No tablex.sh file present.")});
         QVERIFY(groupEvents.isEmpty());
         writeFile(workFile("tablex.sh"), "sleep 0.2; echo express >> ran.log\n");
+        // While the script runs the window takes no command.
+        auto saved = ScriptConsole::started;
+        ScriptConsole::started = [this, saved](ScriptConsole& c) {
+            saved(c);
+            w->cmdBox()->setEditText(QStringLiteral("width 7"));
+            w->cmdBoxEnter();
+        };
         w->findChild<QAction*>(QStringLiteral("ExpressTables1"))->trigger();
+        ScriptConsole::started = saved;
+        QVERIFY(!resultsHave(QStringLiteral("width 7")));
+        QVERIFY(w->boxHistory().empty());
         QCOMPARE(ranLog(), QStringList{QStringLiteral("express")});
         QCOMPARE(groupEvents, (QStringList{QStringLiteral("close"), QStringLiteral("open:after run")}));
         QCOMPARE(w->findChild<QAction*>(QStringLiteral("ExpressTables1"))->text(),

@@ -1,0 +1,69 @@
+// Fuzz target of the readers of the model tools' files: the input is read as
+// tables.in, as Build.cfg and as a fix tool's configuration. Whatever the
+// bytes, the values stay in their ranges and the command language's reading
+// state (line, position, source kind, echo) is as it was before.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "command/tokens.h"
+#include "fuzz/fuzzkit.h"
+#include "shell/modelcfg.h"
+
+namespace {
+FILE* open(std::vector<char>& buf) { return buf.empty() ? nullptr : fmemopen(buf.data(), buf.size(), "r"); }
+
+void same(const InputState& a, const InputState& b) {
+    if (a.linebuf != b.linebuf || a.linep_offset != b.linep_offset || a.lastch != b.lastch || a.pushch != b.pushch ||
+        a.tokenback != b.tokenback || a.boxinput != b.boxinput || a.listmode != b.listmode ||
+        a.linelist != b.linelist || a.macromode != b.macromode)
+        std::abort();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool ready = [] {
+        quiethost();
+        setboxline("width 4");
+        return true;
+    }();
+    (void)ready;
+    std::vector<char> buf(data, data + size);
+    const InputState before = InputState::save();
+    const int echo = addprintflag;
+
+    if (FILE* f = open(buf)) {
+        TablesAnswers a;
+        readTablesAnswers(f, a);
+        if (a.count < 0 || a.count > kTablesMaxBanks) std::abort();
+        if (a.count == 0 && (a.type[0] || a.stub || !a.error)) std::abort();
+        for (int i = 0; i < kTablesMaxBanks; ++i) {
+            if (a.type[i] && (*a.type[i] < 0 || *a.type[i] > 5 || i >= a.count)) std::abort();
+            if (a.name[i] && !a.type[i]) std::abort();
+        }
+        if (a.mode && (*a.mode < 0 || *a.mode > 2 || a.count < 2)) std::abort();
+        if (a.out && !a.stub) std::abort();
+    }
+    same(before, InputState::save());
+
+    if (FILE* f = open(buf)) {
+        BuildCfgValues v;
+        readBuildCfgValues(f, v);
+        for (const auto* s : {&v.ws, &v.hist, &v.path, &v.rd1, &v.dby, &v.obs})
+            if (*s && (*s)->find_first_of("\r\n") != std::string::npos) std::abort();
+        if (v.rd3 && v.rd3FromRd2) std::abort();
+    }
+    same(before, InputState::save());
+
+    if (FILE* f = open(buf)) {
+        std::optional<std::string> v[4];
+        readFixToolValues(f, v);
+        for (const auto& s : v)
+            if (s && s->find_first_of(".\r\n") != std::string::npos) std::abort();
+    }
+    same(before, InputState::save());
+    if (addprintflag != echo) std::abort();
+    return 0;
+}
