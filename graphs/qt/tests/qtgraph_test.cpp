@@ -1,0 +1,160 @@
+// The Qt side of the graphs: replay onto an image, the PNG, SVG and PDF files,
+// the real fonts' metrics, and a graph file opened by LibreOffice Draw.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "graphs/qt/qtgraph.h"
+#include "graphs/tests/graphkit.h"
+#include "graphs/wmf.h"
+
+namespace {
+
+// A two-series annual graph (1971-2000), as the graph command would draw it.
+std::unique_ptr<Picture> twoseriesgraph(const TextMeasurer& m) {
+    GraphSpec g;
+    g.title = "Two series";
+    g.vr = {0, 50, 100};
+    std::vector<float> a, b;
+    for (int i = 0; i < 30; ++i) {
+        a.push_back(static_cast<float>(10 + 2 * i));
+        b.push_back(static_cast<float>(90 - 2 * i));
+    }
+    g.series.push_back({"rising", annualseries(1971, a)});
+    g.series.push_back({"falling", annualseries(1971, b)});
+    return drawgraph(g, m).pic;
+}
+
+size_t nonwhite(const QImage& img) {
+    size_t n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) ++n;
+    return n;
+}
+
+bool startswith(const std::string& path, const std::string& head) {
+    std::ifstream in(path, std::ios::binary);
+    std::string got(head.size(), '\0');
+    in.read(got.data(), static_cast<std::streamsize>(got.size()));
+    return in && got == head;
+}
+
+TEST(QtGraphs, ReplayPaintsTheGraph) {
+    ensureguiapp();
+    RecordingHost h;
+    GraphEnv env;
+    auto pic = twoseriesgraph(FixedMeasurer{});
+    QImage img(GRAPH_W, GRAPH_H, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        replay(*pic, p, QRectF(0, 0, GRAPH_W, GRAPH_H));
+    }
+    // The box's top edge (x0 5.5 to xr 1499.5 at ytop 102, black, width 2)
+    // and a point of the first series (red): 1971 at (30, 1026 - 10 x 9.24).
+    EXPECT_EQ(QColor(img.pixel(750, 102)), QColor(Qt::black));
+    EXPECT_EQ(QColor(img.pixel(30, 933)), QColor(255, 0, 0));
+    EXPECT_GT(nonwhite(img), 5000u);
+    // Stretched to half size, the same edge lands at half its height.
+    QImage half(GRAPH_W / 2, GRAPH_H / 2, QImage::Format_RGB32);
+    half.fill(Qt::white);
+    {
+        QPainter p(&half);
+        replay(*pic, p, QRectF(0, 0, GRAPH_W / 2.0, GRAPH_H / 2.0));
+    }
+    EXPECT_EQ(QColor(half.pixel(375, 51)), QColor(Qt::black));
+}
+
+TEST(QtGraphs, PngSvgAndPdfFiles) {
+    ensureguiapp();
+    RecordingHost h;
+    GraphEnv env;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto pic = twoseriesgraph(QtTextMeasurer{});
+    const std::string base = dir.path().toStdString() + "/g";
+    // The engine alone writes metafiles only.
+    setgraphexporter(nullptr);
+    ASSERT_EQ(savegraph(*pic, base + ".png"), -1);
+    EXPECT_EQ(h.text(), "Error:  this kuvo cannot write png files; save the graph as .wmf.\n");
+    h.lines().clear();
+    installqtgraphs();
+    ASSERT_EQ(savegraph(*pic, base + ".png"), 0);
+    ASSERT_EQ(savegraph(*pic, base + ".SVG"), 0);
+    ASSERT_EQ(savegraph(*pic, base + ".pdf"), 0);
+    QImage png(QString::fromStdString(base + ".png"));
+    EXPECT_EQ(png.size(), QSize(GRAPH_W, GRAPH_H));
+    EXPECT_GT(nonwhite(png), 5000u);
+    EXPECT_TRUE(startswith(base + ".SVG", "<?xml"));
+    EXPECT_TRUE(startswith(base + ".pdf", "%PDF"));
+    EXPECT_EQ(h.text(), "");
+    setgraphmeasurer(nullptr);
+    setgraphexporter(nullptr);
+}
+
+TEST(QtGraphs, MetricsOfTheFreeFonts) {
+    ensureguiapp();
+    EXPECT_EQ(QFontInfo(qtfont(FontSpec{"Courier", -33})).family(), "Liberation Mono");
+    EXPECT_EQ(QFontInfo(qtfont(FontSpec{"Courier New", -33})).family(), "Liberation Mono");
+    EXPECT_EQ(QFontInfo(qtfont(FontSpec{"Times New Roman", 45})).family(), "Liberation Serif");
+    EXPECT_EQ(QFontInfo(qtfont(FontSpec{"arial", -33})).family(), "Liberation Sans");
+    QtTextMeasurer m;
+    FontSpec mono{"Courier", -33};
+    // Liberation Mono has Courier's advance, 0.6 em: 20 units at 33.
+    EXPECT_EQ(m.advance(mono, U'M'), 20);
+    EXPECT_EQ(m.width(mono, "MMMMMMMMMM"), 198);
+    EXPECT_EQ(m.width(mono, ""), 0);
+    EXPECT_EQ(m.height(mono, ""), 0);
+    EXPECT_GT(m.height(mono, "Pg"), 33);
+    FontSpec serif{"Times New Roman", -33};
+    EXPECT_LT(m.width(serif, "iiii"), m.width(serif, "MMMM"));
+}
+
+// The graph file of a two-series graph opens in LibreOffice Draw: converted
+// to PNG there, it shows the graph.
+TEST(QtGraphs, LibreOfficeOpensTheGraphFile) {
+    ensureguiapp();
+    RecordingHost h;
+    GraphEnv env;
+    const QString soffice = QStandardPaths::findExecutable("soffice");
+    ASSERT_FALSE(soffice.isEmpty()) << "LibreOffice Draw is needed (scripts/deps installs libreoffice-draw)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto pic = twoseriesgraph(QtTextMeasurer{});
+    const std::string file = dir.path().toStdString() + "/twoseries.wmf";
+    ASSERT_EQ(writewmf(*pic, file, QtTextMeasurer{}), 0);
+    QProcess office;
+    office.setProgram(soffice);
+    office.setArguments({"-env:UserInstallation=file://" + dir.path() + "/profile", "--headless", "--convert-to",
+                         "png", "--outdir", dir.path() + "/out", QString::fromStdString(file)});
+    office.start();
+    ASSERT_TRUE(office.waitForFinished(150000)) << "soffice did not finish";
+    QImage png(dir.path() + "/out/twoseries.png");
+    ASSERT_FALSE(png.isNull()) << office.readAllStandardError().toStdString()
+                               << office.readAllStandardOutput().toStdString();
+    EXPECT_GT(png.width(), 100);
+    EXPECT_GT(nonwhite(png), 1000u);
+    // Red of the first series and blue of the second both survive.
+    bool red = false, blue = false;
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x) {
+            QColor c(png.pixel(x, y));
+            red = red || (c.red() > 200 && c.green() < 80 && c.blue() < 80);
+            blue = blue || (c.blue() > 200 && c.red() < 80 && c.green() < 80);
+        }
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(blue);
+}
+
+}  // namespace
