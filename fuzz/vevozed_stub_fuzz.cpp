@@ -1,0 +1,73 @@
+// Fuzz target of vevozed's stub processor: the input is a stub file (its
+// first byte picks one or two runs and the comparison mode) processed
+// against a small annual bank, the table going to /dev/null. Every line kind,
+// setting, dates list and row layout is reachable; dates asked for by a '&'
+// row find no answers.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzzkit.h"
+#include "platform/console.h"
+#include "series/kbank.h"
+#include "series/missing.h"
+#include "vevozed/dates.h"
+#include "vevozed/globals.h"
+#include "vevozed/stubfile.h"
+#include "vevozed/tableline.h"
+
+namespace {
+
+KBank* bank() {
+    static KBank* b = [] {
+        std::string root = bankscratch("vevozed-stub") + "/alt";
+        {
+            KBank make(root.c_str(), "New", 1990, 30, 1, 1);
+            std::vector<float> v(MAXOBS + 1, MISSING);
+            for (int i = 0; i < 30; ++i) v[static_cast<size_t>(i)] = static_cast<float>(100 + 3 * i);
+            make.addser("gdp", v.data());
+            v[4] = 0;
+            v[5] = MISSING;
+            make.addser("x", v.data());
+        }
+        return new KBank(root.c_str(), "Read", 1965, 200, 1, 1);
+    }();
+    return b;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || size > 8192) return 0;
+    KBank* b = bank();
+    static std::string console;
+    console.clear();
+    conCapture(&console);
+    vz::resetRunState();
+    vz::answersFile = nullptr;
+    vz::TableLine t;
+    t.titleWidth = 32;
+    t.altCount = 1 + data[0] % 2;
+    t.mode = "adpx"[(data[0] / 2) % 4];
+    t.showAltTitles = 1;
+    for (int i = 0; i < t.altCount; ++i) {
+        vz::altBanks[i] = b;
+        vz::setDate(t.altStart[i], 1990, 1, 1);
+        t.altValues[i].assign(vz::kAltValues, 0.0f);
+        t.altTitles[i] = "Run";
+    }
+    std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    FILE* stub = fmemopen(text.data(), text.size(), "r");
+    FILE* out = std::fopen("/dev/null", "w");
+    if (stub && out) {
+        t.tableFile = out;
+        vz::processStub(&stub, &t);
+        t.tableFile = nullptr;
+    }
+    if (stub) std::fclose(stub);
+    if (out) std::fclose(out);
+    for (int i = 0; i < vz::kMaxAlternatives; ++i) vz::altBanks[i] = nullptr;
+    conCapture(nullptr);
+    return 0;
+}
