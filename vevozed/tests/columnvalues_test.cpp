@@ -96,7 +96,7 @@ TEST(ColumnValues, LevelsGrowthSumsAndAverages) {
         {"0 to a value", 1, {0, 5}, none, "1990-1991", M, ""},
         {"positive to negative", 1, {5, -5}, none, "1990-1991", M, ""},
         {"a value to 0", 1, {5, 0}, none, "1990-1991", 0, ""},
-        {"backwards", 1, {1, 2, 3}, none, "1992-1990", 0, "Growth rate 92-90 is backwards!\n"},
+        {"backwards", 1, {1, 2, 3}, none, "2005-2000", 0, "Growth rate 05-00 is backwards!\n"},
         {"sum without the missing ones", 1, {1, M, 3, 4}, none, "1990+1992", 4, ""},
         {"average without the missing ones", 1, {1, M, 3, 4}, none, "1990|1992", 2, ""},
         {"sum backwards", 1, {1, 2, 3}, none, "1992+1990", 0, ""},
