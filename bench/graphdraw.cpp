@@ -1,6 +1,7 @@
 // Drawing speed of a full graph: 7 series of 1,999 observations, each point
-// with a mark (about 70,000 primitives), drawn into a picture, written as a
-// metafile, read back and (with the Qt library) rendered to a PNG. Prints the
+// with a mark of the start-up line styles (about 52,000 primitives), drawn into a picture, written as a
+// metafile, read back and (with the Qt library) rendered and saved as a PNG
+// (1500 x 1125) in the current folder, then removed. Prints the
 // milliseconds of each step; the best of several runs.
 #include <algorithm>
 #include <chrono>
@@ -14,9 +15,6 @@
 #include "graphs/wmf.h"
 #include "series/workspace.h"
 #ifdef KUVO_HAVE_GRAPHS_QT
-#include <QImage>
-#include <QPainter>
-
 #include "graphs/qt/qtgraph.h"
 #endif
 
@@ -64,14 +62,11 @@ int main() {
         best[2] = std::min(best[2], ms(t2, t3));
 #ifdef KUVO_HAVE_GRAPHS_QT
         ensureguiapp();
-        QImage img(GRAPH_W, GRAPH_H, QImage::Format_RGB32);
-        img.fill(Qt::white);
+        const std::string png = "bench_graphdraw.png";
         auto t4 = Clock::now();
-        {
-            QPainter p(&img);
-            replay(*pic, p, QRectF(0, 0, GRAPH_W, GRAPH_H));
-        }
+        if (exportgraph(*pic, png) != 0) return 1;
         auto t5 = Clock::now();
+        std::remove(png.c_str());
         best[3] = std::min(best[3], ms(t4, t5));
 #endif
     }
@@ -80,7 +75,7 @@ int main() {
     std::printf("write the metafile   %8.2f ms\n", best[1]);
     std::printf("read it back         %8.2f ms\n", best[2]);
 #ifdef KUVO_HAVE_GRAPHS_QT
-    std::printf("render the PNG image %8.2f ms\n", best[3]);
+    std::printf("render and save a PNG %8.2f ms\n", best[3]);
 #else
     std::printf("render the PNG image   (built without Qt)\n");
 #endif

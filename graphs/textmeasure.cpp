@@ -1,7 +1,9 @@
 // The fixed-metric measurer, the typeface table and the installed measurer.
 #include "graphs/textmeasure.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -28,7 +30,8 @@ const FontSubst fontsubst[] = {
 }  // namespace
 
 int FixedMeasurer::width(const FontSpec& f, std::string_view utf8) const {
-    return static_cast<int>(codepoints(utf8)) * (em(f) / 2);
+    const int64_t w = static_cast<int64_t>(codepoints(utf8)) * (em(f) / 2);
+    return static_cast<int>(std::min<int64_t>(w, INT32_MAX));
 }
 
 int FixedMeasurer::height(const FontSpec& f, std::string_view utf8) const { return utf8.empty() ? 0 : em(f); }

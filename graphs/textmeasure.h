@@ -3,6 +3,7 @@
 // with the fixed-metric measurer below, whose numbers can be worked out by hand.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -27,7 +28,11 @@ public:
     int width(const FontSpec& f, std::string_view utf8) const override;
     int height(const FontSpec& f, std::string_view utf8) const override;
     int advance(const FontSpec& f, char32_t ch) const override;
-    static int em(const FontSpec& f) { return f.height < 0 ? -f.height : f.height; }
+    // Kept far below where a width of a long text could overflow.
+    static int em(const FontSpec& f) {
+        const int64_t h = f.height;
+        return static_cast<int>(std::min<int64_t>(h < 0 ? -h : h, 1 << 16));
+    }
 };
 
 // The free font that stands in for a typeface of the graph fonts, metric for

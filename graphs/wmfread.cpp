@@ -111,7 +111,7 @@ private:
         case EMR_RECTANGLE:
             if (!need(size, 24)) return false;
             if (nullpen_)
-                out_.fill(i32at(8), i32at(12), i32at(16) - 1, i32at(20) - 1);
+                out_.fill(i32at(8), i32at(12), static_cast<int32_t>(u32at(16) - 1u), static_cast<int32_t>(u32at(20) - 1u));
             else
                 out_.rect(i32at(8), i32at(12), i32at(16), i32at(20));
             return true;
@@ -160,7 +160,8 @@ private:
             f.charset = r[35];
             char16_t face[32];
             size_t len = 0;
-            while (len < 32 && (face[len] = static_cast<char16_t>(getu16(r + 40 + 2 * len))) != 0) ++len;
+            // 31 characters and the terminating zero: the writer's limit.
+            while (len < 31 && (face[len] = static_cast<char16_t>(getu16(r + 40 + 2 * len))) != 0) ++len;
             f.face = utf16to8(face, len);
             o->kind = Object::Font;
             o->font = std::move(f);

@@ -1,7 +1,9 @@
 // The metafile writer: one record a state change or drawing primitive, every
 // field little-endian and written one by one, so that the same picture always
 // gives the same bytes.
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -14,6 +16,8 @@
 
 namespace {
 constexpr size_t HEADER_SIZE = 108;
+
+int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 // Object slots: two for pens, two for brushes and two for fonts, so that a new
 // object is selected before the one it replaces is deleted.
 constexpr uint32_t PEN_SLOT = 1, BRUSH_SLOT = 3, FONT_SLOT = 5, NHANDLES = 7;
@@ -125,7 +129,7 @@ public:
         const uint32_t size = offdx + nchars * 4;
         // Character advances, and the text's box at the alignment.
         dx_.clear();
-        int32_t w = 0;
+        int64_t w = 0;
         for (size_t i = 0; i < u16_.size(); ++i) {
             char32_t c = u16_[i];
             int32_t a = 0;
@@ -139,13 +143,13 @@ public:
             dx_.push_back(a);
             w += a;
         }
-        const int32_t h = measure_.height(font_spec_, s);
-        int32_t l = x, t = y;
+        const int64_t h = measure_.height(font_spec_, s);
+        int64_t l = x, t = y;
         if ((align_ & 6) == ALIGN_CENTER) l -= w / 2;
         else if ((align_ & 6) == ALIGN_RIGHT) l -= w;
         if (align_ & ALIGN_BOTTOM) t -= h;
         begin(EMR_EXTTEXTOUTW, size);
-        i32(l), i32(t), i32(l + w), i32(t + h);  // bounds
+        i32(clamp32(l)), i32(clamp32(t)), i32(clamp32(l + w)), i32(clamp32(t + h));  // bounds
         u32(1);                                  // compatible graphics mode
         u32(0), u32(0);                          // scales (unused in that mode)
         i32(x), i32(y);
@@ -188,7 +192,8 @@ public:
             // The brush alone: no pen, and the rectangle one larger, since a
             // rectangle without a pen leaves out its right and bottom edges.
             simple(EMR_SELECTOBJECT, STOCK_NULL_PEN);
-            rect(p.a, p.b, p.c + 1, p.d + 1);
+            rect(p.a, p.b, static_cast<int32_t>(static_cast<uint32_t>(p.c) + 1u),
+                 static_cast<int32_t>(static_cast<uint32_t>(p.d) + 1u));
             simple(EMR_SELECTOBJECT, pen_ ? pen_ : STOCK_BLACK_PEN);
             break;
         case Op::Line:
