@@ -1,15 +1,17 @@
 // The element loops of series arithmetic. The compiler keeps a loop whose
 // comparisons could raise a floating-point flag element by element, so the
 // four-wide form is written out with SSE2. It computes every lane and picks
-// results with masks; lanes whose result is dropped compute on harmless
-// operands (0 or 1), and an array holding a NaN, an infinity or a subnormal
-// value goes to the element-by-element loop, so no lane raises a flag the
-// plain loop would not raise. The comparisons with the double limits of the
-// missing band are made on floats against the nearest float limits, which
-// gives the same answer for every float that is not a NaN.
+// results with masks; a lane looks at an operand only where the plain loop
+// does, and computes on 0 or 1 where the plain loop computes nothing, so the
+// status word ends as the plain loop leaves it, NaN and subnormal values
+// included. One float operation gives the bits that the double operation
+// rounded to float gives: a double holds more than twice a float's digits,
+// so rounding twice cannot differ from rounding once for + - * /, and the
+// flags agree too. The comparisons with the double limits of the missing band
+// are made on floats against the nearest float limits, which gives the same
+// answer for every float.
 #include "series/serieskernels.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -17,7 +19,7 @@
 #include "series/missing.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define KUVO_SERIES_SSE2 1
 #endif
 
@@ -80,107 +82,142 @@ const Limits& limits() {
     return l;
 }
 
-// NaN, an infinity or a subnormal value among n values of a or b.
-bool unusual(const float* a, const float* b, int n) {
-    const __m128i absmask = _mm_set1_epi32(0x7FFFFFFF);
-    const __m128i maxfinite = _mm_set1_epi32(0x7F7FFFFF);
-    const __m128i minnormal = _mm_set1_epi32(0x00800000);
-    const __m128i zero = _mm_setzero_si128();
-    __m128i bad = zero;
-    auto check = [&](__m128i x) {
-        const __m128i m = _mm_and_si128(x, absmask);
-        bad = _mm_or_si128(bad, _mm_cmpgt_epi32(m, maxfinite));
-        bad = _mm_or_si128(bad, _mm_and_si128(_mm_cmpgt_epi32(m, zero), _mm_cmplt_epi32(m, minnormal)));
-    };
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        check(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)));
-        check(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
-    }
-    if (_mm_movemask_epi8(bad) != 0) return true;
-    auto odd = [](float v) {
-        const uint32_t m = std::bit_cast<uint32_t>(v) & 0x7FFFFFFFu;
-        return m > 0x7F7FFFFFu || (m > 0 && m < 0x00800000u);
-    };
-    for (; i < n; ++i)
-        if (odd(a[i]) || odd(b[i])) return true;
-    return false;
-}
-
 inline __m128 missingmask(const Limits& l, __m128 v) {
     return _mm_and_ps(_mm_cmpge_ps(v, l.misslo), _mm_cmple_ps(v, l.misshi));
 }
 inline __m128 pick(__m128 mask, __m128 yes, __m128 no) {
     return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
 }
-// Four floats to two pairs of doubles, through op, and back to four floats.
-template <typename Op>
-inline __m128 indouble(__m128 a, __m128 b, Op op) {
-    const __m128d lo = op(_mm_cvtps_pd(a), _mm_cvtps_pd(b));
-    const __m128d hi = op(_mm_cvtps_pd(_mm_movehl_ps(a, a)), _mm_cvtps_pd(_mm_movehl_ps(b, b)));
-    return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+
+// Eight at a time where the processor has AVX.
+#define KUVO_AVX __attribute__((target("avx")))
+KUVO_AVX inline __m256 missing8(__m256 v, __m256 lo, __m256 hi) {
+    return _mm256_and_ps(_mm256_cmp_ps(v, lo, _CMP_GE_OS), _mm256_cmp_ps(v, hi, _CMP_LE_OS));
+}
+
+KUVO_AVX inline __m256 pick8(__m256 mask, __m256 yes, __m256 no) {
+    return _mm256_or_ps(_mm256_and_ps(mask, yes), _mm256_andnot_ps(mask, no));
+}
+
+KUVO_AVX void mulavx(float* T, const float* V, int n) {
+    const Limits& l = limits();
+    const __m256 lo = _mm256_set1_ps(_mm_cvtss_f32(l.misslo)), hi = _mm256_set1_ps(_mm_cvtss_f32(l.misshi));
+    const __m256 one = _mm256_set1_ps(1.0f), miss = _mm256_set1_ps(MISSING);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 t = _mm256_loadu_ps(T + i), v = _mm256_loadu_ps(V + i);
+        const __m256 tm = missing8(t, lo, hi);
+        const __m256 vm = missing8(pick8(tm, one, v), lo, hi);
+        const __m256 skip = _mm256_or_ps(tm, vm);
+        const __m256 p = _mm256_mul_ps(pick8(skip, one, t), pick8(skip, one, v));
+        _mm256_storeu_ps(T + i, pick8(tm, t, pick8(vm, miss, p)));
+    }
+    mulplain(T + i, V + i, n - i);
+}
+
+KUVO_AVX void divavx(float* T, const float* V, int n) {
+    const Limits& l = limits();
+    const __m256 lo = _mm256_set1_ps(_mm_cvtss_f32(l.misslo)), hi = _mm256_set1_ps(_mm_cvtss_f32(l.misshi));
+    const __m256 tlo = _mm256_set1_ps(_mm_cvtss_f32(l.tinylo)), thi = _mm256_set1_ps(_mm_cvtss_f32(l.tinyhi));
+    const __m256 one = _mm256_set1_ps(1.0f), miss = _mm256_set1_ps(MISSING);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 t = _mm256_loadu_ps(T + i), v = _mm256_loadu_ps(V + i);
+        const __m256 tm = missing8(t, lo, hi);
+        const __m256 vs = pick8(tm, one, v);
+        const __m256 vm = missing8(vs, lo, hi);
+        const __m256 tiny =
+            _mm256_andnot_ps(vm, _mm256_and_ps(_mm256_cmp_ps(vs, tlo, _CMP_GT_OS), _mm256_cmp_ps(vs, thi, _CMP_LT_OS)));
+        const __m256 skip = _mm256_or_ps(_mm256_or_ps(tm, vm), tiny);
+        const __m256 q = _mm256_div_ps(pick8(skip, one, t), pick8(skip, one, v));
+        const __m256 r = pick8(vm, miss, _mm256_andnot_ps(tiny, q));
+        _mm256_storeu_ps(T + i, pick8(tm, t, r));
+    }
+    divplain(T + i, V + i, n - i);
+}
+
+KUVO_AVX void addavx(float* R, const float* T, int n, double sign) {
+    const Limits& l = limits();
+    const __m256 lo = _mm256_set1_ps(_mm_cvtss_f32(l.misslo)), hi = _mm256_set1_ps(_mm_cvtss_f32(l.misshi));
+    const __m256 miss = _mm256_set1_ps(MISSING);
+    const bool add = sign > 0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 r = _mm256_loadu_ps(R + i), t = _mm256_loadu_ps(T + i);
+        const __m256 tm = missing8(t, lo, hi);
+        const __m256 rm = missing8(_mm256_andnot_ps(tm, r), lo, hi);
+        const __m256 skip = _mm256_or_ps(tm, rm);
+        const __m256 a = _mm256_andnot_ps(skip, r), b = _mm256_andnot_ps(skip, t);
+        const __m256 sum = add ? _mm256_add_ps(a, b) : _mm256_sub_ps(a, b);
+        _mm256_storeu_ps(R + i, pick8(tm, miss, pick8(rm, r, sum)));
+    }
+    addplain(R + i, T + i, n - i, sign);
+}
+
+bool haveavx() {
+    static const bool yes = __builtin_cpu_supports("avx");
+    return yes;
 }
 #endif
 }  // namespace
 
 void seriesmul(float* T, const float* V, int n) {
 #ifdef KUVO_SERIES_SSE2
-    if (T != V && !unusual(T, V, n)) {
-        const Limits& l = limits();
-        int i = 0;
-        for (; i + 4 <= n; i += 4) {
-            const __m128 t = _mm_loadu_ps(T + i), v = _mm_loadu_ps(V + i);
-            const __m128 tm = missingmask(l, t), vm = missingmask(l, v);
-            const __m128 skip = _mm_or_ps(tm, vm);
-            const __m128 p = indouble(pick(skip, l.one, t), pick(skip, l.one, v),
-                                      [](__m128d x, __m128d y) { return _mm_mul_pd(x, y); });
-            _mm_storeu_ps(T + i, pick(tm, t, pick(vm, l.missing, p)));
-        }
-        mulplain(T + i, V + i, n - i);
-        return;
+    if (haveavx()) return mulavx(T, V, n);
+    const Limits& l = limits();
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 t = _mm_loadu_ps(T + i), v = _mm_loadu_ps(V + i);
+        const __m128 tm = missingmask(l, t);
+        const __m128 vm = missingmask(l, pick(tm, l.one, v));  // V is not looked at where T is missing
+        const __m128 skip = _mm_or_ps(tm, vm);
+        const __m128 p = _mm_mul_ps(pick(skip, l.one, t), pick(skip, l.one, v));
+        _mm_storeu_ps(T + i, pick(tm, t, pick(vm, l.missing, p)));
     }
-#endif
+    mulplain(T + i, V + i, n - i);
+#else
     mulplain(T, V, n);
+#endif
 }
 
 void seriesdiv(float* T, const float* V, int n) {
 #ifdef KUVO_SERIES_SSE2
-    if (T != V && !unusual(T, V, n)) {
-        const Limits& l = limits();
-        int i = 0;
-        for (; i + 4 <= n; i += 4) {
-            const __m128 t = _mm_loadu_ps(T + i), v = _mm_loadu_ps(V + i);
-            const __m128 tm = missingmask(l, t), vm = missingmask(l, v);
-            const __m128 tiny = _mm_and_ps(_mm_cmpgt_ps(v, l.tinylo), _mm_cmplt_ps(v, l.tinyhi));
-            const __m128 skip = _mm_or_ps(_mm_or_ps(tm, vm), tiny);
-            const __m128 q = indouble(pick(skip, l.one, t), pick(skip, l.one, v),
-                                      [](__m128d x, __m128d y) { return _mm_div_pd(x, y); });
-            _mm_storeu_ps(T + i, pick(tm, t, pick(vm, l.missing, pick(tiny, l.zero, q))));
-        }
-        divplain(T + i, V + i, n - i);
-        return;
+    if (haveavx()) return divavx(T, V, n);
+    const Limits& l = limits();
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 t = _mm_loadu_ps(T + i), v = _mm_loadu_ps(V + i);
+        const __m128 tm = missingmask(l, t);
+        const __m128 vs = pick(tm, l.one, v);
+        const __m128 vm = missingmask(l, vs);
+        const __m128 tiny = _mm_andnot_ps(vm, _mm_and_ps(_mm_cmpgt_ps(vs, l.tinylo), _mm_cmplt_ps(vs, l.tinyhi)));
+        const __m128 skip = _mm_or_ps(_mm_or_ps(tm, vm), tiny);
+        const __m128 q = _mm_div_ps(pick(skip, l.one, t), pick(skip, l.one, v));
+        _mm_storeu_ps(T + i, pick(tm, t, pick(vm, l.missing, _mm_andnot_ps(tiny, q))));
     }
-#endif
+    divplain(T + i, V + i, n - i);
+#else
     divplain(T, V, n);
+#endif
 }
 
 void seriesadd(float* R, const float* T, int n, double sign) {
 #ifdef KUVO_SERIES_SSE2
-    if (R != T && !unusual(R, T, n)) {
-        const Limits& l = limits();
-        const __m128d s = _mm_set1_pd(sign);
-        int i = 0;
-        for (; i + 4 <= n; i += 4) {
-            const __m128 r = _mm_loadu_ps(R + i), t = _mm_loadu_ps(T + i);
-            const __m128 tm = missingmask(l, t), rm = missingmask(l, r);
-            const __m128 skip = _mm_or_ps(tm, rm);
-            const __m128 sum = indouble(pick(skip, l.zero, r), pick(skip, l.zero, t),
-                                        [s](__m128d x, __m128d y) { return _mm_add_pd(x, _mm_mul_pd(s, y)); });
-            _mm_storeu_ps(R + i, pick(tm, l.missing, pick(rm, r, sum)));
-        }
-        addplain(R + i, T + i, n - i, sign);
-        return;
+    if (haveavx()) return addavx(R, T, n, sign);
+    const Limits& l = limits();
+    const bool add = sign > 0;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 r = _mm_loadu_ps(R + i), t = _mm_loadu_ps(T + i);
+        const __m128 tm = missingmask(l, t);
+        const __m128 rm = missingmask(l, _mm_andnot_ps(tm, r));  // R is not looked at where T is missing
+        const __m128 skip = _mm_or_ps(tm, rm);
+        const __m128 a = _mm_andnot_ps(skip, r), b = _mm_andnot_ps(skip, t);
+        const __m128 sum = add ? _mm_add_ps(a, b) : _mm_sub_ps(a, b);
+        _mm_storeu_ps(R + i, pick(tm, l.missing, pick(rm, r, sum)));
     }
-#endif
+    addplain(R + i, T + i, n - i, sign);
+#else
     addplain(R, T, n, sign);
+#endif
 }

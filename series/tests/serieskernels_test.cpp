@@ -151,7 +151,7 @@ TEST(SeriesKernels, UnusualValuesKeepTheStatusWordOfTheElementRule) {
     const std::vector<float> vals = ordinary();
     for (Op op : {Op::Mul, Op::Div, Op::Add, Op::Sub})
         for (float u : unusual())
-            for (size_t at : {size_t{0}, size_t{5}, size_t{10}})
+            for (size_t at : {size_t{0}, size_t{3}, size_t{5}, size_t{10}})
                 for (int side = 0; side < 2; ++side) {
                     // One odd value in either operand, where the other is missing or not.
                     std::vector<float> a(12, 2.0f), b(12, 3.0f);
