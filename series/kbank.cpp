@@ -423,9 +423,11 @@ int KBank::find(const char* name) {
 
 namespace {
 // Record values to and from the file's little-endian floats.
+// The values of a record start at an odd byte: a plain loop of unaligned
+// loads copies them faster than a block copy does.
 void decode(float* dst, const unsigned char* p, int count) {
     if constexpr (std::endian::native == std::endian::little)
-        std::memcpy(dst, p, 4 * static_cast<size_t>(count));
+        for (int k = 0; k < count; ++k) std::memcpy(dst + k, p + 4 * k, 4);
     else
         for (int k = 0; k < count; ++k) dst[k] = getf32(p + 4 * k);
 }

@@ -9,9 +9,14 @@
 #include <memory>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
+
 #include "command/datecmds.h"
 #include "command/output.h"
 #include "command/tokens.h"
+#include "platform/fpu.h"
 #include "series/atfuncs.h"
 #include "series/getseries.h"
 #include "series/serieskernels.h"
@@ -46,7 +51,19 @@ size_t put(char*& cur, const char* s) {
 
 bool operandposition(int prev) { return prev == 0 || prev == '=' || prev == '+' || prev == '-' || prev == '*' || prev == '/'; }
 
-int checkfp(const char* where) { return fpecheck(where, -1); }
+// The status test runs several times a token; it asks the output channel
+// only when an exception the channel reports is pending (the flags of both
+// units, as the status word gathers them).
+int checkfp(const char* where) {
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned short sw;
+    __asm__ volatile("fnstsw %0" : "=am"(sw));
+    const unsigned csr = _mm_getcsr();
+    if ((((sw | csr) & (FPE_INVALID | FPE_ZERODIVIDE | FPE_OVERFLOW | FPE_UNDERFLOW)) | (csr & FPE_DENORMAL)) == 0)
+        return 0;
+#endif
+    return fpecheck(where, -1);
+}
 
 bool freqclash(int& have, int f) {
     if (have == 0) {
@@ -127,11 +144,16 @@ int evaluate(float* R, CmdSource* src, char*& cur) {
     std::memset(R, 0, sizeof(float) * MAXOBS);
     // Only the first nobs values of the term are ever read.
     std::memset(T, 0, sizeof(float) * static_cast<size_t>(std::clamp(nobs, 0, MAXOBS)));
-    std::memset(V, 0, sizeof(float) * MAXOBS);
-    // Where the operand's values past nobs still owe the missing fill that a
-    // series fetch skipped (-1: none). Only an @-function, which takes the
-    // operand array as its own, could see them; it gets them filled.
-    int vowed = -1;
+    // The operand array starts cleared, and a series fetch fills it past nobs
+    // with the missing value; nothing here reads it past nobs, so both are
+    // owed rather than done: the values from vowed up to vowedend owe
+    // vowedval (vowed -1: nothing owed). Only an @-function, which takes the
+    // operand array as its own, could see them; it gets them paid first.
+    int vowed = 0, vowedend = MAXOBS;
+    float vowedval = 0.0f;
+    auto wrotehead = [&]() {  // V[0 .. nobs-1] written, the rest left
+        if (vowed >= 0 && vowed < nobs) vowed = nobs < vowedend ? nobs : -1;
+    };
     OpStack st;
     int kind = 0, prev = 0;
     int termfreq = 0, sumfreq = 0, opfreq = 0;
@@ -155,6 +177,7 @@ int evaluate(float* R, CmdSource* src, char*& cur) {
         case '?': {
             const float v = kind == '?' ? MISSING : static_cast<float>(std::strtod(tok, nullptr));
             for (int i = 0; i < nobs; ++i) V[i] = v;
+            wrotehead();
             opfreq = 0;
             if (!operand) {
                 ungettoken();
@@ -172,7 +195,13 @@ int evaluate(float* R, CmdSource* src, char*& cur) {
             name[sizeof name - 1] = 0;
             int owed = -1;
             int r = getseries(name, V, cur, src, 1, textbound, &owed);
-            if (owed != -2) vowed = owed;
+            if (owed == -2) {
+                wrotehead();
+            } else {
+                vowed = owed;
+                vowedend = std::max(nobs, MAXOBS);
+                vowedval = MISSING;
+            }
             if (r == -1) {
                 rprintf("Error:  %s\n", kformat("Unable to find %s", name).c_str());
                 return fail(-1);
@@ -190,7 +219,7 @@ int evaluate(float* R, CmdSource* src, char*& cur) {
         }
         case '@': {
             if (vowed >= 0) {
-                std::fill(V + vowed, V + std::max(nobs, MAXOBS), MISSING);
+                std::fill(V + vowed, V + vowedend, vowedval);
                 vowed = -1;
             }
             if (atfunction(V, src, cur) != 0) return fail(-1);
