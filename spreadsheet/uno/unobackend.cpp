@@ -34,6 +34,7 @@
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/frame/XTitle.hpp>
+#include <com/sun/star/i18n/NumberFormatIndex.hpp>
 #include <com/sun/star/io/IOException.hpp>
 #include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
@@ -552,17 +553,22 @@ public:
         ++calls_;
         guard([&] { unocalc::select(model(sheetOf(b.sheet).doc), rangeOf(b)); });
     }
+    // A window that is never shown scrolls every cell it selects into its
+    // corner; the scroll position asked for is kept here for freezing.
     void setScrollRow(SheetHandle sheet, int row) override {
         ++calls_;
         guard([&] { unocalc::scrollTo(model(sheetOf(sheet).doc), true, row); });
+        scrolled_[sheet].second = row;
     }
     void setScrollColumn(SheetHandle sheet, int col) override {
         ++calls_;
         guard([&] { unocalc::scrollTo(model(sheetOf(sheet).doc), false, col); });
+        scrolled_[sheet].first = col;
     }
     void setFreezePanes(SheetHandle sheet, bool on) override {
         ++calls_;
-        guard([&] { unocalc::freeze(model(sheetOf(sheet).doc), on); });
+        const auto at = scrolled_.try_emplace(sheet, 1, 1).first->second;
+        guard([&] { unocalc::freeze(model(sheetOf(sheet).doc), on, at.first, at.second); });
     }
     void setGridlines(SheetHandle sheet, bool on) override {
         ++calls_;
@@ -632,6 +638,7 @@ public:
     }
 
 private:
+    std::map<SheetHandle, std::pair<int, int>> scrolled_;  // first column and row shown
     bool visibleMode_;
     bool visible_ = false;
     bool updating_ = true;
@@ -719,6 +726,9 @@ private:
             d.nullDateOffset = serialDay(nd.Year, nd.Month, nd.Day);
             if (!updating_) lock(d, true);
             if (visibleMode_ && visible_) showFrame(d, true);
+            // A headless office draws nothing, but saves a window's panes
+            // and gridlines only when the window counts as shown.
+            if (!visibleMode_) showFrame(d, true);
             return h;
         });
     }
@@ -804,7 +814,26 @@ private:
         // Patterns are written in en-US; the cells get the same format in the
         // document's own language, so that saved files carry no language tag.
         Reference<util::XNumberFormatTypes> types(f, UNO_QUERY);
-        if (types.is()) key = types->getFormatForLocale(key, lang::Locale());
+        if (types.is()) {
+            const sal_Int32 enKey = key;
+            key = types->getFormatForLocale(key, lang::Locale());
+            // A pattern of our own has no twin there: it is added in the
+            // document's language too, when that language writes numbers
+            // as en-US does.
+            Reference<beans::XPropertySet> dec2(
+                f->getByKey(types->getFormatIndex(i18n::NumberFormatIndex::NUMBER_DEC2, lang::Locale())), UNO_QUERY);
+            OUString dec2code;
+            if (key == enKey && dec2.is() && (dec2->getPropertyValue("FormatString") >>= dec2code) &&
+                dec2code == "0.00") {
+                try {
+                    sal_Int32 own = f->queryKey(code, lang::Locale(), false);
+                    if (own == -1) own = f->addNew(code, lang::Locale());
+                    key = own;
+                } catch (const uno::Exception&) {
+                    key = enKey;
+                }
+            }
+        }
         d.formats[pattern] = key;
         return key;
     }

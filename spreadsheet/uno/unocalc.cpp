@@ -10,7 +10,10 @@
 #include <com/sun/star/awt/FontSlant.hpp>
 #include <com/sun/star/awt/FontUnderline.hpp>
 #include <com/sun/star/awt/FontWeight.hpp>
+#include <com/sun/star/awt/PosSize.hpp>
+#include <com/sun/star/awt/Rectangle.hpp>
 #include <com/sun/star/awt/Size.hpp>
+#include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/chart/ChartDataRowSource.hpp>
@@ -23,9 +26,15 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNameContainer.hpp>
+#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/XEmbeddedObjectSupplier.hpp>
 #include <com/sun/star/drawing/XShape.hpp>
+#include <com/sun/star/document/XViewDataSupplier.hpp>
 #include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XDispatch.hpp>
+#include <com/sun/star/frame/XDispatchProvider.hpp>
+#include <com/sun/star/util/URL.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/sheet/AddressConvention.hpp>
 #include <com/sun/star/sheet/ConditionOperator.hpp>
@@ -117,6 +126,13 @@ std::string apiFormula(const Reference<sheet::XSpreadsheetDocument>& doc, const 
 Reference<frame::XController> controllerOf(const Reference<frame::XModel>& doc) {
     Reference<frame::XController> c = doc->getCurrentController();
     if (!c.is()) throw SheetError("the document has no window");
+    // A window that is never shown has no size, and scrolls every cell it
+    // selects to its corner: it gets the size of a screen.
+    Reference<frame::XFrame> f = c->getFrame();
+    if (f.is() && f->getContainerWindow().is()) {
+        Reference<awt::XWindow> w = f->getContainerWindow();
+        if (w->getPosSize().Width < 200) w->setPosSize(0, 0, 1600, 1000, awt::PosSize::POSSIZE);
+    }
     return c;
 }
 
@@ -168,18 +184,82 @@ void select(const Reference<frame::XModel>& doc, const Reference<table::XCellRan
     s->select(Any(range));
 }
 
-void scrollTo(const Reference<frame::XModel>& doc, bool row, int n) {
-    if (n < 1) throw SheetError("no such row or column");
-    Reference<sheet::XViewPane> pane(controllerOf(doc), UNO_QUERY_THROW);
-    if (row) pane->setFirstVisibleRow(n - 1);
-    else pane->setFirstVisibleColumn(n - 1);
+
+namespace {
+
+std::vector<std::string> fields(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    for (;;) {
+        const size_t end = s.find(sep, at);
+        out.push_back(s.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) return out;
+        at = end + 1;
+    }
 }
 
-void freeze(const Reference<frame::XModel>& doc, bool on) {
+std::string joined(const std::vector<std::string>& f, char sep) {
+    std::string out;
+    for (size_t i = 0; i < f.size(); ++i) out += (i ? std::string(1, sep) : std::string()) + f[i];
+    return out;
+}
+
+// Calc keeps a window's panes in its settings text: after the zoom, the
+// active sheet's number and the tab bar, one field a sheet of cursor column
+// and row, horizontal and vertical split mode (2 frozen) and position, the
+// active pane, and the first column of the left and right panes and the
+// first row of the top and bottom panes. A window that is not shown cannot
+// split itself by pixels, but takes its settings so as it takes them from a
+// file; edit changes the active sheet's eleven numbers.
+template <typename F>
+void editActivePanes(const Reference<frame::XModel>& doc, F edit) {
     Reference<frame::XController> c = controllerOf(doc);
-    Reference<sheet::XViewFreezable> f(c, UNO_QUERY_THROW);
+    OUString text;
+    if (!(c->getViewData() >>= text)) throw SheetError("the window has no settings");
+    std::vector<std::string> f = fields(u8(text), ';');
+    if (f.size() < 4) throw SheetError("the window's settings are not understood");
+    const size_t at = 3 + static_cast<size_t>(std::atoi(f[1].c_str()));
+    if (at >= f.size()) throw SheetError("the window's settings are not understood");
+    const char sep = f[at].find('+') != std::string::npos ? '+' : '/';
+    std::vector<std::string> t = fields(f[at], sep);
+    if (t.size() < 11) throw SheetError("the window's settings are not understood");
+    std::vector<long> v;
+    for (size_t i = 0; i < 11; ++i) v.push_back(std::atol(t[i].c_str()));
+    edit(v);
+    for (size_t i = 0; i < 11; ++i) t[i] = std::to_string(v[i]);
+    f[at] = joined(t, sep);
+    c->restoreViewData(Any(ou(joined(f, ';'))));
+}
+
+enum { CurX, CurY, HMode, VMode, HPos, VPos, Active, LeftCol, RightCol, TopRow, BottomRow };
+
+}  // namespace
+
+void scrollTo(const Reference<frame::XModel>& doc, bool row, int n) {
+    if (n < 1) throw SheetError("no such row or column");
+    editActivePanes(doc, [&](std::vector<long>& v) {
+        // The pane that scrolls: the bottom (right) one when frozen.
+        if (row) {
+            if (v[VMode] != 2) v[TopRow] = n - 1;
+            v[BottomRow] = n - 1;
+        } else {
+            if (v[HMode] != 2) v[RightCol] = n - 1;
+            v[LeftCol] = v[HMode] == 2 ? v[LeftCol] : n - 1;
+            if (v[HMode] == 2) v[RightCol] = n - 1;
+        }
+    });
+}
+
+void freeze(const Reference<frame::XModel>& doc, bool on, int firstColumn, int firstRow) {
+    Reference<frame::XController> c = controllerOf(doc);
     if (!on) {
-        f->freezeAtPosition(0, 0);
+        editActivePanes(doc, [](std::vector<long>& v) {
+            // The rows and columns shown stay shown.
+            if (v[HMode] == 2) v[RightCol] = v[LeftCol];
+            if (v[VMode] == 2) v[BottomRow] = v[TopRow];
+            v[HMode] = v[VMode] = v[HPos] = v[VPos] = 0;
+            v[Active] = 2;
+        });
         return;
     }
     // The panes split above and left of the selection's first cell, as far
@@ -187,14 +267,52 @@ void freeze(const Reference<frame::XModel>& doc, bool on) {
     Reference<view::XSelectionSupplier> s(c, UNO_QUERY_THROW);
     Reference<sheet::XCellRangeAddressable> sel(s->getSelection(), UNO_QUERY_THROW);
     const table::CellRangeAddress a = sel->getRangeAddress();
-    Reference<sheet::XViewPane> pane(c, UNO_QUERY_THROW);
-    const sal_Int32 cols = a.StartColumn - pane->getFirstVisibleColumn();
-    const sal_Int32 rows = a.StartRow - pane->getFirstVisibleRow();
-    f->freezeAtPosition(cols > 0 ? a.StartColumn : 0, rows > 0 ? a.StartRow : 0);
+    const long left = firstColumn - 1, top = firstRow - 1;
+    editActivePanes(doc, [&](std::vector<long>& v) {
+        const bool cols = a.StartColumn > left, rows = a.StartRow > top;
+        v[CurX] = a.StartColumn;
+        v[CurY] = a.StartRow;
+        v[HMode] = cols ? 2 : 0;
+        v[VMode] = rows ? 2 : 0;
+        v[HPos] = cols ? a.StartColumn : 0;
+        v[VPos] = rows ? a.StartRow : 0;
+        v[Active] = rows ? (cols ? 3 : 2) : (cols ? 1 : 2);
+        v[LeftCol] = left;
+        v[RightCol] = cols ? a.StartColumn : left;
+        v[TopRow] = top;
+        v[BottomRow] = rows ? a.StartRow : top;
+    });
 }
 
 void showGrid(const Reference<frame::XModel>& doc, bool on) {
-    props(controllerOf(doc))->setPropertyValue("ShowGrid", Any(on));
+    Reference<frame::XController> c = controllerOf(doc);
+    // Calc keeps gridlines sheet by sheet in the window's settings, and
+    // changes them only by its toggle: read the sheet's, toggle when other.
+    Reference<document::XViewDataSupplier> vs(doc, UNO_QUERY_THROW);
+    Reference<container::XIndexAccess> views = vs->getViewData();
+    if (!views.is() || views->getCount() < 1) throw SheetError("the window has no settings");
+    Sequence<beans::PropertyValue> top;
+    views->getByIndex(0) >>= top;
+    Reference<sheet::XSpreadsheetView> v(c, UNO_QUERY_THROW);
+    Reference<container::XNamed> named(v->getActiveSheet(), UNO_QUERY_THROW);
+    bool shown = true;
+    for (const auto& p : top) {
+        if (!p.Name.equalsAscii("Tables")) continue;
+        Reference<container::XNameAccess> tables(p.Value, UNO_QUERY_THROW);
+        Sequence<beans::PropertyValue> t;
+        if (tables->hasByName(named->getName())) tables->getByName(named->getName()) >>= t;
+        for (const auto& q : t)
+            if (q.Name.equalsAscii("ShowGrid")) q.Value >>= shown;
+    }
+    if (shown == on) return;
+    Reference<frame::XDispatchProvider> dp(c->getFrame(), UNO_QUERY_THROW);
+    util::URL url;
+    url.Complete = url.Main = ".uno:ToggleSheetGrid";
+    url.Protocol = ".uno:";
+    url.Path = "ToggleSheetGrid";
+    Reference<frame::XDispatch> d = dp->queryDispatch(url, OUString(), 0);
+    if (!d.is()) throw SheetError("the window cannot change its gridlines");
+    d->dispatch(url, Sequence<beans::PropertyValue>());
 }
 
 void gridColor(const Reference<frame::XModel>& doc, int color) {

@@ -29,7 +29,9 @@ void raise(const Reference<css::table::XCellRange>& cell, int start, int length,
 
 void select(const Reference<css::frame::XModel>& doc, const Reference<css::table::XCellRange>& range);
 void scrollTo(const Reference<css::frame::XModel>& doc, bool row, int n);
-void freeze(const Reference<css::frame::XModel>& doc, bool on);
+// Freezes at the selection's first cell, the window showing from the given
+// column and row (from 1) before it; or unfreezes.
+void freeze(const Reference<css::frame::XModel>& doc, bool on, int firstColumn, int firstRow);
 void showGrid(const Reference<css::frame::XModel>& doc, bool on);
 void gridColor(const Reference<css::frame::XModel>& doc, int color);
 

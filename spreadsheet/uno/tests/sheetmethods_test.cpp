@@ -35,6 +35,11 @@ struct Book {
     CaptureHost cap;
     Excel& xl = theExcel;
     Book() {
+        // theExcel keeps its settings from case to case.
+        xl.setMissingSymbol(-0.000001f);
+        xl.clearMissing();
+        xl.setDecimals(2);
+        xl.setFont(KFont());
         if (xl.CreateNew("", "wb", "", "") != 0) ADD_FAILURE() << said(cap);
     }
     ~Book() { xl.CloseWorkbook(); }
@@ -93,4 +98,84 @@ TEST(SheetMethods, FormulasAndRaisedCharacters) {
     CaptureHost cap;
     EXPECT_EQ(xl.Superscript("A", 1, 5, 3, false, "abcde"), -1);
     EXPECT_EQ(said(cap), "Error:  in Excel::Superscript().\n");
+}
+
+TEST(SheetMethods, NumberBlocksAndBackgrounds) {
+    Book b;
+    Excel& xl = b.xl;
+    ASSERT_EQ(xl.setDecimals(3), 0);
+    const float r1[] = {1.25f, -0.000001f}, r2[] = {-1.05e-6f, -1.2e-6f}, r3[] = {1000, 2.5f};
+    const float* rows[] = {r1, r2, r3};
+    ASSERT_EQ(xl.WriteFloatArray("B", 2, 2, 3, rows), 0) << said(b.cap);
+    xl.setMissingSymbol(std::string("NA"));
+    const float* again[] = {r1};
+    ASSERT_EQ(xl.WriteFloatArray("E", 2, 2, 1, again), 0) << said(b.cap);
+    xl.setMissingSymbol(-0.000001f);
+    ASSERT_EQ(xl.setFormatBackground("B", 2, "C", 3, "255", 'c'), 0) << said(b.cap);
+    ASSERT_EQ(xl.setFormatBackground("G", 1, "G", 1, "16711680", 'c'), 0) << said(b.cap);
+    ASSERT_EQ(xl.setFormatBackground("H", 1, "H", 1, "65280", 'c'), 0) << said(b.cap);
+    ASSERT_EQ(xl.setFormatBackground("H", 1, "H", 1, "CLEAR", 0), 0) << said(b.cap);
+    EXPECT_EQ(xl.setFormatBackground("G", 1, "G", 1, "x", 0), -1);
+    EXPECT_EQ(said(b.cap), "");
+    const std::string out = b.check("numbers.xlsx",
+        "ws = openpyxl.load_workbook(path).active\n"
+        "for c in ('B2', 'C2', 'B3', 'C3', 'B4', 'C4', 'E2', 'F2'):\n"
+        "    v = ws[c].value\n"
+        "    print(c, repr(v) if isinstance(v, str) else '%.9g' % v, ws[c].number_format)\n"
+        "for c in ('B2', 'C3', 'D2', 'G1', 'H1'):\n"
+        "    f = ws[c].fill\n"
+        "    print(c, f.fill_type, f.fgColor.rgb[-6:] if f.fill_type else '-')\n");
+    EXPECT_EQ(out,
+              "B2 1.25 0.000\n"
+              "C2 -9.99999997e-07 @\n"
+              "B3 -9.99999997e-07 @\n"
+              "C3 -1.20000004e-06 0.000\n"
+              "B4 1000 0.000\n"
+              "C4 2.5 0.000\n"
+              "E2 1.25 0.000\n"
+              "F2 'NA' @\n"
+              "B2 solid FF0000\n"
+              "C3 solid FF0000\n"
+              "D2 None -\n"
+              "G1 solid 0000FF\n"
+              "H1 None -\n");
+}
+
+TEST(SheetMethods, PanesMergesAndGridlines) {
+    Book b;
+    Excel& xl = b.xl;
+    struct Case {
+        const char* sheet;
+        const char* position;
+        const char* rowBefore;
+    } cases[] = {{"Cell", "C4", ""}, {"Row", "5", "2"}, {"Column", "D", ""}, {"Off", "B2", ""}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(xl.CreateNew(c.sheet, "ws", "", "after"), 0) << said(b.cap);
+        ASSERT_EQ(xl.setFreeze(c.position, c.rowBefore, "", "", ""), 0) << c.sheet << said(b.cap);
+    }
+    // Freezing twice moves the split; "off" takes it away.
+    ASSERT_EQ(xl.setFreeze("C3", "", "", "", ""), 0) << said(b.cap);
+    ASSERT_EQ(xl.setFreeze("off", "", "", "", ""), 0) << said(b.cap);
+    ASSERT_EQ(xl.setMerge("A", "1", "C", "1", true), 0) << said(b.cap);
+    ASSERT_EQ(xl.setMerge("A", "3", "B", "4", true), 0) << said(b.cap);
+    ASSERT_EQ(xl.setMerge("A", "3", "B", "4", false), 0) << said(b.cap);
+    ASSERT_EQ(xl.setGridlines(0), 0) << said(b.cap);
+    const long before = xl.backend()->calls();
+    EXPECT_EQ(xl.setGridlines(-1), 0);
+    EXPECT_EQ(xl.backend()->calls(), before);
+    // A row that is not a whole number and a column beyond IV are refused
+    // (the unfreezing before them stays done).
+    EXPECT_EQ(xl.setFreeze("5", "two", "", "", ""), -1);
+    EXPECT_EQ(xl.setFreeze("OFF", "", "", "", ""), -1);
+    EXPECT_EQ(said(b.cap), "Error:  in Excel::Freeze().\nError:  in Excel::Freeze().\n");
+    const std::string out = b.check("panes.xlsx",
+        "wb = openpyxl.load_workbook(path)\n"
+        "for n in ('Cell', 'Row', 'Column', 'Off'):\n"
+        "    ws = wb[n]\n"
+        "    print(n, ws.freeze_panes, ws.sheet_view.showGridLines, sorted(str(r) for r in ws.merged_cells.ranges))\n");
+    EXPECT_EQ(out,
+              "Cell C4 True []\n"
+              "Row A5 True []\n"
+              "Column D1 True []\n"
+              "Off None False ['A1:C1']\n");
 }
