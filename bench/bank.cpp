@@ -2,13 +2,19 @@
 // it and fetches every series by name in random order. A fetch should cost
 // about one read of its record: the fetch pass is compared with reading the
 // .bnk file once from the page cache, record by record and in large blocks.
+// Opening the bank to read is timed in fresh processes (this program run
+// again with --open), as a user's command opens it, and compared with one
+// read of the file; it should cost at most twice that read.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <cstring>
 #include <random>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -23,7 +29,43 @@ double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
 }
 }  // namespace
 
-int main() {
+// Child: opens the bank to read once and prints the seconds it took.
+int openonce(const char* dir) {
+    if (chdir(dir) != 0) return 1;
+    auto a = std::chrono::steady_clock::now();
+    KBank r("bench", "Read", 1965, 200, 1, 1);
+    auto b = std::chrono::steady_clock::now();
+    if (!r.isopen()) return 1;
+    std::printf("%.9f\n", seconds(a, b));
+    return 0;
+}
+
+// Runs this program with --open in a fresh process; the seconds it reports.
+double openfresh(const char* self, const char* dir) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    char a0[] = "bench_bank", a1[] = "--open";
+    std::string d = dir;
+    char* argv[] = {a0, a1, d.data(), nullptr};
+    pid_t pid;
+    extern char** environ;
+    int rc = posix_spawn(&pid, self, &fa, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    char buf[64] = {};
+    ssize_t got = rc == 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
+    close(fds[0]);
+    int status = 0;
+    if (rc == 0) waitpid(pid, &status, 0);
+    return got > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::atof(buf) : -1;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--open") == 0) return openonce(argv[2]);
     constexpr int nseries = 8000, m = 400;
     char dir[] = "/tmp/kuvo-bench-bank-XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
@@ -82,6 +124,16 @@ int main() {
     }
     auto t6 = std::chrono::steady_clock::now();
 
+    // Opening, median of five fresh processes.
+    char self[4096];
+    ssize_t sl = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (sl <= 0) return 1;
+    self[sl] = 0;
+    std::vector<double> opens;
+    for (int k = 0; k < 5; ++k) opens.push_back(openfresh(self, dir));
+    std::sort(opens.begin(), opens.end());
+    const double open = opens[2];
+
     const double recwise = seconds(t2, t3), bulk = seconds(t3, t4), fetch = seconds(t5, t6);
     std::printf("bank of %d series x %d observations (%ld bytes of records)\n", nseries, m, bytes);
     std::printf("write all series:                 %8.3f s\n", seconds(t0, t1));
@@ -90,6 +142,8 @@ int main() {
     std::printf("fetch every series by name:        %8.4f s  (%.2f us a series)\n", fetch, 1e6 * fetch / nseries);
     std::printf("ratio fetch / record reads:        %8.2f\n", fetch / recwise);
     std::printf("ratio fetch / block reads:         %8.2f\n", fetch / bulk);
+    std::printf("open to read, fresh process:       %8.4f s  (median of 5)\n", open);
+    std::printf("ratio open / block reads:          %8.2f\n", open / bulk);
     std::printf("(checksum %.1f)\n", check);
     std::string cmd = std::string("rm -rf ") + dir;
     return std::system(cmd.c_str()) == 0 ? 0 : 0;
