@@ -7,6 +7,8 @@
 // Expected lines were worked out from those and the drawing's rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -133,6 +135,14 @@ GraphSpec exact(std::vector<float> v) {
     return g;
 }
 
+GraphSpec scatter(std::vector<float> horizontal) {
+    GraphSpec g = years(1971, 2000);
+    g.s = 'y';
+    g.series[0].second = annualseries(1971, {1, 2, 3});
+    g.series.push_back({"h", annualseries(1971, horizontal)});
+    return g;
+}
+
 std::vector<float> withgaps() {
     std::vector<float> v(18, 462.0f);
     v[1975 - 1971] = MISSING;
@@ -178,6 +188,43 @@ std::vector<EdgeCase> edgecases() {
         g.forecast = 0;
         c.push_back({"test mode", g, {"line 130 564 47 564"}, {"line 1209 564 1043 564", "line 462 564 296 564"}});
     }
+    // Equal bounds: scale 0, the series runs along the bottom.
+    {
+        GraphSpec g = years(1971, 2000);
+        g.series[0].second = annualseries(1971, {5, 5, 5});
+        c.push_back({"flat series", g, {"line 80 1026 30 1026", "pixel 30 1026 0000ff"}, {}, "%5.2f"});
+    }
+    // A series with no value in the graph draws no line and no mark.
+    {
+        GraphSpec g = years(1971, 2000);
+        g.legend = 'n';
+        g.series.push_back({"none", annualseries(1960, {})});
+        c.push_back({"all missing", g, {}, {"pen ff0000", " ff0000\n"}});
+    }
+    // Logarithmic: the labels show levels (exp of the bounds), the middle one
+    // at 0.58 ytop + 0.42 bottom = 490.
+    {
+        GraphSpec g = years(1971, 2000);
+        g.l = 'y';
+        g.series[0].second = annualseries(1971, {std::log(10.0f), std::log(100.0f)});
+        c.push_back({"log levels",
+                     g,
+                     {textline(29, 119, "100.00"), textline(29, 490, "55.00"), textline(29, 981, "10.00")},
+                     {},
+                     "%5.2f"});
+    }
+    // Scatter: x0 = 5 + 12 = 17, xr = 1488; a horizontal variable over -10..10
+    // (scale 1471 / 20) gets a zero line at 17 + 10 x 73.55 = 752.5.
+    c.push_back({"scatter across zero", scatter({-10, 0, 10}), {"line 752 102 752 1026"}, {}, "%5.2f", "%.1f"});
+    // A title of exactly 89 characters stands whole; a longer one is cut there.
+    {
+        GraphSpec g = years(1971, 2000);
+        g.title = std::string(89, 'a');
+        g.subtitle = "sub";
+        c.push_back({"title of 89", g, {textline(750, 76, std::string(89, 'a')), textline(750, 116, "sub")}, {}});
+        g.title = std::string(89, 'b') + "cut";
+        c.push_back({"title of 92", g, {textline(750, 76, std::string(89, 'b'))}, {}});
+    }
     return c;
 }
 
@@ -210,6 +257,27 @@ TEST(KGraph, EdgeCasesOfTheDrawing) {
         }
         EXPECT_EQ(h.text(), "");
     }
+}
+
+// Lines that run from the top of the box to its bottom (or back).
+std::vector<int> verticals(const Drawn& d) {
+    std::vector<int> xs;
+    std::istringstream in(d.dump);
+    for (std::string l; std::getline(in, l);) {
+        int x1, y1, x2, y2;
+        if (std::sscanf(l.c_str(), "line %d %d %d %d", &x1, &y1, &x2, &y2) == 4 && x1 == x2 &&
+            std::min(y1, y2) == 102 && std::max(y1, y2) == 1026)
+            xs.push_back(x1);
+    }
+    std::sort(xs.begin(), xs.end());
+    return xs;
+}
+
+TEST(KGraph, ScatterZeroLineOnlyWhenTheHorizontalValuesSpanZero) {
+    RecordingHost h;
+    GraphEnv env;
+    EXPECT_EQ(verticals(drawgraph(scatter({-10, 0, 10}))), (std::vector<int>{17, 752, 1488}));
+    EXPECT_EQ(verticals(drawgraph(scatter({-20, -15, -10}))), (std::vector<int>{17, 1488}));
 }
 
 TEST(KGraph, MarksAndLineWidths) {
