@@ -14,7 +14,9 @@
 #include <com/sun/star/awt/Rectangle.hpp>
 #include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
+#include <com/sun/star/beans/PropertyAttribute.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySetInfo.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/chart/ChartDataRowSource.hpp>
 #include <com/sun/star/chart/ChartSolidType.hpp>
@@ -323,9 +325,10 @@ void gridColor(const Reference<frame::XModel>& doc, int color) {
 
 namespace {
 
-// Line widths of Calc for the spreadsheet's weights, in 1/100 mm; Calc draws
-// no hairline, so a hairline is thin.
-constexpr sal_uInt32 thinWidth = 26, mediumWidth = 53, thickWidth = 79;
+// Line widths of Calc for the spreadsheet's weights, in 1/100 mm (0.75, 2
+// and 3 points, inside the bands that Calc saves as thin, medium and thick);
+// Calc draws no hairline, so a hairline is thin.
+constexpr sal_uInt32 thinWidth = 27, mediumWidth = 71, thickWidth = 106;
 
 struct LineLook {
     int weight = 2;       // xlThin
@@ -337,8 +340,8 @@ LineLook lookOf(const table::BorderLine2& l) {
     LineLook k;
     k.color = l.Color;
     if (l.LineWidth == 0 && l.OuterLineWidth == 0) return k;
-    const sal_uInt32 w = l.LineWidth ? l.LineWidth : l.OuterLineWidth;
-    k.weight = w > mediumWidth ? 4 : w > thinWidth ? -4138 : 2;
+    const sal_uInt32 w = l.OuterLineWidth ? static_cast<sal_uInt32>(l.OuterLineWidth) : l.LineWidth;
+    k.weight = w >= thickWidth - 2 ? 4 : w >= mediumWidth - 2 ? -4138 : 2;
     switch (l.LineStyle) {
     case table::BorderLineStyle::NONE: k.style = -4142; break;
     case table::BorderLineStyle::DOTTED: k.style = -4118; break;
@@ -360,7 +363,7 @@ table::BorderLine2 lineOf(const LineLook& k) {
         l.LineStyle = table::BorderLineStyle::NONE;
         return l;
     }
-    sal_uInt32 w = k.weight == 4 ? thickWidth : k.weight == -4138 ? mediumWidth : thinWidth;
+    const sal_uInt32 w = k.weight == 4 ? thickWidth : k.weight == -4138 ? mediumWidth : thinWidth;
     switch (k.style) {
     case -4118: l.LineStyle = table::BorderLineStyle::DOTTED; break;
     case -4115: l.LineStyle = table::BorderLineStyle::DASHED; break;
@@ -368,11 +371,13 @@ table::BorderLine2 lineOf(const LineLook& k) {
     case 13: l.LineStyle = table::BorderLineStyle::DASH_DOT; break;  // Calc slants no dashes
     case 5: l.LineStyle = table::BorderLineStyle::DASH_DOT_DOT; break;
     case -4119:
-        l.LineStyle = table::BorderLineStyle::DOUBLE;
-        w = std::max(w, mediumWidth);  // two lines and a gap
-        break;
+        // Two thin lines and a gap, whatever the weight.
+        l.LineStyle = table::BorderLineStyle::DOUBLE_THIN;
+        l.LineWidth = 3 * thinWidth;
+        return l;
     default: l.LineStyle = table::BorderLineStyle::SOLID; break;
     }
+    l.OuterLineWidth = static_cast<sal_Int16>(w);
     l.LineWidth = w;
     return l;
 }
@@ -451,13 +456,49 @@ void setPrintArea(const Reference<sheet::XSpreadsheet>& sheet, const Reference<t
     pa->setPrintAreas(Sequence<table::CellRangeAddress>(&a, 1));
 }
 
-void setLandscape(const Reference<sheet::XSpreadsheetDocument>& doc, const Reference<sheet::XSpreadsheet>& sheet,
-                  bool on) {
+namespace {
+
+// Calc keeps page settings in page styles that sheets share; a sheet whose
+// orientation changes gets a style of its own, a copy of the shared one.
+Reference<beans::XPropertySet> ownPageStyle(const Reference<sheet::XSpreadsheetDocument>& doc,
+                                            const Reference<sheet::XSpreadsheet>& sheet) {
     OUString name;
     props(sheet)->getPropertyValue("PageStyle") >>= name;
     Reference<style::XStyleFamiliesSupplier> sf(doc, UNO_QUERY_THROW);
-    Reference<container::XNameAccess> pages(sf->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY_THROW);
+    Reference<container::XNameContainer> pages(sf->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY_THROW);
     Reference<beans::XPropertySet> style(pages->getByName(name), UNO_QUERY_THROW);
+    Reference<container::XIndexAccess> all(doc->getSheets(), UNO_QUERY_THROW);
+    Reference<container::XNamed> me(sheet, UNO_QUERY_THROW);
+    bool shared = false;
+    for (sal_Int32 i = 0; i < all->getCount(); ++i) {
+        Reference<container::XNamed> other(all->getByIndex(i), UNO_QUERY_THROW);
+        OUString n;
+        props(other)->getPropertyValue("PageStyle") >>= n;
+        if (n == name && other->getName() != me->getName()) shared = true;
+    }
+    if (!shared) return style;
+    OUString own = "kuvo " + me->getName();
+    for (int i = 2; pages->hasByName(own); ++i) own = "kuvo " + me->getName() + " " + OUString::number(i);
+    Reference<lang::XMultiServiceFactory> f(doc, UNO_QUERY_THROW);
+    Reference<beans::XPropertySet> copy(f->createInstance("com.sun.star.style.PageStyle"), UNO_QUERY_THROW);
+    pages->insertByName(own, Any(copy));
+    for (const beans::Property& p : style->getPropertySetInfo()->getProperties()) {
+        if (p.Attributes & (beans::PropertyAttribute::READONLY)) continue;
+        try {
+            copy->setPropertyValue(p.Name, style->getPropertyValue(p.Name));
+        } catch (const uno::Exception&) {
+            // Properties that only the shared style can hold stay the new style's own.
+        }
+    }
+    props(sheet)->setPropertyValue("PageStyle", Any(own));
+    return copy;
+}
+
+}  // namespace
+
+void setLandscape(const Reference<sheet::XSpreadsheetDocument>& doc, const Reference<sheet::XSpreadsheet>& sheet,
+                  bool on) {
+    Reference<beans::XPropertySet> style = ownPageStyle(doc, sheet);
     bool was = false;
     style->getPropertyValue("IsLandscape") >>= was;
     if (was == on) return;

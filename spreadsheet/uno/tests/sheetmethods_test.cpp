@@ -179,3 +179,87 @@ TEST(SheetMethods, PanesMergesAndGridlines) {
               "Column D1 True []\n"
               "Off None False ['A1:C1']\n");
 }
+
+TEST(SheetMethods, Borders) {
+    Book b;
+    Excel& xl = b.xl;
+    XLBorderSetting all;
+    all.weight = "thin";
+    ASSERT_EQ(xl.CellBorder("B", 2, "D", 4, all), 0) << said(b.cap);
+    XLBorderSetting inner;
+    inner.edge = "insideh";
+    inner.weight = "thick";
+    inner.lineStyle = "double";
+    inner.color = 16711680;  // blue
+    ASSERT_EQ(xl.CellBorder("B", 2, "D", 4, inner), 0) << said(b.cap);
+    XLBorderSetting top;
+    top.edge = "TOP";
+    top.clear = "clear";
+    ASSERT_EQ(xl.CellBorder("B", 2, "D", 4, top), 0) << said(b.cap);
+    // Black cannot be given: colour 0 leaves the red of the right edge.
+    XLBorderSetting right;
+    right.edge = "right";
+    right.color = 255;
+    ASSERT_EQ(xl.CellBorder("B", 2, "D", 4, right), 0) << said(b.cap);
+    right.color = 0;
+    right.lineStyle = "dash";
+    ASSERT_EQ(xl.CellBorder("B", 2, "D", 4, right), 0) << said(b.cap);
+    XLBorderSetting left;
+    left.edge = "left";
+    left.weight = "thick";
+    ASSERT_EQ(xl.CellBorder("B", 2, "D", 4, left), 0) << said(b.cap);
+    XLBorderSetting diag;
+    diag.edge = "diagonald";
+    diag.weight = "medium";
+    ASSERT_EQ(xl.CellBorder("F", 2, "F", 2, diag), 0) << said(b.cap);
+    // Words outside the tables fail without a message.
+    XLBorderSetting hair;
+    hair.weight = "hair";
+    EXPECT_EQ(xl.CellBorder("B", 2, "D", 4, hair), -1);
+    XLBorderSetting cut;
+    cut.edge = "diagonaldow";
+    EXPECT_EQ(xl.CellBorder("B", 2, "D", 4, cut), -1);
+    EXPECT_EQ(said(b.cap), "");
+    const std::string out = b.check("borders.xlsx",
+        "ws = openpyxl.load_workbook(path).active\n"
+        "def side(s):\n"
+        "    return '%s/%s' % (s.style, s.color.rgb[-6:] if s.style and s.color is not None and s.color.rgb else '-')\n"
+        "for c in ('B2', 'C2', 'C3', 'C4', 'D3', 'F2'):\n"
+        "    d = ws[c].border\n"
+        "    print(c, 'top', side(d.top), 'bottom', side(d.bottom), 'left', side(d.left), 'right', side(d.right),\n"
+        "          'down', d.diagonalDown, side(d.diagonal))\n");
+    // Lines drawn without a colour are black, which the file leaves unsaid.
+    EXPECT_EQ(out,
+              "B2 top None/- bottom double/0000FF left thick/- right thin/- down False None/-\n"
+              "C2 top None/- bottom double/0000FF left thin/- right thin/- down False None/-\n"
+              "C3 top double/0000FF bottom double/0000FF left thin/- right thin/- down False None/-\n"
+              "C4 top double/0000FF bottom thin/- left thin/- right thin/- down False None/-\n"
+              "D3 top double/0000FF bottom double/0000FF left thin/- right dashed/FF0000 down False None/-\n"
+              "F2 top None/- bottom None/- left None/- right None/- down True medium/-\n");
+}
+
+TEST(SheetMethods, PageSetUpAndPrinting) {
+    Book b;
+    Excel& xl = b.xl;
+    ASSERT_EQ(xl.CreateNew("Area", "ws", "", "after"), 0);
+    ASSERT_EQ(xl.setFormula("A", 1, "A", 1, "printed"), 0);
+    ASSERT_EQ(xl.setWorksheetPrintArea("A", 1, "H", 40), 0) << said(b.cap);
+    ASSERT_EQ(xl.setWorksheetOrientation("landscape"), 0) << said(b.cap);
+    ASSERT_EQ(xl.CreateNew("None", "ws", "", "after"), 0);
+    ASSERT_EQ(xl.setWorksheetPrintArea("A", 1, "C", 3), 0) << said(b.cap);
+    ASSERT_EQ(xl.setWorksheetPrintArea("a", 0, "a", 0), 0) << said(b.cap);
+    ASSERT_EQ(xl.setWorksheetOrientation("Landscape"), 0) << said(b.cap);
+    ASSERT_EQ(xl.OpenWorksheet("Area"), 0);
+    const std::string pdf = b.dir.path() + "/sheet.pdf";
+    setenv("KUVO_PRINT_FILE", pdf.c_str(), 1);
+    EXPECT_EQ(xl.PrintSheet(), 0) << said(b.cap);
+    unsetenv("KUVO_PRINT_FILE");
+    EXPECT_EQ(fileText(pdf).substr(0, 5), "%PDF-");
+    EXPECT_EQ(said(b.cap), "");
+    const std::string out = b.check("pages.xlsx",
+        "wb = openpyxl.load_workbook(path)\n"
+        "for n in ('Area', 'None'):\n"
+        "    ws = wb[n]\n"
+        "    print(n, ws.print_area, ws.page_setup.orientation)\n");
+    EXPECT_EQ(out, "Area ['$A$1:$H$40'] landscape\nNone None portrait\n");
+}
