@@ -1,7 +1,11 @@
 // f-command benchmark: a generated add file of 100,000 f commands of three to
 // five terms over a workspace of annual series of 200 observations. Prints
 // commands per second for workspaces of 500, 2,000 and 8,000 series; the rate
-// should not fall as the workspace grows.
+// should not fall as the workspace grows. The mixed commands (all four
+// operators at random) soon overflow, so most of them also report arithmetic
+// exceptions; the analyst's form f s12 = s7 * 0.5 + s903 * 0.25 + 1, whose
+// values stay finite, is timed on its own (the rate to compare with the
+// peer benchmark, bench/peer_fscript.sh).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +57,25 @@ void writescript(const std::string& path, int ncommands, int names) {
     }
     std::fclose(f);
 }
+// The analyst's form: f a = b * 0.5 + c * 0.25 + 1 over v0 .. v(names-1).
+void writeplainscript(const std::string& path, int ncommands, int names) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::mt19937 rng(31);
+    std::uniform_int_distribution<int> pick(0, names - 1);
+    std::fprintf(f, "addprint n\n");
+    for (int c = 0; c < ncommands; ++c) {
+        const int a = pick(rng), b = pick(rng), d = pick(rng);
+        std::fprintf(f, "f v%d = v%d * 0.5 + v%d * 0.25 + 1\n", a, b, d);
+    }
+    std::fclose(f);
+}
+
+double runscript(const std::string& script, CmdStatus& s) {
+    auto a = std::chrono::steady_clock::now();
+    s = runtoplevel("add \"" + script + "\"");
+    auto b = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(b - a).count();
+}
 }  // namespace
 
 int main() {
@@ -69,13 +92,21 @@ int main() {
         for (int nseries : {500, 2000, 8000}) {
             if (nseries < names) continue;
             makeworkspace(dir, nseries);
-            auto a = std::chrono::steady_clock::now();
-            CmdStatus s = runtoplevel("add \"" + script + "\"");
-            auto b = std::chrono::steady_clock::now();
-            double sec = std::chrono::duration<double>(b - a).count();
+            CmdStatus s;
+            double sec = runscript(script, s);
             std::printf("script over %4d names, workspace of %5d series: %7.3f s, %9.0f commands/s%s\n", names,
                         nseries, sec, ncommands / sec, s == CMD_ERR || s == CMD_ESC ? " (script failed)" : "");
         }
+    }
+    std::printf("%d f commands of the form f v12 = v7 * 0.5 + v903 * 0.25 + 1\n", ncommands);
+    const std::string plain = dir + "/plain.add";
+    writeplainscript(plain, ncommands, 2000);
+    for (int nseries : {2000, 8000}) {
+        makeworkspace(dir, nseries);
+        CmdStatus s;
+        double sec = runscript(plain, s);
+        std::printf("script over 2000 names, workspace of %5d series: %7.3f s, %9.0f commands/s%s\n", nseries, sec,
+                    ncommands / sec, s == CMD_ERR || s == CMD_ESC ? " (script failed)" : "");
     }
     deleteallbanks();
     std::string cmd = "rm -rf " + dir;
