@@ -32,6 +32,7 @@ short stubDebug = 0;
 unsigned char excelOpen = 0;
 short obsCount = 0;
 short sortActive = 0;
+short lineEnded = 0;
 float rowValues[kAltValues + 1] = {};
 
 void resetRunState() {
@@ -45,6 +46,7 @@ void resetRunState() {
     excelOpen = 0;
     obsCount = 0;
     sortActive = 0;
+    lineEnded = 0;
 }
 
 Chopper& stubReader() {

@@ -50,6 +50,7 @@ extern short stubDebug;      // print each expression before it is evaluated
 extern unsigned char excelOpen;  // the workbook output is open
 extern short obsCount;       // observations of the current alternative's bank
 extern short sortActive;     // data rows are collected for sorting, not printed
+extern short lineEnded;      // the command's argument readers have read its line end
 extern float rowValues[kAltValues + 1];
 
 // Clears the page and run state for a new run.

@@ -17,6 +17,7 @@ namespace vz {
 
 int nextToken(Chopper& r) {
     tokenKind = static_cast<short>(r.getWord(tokenBuf, sizeof tokenBuf));
+    lineEnded = tokenKind == 'f' || tokenKind == 'e';
     return tokenKind;
 }
 
@@ -34,6 +35,7 @@ std::string restOfLine(Chopper& r) {
         if (echoStub) conPrintf("%c", c);
         text.push_back(static_cast<char>(c));
     }
+    lineEnded = 1;
     return text;
 }
 

@@ -254,10 +254,10 @@ short processStub(FILE** stub, TableLine* t) {
                 numericLine(t, r);
             }
             if (outcome == kStubStop) return -1;
-            if (outcome != kStubKeepRest) {
-                r.putBackCurrent();
-                r.skipLine();
-            }
+            // The rest of the line is discarded; a reader that met the line
+            // end has discarded it already (and a character read ahead of a
+            // token is still waiting, so the next line's position stays true).
+            if (outcome != kStubKeepRest && !lineEnded) r.skipLine();
         } else if (std::isalpha(c) || std::isdigit(c) || c == '-' || c == '(' || c == '@') {
             s = dataRow(t, r, c);
         } else {

@@ -58,6 +58,19 @@ TEST(StubProcessor, LineKindsAndCapitalWords) {
     EXPECT_EQ(s.console, "\r\nLine beginning \t not recognized, page 0 line 0.\r\nLine beginning ! not recognized, page 0 line 0.");
 }
 
+TEST(StubProcessor, EachLineStartsWhereTheLastEnded) {
+    // The position of a line's start is what a sorted row is read again
+    // from: after any command it is the byte after the command's line.
+    for (const char* stub : {"\\g\n", "\\field 9\n", "\\field\n", "\\pp x\n", "\\\n", "\\dates 1990 1991\n",
+                             "\\7 2\n", "\\nosuchword a b\n", "\\landscape off\n", "* 2\n", "*\n", "# c\n"}) {
+        StubRun s;
+        const std::string text = std::string(stub) + "\\g\n";
+        EXPECT_EQ(s.run(text), 101) << stub;
+        EXPECT_EQ(rowStart, static_cast<long>(text.size())) << stub;
+        EXPECT_EQ(s.t.growth, 'g') << stub;  // the second line was read as a line of its own
+    }
+}
+
 TEST(StubProcessor, NumericSettingsLine) {
     StubRun s;
     s.run("\\7 2 66\n");

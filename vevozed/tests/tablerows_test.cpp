@@ -136,6 +136,13 @@ TEST(TableRows, BlocksOfLines) {
         EXPECT_EQ(pageLine, 11);
     }
     {
+        // The printer-file layout quotes the title fields.
+        Rows r("1990 ", 2);
+        r.t.prn = 1;
+        r.t.mode = 'a';
+        EXPECT_EQ(r.print({{1}, {2}}), "\"ro\"    1.0\n\"  \"    2.0\n");
+    }
+    {
         // A row below the threshold is not written.
         Rows r("1990 ");
         r.t.threshold = 10;
