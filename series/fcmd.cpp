@@ -108,7 +108,8 @@ CmdStatus fcmd(CmdSource* src, const CmdEntry&) {
 
     char text[FTEXT];
     char* cur = text;
-    int r = rhs(E, src, cur, text + FTEXT);
+    // E is stored over the bank's record length; nothing reads it further.
+    int r = rhs(E, src, cur, text + FTEXT, wsbank ? wsbank->maxobs() : MAXOBS);
     if (r == CMD_ERR || r == CMD_ESC) {
         rprintf("\nError:  in f command.  Check the syntax on the right-hand side.\n");
         return r;

@@ -82,7 +82,7 @@ struct OpStack {
     int top = 0;
 };
 
-int evaluate(float* R, CmdSource* src, char*& cur);
+int evaluate(float* R, CmdSource* src, char*& cur, int clearlen = MAXOBS);
 }  // namespace
 
 int muldiv(float* T, OpStack& st, const float* V, int& termfreq, int operandfreq) {
@@ -126,7 +126,7 @@ int badsyntax(int prevkind) {
 }
 
 namespace {
-int evaluate(float* R, CmdSource* src, char*& cur) {
+int evaluate(float* R, CmdSource* src, char*& cur, int clearlen) {
     FILE* fp = src ? src->fp : nullptr;
     if (depth > RHS_MAXDEPTH) {
         // Parentheses (and @-function arguments) nest by recursion; one per
@@ -141,7 +141,7 @@ int evaluate(float* R, CmdSource* src, char*& cur) {
     const int level = depth - 1;
     float* T = workarray(level, 0);
     float* V = workarray(level, 1);
-    std::memset(R, 0, sizeof(float) * MAXOBS);
+    std::memset(R, 0, sizeof(float) * static_cast<size_t>(std::clamp(std::max(clearlen, nobs), 0, MAXOBS)));
     // Only the first nobs values of the term are ever read.
     std::memset(T, 0, sizeof(float) * static_cast<size_t>(std::clamp(nobs, 0, MAXOBS)));
     // The operand array starts cleared, and a series fetch fills it past nobs
@@ -329,6 +329,13 @@ int rhs(float* values, CmdSource* src, char*& cursor, const char* textend) {
     if (cursor >= textend) return -1;
     *cursor = 0;
     return evaluate(values, src, cursor);
+}
+
+int rhs(float* values, CmdSource* src, char*& cursor, const char* textend, int clearlen) {
+    Bound b(textend);
+    if (cursor >= textend) return -1;
+    *cursor = 0;
+    return evaluate(values, src, cursor, clearlen);
 }
 
 int rhs(float* values, CmdSource* src, char*& cursor) {

@@ -36,6 +36,10 @@ constexpr int RHS_TEXTMIN = 256;
 // expression is cut there.
 int rhs(float* values, CmdSource* src, char*& cursor, const char* textend);
 
+// The same for a caller that reads no more than the first clearlen values
+// (never fewer than nobs): only those are cleared on entry.
+int rhs(float* values, CmdSource* src, char*& cursor, const char* textend, int clearlen);
+
 // The same inside a running evaluation (the @-functions evaluating their
 // arguments): the text keeps the bound of the outermost call. At top level
 // the caller's buffer must hold RHS_TEXTMIN characters.
