@@ -2,6 +2,7 @@
 // the elements of a vector of the default VAM file, or of one row or column of
 // a matrix, so that they add up to the value of a control series.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -116,10 +117,10 @@ CmdStatus scalecmd(VamFile* vam, CmdSource* src, int) {
             char* end = nullptr;
             const long v = std::strtol(tok + 1, &end, 10);
             if (*end != 0) return syntaxerror();
-            line = static_cast<int>(std::clamp(v, -1L, 100000L));
+            line = static_cast<int>(std::clamp(v, static_cast<long>(INT_MIN), static_cast<long>(INT_MAX)));
         } else {
             if (gettoken(tok, fp, 0, 78) != TK_NUMBER) return syntaxerror();
-            line = static_cast<int>(std::clamp(std::strtod(tok, nullptr), -1.0, 100000.0));
+            line = static_cast<int>(std::clamp(std::strtod(tok, nullptr), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
         }
         if (which == 'r' || which == 'R') {
             view = 'r';
