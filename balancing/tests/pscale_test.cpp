@@ -162,6 +162,28 @@ TEST(Pscale, ZeroControlWarningListsTheElements) {
               "control:       0.00000000\n");
 }
 
+TEST(Pscale, NoBracketFallsBackToUniformWeights) {
+    BalScope scope;
+    // Zero control over (-1, 5): D = -4 and the pair term 1.5 - 4/8 > 0 asks
+    // for bending, but the weights 2^(1/r) < 6^(1/r) never decrease, so no r
+    // changes the sign of the objective: each element moves by D / 2.
+    auto x = vec({-1, 5});
+    const auto list = all(2);
+    double f = 0;
+    EXPECT_EQ(pscale(x.data(), 2, list.data(), 2, 0.0, f), PSCALE_ZEROCTRL);
+    EXPECT_NEAR(x[1], -3.0, 1e-12);
+    EXPECT_NEAR(x[2], 3.0, 1e-12);
+    EXPECT_EQ(scope.text(),
+              "Warning:  vector elements are not zero, but control is zero.\n"
+              "1 (    -1.00000000), 2 (     5.00000000), \n"
+              "control:       0.00000000\n"
+              "Warning:  in pscale, trouble finding bracket for solution.\n"
+              "x0 = -1.000000 (Element 1, value -1.000000), w0 = 2.000000\n"
+              "x1 = 5.000000 (Element 2, value 5.000000), w1 = 6.000000\n"
+              "ctrl = 0.000000\n"
+              "Employ uniform weights in place of proportional weights.\n");
+}
+
 TEST(Pscale, AllZeroWarns) {
     BalScope scope;
     auto x = vec({0, 0});
