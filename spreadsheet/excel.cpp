@@ -246,6 +246,8 @@ void Excel::setDateFrom(double serial) {
 }
 
 int Excel::cellToNumber(const CellValue& v, double& number, std::string& text) {
+    // A boolean counts as the automation true (-1) or false (0).
+    const double value = v.kind == CellValue::Boolean ? (v.number != 0 ? -1.0 : 0.0) : v.number;
     // Missing-value codes first, each against the value taken as its own kind.
     if (v.kind != CellValue::Date && v.kind != CellValue::Error) {
         for (int i = 0; i < missingcount; ++i) {
@@ -256,7 +258,7 @@ int Excel::cellToNumber(const CellValue& v, double& number, std::string& text) {
             } else {
                 const float f = std::get<float>(missing[i]);
                 if (v.kind == CellValue::Number || v.kind == CellValue::Boolean)
-                    equal = static_cast<float>(v.number) == f;
+                    equal = static_cast<float>(value) == f;
             }
             if (equal) {
                 number = replacevalue;
@@ -278,7 +280,7 @@ int Excel::cellToNumber(const CellValue& v, double& number, std::string& text) {
         return 'n';
     case CellValue::Number:
     case CellValue::Boolean:
-        number = v.number;
+        number = value;
         return 'n';
     case CellValue::Date:
         number = v.number;

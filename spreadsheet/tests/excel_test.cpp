@@ -118,7 +118,8 @@ TEST(Excel, CellKinds) {
     } plain[] = {
         {CellValue{}, 'n', -99, ""},
         {CellValue::num(2.5), 'n', 2.5, ""},
-        {CellValue{CellValue::Boolean, 1, {}}, 'n', 1, ""},
+        {CellValue{CellValue::Boolean, 1, {}}, 'n', -1, ""},  // the automation true
+        {CellValue{CellValue::Boolean, 0, {}}, 'n', 0, ""},
         {CellValue{CellValue::Date, 32874, {}}, 'd', 32874, ""},
         {CellValue::str("abc"), 'a', 0, "abc"},
         {CellValue::str(""), 'n', -99, ""},

@@ -44,6 +44,7 @@
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
+#include <com/sun/star/sheet/XUniqueCellFormatRangesSupplier.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
@@ -61,6 +62,7 @@
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XMergeable.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
+#include <com/sun/star/util/NumberFormat.hpp>
 #include <com/sun/star/util/XNumberFormatTypes.hpp>
 #include <com/sun/star/util/XNumberFormats.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
@@ -382,6 +384,28 @@ public:
             Reference<sheet::XCellRangesQuery> q(r, UNO_QUERY_THROW);
             mark(q->queryContentCells(sheet::CellFlags::DATETIME), b, out, CellValue::Date);
             mark(q->queryFormulaCells(sheet::FormulaResult::ERROR), b, out, CellValue::Error);
+            // Booleans are numbers with a logical format: found by the block's
+            // runs of equal formats, not cell by cell.
+            Reference<sheet::XUniqueCellFormatRangesSupplier> u(r, UNO_QUERY);
+            Reference<util::XNumberFormatsSupplier> nfs(docOf(sheetOf(b.sheet).doc).doc, UNO_QUERY);
+            if (u.is() && nfs.is()) {
+                Reference<util::XNumberFormats> nf = nfs->getNumberFormats();
+                Reference<container::XIndexAccess> runs = u->getUniqueCellFormatRanges();
+                for (sal_Int32 i = 0; runs.is() && i < runs->getCount(); ++i) {
+                    Reference<beans::XPropertySet> p(runs->getByIndex(i), UNO_QUERY);
+                    sal_Int32 key = 0;
+                    if (!p.is() || !(p->getPropertyValue("NumberFormat") >>= key)) continue;
+                    sal_Int16 type = 0;
+                    Reference<beans::XPropertySet> f = nf->getByKey(key);
+                    if (!f.is() || !(f->getPropertyValue("Type") >>= type)) continue;
+                    if (!(type & util::NumberFormat::LOGICAL)) continue;
+                    std::vector<CellValue> flags(out.size());
+                    mark(Reference<sheet::XSheetCellRanges>(runs->getByIndex(i), UNO_QUERY), b, flags, CellValue::Boolean);
+                    for (size_t k = 0; k < out.size(); ++k)
+                        if (flags[k].kind == CellValue::Boolean && out[k].kind == CellValue::Number)
+                            out[k].kind = CellValue::Boolean;
+                }
+            }
             for (auto& c : out)
                 if (c.kind == CellValue::Date) c.number += static_cast<double>(offset);
             return out;

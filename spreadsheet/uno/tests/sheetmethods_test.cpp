@@ -263,3 +263,193 @@ TEST(SheetMethods, PageSetUpAndPrinting) {
         "    print(n, ws.print_area, ws.page_setup.orientation)\n");
     EXPECT_EQ(out, "Area ['$A$1:$H$40'] landscape\nNone None portrait\n");
 }
+
+TEST(SheetMethods, ChartsAndTheirTitles) {
+    Book b;
+    Excel& xl = b.xl;
+    // Two series laid out in rows: a name, then three periods.
+    ASSERT_EQ(xl.setFormula("B", 1, "B", 1, "1990"), 0);
+    ASSERT_EQ(xl.setFormula("C", 1, "C", 1, "1991"), 0);
+    ASSERT_EQ(xl.setFormula("D", 1, "D", 1, "1992"), 0);
+    ASSERT_EQ(xl.setFormula("A", 2, "A", 2, "GDP"), 0);
+    ASSERT_EQ(xl.setFormula("A", 3, "A", 3, "CPI"), 0);
+    const float r1[] = {1, 2, 3}, r2[] = {4, 5, 6};
+    const float* rows[] = {r1, r2};
+    ASSERT_EQ(xl.WriteFloatArray("B", 2, 3, 2, rows), 0);
+    std::string worksheet;
+    xl.getWorksheetName(worksheet);
+    XLSeries series[XL_MAXSERIES];
+    series[0] = {"", "A", 1, "D", 2};
+    series[1] = {"", "A", 3, "D", 3};
+    series[3] = {"", "A", 9, "D", 9};  // after the first empty entry: not used
+    ASSERT_EQ(xl.setGraph(series, Excel::chartTypeCode("line"), "Output\nand prices", "", "Index", "and prices", "r"), 0)
+        << said(b.cap);
+    // The worksheet is the open and the active sheet again; no chart sheet is open.
+    std::string name;
+    ASSERT_EQ(xl.getWorksheetName(name), 0);
+    EXPECT_EQ(name, worksheet);
+    EXPECT_FALSE(xl.chartOpen());
+    ASSERT_EQ(xl.setFormula("F", 1, "F", 1, "still here"), 0);
+    // A refused chart type fails the method; the chart sheet made before
+    // the refusal stays in the workbook.
+    CaptureHost cap;
+    EXPECT_EQ(xl.setGraph(series, 12345, "x", "", "", "", "r"), -1);
+    EXPECT_EQ(said(cap), "Error:  in Excel::setGraph().\n");
+    // The chart's title, set with a font and read back.
+    ASSERT_EQ(xl.OpenChart("1"), 0) << said(b.cap);
+    std::string title = "GDP";
+    KFont font;
+    font.setSize(14);
+    font.setPoint(10);
+    font.setBold(1);
+    font.setColor("red");
+    ASSERT_EQ(xl.setGraphTitle(title, font), 0) << said(b.cap);
+    std::string back;
+    ASSERT_EQ(xl.setGraphTitle(back, font), 0) << said(b.cap);
+    EXPECT_EQ(back, "GDP");
+    ASSERT_EQ(xl.OpenWorksheet(worksheet), 0);
+    const std::string out = b.check("charts.xlsx",
+        "z = zipfile.ZipFile(path)\n"
+        "charts = sorted(n for n in z.namelist() if re.match(r'xl/charts/chart\\d+\\.xml$', n))\n"
+        "print(len(charts), 'charts')\n"
+        "x = z.read(charts[0]).decode()\n"
+        "print(len(re.findall('<c:ser>', x)), 'series', 'line' if '<c:lineChart>' in x else 'other')\n"
+        "print(re.findall(r'<c:tx><c:strRef><c:f>([^<]*)</c:f>', x))\n"
+        "print(re.findall(r'<c:cat>.*?<c:f>([^<]*)</c:f>', x, re.S))\n"
+        "t = re.search(r'<c:title>.*?</c:title>', x, re.S).group(0)\n"
+        "r = re.findall(r'<a:r>.*?</a:r>', t, re.S)[0]\n"
+        "print(re.search(r'<a:t>([^<]*)</a:t>', r).group(1), re.findall(r'sz=\"(\\d+)\"', r), re.findall(r' b=\"(\\d)\"', r))\n"
+        "wb = openpyxl.load_workbook(path)\n"
+        "print(wb.active.title == '" + worksheet + "', wb.active['F1'].value)\n");
+    EXPECT_EQ(out,
+              "2 charts\n"
+              "2 series line\n"
+              "['" + worksheet + "!$A$2', '" + worksheet + "!$A$3']\n"
+              "['" + worksheet + "!$B$1:$D$1', '" + worksheet + "!$B$1:$D$1']\n"
+              // The file has no subtitles: Calc writes the extra title on a line of its own.
+              "GDP&#10;and prices ['1000'] ['1']\n"
+              "True still here\n");
+}
+
+TEST(SheetMethods, ConditionalFormats) {
+    Book b;
+    Excel& xl = b.xl;
+    XLConditFormatSetting old;
+    old.type = "v";
+    old.op = ">";
+    old.formula1 = "0";
+    ASSERT_EQ(xl.ConditionalFormat("B", 2, "C", 5, 1, &old), 0) << said(b.cap);
+    XLConditFormatSetting s[3];
+    s[0].type = "v";
+    s[0].op = "><";
+    s[0].formula1 = "5";
+    s[0].formula2 = "10";
+    s[0].font.setBold(1);
+    s[0].font.setColor("red");
+    s[0].background = 65535;  // yellow
+    s[1].type = "v";
+    s[1].op = "==";
+    s[1].formula1 = "100";
+    s[2].type = "v";
+    s[2].op = "<>";
+    s[2].formula1 = "B:4";
+    s[2].cell1 = 1;
+    s[2].formula2 = "C:4";
+    s[2].cell2 = 1;
+    ASSERT_EQ(xl.ConditionalFormat("B", 2, "C", 5, 3, s), 0) << said(b.cap);
+    // An expression: no operator, added with its formula.
+    XLConditFormatSetting f;
+    f.type = "f";
+    f.formula1 = "=MOD(E2,2)=0";
+    f.font.setItalic(1);
+    ASSERT_EQ(xl.ConditionalFormat("E", 2, "E", 9, 1, &f), 0) << said(b.cap);
+    // An operator outside the table fails without a message, after the old
+    // formats have gone.
+    XLConditFormatSetting bad = s[1];
+    bad.op = "=>";
+    EXPECT_EQ(xl.ConditionalFormat("G", 1, "G", 1, 1, &bad), -1);
+    EXPECT_EQ(xl.ConditionalFormat("G", 1, "G", 1, 4, s), -1);
+    EXPECT_EQ(said(b.cap), "");
+    const std::string out = b.check("conditions.xlsx",
+        "ws = openpyxl.load_workbook(path).active\n"
+        "for cf in sorted(ws.conditional_formatting, key=lambda c: str(c.sqref)):\n"
+        "    for r in sorted(cf.rules, key=lambda r: r.priority):\n"
+        "        d = r.dxf\n"
+        "        look = []\n"
+        "        if d is not None and d.font is not None:\n"
+        "            look += ['bold' if d.font.b else '', 'italic' if d.font.i else '',\n"
+        "                     d.font.color.rgb[-6:] if d.font.color is not None and d.font.color.rgb else '']\n"
+        "        if d is not None and d.fill is not None and d.fill.bgColor is not None and d.fill.bgColor.rgb:\n"
+        "            look.append('fill ' + d.fill.bgColor.rgb[-6:])\n"
+        "        print(cf.sqref, r.type, r.operator, r.formula, ' '.join(x for x in look if x))\n");
+    EXPECT_EQ(out,
+              "B2:C5 cellIs between ['5', '10'] bold FF0000 fill FFFF00\n"
+              "B2:C5 cellIs equal ['100'] \n"
+              "B2:C5 cellIs notBetween ['$B$4', '$C$4'] \n"
+              "E2:E9 expression None ['MOD(E2,2)=0'] italic\n");
+}
+
+TEST(SheetMethods, CellKindsAsCalcHoldsThem) {
+    Book b;
+    Excel& xl = b.xl;
+    ASSERT_EQ(xl.setFormula("A", 2, "A", 2, "12.5"), 0);
+    ASSERT_EQ(xl.setFormula("A", 3, "A", 3, "NA"), 0);
+    ASSERT_EQ(xl.setFormula("A", 4, "A", 4, "1"), 0);
+    ASSERT_EQ(xl.setFormula("A", 5, "A", 5, "36526"), 0);
+    ASSERT_EQ(xl.setFormula("A", 6, "A", 6, "=NA()"), 0);
+    ASSERT_EQ(xl.setFormula("A", 7, "A", 7, "=\"-99\""), 0);
+    ASSERT_EQ(xl.setFormula("A", 8, "A", 8, "=1/0"), 0);
+    ASSERT_EQ(xl.setFormula("A", 9, "A", 9, "0.1"), 0);
+    CellBlock block;
+    block.sheet = xl.backend()->activeSheet(xl.backend()->documents().back());
+    // TRUE and 2000-01-01 are numbers that Calc shows by their formats.
+    block.row1 = block.row2 = 4;
+    xl.backend()->setNumberFormat(block, "BOOLEAN");
+    block.row1 = block.row2 = 5;
+    xl.backend()->setNumberFormat(block, "YYYY-MM-DD");
+    block.row1 = 1;
+    block.row2 = 9;
+    const std::vector<CellValue> cells = xl.backend()->values(block);
+    ASSERT_EQ(cells.size(), 9u);
+    struct Want {
+        int kind;
+        double number;
+        const char* text;
+    };
+    auto read = [&](const std::vector<Want>& want, const char* codes) {
+        for (size_t i = 0; i < want.size(); ++i) {
+            double n = 7;
+            std::string t;
+            EXPECT_EQ(xl.cellToNumber(cells[i], n, t), want[i].kind) << codes << " row " << i + 1;
+            EXPECT_EQ(n, want[i].number) << codes << " row " << i + 1;
+            EXPECT_EQ(t, want[i].text) << codes << " row " << i + 1;
+        }
+    };
+    read({{'n', static_cast<double>(-0.000001f), ""},
+          {'n', 12.5, ""},
+          {'a', 7, "NA"},
+          {'n', -1, ""},
+          {'d', 36526, ""},
+          {-1, 7, ""},
+          {'a', 7, "-99"},
+          {-1, 7, ""},
+          {'n', 0.1, ""}},
+         "no codes");
+    EXPECT_EQ(said(b.cap), "");
+    xl.addMissingText("NA");
+    xl.addMissingNumber(-99);
+    xl.addMissingNumber(0.1f);
+    xl.setReplaceValue(-5);
+    read({{'n', -5, ""},
+          {'n', 12.5, ""},
+          {'n', -5, ""},
+          {'n', -1, ""},
+          {'d', 36526, ""},
+          {'n', -5, ""},
+          {'a', 7, "-99"},
+          {'n', -5, ""},
+          {'n', -5, ""}},
+         "NA -99 0.1");
+    EXPECT_EQ(said(b.cap), "Error:  in spreadsheet.  Inserting missing value code and continuing...\n"
+                           "Error:  in spreadsheet.  Inserting missing value code and continuing...\n");
+}
