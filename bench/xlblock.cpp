@@ -1,6 +1,7 @@
 // Writes and reads 2,000 blocks of 200 values through the Excel object against
 // a real LibreOffice, and prints the calls made on the office and the time.
-// Each block should cost a handful of calls, whatever its length.
+// Each block should cost a handful of calls, whatever its length. Then one
+// block of 1,000 x 50 numbers through WriteFloatArray.
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -48,6 +49,36 @@ int main() {
     std::printf("read  %d blocks of %d values: %ld calls (%.2f a block), %.0f ms (%.3f ms a block)\n", blocks, n,
                 c2 - c1, double(c2 - c1) / blocks, ms(t2, t3), ms(t2, t3) / blocks);
     std::printf("values read back wrong: %ld\n", wrong);
+
+    // A block of 1,000 rows by 50 columns in one WriteFloatArray, as xl
+    // vecwrite writes a run of matrix columns: one data-array call, the number
+    // format and the font, whatever the size; with no missing value nothing
+    // is written cell by cell. Then the same block with 1 % missing values,
+    // each of which costs its two calls.
+    constexpr int rows = 1000, cols = 50;
+    std::vector<float> block(static_cast<size_t>(rows) * cols);
+    std::vector<const float*> rowp(rows);
+    for (int r = 0; r < rows; ++r) {
+        rowp[static_cast<size_t>(r)] = block.data() + static_cast<size_t>(r) * cols;
+        for (int j = 0; j < cols; ++j) block[static_cast<size_t>(r) * cols + j] = static_cast<float>(r) + static_cast<float>(j) / 64.0f;
+    }
+    if (theExcel.CreateNew("Floats", "ws", "", "after") != 0) return 1;
+    KFont font;
+    font.setBold(1);
+    theExcel.setFont(font);
+    const long c3 = theExcel.backend()->calls();
+    const auto t4 = clock::now();
+    if (theExcel.WriteFloatArray("B", 2, cols, rows, rowp.data()) != 0) return 1;
+    const auto t5 = clock::now();
+    const long c4 = theExcel.backend()->calls();
+    for (size_t k = 0; k < block.size(); k += 100) block[k] = -0.000001f;
+    if (theExcel.WriteFloatArray("B", 2, cols, rows, rowp.data()) != 0) return 1;
+    const auto t6 = clock::now();
+    const long c5 = theExcel.backend()->calls();
+    std::printf("WriteFloatArray %d x %d, bold font, no missing value: %ld calls, %.0f ms\n", rows, cols, c4 - c3,
+                ms(t4, t5));
+    std::printf("WriteFloatArray %d x %d, %zu missing values: %ld calls, %.0f ms\n", rows, cols, block.size() / 100,
+                c5 - c4, ms(t5, t6));
     theExcel.CloseExcel();
     return wrong == 0 ? 0 : 1;
 }

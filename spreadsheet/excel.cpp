@@ -298,11 +298,13 @@ int Excel::cellToNumber(const CellValue& v, double& number, std::string& text) {
 
 int Excel::setUnderlineStyle(const std::string& w) {
     auto is = [&](const char* word) { return strcasecmp(w.c_str(), word) == 0; };
-    if (w == "=" || is("xlUnderlineStyleDouble")) underlinecode = -4119;
-    else if (w == "~" || is("xlUnderlineStyleDoubleAccounting")) underlinecode = 5;
+    // A mark is the text's first character, whatever follows it.
+    const char m = w.empty() ? 0 : w[0];
+    if (m == '=' || is("xlUnderlineStyleDouble")) underlinecode = -4119;
+    else if (m == '~' || is("xlUnderlineStyleDoubleAccounting")) underlinecode = 5;
     else if (w.empty() || is("xlUnderlineStyleNone")) underlinecode = -4142;
-    else if (w == "-" || is("xlUnderlineStyleSingle")) underlinecode = 2;
-    else if (w == "_" || is("xlUnderlineStyleSingleAccounting")) underlinecode = 4;
+    else if (m == '-' || is("xlUnderlineStyleSingle")) underlinecode = 2;
+    else if (m == '_' || is("xlUnderlineStyleSingleAccounting")) underlinecode = 4;
     else underlinecode = -4142;
     return 0;
 }

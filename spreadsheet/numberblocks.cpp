@@ -8,13 +8,13 @@
 #include "spreadsheet/excel.h"
 
 int Excel::WriteFloatArray(const std::string& col, int row, int columns, int rows, const float* const* values) {
+    const std::string last = columns >= 1 ? ColOffset(col, columns - 1) : "-1";
     if (!hasWorksheet || worksheet == 0) {
         rprintf("\nError:  in xl writing routine, worksheet is not open.\n");
         return -1;
     }
     // A block that would run past IV names no cell: refused before the
     // spreadsheet sees any of it.
-    const std::string last = columns >= 1 ? ColOffset(col, columns - 1) : "-1";
     if (last == "-1" || ColLettersToNum(col) < 1 || row < 1 || rows < 1 || !values) {
         rprintf("\nError:  in Excel::WriteFloatArray().\n");
         return -1;
