@@ -6,7 +6,10 @@
 #include "series/kbank.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <csetjmp>
+#include <csignal>
 #include <cstring>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -37,6 +40,50 @@ namespace {
 std::vector<KBank*>& mappers() {
     static std::vector<KBank*> v;
     return v;
+}
+}  // namespace
+
+// ---- copies to and from the mapping
+// Another program may cut the file short while it is mapped; touching a page
+// past its new end raises SIGBUS. A bank's copies run under a guard that
+// turns the signal into a failed copy: the bank lets go of the mapping and
+// goes on with positioned transfers, which report the short file as they
+// always did. A SIGBUS outside a guarded copy goes to whatever handled it
+// before.
+namespace {
+sigjmp_buf* volatile busjump = nullptr;
+struct sigaction oldbus;
+
+void onbus(int, siginfo_t*, void*) {
+    if (busjump) siglongjmp(*busjump, 1);
+    sigaction(SIGBUS, &oldbus, nullptr);  // the access faults again, under the old handler
+}
+
+void catchbus() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    struct sigaction sa = {};
+    sa.sa_sigaction = onbus;
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGBUS, &sa, &oldbus);
+}
+
+// Runs copy; false when it touched a page the file no longer has.
+template <typename F>
+bool guarded(F copy) {
+    sigjmp_buf jb;
+    if (sigsetjmp(jb, 0) != 0) {
+        busjump = nullptr;
+        return false;
+    }
+    busjump = &jb;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    copy();
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    busjump = nullptr;
+    return true;
 }
 }  // namespace
 
@@ -152,6 +199,7 @@ void KBank::mapfile() {
     }
     void* p = mmap(nullptr, cap, prot, MAP_SHARED, fileno(pbank), 0);
     if (p == MAP_FAILED) return;
+    catchbus();
     map_ = static_cast<unsigned char*>(p);
     mapcap_ = cap;
     filelen_ = size;
@@ -444,9 +492,16 @@ bool KBank::readrecord(int i, int& freq, float* dst, int count) {
     const long pos = recordpos(i);
     const long have = mapwrite_ ? filelen_ : static_cast<long>(mapcap_);
     if (map_ && pos + static_cast<long>(len) <= have) {
-        freq = map_[pos];
-        decode(dst, map_ + pos + 1, count);
-        return true;
+        const unsigned char* rec = map_ + pos;
+        int f = 0;
+        if (guarded([&] {
+                f = rec[0];
+                decode(dst, rec + 1, count);
+            })) {
+            freq = f;
+            return true;
+        }
+        unmapfile();
     }
     if (recbuf.size() < len) recbuf.resize(len);
     if (!readat(pbank, pos, recbuf.data(), len)) return false;
@@ -461,9 +516,13 @@ bool KBank::writerecord(int i, int freq, const float* values, int count) {
     const long end = pos + static_cast<long>(len);
     if (mapwrite_ && end <= static_cast<long>(mapcap_)) {
         if (!extendto(end)) return false;
-        map_[pos] = static_cast<unsigned char>(freq & 0xFF);
-        encode(map_ + pos + 1, values, count);
-        return true;
+        unsigned char* rec = map_ + pos;
+        if (guarded([&] {
+                rec[0] = static_cast<unsigned char>(freq & 0xFF);
+                encode(rec + 1, values, count);
+            }))
+            return true;
+        unmapfile();
     }
     if (recbuf.size() < len) recbuf.resize(len);
     recbuf[0] = static_cast<unsigned char>(freq & 0xFF);
@@ -537,7 +596,11 @@ int KBank::fetch(const char* name, float* dst, int len, float fill, int* owed) {
         const int m = std::min<int>(maxobs_, MAXOBS);
         const long pos = recordpos(i);
         const long have = mapwrite_ ? filelen_ : static_cast<long>(mapcap_);
-        const int f = pos + 1 + 4L * m <= have ? map_[pos] : -1;
+        int f = -1;
+        if (pos + 1 + 4L * m <= have && !guarded([&] { f = map_[pos]; })) {
+            unmapfile();
+            f = -1;
+        }
         // The record as it stands when the series starts with the workspace;
         // anything else takes the general road below.
         bool same = f == 0;
@@ -546,8 +609,12 @@ int KBank::fetch(const char* name, float* dst, int len, float fill, int* owed) {
             start.setmonth(baseyr, firstper, f);
             same = start.wsindex() == 0;
         }
-        if (same && pos <= 0x7FFFFFFFL) {
-            decode(dst, map_ + pos + 1, m);
+        if (same && pos <= 0x7FFFFFFFL && map_) {
+            if (!guarded([&] { decode(dst, map_ + pos + 1, m); })) {
+                unmapfile();
+                std::fill(dst, dst + len, fill);
+                return getser(name, dst, -1);
+            }
             const int upto = owed ? std::min(len, std::max(m, nobs)) : len;
             if (upto > m) std::fill(dst + m, dst + upto, fill);
             if (owed && upto < len) *owed = upto;

@@ -111,6 +111,31 @@ TEST(BankMapping, AnEmptiedFileFailsTheOtherBanksCleanly) {
     delete reader;
 }
 
+TEST(BankMapping, AFileCutShortByAnotherProgramFailsCleanly) {
+    TempFolder tmp;
+    Captured cap;
+    // Records of 1000 values, so the last lies on pages the cut file lacks.
+    Workspace ws(2000, 1, 1000);
+    wssetfreq(1);
+    std::vector<float> a(1000);
+    for (int k = 0; k < 1000; ++k) a[static_cast<size_t>(k)] = static_cast<float>(k) + 0.5f;
+    for (const char* n : {"a", "b", "c"}) ASSERT_GE(wsaddser(n, a.data()), 0);
+    KBank reader("ws", "Read", 1965, 200, 1, 1);
+    ASSERT_TRUE(reader.isopen());
+    // Another program cuts both files' data short behind the banks' backs.
+    ASSERT_EQ(truncate("ws.bnk", 100), 0);
+    std::vector<float> v(MAXOBS, 0.0f);
+    cap.clear();
+    EXPECT_EQ(reader.getser("c", v.data(), -1), -1);
+    EXPECT_EQ(wsbank->getser("c", v.data(), -1), -1);
+    EXPECT_NE(cap.text().find("cannot read series c from ws.bnk"), std::string::npos) << cap.text();
+    // The workspace goes on storing: the record lands where it belongs.
+    ASSERT_EQ(wsaddser("c", a.data()), 2);
+    EXPECT_EQ(sizeof_file("ws.bnk"), KBANK_HEADER + 3L * 4001);
+    ASSERT_EQ(wsbank->getser("c", v.data(), -1), 0);
+    EXPECT_EQ(v[999], 999.5f);
+}
+
 #ifdef KUVO_BINARY
 // A kuvo run killed right after its add file said a series was stored: the
 // series is in ws.bnk and in the index, with its values.
