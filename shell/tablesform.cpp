@@ -97,9 +97,9 @@ TTablesFm::TTablesFm(std::string& lastTableName, QWidget* parent) : ModelForm(pa
     }
     lay->addLayout(buttons);
     auto* note = new QLabel(QStringLiteral(
-        "Using information from this form, the file tables.in will be created.  Clicking OK will cause tablex.sh "
+        "Using information from this form, the file Tables.in will be created.  Clicking OK will cause tablex.sh "
         "to be run; if it does not exist, it will be created.    You can use both files again with Model | "
-        "Express Tables."), this);
+        "Tables Express."), this);
     note->setWordWrap(true);
     lay->addWidget(note);
 
