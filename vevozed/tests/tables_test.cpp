@@ -152,3 +152,12 @@ TEST(VevozedTables, ABlockPastTheFootStartsAPageWithItsDatesRow) {
     second.replace(second.find("Page  1"), 7, "Page  2");
     EXPECT_EQ(r.table, pageStart() + kRows + "\n\n\f" + second + page2) << r.console;
 }
+
+TEST(VevozedTables, DatesAskedForComeFromTheAnswersFile) {
+    Folder f;
+    Outcome r = f.run("&\ngdp;GDP\n", "2\nw\nbase\nw\nalt\nd\nt.stb\nout.txt\n1990 1995 \n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_NE(r.console.find("\nPlease give the dates of the periods to list.\n"), std::string::npos) << r.console;
+    EXPECT_EQ(r.table, pageStart() + b(32) + "   1990   1995\n" + "GDP" + b(29) + "  100.0  121.0\n" + b(32) +
+                           "    0.0   12.1\n");
+}
