@@ -265,3 +265,46 @@ TEST(ColumnDates, ScanSetAndRead) {
     };
     for (const Text& x : texts) EXPECT_EQ(DateStruct(x.text).text(x.yearFormat), x.shown) << x.text;
 }
+
+TEST(TableSettings, StartingValues) {
+    TableLine t;
+    EXPECT_EQ(t.pageLength, 66);
+    EXPECT_EQ(t.topMargin, 3);
+    EXPECT_EQ(t.bottomMargin, 9);
+    EXPECT_EQ(t.titleWidth, 25);  // 32 once the dialogue has run
+    EXPECT_EQ(t.fieldWidth, 7);
+    EXPECT_EQ(t.decimals, 1);
+    EXPECT_EQ(t.pageWidth, 132);
+    EXPECT_EQ(t.mode, 'a');
+    EXPECT_EQ(t.growth, 'n');
+    EXPECT_EQ(t.growthType, 'e');
+    EXPECT_EQ(t.annualRates, 'y');
+    EXPECT_EQ(t.aggType, 'i');
+    EXPECT_STREQ(t.missingText, "-0.0");
+    EXPECT_STREQ(t.pagePrefix, "Page ");
+    EXPECT_STREQ(t.lineEnd, "\n");
+    EXPECT_STREQ(t.gdataName, "data");
+    EXPECT_EQ(t.growthWidth, -1);
+    EXPECT_EQ(t.coefDecimals, 4);
+    EXPECT_EQ(t.yearFormat, 1);
+    EXPECT_EQ(t.columnCount, 1);
+    EXPECT_EQ(t.altCount, 1);
+    EXPECT_FLOAT_EQ(t.divisor, 1.0f);
+    EXPECT_TRUE(t.printBase);
+    EXPECT_EQ(t.printComments, 1);
+    EXPECT_EQ(t.pageNumbers, 1);
+    EXPECT_STREQ(t.baseFont.typeface, "lineprinter");
+    EXPECT_STREQ(t.baseFont.point, "point");
+    EXPECT_STREQ(t.baseFont.pitch, "pitch");
+    for (FontPart p : {kHeadPart, kTitlePart, kDatePart, kBankPart, kNamePart, kDataPart}) {
+        EXPECT_STREQ(t.partFont(p).typeface, "") << p;
+        EXPECT_STREQ(t.partFont(p).point, "point") << p;
+    }
+    // The worksheet's date font alone starts bold, double-underlined and centred.
+    EXPECT_EQ(t.sheetFonts[kDatePart].getBold(), 1);
+    EXPECT_EQ(t.sheetFonts[kDatePart].getUnderline(), '=');
+    EXPECT_EQ(t.sheetFonts[kDatePart].getHorizontal(), 'c');
+    EXPECT_EQ(t.sheetFonts[kNamePart].getBold(), 0);
+    EXPECT_EQ(t.wk1Writer, nullptr);
+    EXPECT_EQ(t.contents.count(), 0);
+}
