@@ -102,6 +102,12 @@ TEST(SheetMethods, RaisedAndLoweredCharacters) {
 
 TEST(SheetMethods, NothingWithoutASheet) {
     Fake f(false);
+    // Without an office program nothing opens, and every method says why
+    // it cannot act in its own words.
+    Excel::setBackendFactory([](bool) { return std::unique_ptr<SheetBackend>(); });
+    EXPECT_EQ(f.xl.OpenExcel(), -1);
+    EXPECT_EQ(f.xl.CreateNew("", "wb", "", ""), -1);
+    f.output();
     std::string title;
     XLBorderSetting border;
     border.weight = "thin";
