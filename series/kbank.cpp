@@ -514,8 +514,8 @@ bool KBank::writerecord(int i, int freq, const float* values, int count) {
     const size_t len = 1 + 4 * static_cast<size_t>(count);
     const long pos = recordpos(i);
     const long end = pos + static_cast<long>(len);
-    if (mapwrite_ && end <= static_cast<long>(mapcap_)) {
-        if (!extendto(end)) return false;
+    // A file that cannot be lengthened here takes the positioned write.
+    if (mapwrite_ && end <= static_cast<long>(mapcap_) && extendto(end)) {
         unsigned char* rec = map_ + pos;
         if (guarded([&] {
                 rec[0] = static_cast<unsigned char>(freq & 0xFF);
