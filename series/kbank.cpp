@@ -1,8 +1,9 @@
 // KBank on its .bnk/.ind pair: opening and checking the files, fetching and
 // storing series records, deleting and renaming, the index file and the title.
 // Names are found through a hash of the in-memory index (the first of two equal
-// names wins, as the file order says); a record is read or written with one
-// positioned transfer.
+// names wins, as the file order says); a record is copied to or from the
+// shared mapping of the data file, or moved with one positioned transfer when
+// the file is not mapped.
 #include "series/kbank.h"
 
 #include <algorithm>
