@@ -9,7 +9,7 @@
 #   bench/peer_fscript.sh [path/to/kuvo] [runs]
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
-kuvo=${1:-$here/build/release/kuvo}
+kuvo=${1:-$here/build/test-release/kuvo}
 runs=${2:-3}
 [ -x "$kuvo" ] || { echo "no kuvo program at $kuvo" >&2; exit 1; }
 kuvo=$(realpath "$kuvo")
