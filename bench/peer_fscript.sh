@@ -7,6 +7,7 @@
 # after nulldata 200, echo and messages off) in the same run. Prints both
 # times and the ratio gretl / kuvo. Run by hand, never by CI:
 #   bench/peer_fscript.sh [path/to/kuvo] [runs]
+# (KEEP=1 keeps the generated scripts, banks and outputs in /tmp.)
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 kuvo=${1:-$here/build/test-release/kuvo}
@@ -68,7 +69,8 @@ command -v gretlcli > /dev/null && have_gretl=1
 for r in $(seq "$runs"); do
   rm -f run/ws.bnk run/ws.ind
   a=$(now)
-  (cd run && "$kuvo" --batch run.add > ../kuvo.out 2>&1) || { echo "kuvo failed:"; tail ../kuvo.out; exit 1; }
+  (cd run && "$kuvo" --batch run.add > ../kuvo.out 2>&1) || { echo "kuvo failed:"; tail kuvo.out; exit 1; }
+  if grep -qi "error" kuvo.out; then echo "kuvo reported errors:"; grep -i -m5 "error" kuvo.out; exit 1; fi
   b=$(now)
   tk=$(echo "$b - $a" | bc -l)
   echo "$tk" >> kuvo.times
@@ -76,6 +78,7 @@ for r in $(seq "$runs"); do
   if [ $have_gretl = 1 ]; then
     a=$(now)
     gretlcli -b run.inp > gretl.out 2>&1 || { echo "gretl failed:"; tail gretl.out; exit 1; }
+    if grep -qi "error" gretl.out; then echo "gretl reported errors:"; grep -i -m5 "error" gretl.out; exit 1; fi
     b=$(now)
     tg=$(echo "$b - $a" | bc -l)
     echo "$tg" >> gretl.times
