@@ -7,6 +7,8 @@
 #include <cfloat>
 #include <cmath>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "command/vamrouter.h"
@@ -339,6 +341,15 @@ TEST(MatNumbers, DataLinesEndAtCtrlZAndFoldCrLf) {
     // Typed input has no lines after the command.
     resetinput();
     EXPECT_EQ(readdataline(nullptr, line, 3499), -1);
+    // In a block the lines come from its list, and the list goes on after them.
+    LineList block{"matin io 2001 1 1 1 1 0", "7", "next"};
+    listmode = 'y';
+    linelist = &block;
+    linepos = 1;
+    ASSERT_EQ(readdataline(nullptr, line, 3499), 0);
+    EXPECT_EQ(line, "7\n");
+    EXPECT_EQ(linepos, 2u);
+    resetinput();
 }
 
 // ---------------------------------------------------------------------------
@@ -616,4 +627,76 @@ TEST(MatPacked, CoefAndFlowWorkInThePackedFile) {
         EXPECT_EQ(pmvalues(2), (std::vector<float>{15.5f, 16, 8.25f}));
     }
     for (int t : {0, 3, 4}) EXPECT_EQ(pmvalues(t), (std::vector<float>{10.f * (t + 1) + 1, 10.f * (t + 1) + 2, 10.f * (t + 1) + 3}));
+}
+
+// A table that cannot be had ends the command, not the program: the child
+// process runs matin and matin5 with too little address space for a
+// 2000 x 2000 table and reports whether both refused with their messages.
+TEST(MatMemory, ATableThatCannotBeAllocatedEndsTheCommandOnly) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#endif
+#endif
+    TempFolder tmp;
+    Captured cap;
+    startws();
+    // The file is written and summed in small pieces, so that the allocator
+    // keeps no large free block that the table could be taken from.
+    writetext("t.vam", RawVam::build(2000, 2000, {RawEntry("big", 2000, 2000, 0, 'm')}, 0, [](int, long) { return 1.0f; }));
+    {
+        FILE* f = std::fopen("t.vam", "ab");
+        ASSERT_TRUE(f);
+        const std::vector<unsigned char> ones = [] {
+            std::vector<unsigned char> b;
+            for (int k = 0; k < 4000; ++k) b.insert(b.end(), {0, 0, 0x80, 0x3f});
+            return b;
+        }();
+        for (int r = 0; r < 1000; ++r) ASSERT_EQ(std::fwrite(ones.data(), 1, ones.size(), f), ones.size());
+        std::fclose(f);
+    }
+    auto sum = [] {
+        unsigned long long h = 1469598103934665603ULL;
+        FILE* f = std::fopen("t.vam", "rb");
+        unsigned char b[4096];
+        size_t n;
+        while (f && (n = std::fread(b, 1, sizeof b, f)) > 0)
+            for (size_t k = 0; k < n; ++k) h = (h ^ b[k]) * 1099511628211ULL;
+        if (f) std::fclose(f);
+        return h;
+    };
+    const unsigned long long before = sum();
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        VamFile v("t");
+        long pages = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+            std::fclose(f);
+        }
+        if (pages <= 0) _exit(5);
+        struct rlimit rl;
+        rl.rlim_cur = rl.rlim_max = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (1u << 20);
+        if (::setrlimit(RLIMIT_AS, &rl) != 0) _exit(4);
+        int bad = 0;
+        {
+            Script s("big 2000 1 2000 1 2000 0\n1\n");
+            const int r = s.run(matincmd, v);
+            if (r != -1 || !cap.printed("Error exit from matin with matrix big.")) bad |= r == -1 ? 8 : 1;
+        }
+        {
+            Script s("big 2000\nbig     1   1    1.000\n;\n");
+            if (s.run(matin5cmd, v) != -1 || !cap.printed("Error exit from matin5 with matrix big.")) bad |= 2;
+        }
+        _exit(bad);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(sum(), before);
 }
