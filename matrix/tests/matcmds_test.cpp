@@ -441,6 +441,10 @@ TEST_F(MatFixture, MtransTransposesAndRefusesWhatDoesNotFit) {
         EXPECT_EQ(typed(mtranscmd, v, "m32 m23 2004"), 0) << cap.text();
         // Into a larger destination: the cells outside the block keep theirs.
         EXPECT_EQ(typed(mtranscmd, v, "w m23 2004"), 0) << cap.text();
+        // A square matrix into itself is transposed in place.
+        put(v, "io", 4, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+        EXPECT_EQ(typed(mtranscmd, v, "io io 2004"), 0) << cap.text();
+        EXPECT_EQ(filevalues("io", 4, 9), (std::vector<float>{1, 4, 7, 2, 5, 8, 3, 6, 9}));
         EXPECT_EQ(typed(mtranscmd, v, "m23 m23 2004"), -1);
         EXPECT_TRUE(cap.printed("Destination not big enough for transpose of source.")) << cap.text();
     }
