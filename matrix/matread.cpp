@@ -55,6 +55,13 @@ bool hasdata(const std::string& line) {
 
 std::string datetext(float date) { return KDate(date).text('4'); }
 
+// A typed command has no lines after it to read its data from.
+bool nodatalines(FILE* src, const char* cmd) {
+    if (listmode == 'y' || (boxinput == 'n' && src)) return false;
+    rprintf("\nError:  %s reads its data from the lines that follow it in an add file.\n", cmd);
+    return true;
+}
+
 bool writeok(VamFile* vam, long long pos, const float* v, size_t n, const char* what) {
     if (vam->writefloats(pos, v, n) == n) return true;
     rprintf("\nError:  cannot write %s into %s.\n", what, vam->filename());
@@ -162,6 +169,10 @@ int numberarg(char* tok, FILE* fp, int& v) {
 
 CmdStatus vmatdatacmd(VamFile* vam, CmdSource* src, int) {
     FILE* fp = fpof(src);
+    if (nodatalines(fp, "vmatdata")) {
+        skipline(fp);
+        return CMD_ERR;
+    }
     char tok[80];
     auto usage = [&]() {
         vmatusage();
@@ -308,6 +319,10 @@ void matinusage() {
 
 CmdStatus matincmd(VamFile* vam, CmdSource* src, int) {
     FILE* fp = fpof(src);
+    if (nodatalines(fp, "matin")) {
+        skipline(fp);
+        return CMD_ERR;
+    }
     char tok[80], name[80];
     auto usage = [&]() {
         matinusage();
@@ -405,6 +420,10 @@ CmdStatus matincmd(VamFile* vam, CmdSource* src, int) {
 
 CmdStatus matin5cmd(VamFile* vam, CmdSource* src, int) {
     FILE* fp = fpof(src);
+    if (nodatalines(fp, "matin5")) {
+        skipline(fp);
+        return CMD_ERR;
+    }
     char tok[80], name[80];
     auto usage = [&](int kk) {
         if (kk != TK_EOL && kk != TK_EOF && kk != TK_ABORT) skipline(fp);
@@ -504,6 +523,10 @@ CmdStatus matin5cmd(VamFile* vam, CmdSource* src, int) {
 
 CmdStatus fvreadcmd(VamFile* vam, CmdSource* src, int) {
     FILE* fp = fpof(src);
+    if (nodatalines(fp, "fvread")) {
+        skipline(fp);
+        return CMD_ERR;
+    }
     char tok[80], name[80];
     auto refuse = [&](const std::string& text) {
         rprintf("%s", text.c_str());

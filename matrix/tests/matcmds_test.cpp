@@ -236,6 +236,13 @@ TEST_F(MatFixture, ShortDataAndBadNumbersWriteNothing) {
         EXPECT_EQ(s.run(c.h, v), -1) << c.script;
         EXPECT_TRUE(cap.printed(c.message)) << c.script << cap.text();
     }
+    // A typed command has no data lines to read.
+    for (VamHandler h : {vmatdatacmd, matincmd, matin5cmd, fvreadcmd}) {
+        cap.clear();
+        VamFile v("t");
+        EXPECT_EQ(typed(h, v, "io 2001 1 1 1 1 0"), -1);
+        EXPECT_TRUE(cap.printed("reads its data from the lines that follow it in an add file.")) << cap.text();
+    }
     EXPECT_EQ(readtext("t.vam"), before);
 }
 
