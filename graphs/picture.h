@@ -158,6 +158,7 @@ public:
 class PictureCanvas final : public Canvas {
 public:
     explicit PictureCanvas(const TextMeasurer& m);
+    PictureCanvas(const TextMeasurer&&) = delete;  // the measurer must outlive the canvas
     void fillrect(int l, int t, int r, int b) override;
     void moveto(int x, int y) override;
     void lineto(int x, int y) override;

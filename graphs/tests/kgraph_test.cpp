@@ -29,7 +29,8 @@ TEST(KGraph, NewGraphDrawsNothing) {
     RecordingHost h;
     GraphEnv env;
     KGraph k;
-    PictureCanvas cv(FixedMeasurer{});
+    const FixedMeasurer fixed;
+    PictureCanvas cv(fixed);
     EXPECT_EQ(k.draw(GRAPHFORM_COLOR, cv, 'n', 'n', 'n', 0), -1);
     EXPECT_EQ(k.status(), -1);
     EXPECT_TRUE(cv.finish()->empty());
@@ -362,7 +363,8 @@ TEST(KGraph, DatesBeyondTheSeriesStopAtTheLastValue) {
     std::vector<float> shortseries = {1, 2, 3};
     k.addseries("s", year(1960), shortseries.data(), 3);
     k.setobsrange(0, 0, 2500);
-    PictureCanvas cv(FixedMeasurer{});
+    const FixedMeasurer fixed;
+    PictureCanvas cv(fixed);
     EXPECT_EQ(k.draw(GRAPHFORM_COLOR, cv, 'n', 'n', 'n', 0), KGRAPH_READY);
     EXPECT_FALSE(k.obsrangeflag());
     // The range runs 0 to 1998: 1999 slots, and the index labels stop at 1998's step.
