@@ -63,6 +63,9 @@ public:
     ShellShutdown& shutdown() { return shutdown_; }
     // The Model menu's tool-chain items and their forms.
     ModelMenu* modelMenu() const { return modelMenu_; }
+    // Runs a command text built by a form as the box runs a line (neither
+    // echoed nor cached); false when refused because a command runs.
+    bool runCommandText(const std::string& line) { return runLine(line, false); }
     // The lines of the results pane, after the pending ones are shown.
     QStringList resultsLines() const;
     // The work area and the full screen; the primary screen's unless set.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "command/output.h"
 #include "series/kcfg.h"
 
 CfgFileInput::CfgFileInput(FILE* f)
@@ -179,4 +180,85 @@ void readFixToolValues(FILE* f, std::optional<std::string> (&v)[4]) {
     std::string word;
     for (auto& item : v)
         if (cfgword(word, f) == 0) item = rootof(word);
+}
+
+int readCfgValue(FILE* f, std::string& buf, size_t n) {
+    // The whole line is taken, however long, so that an overlong line is
+    // reported as such and never read as the start of the next one.
+    std::string line;
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(f)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        line += static_cast<char>(c);
+    }
+    if (!any) return -1;
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t semi = line.find(';');
+    if (semi == std::string::npos) {
+        rprintf("Config line missing ;: %s\n", line.c_str());
+        return -1;
+    }
+    size_t at = semi + 1;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    size_t end = line.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = line.size();
+    // A NUL ends the value as the end of the line does.
+    const size_t nul = line.find('\0', at);
+    if (nul != std::string::npos && nul < end) end = nul;
+    if (end - at > n) {
+        buf = line.substr(at, n);
+        rprintf("Config line too long: %s\n", line.c_str());
+        return -1;
+    }
+    buf = line.substr(at, end - at);
+    return 0;
+}
+
+namespace {
+bool beginsYes(const std::string& s) { return !s.empty() && (s[0] == 'y' || s[0] == 'Y'); }
+}  // namespace
+
+void readModelRunValues(FILE* f, ModelRunValues& v) {
+    std::string buf;
+    int failures = 0;
+    for (int i = 0; i < 12; ++i) {
+        if (readCfgValue(f, buf, kModelRunLimits[i]) != 0) ++failures;
+        v.head[i] = buf;
+    }
+    if (failures) {
+        rprintf("Error in reading configuration file.\n");
+        v.error = true;
+        std::fclose(f);
+        return;
+    }
+    // A line that is not there decides nothing: the type stays as shown.
+    bool failed = readCfgValue(f, buf, kModelRunLimits[12]) != 0;
+    if (!failed && buf != "none") {
+        v.type = SimType::Optimizing;
+        v.opt = buf;
+    } else if (!failed) {
+        failed = readCfgValue(f, buf, kModelRunLimits[13]) != 0;
+        if (!failed && std::atoi(buf.c_str()) < 1) {
+            v.type = SimType::Deterministic;
+        } else if (!failed) {
+            v.type = SimType::Stochastic;
+            v.draws = buf;
+            failed = readCfgValue(f, buf, kModelRunLimits[14]) != 0;
+            if (!failed) {
+                v.addErr = beginsYes(buf);
+                failed = readCfgValue(f, buf, kModelRunLimits[15]) != 0;
+                if (!failed) {
+                    v.coefErr = beginsYes(buf);
+                    v.stochComplete = true;
+                }
+            }
+        }
+    }
+    if (failed) {
+        rprintf("Error in reading configuration file.\n");
+        v.error = true;
+    }
+    std::fclose(f);
 }

@@ -79,3 +79,29 @@ void readFixToolValues(FILE* f, std::optional<std::string> (&v)[4]);
 // The name cut before the first '.' of its last component; whole when that
 // component has none or begins with it.
 std::string withoutExtension(const std::string& name);
+
+// A model's run configuration (MODEL.cfg), sixteen lines of a label, a ';'
+// and a value. readCfgValue reads the next line's value into buf: 0, or -1
+// at the end of the file (silently), on a line without ';' ("Config line
+// missing ;: %s\n"; buf keeps the last value) and on a value of more than n
+// characters ("Config line too long: %s\n"; buf holds the first n).
+int readCfgValue(FILE* f, std::string& buf, size_t n);
+
+// The most each line's value may hold, lines 1 to 16.
+constexpr size_t kModelRunLimits[16] = {76, 4, 4, 4, 4, 3, 60, 60, 60, 60, 5, 3, 239, 5, 3, 3};
+enum class SimType { Deterministic = 0, Stochastic = 1, Optimizing = 2 };
+
+// What readModelRunValues found: lines 1 to 12 as their controls get them
+// (a failed line still gives its buffer), and the simulation type with its
+// parameters once lines 1 to 12 were read without failure.
+struct ModelRunValues {
+    std::string head[12];
+    std::optional<SimType> type;
+    std::string opt;    // line 13 when Optimizing
+    std::string draws;  // line 14 when Stochastic
+    std::optional<bool> addErr, coefErr;
+    bool stochComplete = false;  // lines 15 and 16 both read
+    bool error = false;          // "Error in reading configuration file.\n" printed
+};
+// Reads an open MODEL.cfg and closes it.
+void readModelRunValues(FILE* f, ModelRunValues& v);

@@ -11,8 +11,11 @@
 #include "shell/fixtoolforms.h"
 #include "shell/mainwindow.h"
 #include "shell/qthost.h"
+#include "shell/runform.h"
+#include "shell/runrevform.h"
 #include "shell/scriptrunner.h"
 #include "shell/tablesform.h"
+#include "shell/tmrunform.h"
 #include "shell/vanteqform.h"
 
 namespace {
@@ -28,6 +31,9 @@ ModelMenu::ModelMenu(TMain& main) : QObject(&main), main_(main) {
     vanteq_ = new TVantqForm(&main);
     quorlix_ = new TQuorlixFm(&main);
     brannix_ = new TBrannixFm(&main);
+    tmRun_ = new TTmRunFm(main, quorlix_, brannix_);
+    tmRunRev_ = new TTmRunRevForm(main);
+    runForm_ = new TRunForm(main);
 
     // A script runs like a command: the window takes no other meanwhile.
     scriptRunnerHooks().busy = [this] { return main_.qtHost().busy(); };
@@ -45,6 +51,7 @@ ModelMenu::ModelMenu(TMain& main) : QObject(&main), main_(main) {
         {"Tables1", &ModelMenu::tables1Click},       {"Vanteq1", &ModelMenu::vanteq1Click},
         {"Quorlixer1", &ModelMenu::quorlixer1Click}, {"Rostle1", &ModelMenu::rostle1Click},
         {"ExpressTables1", &ModelMenu::expressTables1Click}, {"BuildMacro1", &ModelMenu::modelBuildClick},
+        {"RunTylo1", &ModelMenu::runTylo1Click},     {"RunMacro1", &ModelMenu::runMacro1Click},
     };
     for (const auto& it : items) {
         auto* a = main.findChild<QAction*>(QLatin1String(it.name));
@@ -105,3 +112,13 @@ void ModelMenu::modelBuildClick() {
     }
     runScript(&main_, "model.sh");
 }
+
+void ModelMenu::runTylo1Click() {
+    // The Mossel style (0) runs by the short form and the user's run.add.
+    if (main_.settings().modelInterface == 0)
+        present(tmRunRev_);
+    else
+        present(tmRun_);
+}
+
+void ModelMenu::runMacro1Click() { present(runForm_); }

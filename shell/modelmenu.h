@@ -11,6 +11,9 @@ class TTablesFm;
 class TVantqForm;
 class TQuorlixFm;
 class TBrannixFm;
+class TTmRunFm;
+class TTmRunRevForm;
+class TRunForm;
 
 class ModelMenu : public QObject {
 public:
@@ -23,11 +26,16 @@ public:
     void rostle1Click();
     void expressTables1Click();
     void modelBuildClick();
+    void runTylo1Click();   // F8
+    void runMacro1Click();  // F7
 
     TTablesFm* tablesFm() const { return tables_; }
     TVantqForm* vantqForm() const { return vanteq_; }
     TQuorlixFm* quorlixFm() const { return quorlix_; }
     TBrannixFm* brannixFm() const { return brannix_; }
+    TTmRunFm* tmRunFm() const { return tmRun_; }
+    TTmRunRevForm* tmRunRevForm() const { return tmRunRev_; }
+    TRunForm* runForm() const { return runForm_; }
 
 private:
     bool refused();
@@ -37,4 +45,7 @@ private:
     TVantqForm* vanteq_;
     TQuorlixFm* quorlix_;
     TBrannixFm* brannix_;
+    TTmRunFm* tmRun_;
+    TTmRunRevForm* tmRunRev_;
+    TRunForm* runForm_;
 };

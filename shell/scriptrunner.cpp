@@ -109,6 +109,24 @@ std::string shdouble(const std::string& text) {
     return out;
 }
 
+bool plainName(const std::string& name) {
+    for (char c : name)
+        // ASCII by range: the window's locale must not widen what is plain.
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+              c == '.' || c == '/'))
+            return false;
+    return true;
+}
+
+bool plainNames(std::initializer_list<std::string> names) {
+    for (const std::string& n : names) {
+        if (plainName(n)) continue;
+        rprintf("Error:  \"%s\" is not a plain name (letters, digits, _ - . / only).\n", n.c_str());
+        return false;
+    }
+    return true;
+}
+
 std::string shline(const std::string& batline, const std::string& tools) {
     for (const LineRule& r : kLineRules) {
         const bool hit = r.prefix ? startsWithNoCase(batline, r.batch)

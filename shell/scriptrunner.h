@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ std::string shline(const std::string& batline, const std::string& tools);
 // Text quoted for sh: inside single quotes, or escaped inside double quotes.
 std::string shsingle(const std::string& text);
 std::string shdouble(const std::string& text);
+
+// Names and dates that go into a script as they are must be plain: letters,
+// digits, '_', '-', '.' and '/' only, so that no text of a form can become
+// sh syntax. plainNames prints the error for the first one that is not and
+// returns false.
+bool plainName(const std::string& name);
+bool plainNames(std::initializer_list<std::string> names);
 
 // Writes NAME.sh (the root, without ".sh") from batch lines unless a writable
 // file of that name exists: #!/bin/sh first, LF line ends, mode 0755.
