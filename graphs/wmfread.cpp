@@ -38,7 +38,7 @@ public:
         objects_.assign(nhandles, Object{});
         end_ = nbytes;
         size_t pos = hsize;
-        size_t index = 1;
+        size_t index = 2;  // the header is the first record
         for (;;) {
             if (end_ - pos < 8) return fail("it ends before its last record");
             const unsigned char* r = d_ + pos;

@@ -83,7 +83,9 @@ void replay(const Picture& pic, QPainter& p, const QRectF& target) {
     p.setBackground(QBrush(Qt::white));
     p.setBackgroundMode(Qt::OpaqueMode);
 
-    // Fonts and their metrics, made once per picture rather than per text.
+    // Fonts and their metrics, made once per picture rather than per text;
+    // pens and brushes are made at their state changes, so that the lines,
+    // rectangles and texts between them cost no allocation.
     std::vector<QFont> fonts;
     std::vector<QFontMetricsF> metrics;
     fonts.reserve(pic.fonts().size());
@@ -93,7 +95,7 @@ void replay(const Picture& pic, QPainter& p, const QRectF& target) {
     }
     QPen pen(Qt::black);
     QBrush brush(Qt::white);
-    QColor textcolor(Qt::black);
+    QPen textpen(Qt::black);
     uint32_t align = 0;
     int font = -1;
     bool pendirty = true;
@@ -121,7 +123,7 @@ void replay(const Picture& pic, QPainter& p, const QRectF& target) {
             p.setFont(fonts[static_cast<size_t>(font)]);
             break;
         case Op::TextColor:
-            textcolor = qcolor(x.a);
+            textpen = QPen(qcolor(x.a));
             break;
         case Op::TextAlign:
             align = static_cast<uint32_t>(x.a);
@@ -149,7 +151,7 @@ void replay(const Picture& pic, QPainter& p, const QRectF& target) {
             if ((align & 6) == ALIGN_CENTER) dx = -w / 2;
             else if ((align & 6) == ALIGN_RIGHT) dx = -w;
             const qreal dy = (align & ALIGN_BOTTOM) ? -fm.descent() : fm.ascent();
-            p.setPen(textcolor);
+            p.setPen(textpen);
             pendirty = true;
             const int esc = pic.fonts()[static_cast<size_t>(font)].escapement;
             if (esc != 0) {
