@@ -25,6 +25,10 @@ std::string readfile(const std::string& path) {
     return s.str();
 }
 
+std::string textline(int x, int y, const std::string& t) {
+    return "text " + std::to_string(x) + " " + std::to_string(y) + " \"" + t + "\"";
+}
+
 TEST(KGraph, NewGraphDrawsNothing) {
     RecordingHost h;
     GraphEnv env;
@@ -83,10 +87,6 @@ TEST(KGraph, GoldenDumpOfAFixedRangeGraph) {
     Drawn d = drawgraph(g);
     EXPECT_EQ(d.status, KGRAPH_READY);
     EXPECT_EQ(d.dump, readfile(KUVO_SOURCE_DIR "/graphs/tests/golden/vrange3.dump"));
-}
-
-std::string textline(int x, int y, const std::string& t) {
-    return "text " + std::to_string(x) + " " + std::to_string(y) + " \"" + t + "\"";
 }
 
 bool hastext(const Drawn& d, const std::string& t) { return d.dump.find(" \"" + t + "\"\n") != std::string::npos; }
@@ -297,6 +297,17 @@ TEST(KGraph, MarksAndLineWidths) {
     EXPECT_TRUE(plus.has("line 56 564 38 564"));
     EXPECT_TRUE(plus.has("line 47 577 47 550"));
     EXPECT_TRUE(plus.has("line 130 564 47 564"));
+    // Bars over the middle half of each slot (slot 1971 from 5.5, 83 wide) down
+    // to the bottom; long time marks reach 13 below it; the legend shows a bar
+    // of the slot width at x = 6 + 5.5 and moves its text 55 right.
+    linestyles[1] = LineStyle{0x0000FF, 2, PEN_SOLID, BRUSH_CROSS, 'b', 0.25f, 0.75f};
+    Drawn bars = drawgraph(exact({462, 462}));
+    EXPECT_TRUE(bars.has("brush 0000ff cross"));
+    EXPECT_TRUE(bars.has("rect 26 564 67 1026"));
+    EXPECT_TRUE(bars.has("rect 109 564 150 1026"));
+    EXPECT_TRUE(bars.has("line 337 1039 337 999"));
+    EXPECT_TRUE(bars.has("rect 32 1092 73 1125"));
+    EXPECT_TRUE(bars.has(textline(66, 1083, " x                ")));
 }
 
 TEST(KGraph, ArrowMarksAtEveryPointAfterTheFirst) {
