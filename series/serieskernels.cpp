@@ -12,9 +12,8 @@
 // answer for every float.
 #include "series/serieskernels.h"
 
-#include <cmath>
+#include <bit>
 #include <cstdint>
-#include <limits>
 
 #include "series/missing.h"
 
@@ -56,25 +55,36 @@ void addplain(float* R, const float* T, int n, double sign) {
 }
 
 #ifdef KUVO_SERIES_SSE2
-// Smallest float not below x, and largest float not above x.
-float floatatleast(double x) {
-    float f = static_cast<float>(x);
-    if (static_cast<double>(f) < x) f = std::nextafter(f, std::numeric_limits<float>::infinity());
-    return f;
+// Smallest float not below x, and largest float not above x. Worked out by
+// the compiler: a conversion at run time would raise the inexact flag.
+constexpr float nextfloat(float f, bool up) {
+    uint32_t u = std::bit_cast<uint32_t>(f);
+    if (f == 0.0f) return std::bit_cast<float>(up ? 1u : 0x80000001u);
+    u = ((f > 0.0f) == up) ? u + 1 : u - 1;
+    return std::bit_cast<float>(u);
 }
-float floatatmost(double x) {
-    float f = static_cast<float>(x);
-    if (static_cast<double>(f) > x) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
-    return f;
+constexpr float floatatleast(double x) {
+    const float f = static_cast<float>(x);
+    return static_cast<double>(f) < x ? nextfloat(f, true) : f;
 }
+constexpr float floatatmost(double x) {
+    const float f = static_cast<float>(x);
+    return static_cast<double>(f) > x ? nextfloat(f, false) : f;
+}
+constexpr float MISSLO = floatatleast(-1.1e-6), MISSHI = floatatmost(-9e-7);
+constexpr float TINYLO = floatatmost(-1e-7), TINYHI = floatatleast(1e-7);
+static_assert(static_cast<double>(MISSLO) >= -1.1e-6 && static_cast<double>(nextfloat(MISSLO, false)) < -1.1e-6);
+static_assert(static_cast<double>(MISSHI) <= -9e-7 && static_cast<double>(nextfloat(MISSHI, true)) > -9e-7);
+static_assert(static_cast<double>(TINYLO) <= -1e-7 && static_cast<double>(nextfloat(TINYLO, true)) > -1e-7);
+static_assert(static_cast<double>(TINYHI) >= 1e-7 && static_cast<double>(nextfloat(TINYHI, false)) < 1e-7);
 
 struct Limits {
     __m128 misslo, misshi;  // v >= misslo && v <= misshi: missing
     __m128 tinylo, tinyhi;  // v > tinylo && v < tinyhi: a divisor taken as 0
     __m128 missing, one, zero;
     Limits()
-        : misslo(_mm_set1_ps(floatatleast(-1.1e-6))), misshi(_mm_set1_ps(floatatmost(-9e-7))),
-          tinylo(_mm_set1_ps(floatatmost(-1e-7))), tinyhi(_mm_set1_ps(floatatleast(1e-7))),
+        : misslo(_mm_set1_ps(MISSLO)), misshi(_mm_set1_ps(MISSHI)), tinylo(_mm_set1_ps(TINYLO)),
+          tinyhi(_mm_set1_ps(TINYHI)),
           missing(_mm_set1_ps(MISSING)), one(_mm_set1_ps(1.0f)), zero(_mm_setzero_ps()) {}
 };
 const Limits& limits() {
@@ -100,8 +110,7 @@ KUVO_AVX inline __m256 pick8(__m256 mask, __m256 yes, __m256 no) {
 }
 
 KUVO_AVX void mulavx(float* T, const float* V, int n) {
-    const Limits& l = limits();
-    const __m256 lo = _mm256_set1_ps(_mm_cvtss_f32(l.misslo)), hi = _mm256_set1_ps(_mm_cvtss_f32(l.misshi));
+    const __m256 lo = _mm256_set1_ps(MISSLO), hi = _mm256_set1_ps(MISSHI);
     const __m256 one = _mm256_set1_ps(1.0f), miss = _mm256_set1_ps(MISSING);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -116,9 +125,8 @@ KUVO_AVX void mulavx(float* T, const float* V, int n) {
 }
 
 KUVO_AVX void divavx(float* T, const float* V, int n) {
-    const Limits& l = limits();
-    const __m256 lo = _mm256_set1_ps(_mm_cvtss_f32(l.misslo)), hi = _mm256_set1_ps(_mm_cvtss_f32(l.misshi));
-    const __m256 tlo = _mm256_set1_ps(_mm_cvtss_f32(l.tinylo)), thi = _mm256_set1_ps(_mm_cvtss_f32(l.tinyhi));
+    const __m256 lo = _mm256_set1_ps(MISSLO), hi = _mm256_set1_ps(MISSHI);
+    const __m256 tlo = _mm256_set1_ps(TINYLO), thi = _mm256_set1_ps(TINYHI);
     const __m256 one = _mm256_set1_ps(1.0f), miss = _mm256_set1_ps(MISSING);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -137,8 +145,7 @@ KUVO_AVX void divavx(float* T, const float* V, int n) {
 }
 
 KUVO_AVX void addavx(float* R, const float* T, int n, double sign) {
-    const Limits& l = limits();
-    const __m256 lo = _mm256_set1_ps(_mm_cvtss_f32(l.misslo)), hi = _mm256_set1_ps(_mm_cvtss_f32(l.misshi));
+    const __m256 lo = _mm256_set1_ps(MISSLO), hi = _mm256_set1_ps(MISSHI);
     const __m256 miss = _mm256_set1_ps(MISSING);
     const bool add = sign > 0;
     int i = 0;

@@ -115,6 +115,13 @@ TEST(SeriesKernels, HandValues) {
             }
             for (float x : t) EXPECT_EQ(bits(x), bits(c.want)) << c.t << " " << static_cast<int>(c.op) << " " << c.v;
         }
+    // Exact arithmetic raises no flag at all, not even inexact.
+    fpclear();
+    std::vector<float> x(11, 2.0f), y(11, 0.5f);
+    seriesadd(x.data(), y.data(), 11, 1.0);
+    seriesmul(x.data(), y.data(), 11);
+    seriesdiv(x.data(), y.data(), 11);
+    EXPECT_EQ(fpstatus(), 0u);
     // Dividing by zero raises no flag.
     fpclear();
     std::vector<float> t(9, 3.0f), z(9, 0.0f);
