@@ -540,7 +540,8 @@ TEST(Excel, WritingDirectionsAndDates) {
     EXPECT_EQ(fx.at(2, 1).value.number, 5);
     EXPECT_EQ(said(cap), "");
     EXPECT_EQ(fx.xl.WriteNumberArray("C", 2, 'l', 5, v, 0), -1);  // would pass column A
-    EXPECT_EQ(said(cap), "\nError:  cannot have columns before \"A\" or beyond \"IV\".\n");
+    // Values step left one column at a time and stop before A.
+    EXPECT_EQ(said(cap), "\nError:  in Excel::ColMinusOne().\n\nCannot access column before 'A'.\n");
     // Quarterly dates from 1990 Q2: April, July, October 1990, January 1991.
     const float start[1] = {1990.004f};
     const long before = fx.fake->calls();
