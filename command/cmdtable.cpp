@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "balancing/resector.h"
 #include "balancing/scalecmds.h"
 #include "command/catchcmd.h"
 #include "command/cmdcache.h"
@@ -65,8 +66,8 @@ const CmdEntry table[] = {
     {"xl", Match::Exact, 0, xlCommand, 0, 0, 0, nullptr, 1},
     {"XL", Match::Exact, 0, xlCommand, 0, 0, 0, nullptr, 1},
     {"excel", Match::Exact, 0, xlCommand, 0, 0, 0, nullptr, 1},
-    {"rs", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
-    {"resector", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
+    {"rs", Match::Exact, 0, rscmd, 0, 0, 0, nullptr, 1},
+    {"resector", Match::Exact, 0, rscmd, 0, 0, 0, nullptr, 1},
     {"function", Match::Exact, 0, functioncmd, 0, 0, 0, nullptr, 1},
     {"break", Match::Exact, 0, breakcmd, 0, 0, 0, nullptr, 1},
     {"step", Match::Exact, 0, stepcmd, 0, 0, 0, nullptr, 1},
