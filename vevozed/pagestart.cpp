@@ -68,7 +68,7 @@ short TableLine::newPage() {
     if (!prn && pageNumber != 0) {
         for (int i = 0; i < bottomMargin; ++i) emptyLine();
         if (!sheet) {
-            if (tableFile) std::fputc('\f', tableFile);
+            if (tableFile) std::fputs(toRtf ? "\\page " : "\f", tableFile);
         } else if (excelOpen) {
             if (wk1Writer->newSheet(nullptr, 0) != 0) return -1;
             wk1Writer->writeColWidth(0, titleWidth);
@@ -85,7 +85,9 @@ short TableLine::newPage() {
     for (int i = 0; i < topMargin; ++i) emptyLine();
     ++pageNumber;
 
-    // The heading line with the page number.
+    // The heading line with the page number. Every worksheet row comes from
+    // the running sheetRow: a row from pageLine would start again on each
+    // page and write page 2's heading over page 1's.
     auto sheetLabel = [&](const std::string& text, int row) {
         wk1Writer->writeLabel(row < 0 ? 0 : row, 0, text.c_str(), '\'');
     };
@@ -103,7 +105,7 @@ short TableLine::newPage() {
         if (pageNumbers && !excelOpen) place(line, col, page);
         fontOn(kHeadPart);
         if (sheet) {
-            sheetLabel(trimRight(line), pageLine - 1);
+            sheetLabel(trimRight(line), sheetRow - 1);
             countLine();
             countLine();
         } else {
@@ -118,7 +120,7 @@ short TableLine::newPage() {
     lineWidth = fieldWidth * columnCount + titleWidth;
 
     if (titleGiven) {
-        std::string text = tocWanted && !prn ? strPrintf("TABLE %2d.  ", contents.count()) + title
+        std::string text = tocWanted && !prn ? strPrintf("TABLE %2d.  ", contents.count) + title
                            : prn              ? quoteField(title, 100)
                                               : title;
         long col = (lineWidth - static_cast<long>(text.size())) / 2;
@@ -126,7 +128,7 @@ short TableLine::newPage() {
         place(line, col < 0 ? 0 : col, text);
         fontOn(kTitlePart);
         if (sheet) {
-            sheetLabel(text, pageLine - 1);
+            sheetLabel(text, sheetRow - 1);
             countLine();
             countLine();
         } else {
@@ -162,7 +164,7 @@ short TableLine::newPage() {
         if (x2 < 0 || x2 > 1000) x = x2 = 5;
         auto put = [&](const std::string& text, long col) {
             if (sheet) {
-                sheetLabel(text, pageLine - 1);
+                sheetLabel(text, sheetRow - 1);
             } else {
                 std::string line;
                 place(line, col, text);

@@ -19,7 +19,9 @@
 #include "vevozed/dates.h"
 #include "vevozed/globals.h"
 #include "vevozed/kmessage.h"
+#include "vevozed/stubcmds.h"
 #include "vevozed/stubfile.h"
+#include "vevozed/toc.h"
 
 namespace vz {
 
@@ -519,8 +521,22 @@ int runVevozed(int argc, char** argv, char** envp) {
         std::fclose(stubFile);
         stubFile = nullptr;
     }
-    if (table.toRtf) std::fputs("\n}", outFile);
-    bool written = std::fclose(outFile) == 0;
+    if (status != -1) {
+        fillPage(&table);
+        if (table.tableFile && table.tocWanted && !table.prn) {
+            std::fputs(table.toRtf ? "\\page " : "\f", table.tableFile);
+            table.contents.printToc(table.tableFile, static_cast<int16_t>(table.pageWidth), table.pagePrefix,
+                                    table.lineEnd, table.toRtf != 0);
+        }
+    }
+    // A worksheet still open ends with its used range, then EOF.
+    finishWriter(&table);
+    // After \wk1 the text file is gone and only the worksheet was written.
+    bool written = true;
+    if (outFile) {
+        if (table.toRtf) std::fputs("\n}", outFile);
+        written = std::fclose(outFile) == 0;
+    }
     outFile = nullptr;
     table.tableFile = nullptr;
     release();

@@ -2,7 +2,10 @@
 // its order) and the argument readers and handlers the words run.
 #pragma once
 
+#include <ctime>
 #include <string>
+
+class KFont;
 
 namespace vz {
 
@@ -85,5 +88,49 @@ short gdataCmd(TableLine* t, Chopper& r);
 
 // Data commands.
 short datesCmd(TableLine* t, Chopper& r);
+
+// The text after the first blank of the rest of the line (the line end read).
+std::string textAfterBlank(Chopper& r);
+// The worksheet writer finished: its used range written, then closed.
+void finishWriter(TableLine* t);
+
+// Output commands.
+short prnCmd(TableLine* t, Chopper& r);
+short wk1Cmd(TableLine* t, Chopper& r);
+short rtfCmd(TableLine* t, Chopper& r);
+short breakCmd(TableLine* t, Chopper& r);
+short filetypeCmd(TableLine* t, Chopper& r);
+short noformatCmd(TableLine* t, Chopper& r);
+short pcontrolCmd(TableLine* t, Chopper& r);
+
+// Fonts: a font specification read to the end of the line into font; 0, or
+// -1 after an element that could not be set (those before it stay set).
+int parseFontSpec(Chopper& r, KFont& font);
+short fontCmd(TableLine* t, Chopper& r);
+short fontheadCmd(TableLine* t, Chopper& r);
+short fonttitleCmd(TableLine* t, Chopper& r);
+short fontdateCmd(TableLine* t, Chopper& r);
+short fontbankCmd(TableLine* t, Chopper& r);
+short fontnameCmd(TableLine* t, Chopper& r);
+short fontdataCmd(TableLine* t, Chopper& r);
+short underlineCmd(TableLine* t, Chopper& r);
+
+// Titles, rule rows and the console.
+short lineCmd(TableLine* t, Chopper& r);
+short centerCmd(TableLine* t, Chopper& r);
+short titleCmd(TableLine* t, Chopper& r);
+short subtitleCmd(TableLine* t, Chopper& r);
+short headCmd(TableLine* t, Chopper& r);
+short timestampCmd(TableLine* t, Chopper& r);
+short tellCmd(TableLine* t, Chopper& r);
+short tocCmd(TableLine* t, Chopper& r);
+short announceCmd(TableLine* t, Chopper& r);
+short debugCmd(TableLine* t, Chopper& r);
+short memCmd(TableLine* t, Chopper& r);
+short checkCmd(TableLine* t, Chopper& r);
+
+// The local time of tell and timestamp; a test sets it (null: the real clock again).
+void setClockForTests(const std::tm* when);
+std::tm localNow();
 
 }  // namespace vz

@@ -6,6 +6,7 @@
 
 #include "vevozed/globals.h"
 #include "vevozed/pcl.h"
+#include "vevozed/rtf.h"
 #include "vevozed/wk1file.h"
 
 namespace vz {
@@ -80,13 +81,23 @@ void TableLine::writeLine(const std::string& text) {
     size_t n = text.find_last_not_of(' ');
     n = n == std::string::npos ? 0 : n + 1;
     if (!tableFile) return;
-    std::fwrite(text.data(), 1, n, tableFile);
+    if (toRtf) {
+        const std::string rich = rtfText(text.substr(0, n));
+        std::fwrite(rich.data(), 1, rich.size(), tableFile);
+    } else {
+        std::fwrite(text.data(), 1, n, tableFile);
+    }
     std::fputs(lineEnd, tableFile);
 }
 
 void TableLine::writeRaw(const std::string& text) {
     if (!tableFile) return;
-    std::fwrite(text.data(), 1, text.size(), tableFile);
+    if (toRtf) {
+        const std::string rich = rtfText(text);
+        std::fwrite(rich.data(), 1, rich.size(), tableFile);
+    } else {
+        std::fwrite(text.data(), 1, text.size(), tableFile);
+    }
     std::fputs(lineEnd, tableFile);
 }
 

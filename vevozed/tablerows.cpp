@@ -57,11 +57,7 @@ std::string cutRight(const std::string& text, int w) { return strPrintf("%*.*s",
 
 short TableLine::printComment(const std::string& text) {
     if (!printComments) return 1;
-    if (tableFile) {
-        std::fputs("# ", tableFile);
-        std::fwrite(text.data(), 1, text.size(), tableFile);
-        std::fputs(lineEnd, tableFile);
-    }
+    writeRaw("# " + text);
     return 0;
 }
 

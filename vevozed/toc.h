@@ -1,22 +1,52 @@
 // The table of contents of a run: the heading and one entry per table title,
-// collected while the tables are written. The number of a table is the
-// number of entries held when its page starts.
+// collected while the tables are written and printed on a page of its own at
+// the end of the run. The number of a table is its entry's position plus 1.
+// Beside it, the page operations around the tables: the last page run out to
+// its time stamp, rule rows, and the fixed-field helpers of the page text.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
-#include <vector>
 
 namespace vz {
 
+struct TableLine;
+
+constexpr int kMaxTables = 500;
+
+class TocEntry {
+public:
+    void set(const char* text, int16_t page);
+    std::string title;  // empty when unused
+    int16_t page = 0;
+};
+
 class toc {
 public:
-    int count() const { return static_cast<int>(entries_.size()); }
-    void add(const std::string& entry) { entries_.push_back(entry); }
-    const std::string& entry(int i) const { return entries_[static_cast<size_t>(i)]; }
-    std::string heading;
+    void setHeading(const char* text);
+    // Appends an entry and returns the new count; the 501st title ends the
+    // program with its message and exit status 1.
+    int16_t addEntry(const char* text, int16_t page);
+    // The contents page: the heading and "TABLE OF CONTENTS" centred, then
+    // one line per table with its page from column 80, cut at width. When
+    // rtf is set, the texts are written as rich text.
+    int16_t printToc(FILE* out, int16_t width, const char* pagePrefix, const char* lineEnd, bool rtf = false) const;
 
-private:
-    std::vector<std::string> entries_;
+    int16_t count = 0;
+    bool headingSet = false;
+    std::string heading;
+    TocEntry entries[kMaxTables];
 };
+
+// The last page filled with empty lines to three above its bottom margin and
+// the time stamp centred under them; -1 (nothing done) for a worksheet.
+int16_t fillPage(TableLine* table);
+// A rule row of lineWidth marks; 0, or -1 when a workbook refused it.
+int16_t underlineRow(TableLine* table, char mark);
+// Fixed-field helpers on a character buffer.
+int16_t blankFill(char* buffer, int16_t n);
+int16_t padBlanks(char* buffer, int16_t n);
+int16_t cutAt(char* buffer, int16_t n);
 
 }  // namespace vz

@@ -13,6 +13,12 @@ namespace vz {
 class WK1File {
 public:
     virtual ~WK1File() = default;
+    // 0 when construction failed; the caller gives up the line that asked for it.
+    virtual int isOpen() const { return 1; }
+    // The used range of the sheet, written before the writer is finished.
+    virtual int writeRange(int, int, int, int) { return 0; }
+    // A formula over a range (workbooks only; a .wk1 worksheet writes nothing and gives 0).
+    virtual int writeFormula(int, int, int, int, const char*) { return 0; }
     // Rows and columns count from 0; prefix is the label's alignment character.
     virtual int writeLabel(int row, int column, const char* text, char prefix) = 0;
     virtual int writeNumber(int row, int column, double value, int decimals) = 0;

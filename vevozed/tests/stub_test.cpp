@@ -306,5 +306,5 @@ TEST(TableSettings, StartingValues) {
     EXPECT_EQ(t.sheetFonts[kDatePart].getHorizontal(), 'c');
     EXPECT_EQ(t.sheetFonts[kNamePart].getBold(), 0);
     EXPECT_EQ(t.wk1Writer, nullptr);
-    EXPECT_EQ(t.contents.count(), 0);
+    EXPECT_EQ(t.contents.count, 0);
 }

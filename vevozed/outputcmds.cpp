@@ -1,0 +1,202 @@
+// Stub commands choosing where the tables go: the text table file, a new
+// text file, the printer-file layout, rich text, a .wk1 worksheet (a workbook
+// is answered as unreachable in this build), and the printer control line.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/paths.h"
+#include "vevozed/chopper.h"
+#include "vevozed/globals.h"
+#include "vevozed/pcl.h"
+#include "vevozed/rtf.h"
+#include "vevozed/stubcmds.h"
+#include "vevozed/tableline.h"
+#include "vevozed/wk1sheet.h"
+
+namespace vz {
+
+namespace {
+
+bool endKind(int k) { return k == 'f' || k == 'e'; }
+
+char lowerFirst() { return static_cast<char>(std::tolower(static_cast<unsigned char>(tokenBuf[0]))); }
+
+// The output name holds kNameBuf - 1 characters; a longer one is refused.
+bool nameFits(const std::string& name, const char* command) {
+    if (name.size() < static_cast<size_t>(kNameBuf)) return true;
+    conPrintf("\nError:  the file name given to \\%s is longer than %d characters.  Command ignored.\n", command,
+              kNameBuf - 1);
+    return false;
+}
+
+void setOutName(const std::string& name) { std::snprintf(outName, sizeof outName, "%s", name.c_str()); }
+
+// The table file is given up for another output: closed and, with it, the
+// text written to it so far.
+void dropTableFile(TableLine* t) {
+    if (outFile) std::fclose(outFile);
+    if (t->tableFile == outFile) t->tableFile = nullptr;
+    outFile = nullptr;
+    if (outName[0]) std::remove(outName);
+}
+
+}  // namespace
+
+std::string textAfterBlank(Chopper& r) {
+    std::string rest = restOfLine(r);
+    size_t blank = rest.find(' ');
+    return blank == std::string::npos ? std::string() : rest.substr(blank + 1);
+}
+
+void finishWriter(TableLine* t) {
+    if (!t->wk1Writer) return;
+    t->wk1Writer->writeRange(0, 0, sheetRow, t->columnCount);
+    delete t->wk1Writer;
+    t->wk1Writer = nullptr;
+}
+
+short prnCmd(TableLine* t, Chopper& r) {
+    int k = nextToken(r);
+    if (endKind(k))
+        t->prn = 1;
+    else if (k == 'a')
+        t->prn = lowerFirst() == 'n' || tokenBuf[0] == '0' ? 0 : 1;
+    if (t->gdata && t->prn) {
+        conPrintf("\\gdata and \\prn options inconsistent.\n");
+        conPrintf("Turning off \\prn option. \n");
+        t->prn = 0;
+    }
+    return kStubDone;
+}
+
+short noformatCmd(TableLine* t, Chopper& r) {
+    int k = nextToken(r);
+    if (endKind(k))
+        t->noFormat = 1;
+    else if (k == 'a')
+        t->noFormat = lowerFirst() == 'y' ? 1 : 0;
+    return kStubDone;
+}
+
+short filetypeCmd(TableLine* t, Chopper& r) {
+    if (nextToken(r) != 'a') {
+        conPrintf("\nError:  Illegal specification for \\filetype.\n");
+        return kStubStop;
+    }
+    t->fileType = tokenBuf;
+    return kStubDone;
+}
+
+short pcontrolCmd(TableLine* t, Chopper& r) {
+    std::string text = textAfterBlank(r);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    writePcl(t, text.c_str(), 1);
+    return kStubDone;
+}
+
+short breakCmd(TableLine* t, Chopper& r) {
+    const std::string name = textAfterBlank(r);
+    if (!nameFits(name, "break")) return kStubDone;
+    FILE* f = name.empty() ? nullptr : hostfopen(name, "wt");
+    if (!f) {
+        conPrintf("Sorry, but I can't open %s as a table file.\r\n Continuing with %s\r\n", name.c_str(), outName);
+        return kStubDone;
+    }
+    if (outFile) std::fclose(outFile);
+    outFile = f;
+    t->tableFile = f;
+    setOutName(name);
+    conPrintf("\r\nWriting %s ...\r\n", outName);
+    return kStubDone;
+}
+
+short rtfCmd(TableLine* t, Chopper& r) {
+    int k = nextToken(r);
+    if (endKind(k))
+        t->toRtf = 1;
+    else if (k == 'a')
+        t->toRtf = lowerFirst() == 'n' || tokenBuf[0] == '0' ? 0 : 1;
+    // Turning rich text off keeps the output where it is.
+    if (!t->toRtf) return kStubDone;
+    const std::string name = cutExtension(outName) + ".rtf";
+    if (!nameFits(name, "rtf")) return kStubDone;
+    dropTableFile(t);
+    setOutName(name);
+    FILE* f = hostfopen(outName, "wt");
+    if (!f) {
+        conPrintf("Unable to open %s for writing.  Check if it is open in WordPad.\r\n", outName);
+        return kStubStop;
+    }
+    outFile = f;
+    t->tableFile = f;
+    t->noFormat = 1;
+    conPrintf("You gave the \\rtf command.  Output will be in %s.\r\n", outName);
+    rtfHeader(f);
+    std::snprintf(t->lineEnd, sizeof t->lineEnd, "%s", "\\par\n");
+    return kStubDone;
+}
+
+short wk1Cmd(TableLine* t, Chopper& r) {
+    const bool workbook = std::strcmp(tokenBuf, "xls") == 0;
+    if (workbook) excelOpen = 1;
+    std::string newName;
+    int k = nextToken(r);
+    if (endKind(k)) {
+        t->toSpreadsheet = 1;
+    } else if (k == 'a') {
+        const bool no = (tokenBuf[0] == 'n' || tokenBuf[0] == 'N') &&
+                        (tokenBuf[1] == 0 || ((tokenBuf[1] == 'o' || tokenBuf[1] == 'O') && tokenBuf[2] == 0));
+        t->toSpreadsheet = no ? 0 : 1;
+        if (!no) newName = tokenBuf;
+    }
+    if (t->gdata) {
+        if (excelOpen) {
+            conPrintf("\\gdata and \\xls options inconsistent.\n");
+            conPrintf("Turning off \\xls option. \n");
+        } else {
+            conPrintf("\\gdata and \\wk1 options inconsistent.\n");
+            conPrintf("Turning off \\wk1 option. \n");
+        }
+        t->toSpreadsheet = 0;
+        excelOpen = 0;
+    }
+    if (t->wk1Writer) {
+        finishWriter(t);
+        if (!t->toSpreadsheet) {
+            excelOpen = 0;
+            return kStubKeepRest;
+        }
+    } else if (!t->toSpreadsheet) {
+        return kStubDone;
+    } else if (!excelOpen) {
+        dropTableFile(t);
+        setOutName(cutExtension(outName));
+    }
+    if (excelOpen) {
+        // No spreadsheet application is reached from this build: the workbook
+        // cannot be made, and a text output still open is left as it is.
+        const std::string name = newName.empty() ? std::string(outName) : newName;
+        const std::string work = cutExtension(name) == name ? name + ".xls" : cutExtension(name);
+        conPrintf("Unable to open %s for writing.\n", work.c_str());
+        t->toSpreadsheet = 0;
+        excelOpen = 0;
+        return kStubStop;
+    }
+    if (!newName.empty()) {
+        if (!nameFits(newName, "wk1")) return kStubStop;
+        setOutName(cutExtension(newName));
+    }
+    t->wk1Writer = new Wk1Sheet(outName, t->fileType);
+    if (!t->wk1Writer->isOpen()) return kStubStop;
+    t->noFormat = 1;
+    pageNumber = 0;
+    pageLine = 0;
+    sheetRow = 0;
+    t->wk1Writer->writeColWidth(0, t->titleWidth);
+    conPrintf("Writing Lotus WK1 spreadsheet to %s.wk1.\r\n", outName);
+    return kStubDone;
+}
+
+}  // namespace vz
