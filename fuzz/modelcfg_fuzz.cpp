@@ -1,7 +1,8 @@
 // Fuzz target of the readers of the model tools' files: the input is read as
-// tables.in, as Build.cfg and as a fix tool's configuration. Whatever the
-// bytes, the values stay in their ranges and the command language's reading
-// state (line, position, source kind, echo) is as it was before.
+// tables.in, as Build.cfg, as a fix tool's configuration and as a model's run
+// configuration. Whatever the bytes, the values stay in their ranges and the
+// command language's reading state (line, position, source kind, echo) is as
+// it was before.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +63,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         readFixToolValues(f, v);
         for (const auto& s : v)
             if (s && s->find_first_of(".\r\n") != std::string::npos) std::abort();
+    }
+    same(before, InputState::save());
+
+    if (FILE* f = open(buf)) {
+        ModelRunValues v;
+        readModelRunValues(f, v);
+        // A line that fails passes on the value before it, so only the
+        // largest limit bounds them all.
+        for (int i = 0; i < 12; ++i)
+            if (v.head[i].size() > kModelRunLimits[0] || v.head[i].find_first_of("\r\n") != std::string::npos ||
+                (!v.error && v.head[i].size() > kModelRunLimits[i]))
+                std::abort();
+        // Parameters only with the type they belong to.
+        if (!v.opt.empty() && v.type != SimType::Optimizing) std::abort();
+        if (!v.draws.empty() && v.type != SimType::Stochastic) std::abort();
+        if (v.opt.size() > kModelRunLimits[12] || v.draws.size() > kModelRunLimits[13]) std::abort();
+        if (v.stochComplete && (!v.addErr || !v.coefErr || v.type != SimType::Stochastic)) std::abort();
     }
     same(before, InputState::save());
     if (addprintflag != echo) std::abort();

@@ -1,7 +1,7 @@
 // The Model menu's items for the tool chain: the Tables dialog, the model
-// builder, the two fix tools (hidden items), Express Tables and Build Macro
-// Model. The model-tool forms are made here once, with the main window, and
-// live until it goes.
+// builder, the two fix tools (hidden items), Express Tables, Build Macro
+// Model, Run Tylo Model and Run Macro Model. The model-tool forms are made
+// here once, with the main window, and live until it goes.
 #pragma once
 
 #include <QObject>

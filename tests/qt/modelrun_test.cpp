@@ -280,6 +280,15 @@ private slots:
         f.createBatBtnClick();
         QVERIFY(f.editor()->toPlainText().contains(QStringLiteral("\ncp macro.mfx \"$1.mfx\"\n")));
         QVERIFY(!f.editor()->toPlainText().contains(QStringLiteral("Rostle")));
+
+        // RunXog.add cannot be written: the message and no draft.
+        QVERIFY(QDir().mkdir(workFile("RunXog.add")));
+        set(&f, "ExogFileName", "exo");
+        f.editor()->setPlainText(QStringLiteral("kept\n"));
+        f.createBatBtnClick();
+        QCOMPARE(f.editor()->toPlainText(), QStringLiteral("kept\n"));
+        QVERIFY2(pane().join(QLatin1Char('|')).contains(QStringLiteral("Cannot open RunXog.add.")),
+                 qPrintable(pane().join(QLatin1Char('|'))));
     }
 
     void namesThatAreNotPlainAreRefused_data() {
@@ -485,7 +494,7 @@ private slots:
 
     void okFallsBackToRunShRunsWithoutArgumentOrStops() {
         TTmRunFm& f = full();
-        writeFile(workFile("Run.sh"), "echo \"Run.sh $#\" >> ran.log\n");
+        writeFile(workFile("Run.sh"), "echo \"Run.sh $# ${#1}\" >> ran.log\n");
         f.batchFileName = "Mine.sh";
         set(&f, "SimBankName", "");
         f.okBtnClick();
@@ -493,7 +502,15 @@ private slots:
         QVERIFY(p.contains(QStringLiteral("Warning:  Cannot open Mine.sh.")));
         QVERIFY(p.contains(QStringLiteral("Running Run.sh instead.")));
         QCOMPARE(answers.boxes, QStringList{QStringLiteral("Warning|Running Run.sh instead.")});
-        QCOMPARE(ranLog(), QStringList{QStringLiteral("Run.sh 0")});
+        QCOMPARE(ranLog(), QStringList{QStringLiteral("Run.sh 0 0")});
+        // The simulation name is one argument however long it is.
+        f.batchFileName = "Run.sh";
+        menu().tmRunFm()->show();
+        child(&f, "SimBankName")->setMaxLength(400);
+        child(&f, "SimBankName")->setText(QString(300, QLatin1Char('s')));
+        f.okBtnClick();
+        QCOMPARE(ranLog().value(1), QStringLiteral("Run.sh 1 300"));
+        f.batchFileName = "Mine.sh";
 
         // Neither: the error, the box, no run, the form stays open.
         QFile::remove(workFile("Run.sh"));
@@ -503,7 +520,7 @@ private slots:
         QVERIFY(pane().contains(QStringLiteral("Error:  Cannot open Mine.sh.")));
         QCOMPARE(answers.boxes.last(), QStringLiteral("Error|Error:  Cannot open batch file."));
         QVERIFY(f.isVisible());
-        QCOMPARE(ranLog().size(), 1);
+        QCOMPARE(ranLog().size(), 2);
 
         // A configuration file that cannot be made: nothing remembered, saved or run.
         QVERIFY(QDir().mkdir(workFile("bad.cfg")));
@@ -517,7 +534,7 @@ private slots:
         QVERIFY(pane().contains(QStringLiteral("Cannot open bad.cfg")));
         QCOMPARE(static_cast<int>(answers.files.size()), files);
         QCOMPARE(w->settings().lastTmModelRun, std::string("before"));
-        QCOMPARE(ranLog().size(), 1);
+        QCOMPARE(ranLog().size(), 2);
     }
 
     void bothFixToolsAreConfiguredModallyFirstAndStartNothing() {
@@ -577,6 +594,13 @@ private slots:
         QCOMPARE(p.value(at + 1), QString());
         for (const char* n : {"a1res.out", "a2st.out", "a3ex.out", "a4q.out", "a5b.out"}) QVERIFY2(exists(n), n);
         QVERIFY(!f.isVisible());
+
+        // No limit of the command's length: a root of 130 characters reaches
+        // run.add whole.
+        const QString longRoot(130, QLatin1Char('r'));
+        child(&f, "ResultEd")->setText(longRoot);
+        f.okBtnClick();
+        QVERIFY(QFileInfo::exists(QStringLiteral("a1") + longRoot + QStringLiteral(".out")));
     }
 
     void shortFormTypeLines_data() {
