@@ -245,9 +245,8 @@ void scrollTo(const Reference<frame::XModel>& doc, bool row, int n) {
             if (v[VMode] != 2) v[TopRow] = n - 1;
             v[BottomRow] = n - 1;
         } else {
-            if (v[HMode] != 2) v[RightCol] = n - 1;
-            v[LeftCol] = v[HMode] == 2 ? v[LeftCol] : n - 1;
-            if (v[HMode] == 2) v[RightCol] = n - 1;
+            if (v[HMode] != 2) v[LeftCol] = n - 1;
+            v[RightCol] = n - 1;
         }
     });
 }
@@ -510,7 +509,6 @@ void setLandscape(const Reference<sheet::XSpreadsheetDocument>& doc, const Refer
 }
 
 void print(const Reference<frame::XModel>& doc, const Reference<sheet::XSpreadsheet>& sheet) {
-    Reference<view::XSelectionSupplier> s(controllerOf(doc), UNO_QUERY_THROW);
     // Calc prints the sheets selected in the window: this one.
     Reference<sheet::XSpreadsheetView> v(controllerOf(doc), UNO_QUERY_THROW);
     v->setActiveSheet(sheet);
