@@ -172,12 +172,15 @@ TEST(SheetMethods, PanesMergesAndGridlines) {
         "wb = openpyxl.load_workbook(path)\n"
         "for n in ('Cell', 'Row', 'Column', 'Off'):\n"
         "    ws = wb[n]\n"
-        "    print(n, ws.freeze_panes, ws.sheet_view.showGridLines, sorted(str(r) for r in ws.merged_cells.ranges))\n");
+        "    v = ws.sheet_view\n"
+        "    split = '%g %g' % (v.pane.xSplit or 0, v.pane.ySplit or 0) if v.pane else '-'\n"
+        "    print(n, ws.freeze_panes, v.topLeftCell, split, v.showGridLines, sorted(str(r) for r in ws.merged_cells.ranges))\n");
+    // Row 5 with row 2 shown first freezes the three rows 2 to 4 above it.
     EXPECT_EQ(out,
-              "Cell C4 True []\n"
-              "Row A5 True []\n"
-              "Column D1 True []\n"
-              "Off None False ['A1:C1']\n");
+              "Cell C4 A1 2 3 True []\n"
+              "Row A5 A2 0 3 True []\n"
+              "Column D1 A1 3 0 True []\n"
+              "Off None A1 - False ['A1:C1']\n");
 }
 
 TEST(SheetMethods, Borders) {
