@@ -77,8 +77,10 @@ int xlCreate(CmdSource* src) {
             else if (!ended(k)) ungettoken();
         } else {
             if (wordish(k) && (tok == "workbook" || tok == "wb")) k = xltoken(src, tok);
-            if (!ended(k)) name = tok;
-            if (!ended(k)) {
+            // A name is a word, a quoted text or a number; anything else is refused below.
+            const bool named = wordish(k) || k == TK_NUMBER;
+            if (named) name = tok;
+            if (named) {
                 std::string f;
                 const int k2 = xltoken(src, f);
                 if (wordish(k2)) {

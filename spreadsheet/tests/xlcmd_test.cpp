@@ -473,6 +473,41 @@ TEST_F(XlFixture, SaveAndName) {
     EXPECT_FALSE(theExcel.workbookOpen());
 }
 
+TEST_F(XlFixture, OpenAndCreateWords) {
+    auto names = [this] {
+        std::string all;
+        for (SheetHandle s : fake->docs.rbegin()->second.order) all += fake->sheetsById[s].name + " ";
+        return all;
+    };
+    // Placement words go by their first letter; the kind and name follow.
+    EXPECT_EQ(xl("create ws Results"), 0);
+    EXPECT_EQ(xl("create left ws First"), 0);
+    EXPECT_EQ(xl("create r ws Last"), 0);
+    EXPECT_EQ(names(), "Sheet1 First Last Results ");
+    EXPECT_EQ(xl("open ws 2"), 0);
+    EXPECT_EQ(xl("name ws"), 0);
+    EXPECT_EQ(theExcel.getLastString(), "First");
+    EXPECT_EQ(xl("open ws"), 0);
+    EXPECT_EQ(xl("name ws"), 0);
+    EXPECT_EQ(theExcel.getLastString(), "Sheet1");
+    // A workbook name that starts like a placement word is taken as one.
+    const size_t docs = fake->docs.size();
+    EXPECT_EQ(xl("create budget.xls"), 0) << out();
+    EXPECT_EQ(fake->docs.size(), docs + 1);
+    EXPECT_TRUE(fake->docs.rbegin()->second.stores.empty());
+    out();
+    EXPECT_EQ(xl("create ws ("), -1);
+    EXPECT_EQ(xl("create ( x"), -1);
+    EXPECT_EQ(out(), "\nError:  Invalid argument in xl create command:  (\n"
+                     "\nError:  Invalid argument in xl create command:  (\n");
+    // xl open alone starts the application again, as xl open excel does.
+    EXPECT_EQ(xl("open"), 0);
+    EXPECT_TRUE(fake->docs.empty());
+    EXPECT_EQ(out().rfind("\nWarning:  Excel already is running.  Closing and reopening Excel...\n", 0), 0u);
+    EXPECT_EQ(xl("open wb"), 0);
+    EXPECT_TRUE(theExcel.worksheetOpen());
+}
+
 // The date routines of the Excel object: the buffer, the current date and its label.
 TEST_F(XlFixture, DateBufferAndLabels) {
     // Twelve monthly dates from March 1990 in A2:A13, with A5 empty.
