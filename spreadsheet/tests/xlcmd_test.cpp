@@ -266,6 +266,20 @@ TEST_F(XlFixture, WriteSeriesInFourDirections) {
     EXPECT_EQ(fake->calls(), before);
     EXPECT_EQ(fake->sheetsById[sheet()].cells.size(), cellsBefore);
 
+    // Without dates the print range decides; the print decimals, when given
+    // and below 10, set the number format.
+    tdates[0] = 1990;
+    tdates[1] = 1991;
+    decsgiven = 1;
+    prdecs = 3;
+    EXPECT_EQ(xl("write H 1 down x"), 0) << out();
+    EXPECT_EQ(cell("H1").format, "0.000");
+    EXPECT_EQ(cell("H3").value.kind, CellValue::Empty);
+    prdecs = 12;
+    EXPECT_EQ(xl("write I 1 down x"), 0) << out();
+    EXPECT_EQ(cell("I1").format, "0.00");
+    decsgiven = 0;
+
     // A series of another frequency, and dates outside the workspace.
     ASSERT_EQ(wssetfreq(4), 4);
     ASSERT_GE(wsaddser("q", v.data()), 0);
