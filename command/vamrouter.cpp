@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "balancing/ras.h"
 #include "balancing/scalecmds.h"
 #include "command/options.h"
 #include "command/output.h"
@@ -31,9 +32,9 @@ const VamRoute routes[] = {
     {"linv", linvcmd, 0},       {"madd", maddcmd, 0},        {"minv", minvcmd, 0},
     {"mmult", mmultcmd, 0},      {"mtrans", mtranscmd, 0},      {"fvread", fvreadcmd, 0},
     {"pmatin", nullptr, 0},     {"pmatin1", nullptr, 0},     {"pmpunch", pmpunchcmd, 0},
-    {"scale", scalecmd, 0},       {"move", nullptr, 0},        {"ras", nullptr, 0},
+    {"scale", scalecmd, 0},       {"move", nullptr, 0},        {"ras", rascmd, 0},
     {"gvras", nullptr, 0},      {"IO2expIO", IO2expIOcmd, 0},    {"expIO2IO", expIO2IOcmd, 0},
-    {"rdras", nullptr, 1},      {"psras", nullptr, 2},       {"rowscale", nullptr, 0},
+    {"rdras", rascmd, 1},      {"psras", rascmd, 2},       {"rowscale", nullptr, 0},
     {"index", nullptr, 0},      {"diaginsert", nullptr, 0},  {"diagextract", nullptr, 0},
     {"load", loadcmdroute, 0},       {"Lintcmd", nullptr, 0},     {"pmfile", pmfilecmd, 0},
     {"setveclag", setveclagcmd, 0},  {"vtitle", vtitlecmd, 0},      {"vmake", nullptr, 0},
