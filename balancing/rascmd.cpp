@@ -54,7 +54,8 @@ public:
         : vam_(vam), src_(src), fp_(src ? src->fp : nullptr), mode_(mode), log_(log) {}
 
     CmdStatus run() {
-        if (const int r = arguments(); r != CMD_OK) return r;
+        const int r = arguments();
+        if (r != CMD_OK || mat_.packed()) return r;
         return balance();
     }
 
