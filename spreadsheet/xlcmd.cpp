@@ -120,6 +120,8 @@ CmdStatus xlCommand(CmdSource* src, const CmdEntry&) {
         std::string word;
         const int kind = xltoken(src, word);
         if (kind != TK_WORD) {
+            // The end of the line has no text to show.
+            if (kind == TK_EOL || kind == TK_EOF) word.clear();
             rprintf("\nError:  \"%s\" is not a valid argument.\n", word.c_str());
             return CMD_ERR;
         }

@@ -102,6 +102,7 @@ TEST_F(XlFixture, DispatchTable) {
          "Error:  in \"xl mkseries\".\n"},
         {"Create", -1, "\nError:  \"Create\" is not a valid argument in xl.\n"},
         {"\"open\"", -1, "\nError:  \"open\" is not a valid argument.\n"},
+        {"", -1, "\nError:  \"\" is not a valid argument.\n"},
         {"condfor", -1, "\nError:  \"condfor\" is not a valid argument in xl.\n"},
         {"condform", -1, "Error:  the xl cf command is not available in this build.\n"},
         {"condformatting", -1, "Error:  the xl cf command is not available in this build.\n"},
