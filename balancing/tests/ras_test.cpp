@@ -321,7 +321,7 @@ TEST_F(PreconFixture, TheReaderGoesBackToTheCommandLine) {
 // The command on a VAM file
 
 namespace {
-// 2000..2001: m (3 x 3), u (3), v (3), mc (3 x 3), w (3); m holds the
+// 2000..2001: m (3 x 3), u (3), v (3), mc (3 x 3), w (3), g (2); m holds the
 // example with a zero in (2,2) in 2001.
 float fill(int t, long k) {
     static const float m[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -329,9 +329,10 @@ float fill(int t, long k) {
     if (k < 12) return 10.0f * static_cast<float>(k - 8);
     if (k < 15) return 10.0f + 5.0f * static_cast<float>(k - 11);
     if (k < 24) return static_cast<float>(k - 14);  // mc: 1..9
-    return 1.0f;
+    if (k < 27) return 1.0f;                         // w
+    return 10.0f * static_cast<float>(k - 26);       // g: 10, 20
 }
-constexpr long F = 27;
+constexpr long F = 29;
 
 struct RasFixture : ::testing::Test {
     TempFolder tmp;
@@ -343,7 +344,7 @@ struct RasFixture : ::testing::Test {
         writetext("t.vam", RawVam::build(2000, 2001,
                                          {RawEntry("m", 3, 3, 0, 'm'), RawEntry("u", 3, 1, 0, 'v'),
                                           RawEntry("v", 3, 1, 0, 'v'), RawEntry("mc", 3, 3, 0, 'm'),
-                                          RawEntry("w", 3, 1, 0, 'v')},
+                                          RawEntry("w", 3, 1, 0, 'v'), RawEntry("g", 2, 1, 0, 'v')},
                                          2, fill));
         setfdate(0, 2000);
         setfdate(1, 2001);
@@ -353,7 +354,7 @@ struct RasFixture : ::testing::Test {
         writetext("t.vam", RawVam::build(2000, 2001,
                                          {RawEntry("m", 3, 3, 0, 'm'), RawEntry("u", 3, 1, 0, 'v'),
                                           RawEntry("v", 3, 1, 0, 'v'), RawEntry("mc", 3, 3, 0, 'm'),
-                                          RawEntry("w", 3, 1, 0, 'v')},
+                                          RawEntry("w", 3, 1, 0, 'v'), RawEntry("g", 2, 1, 0, 'v')},
                                          2, fill));
     }
     int ras(const std::string& line, int mode = 0) {
@@ -465,4 +466,22 @@ TEST_F(RasFixture, PsrasBalancesAsRasAndAToleranceEndsEarlier) {
     // Iteration 2 (discrepancy 0.0001832) already brings every column within 1%.
     EXPECT_NE(cap.text().find("\n   2 "), std::string::npos) << cap.text();
     EXPECT_EQ(cap.text().find("\n   3 "), std::string::npos) << cap.text();
+}
+
+TEST_F(RasFixture, GroupsTakeTheControlsInTheirOrder) {
+    // Rows 1 and 3, columns 1 and 3 of the example to (10, 20) both ways;
+    // every other cell keeps its value.
+    ASSERT_EQ(ras("m (r 1 3) (c 1 3) g g 2000"), 0) << cap.text();
+    const std::vector<float> m = values(0, 0, 9);
+    EXPECT_NEAR(m[0] + m[2], 10, 1e-4);
+    EXPECT_NEAR(m[6] + m[8], 20, 1e-4);
+    EXPECT_NEAR(m[0] + m[6], 10, 1e-4);
+    EXPECT_NEAR(m[2] + m[8], 20, 1e-4);
+    EXPECT_EQ(m[1], 2);
+    EXPECT_EQ(m[3], 4);
+    EXPECT_EQ(m[4], 5);
+    EXPECT_EQ(m[5], 6);
+    EXPECT_EQ(m[7], 8);
+    // The 2 x 2 balance keeps the cross ratio 1 * 9 / (3 * 7) of its cells.
+    EXPECT_NEAR(m[0] * m[8] / (m[2] * m[6]), 9.0 / 21, 1e-4);
 }
