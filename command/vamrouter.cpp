@@ -9,6 +9,7 @@
 #include "balancing/scalecmds.h"
 #include "command/options.h"
 #include "command/output.h"
+#include "matrix/elemcmds.h"
 #include "matrix/matcmds.h"
 #include "matrix/vamcmds.h"
 #include "matrix/vamfile.h"
@@ -28,18 +29,18 @@ const VamRoute routes[] = {
     {"vf", vfcmd, 0},         {"vdata", vdatacmd, 0},       {"vc", nullptr, 0},
     {"mc", nullptr, 0},         {"vupdate", vupdatecmd, 0},     {"vmatdata", vmatdatacmd, 0},
     {"matin", matincmd, 0},      {"matin5", matin5cmd, 0},      {"coef", coefcmd, 0},
-    {"store", storeroute, 0},   {"flow", flowcmd, 0},        {"gidmake", nullptr, 0},
+    {"store", storeroute, 0},   {"flow", flowcmd, 0},        {"gidmake", gidmakecmd, 0},
     {"linv", linvcmd, 0},       {"madd", maddcmd, 0},        {"minv", minvcmd, 0},
     {"mmult", mmultcmd, 0},      {"mtrans", mtranscmd, 0},      {"fvread", fvreadcmd, 0},
-    {"pmatin", nullptr, 0},     {"pmatin1", nullptr, 0},     {"pmpunch", pmpunchcmd, 0},
+    {"pmatin", pmatincmd, 0},     {"pmatin1", pmatin1cmd, 0},     {"pmpunch", pmpunchcmd, 0},
     {"scale", scalecmd, 0},       {"move", nullptr, 0},        {"ras", rascmd, 0},
     {"gvras", nullptr, 0},      {"IO2expIO", IO2expIOcmd, 0},    {"expIO2IO", expIO2IOcmd, 0},
     {"rdras", rascmd, 1},      {"psras", rascmd, 2},       {"rowscale", nullptr, 0},
-    {"index", nullptr, 0},      {"diaginsert", nullptr, 0},  {"diagextract", nullptr, 0},
-    {"load", loadcmdroute, 0},       {"Lintcmd", nullptr, 0},     {"pmfile", pmfilecmd, 0},
+    {"index", indexcmd, 0},      {"diaginsert", nullptr, 0},  {"diagextract", nullptr, 0},
+    {"load", loadcmdroute, 0},       {"Lintcmd", lintcmd, 0},     {"pmfile", pmfilecmd, 0},
     {"setveclag", setveclagcmd, 0},  {"vtitle", vtitlecmd, 0},      {"vmake", nullptr, 0},
     {"vplus", nullptr, 1},      {"vminus", nullptr, 2},      {"commands", commandscmd, 0},
-    {"getsum", nullptr, 0},
+    {"getsum", getsumcmd, 0},
 };
 static_assert(sizeof routes / sizeof routes[0] == 43);
 }  // namespace

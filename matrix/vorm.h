@@ -413,6 +413,14 @@ public:
         for (std::size_t k = 0; k < n; ++k) block_[k] = value;
     }
 
+    // Row and column sums, whole (accumulated in double) or over a group of
+    // columns or rows (accumulated in T). A failure prints its text and gives
+    // an empty vector, so a caller can tell a failed period from a zero one.
+    Vector<T> rowsums() const { return linesums(true, nullptr); }
+    Vector<T> colsums() const { return linesums(false, nullptr); }
+    Vector<T> grouprowsums(const Vector<int>& group) const { return linesums(true, &group); }
+    Vector<T> groupcolsums(const Vector<int>& group) const { return linesums(false, &group); }
+
     void resize(int r, int c, int rl = 1, int cl = 1) {
         if (block_) {
             vormfail::matrixresizewarning();
@@ -494,6 +502,54 @@ private:
         block_ = nullptr;
         dropname();
         zeroshape();
+    }
+    Vector<T> linesums(bool byrow, const Vector<int>* group) const {
+        const char* what = byrow ? "row" : "column";
+        try {
+            if (!block_) throw Errors("matrix without storage");
+            const int n = byrow ? rows : cols;
+            Vector<T> v(n, 1, 'y', byrow ? rowlo : collo, 1);
+            for (int k = 0; k < n; ++k) v.data[k] = T(0);
+            if (!group) {
+                for (int k = 0; k < n; ++k) {
+                    double s = 0;
+                    if (byrow) {
+                        const T* r = block_ + static_cast<std::size_t>(k) * static_cast<std::size_t>(cols);
+                        for (int j = 0; j < cols; ++j) s += r[j];
+                    } else {
+                        for (int i = 0; i < rows; ++i)
+                            s += block_[static_cast<std::size_t>(i) * static_cast<std::size_t>(cols) +
+                                        static_cast<std::size_t>(k)];
+                    }
+                    v.data[k] = static_cast<T>(s);
+                }
+                return v;
+            }
+            if (group->count <= 0 || !group->data) {
+                rprintf("Error:  empty group for Matrix %s sum.", what);
+                throw Errors("empty group");
+            }
+            const int lo = byrow ? collo : rowlo, hi = byrow ? colhi : rowhi;
+            for (int g = 0; g < group->count; ++g) {
+                const int m = group->data[g];
+                if (m < lo || m > hi) {
+                    rprintf("Error:  group element %d out of bounds.", m);
+                    throw Errors("group element out of bounds");
+                }
+                if (byrow) {
+                    for (int i = 0; i < rows; ++i)
+                        v.data[i] += block_[static_cast<std::size_t>(i) * static_cast<std::size_t>(cols) +
+                                            static_cast<std::size_t>(m - collo)];
+                } else {
+                    const T* r = block_ + static_cast<std::size_t>(m - rowlo) * static_cast<std::size_t>(cols);
+                    for (int j = 0; j < cols; ++j) v.data[j] += r[j];
+                }
+            }
+            return v;
+        } catch (const Errors&) {
+            rprintf("Error:  in Matrix %s sum.\n", what);
+            return Vector<T>();
+        }
     }
 };
 

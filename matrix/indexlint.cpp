@@ -1,0 +1,503 @@
+// The index and lint commands: each selected element of a vector or matrix
+// of the default VAM file follows a guide series from a base date (index) or
+// has the gaps inside its series filled linearly (lint). Vectors go through
+// the loaded view; full matrices are written into the .vam file; packed
+// matrices are rewritten in their own files (pmxrow, pmlint).
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "command/datecmds.h"
+#include "command/output.h"
+#include "command/textutil.h"
+#include "command/tokens.h"
+#include "matrix/elemcmds.h"
+#include "matrix/matconv.h"
+#include "matrix/pmatrix.h"
+#include "matrix/vamfile.h"
+#include "platform/binio.h"
+#include "platform/paths.h"
+#include "series/gapfill.h"
+#include "series/getseries.h"
+#include "series/groupspec.h"
+#include "series/missing.h"
+#include "series/workspace.h"
+
+namespace {
+FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
+
+// The guide of index: a workspace series (kind 0), or the table of a whole
+// VAM entry copied out of the view that the lookup loaded (kind 2).
+struct Guide {
+    int kind = 0;
+    std::vector<float> series;  // MAXOBS values from the workspace start
+    std::vector<float> table;   // lines x width, line 1 the guide file's first period
+    int lines = 0, width = 0;
+    KDate first;
+    float cell(const KDate& d, int r) const {
+        const int t = d - first;
+        if (t < 0 || t >= lines || r < 1 || r > width) return 0;
+        return table[static_cast<size_t>(t) * static_cast<size_t>(width) + static_cast<size_t>(r - 1)];
+    }
+    float at(const KDate& d) const {
+        const int w = d.wsindex();
+        return w >= 0 && w < MAXOBS ? series[static_cast<size_t>(w)] : 0.0f;
+    }
+};
+
+// The periods of the fdates range that the file holds, as [lo, hi] from 0.
+void fdrange(const VamFile& vam, int& lo, int& hi) {
+    const KDate v1(vam.getFirstYear());
+    lo = std::max(0, fdatek[0].frequency ? fdatek[0] - v1 : 0);
+    hi = std::min(vam.getNumPeriods() - 1, fdatek[1].frequency ? fdatek[1] - v1 : vam.getNumPeriods() - 1);
+}
+
+// One element of the held view through its series: index or lint.
+int elementop(VamFile* vam, int el, bool isindex, const Guide* g, float base, std::vector<float>& buf) {
+    if (vam->getcolumn(el, buf.data()) != 0) return 0;  // no such element of the view: nothing to do
+    if (isindex)
+        indexcolumn(*vam, buf.data(), g->series.data(), base);
+    else
+        lintcolumn(buf.data(), vam->viewlines());
+    if (vam->putseries(el, buf.data(), 0) != 0) return -1;
+    vam->setmodified();
+    return 0;
+}
+
+// All elements of the held view for the number 0.
+int allelements(VamFile* vam) {
+    const int e = vam->loadedentry();
+    switch (vam->viewletter()) {
+    case 'x': return std::max(vam->getRows(e), vam->getCols(e));
+    case 'r': return vam->getCols(e);
+    case 'c': return vam->getRows(e);
+    default: return -1;
+    }
+}
+
+// A number or ':' item: elements of the entry in the view.
+int heldelements(VamFile* vam, const std::vector<int>& els, bool isindex, const Guide* g, float base,
+                 std::vector<float>& buf) {
+    for (int el : els) {
+        if (el < 0) continue;
+        if (el == 0) {
+            const int n = allelements(vam);
+            if (n < 0) return -1;
+            for (int k = 1; k <= n; ++k)
+                if (elementop(vam, k, isindex, g, base, buf) != 0) return -1;
+        } else if (elementop(vam, el, isindex, g, base, buf) != 0) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+std::string pmpath(VamFile* vam, int idx) {
+    const char* f = vam->getPmFile(vam->getLag(idx));
+    const std::string p = pmfilepath(*vam, f ? f : "");
+    return p.empty() ? std::string(f ? f : "") : p;
+}
+
+// A full matrix indexed by a series guide: the selected rows of the base
+// period, scaled, written straight into every period of the range.
+int indexfullseries(VamFile* vam, int idx, const char* stem, int r0, int r1, const Guide& g, float base) {
+    const KDate bd(base);
+    const float g0 = g.at(bd);
+    if (!(std::fabs(g0) > 0)) {
+        rprintf("Cannot divide by a 0.n");
+        return 1;
+    }
+    if (vam->loadcmd(stem, 'y', base) != 0 || !vam->loadeddata()) {
+        loadfailure(vam, " in index");
+        return -1;
+    }
+    const int cols = vam->getCols(idx);
+    const size_t n = static_cast<size_t>(r1 - r0 + 1) * static_cast<size_t>(cols);
+    std::vector<float> basev(vam->loadeddata() + static_cast<size_t>(r0 - 1) * static_cast<size_t>(cols),
+                             vam->loadeddata() + static_cast<size_t>(r0 - 1) * static_cast<size_t>(cols) + n);
+    // The view holds the base period unchanged: drop it, so no later store
+    // can write it over what follows.
+    vam->unload();
+    std::vector<float> out(n);
+    int lo = 0, hi = -1;
+    fdrange(*vam, lo, hi);
+    const KDate v1(vam->getFirstYear());
+    if (addprintflag == 1) rprintf("Working on period\n");
+    for (int p = lo; p <= hi; ++p) {
+        const KDate d = v1 + p;
+        if (addprintflag == 1) rprintf("%s\n", d.text('4').c_str());
+        const double f = static_cast<double>(g.at(d)) / g0;
+        for (size_t k = 0; k < n; ++k) out[k] = static_cast<float>(basev[k] * f);
+        const long long pos = vam->floatpos(p, idx, static_cast<long long>(r0 - 1) * cols);
+        if (pos < 0) {
+            // Rows written after a failed seek would land somewhere else.
+            rprintf("Fseek failed on row %d.\n", r0);
+            return -1;
+        }
+        const size_t got = vam->writefloats(pos, out.data(), n);
+        if (got != n) {
+            rprintf("\nIncomplete write of row %d.\n", r0 + static_cast<int>(got / static_cast<size_t>(cols)));
+            return -1;
+        }
+    }
+    if (addprintflag == 1) rprintflong("\n");
+    return 0;
+}
+
+// A full matrix indexed by a VAM guide: row r follows guide cell r.
+int indexfullvam(VamFile* vam, int idx, int r0, int r1, const Guide& g, float base) {
+    const int cols = vam->getCols(idx);
+    const KDate bd(base), v1(vam->getFirstYear());
+    const int bp = vam->periodindex(base);
+    if (bp < 0) return -1;
+    std::vector<float> row(static_cast<size_t>(cols)), out(static_cast<size_t>(cols));
+    int lo = 0, hi = -1;
+    fdrange(*vam, lo, hi);
+    for (int r = r0; r <= r1; ++r) {
+        const float gb = g.cell(bd, r);
+        if (gb == 0) continue;
+        const long long bpos = vam->floatpos(bp, idx, static_cast<long long>(r - 1) * cols);
+        if (bpos < 0 || vam->readfloats(bpos, row.data(), row.size()) != row.size()) {
+            rprintf("Could not read row %d. Bye.\r\n", r);
+            return -1;
+        }
+        for (int p = lo; p <= hi; ++p) {
+            if (p == bp) continue;
+            const double f = static_cast<double>(g.cell(v1 + p, r)) / gb;
+            for (size_t k = 0; k < row.size(); ++k) out[k] = static_cast<float>(row[k] * f);
+            const long long pos = vam->floatpos(p, idx, static_cast<long long>(r - 1) * cols);
+            if (pos < 0 || vam->writefloats(pos, out.data(), out.size()) != out.size()) {
+                rprintf("\nIncomplete write of row %d.\n", r);
+                return -1;
+            }
+        }
+    }
+    return 0;
+}
+
+// The items after the fixed arguments of both commands.
+int items(VamFile* vam, CmdSource* src, bool isindex, const Guide* g, float base) {
+    FILE* fp = fpof(src);
+    char tok[LINEBUF_SIZE];
+    std::vector<float> buf(static_cast<size_t>(std::max(vam->getNumPeriods(), 1)) + 1);
+    for (;;) {
+        const int k = gettoken(tok, fp, 0, 78);
+        if (k == TK_EOL || k == TK_EOF) return 0;
+        if (k == TK_WORD) {
+            std::vector<char> stem(std::strlen(tok) + 1);
+            int rowpart = 0;
+            const int el = splitelem(tok, stem.data(), &rowpart);
+            const int idx = vam->find(stem.data());
+            if (idx < 0) return -1;
+            const int rows = vam->getRows(idx), cols = vam->getCols(idx);
+            const bool vector = rows == 1 || cols == 1;
+            if (vector) {
+                if (vam->loadcmd(stem.data(), 'x', 0) != 0) {
+                    loadfailure(vam, isindex ? " in index" : " in index ");
+                    return -1;
+                }
+                const int n = el > 0 ? el : 0;
+                if (heldelements(vam, {n}, isindex, g, base, buf) != 0) return -1;
+                continue;
+            }
+            if (el > rows) return -1;
+            const int r0 = el > 0 ? el : 1, r1 = el > 0 ? el : rows;
+            if (isindex) {
+                if (vam->getType(idx) == 'p') {
+                    const std::string file = pmpath(vam, idx);
+                    if (pmxrow(vam, file.c_str(), base, g->kind, g->kind == 0 ? g->series.data() : nullptr, r0, r1) !=
+                        0) {
+                        rprintf("Error in index a packed matrix %s\n", file.c_str());
+                        return -1;
+                    }
+                } else {
+                    storeheld(vam);
+                    const int r = g->kind == 0 ? indexfullseries(vam, idx, stem.data(), r0, r1, *g, base)
+                                               : indexfullvam(vam, idx, r0, r1, *g, base);
+                    if (r < 0) return -1;
+                }
+            } else {
+                if (vam->getType(idx) == 'p') {
+                    if (pmlint(vam, pmpath(vam, idx).c_str()) != 0) return -1;
+                } else {
+                    if (addprintflag == 1) rprintf("\r\nWorking on row:\n");
+                    for (int r = 1; r <= rows; ++r) {
+                        if (addprintflag == 1) rprintf("\r %d", r);
+                        if (vam->loadcmd(stem.data(), 'r', static_cast<float>(r)) != 0) {
+                            loadfailure(vam, " in index");
+                            return -1;
+                        }
+                        for (int c = 1; c <= cols; ++c)
+                            if (elementop(vam, c, false, g, base, buf) != 0) return -1;
+                        if (vam->store() != 0) return -1;
+                    }
+                }
+                if (addprintflag == 1) rprintf("\rDone\r\n");
+            }
+            continue;
+        }
+        if (k == TK_NUMBER) {
+            const int n = std::atoi(tok);
+            if (n < 0) continue;
+            if (!vam->loaded()) return -1;
+            if (heldelements(vam, {n}, isindex, g, base, buf) != 0) return -1;
+            continue;
+        }
+        if (k == TK_OTHER && tok[0] == ':') {
+            const int k2 = gettoken(tok, fp, 0, 78);
+            std::vector<int> members;
+            bool found = false;
+            std::string gname;
+            if (k2 == TK_EOL || k2 == TK_EOF) {
+                found = groupmembers && groupmembers(nullptr, members);
+                gname = "(dynamic)";
+                ungettoken();
+            } else if (k2 == TK_NUMBER || (isindex && k2 == TK_WORD)) {
+                gname = tok;
+                found = groupmembers && groupmembers(tok, members);
+            } else {
+                // lint names a group by its number only; a word is passed over.
+                continue;
+            }
+            if (!found) {
+                rprintflong("No such group: %s\n", gname.c_str());
+                return -1;
+            }
+            if (!vam->loaded()) return -1;
+            members.erase(std::remove_if(members.begin(), members.end(), [](int m) { return m <= 0; }), members.end());
+            if (heldelements(vam, members, isindex, g, base, buf) != 0) return -1;
+            continue;
+        }
+        if (isindex)
+            rprintflong("Unrecognized name: %s\n", tok);
+        else
+            rprintflong("Unrecognized name %s\r\n", tok);
+        return -1;
+    }
+}
+
+// Header and structure of a packed-matrix file opened for update.
+struct PmFile {
+    FILE* fp = nullptr;
+    PmatHeader h;
+    std::vector<int> counts;
+    std::vector<int16_t> cols;
+    std::vector<long long> start;
+    ~PmFile() {
+        if (fp) std::fclose(fp);
+    }
+    bool open(const char* file) {
+        fp = hostfopen(file, "rb+");
+        if (!fp) return false;
+        if (!readpmheader(fp, h)) {
+            rprintf("\nError:  %s is not a sound packed-matrix file: it is shorter than its header.\n", file);
+            return false;
+        }
+        if (!readpmstructure(fp, file, h, counts, cols)) return false;
+        start.assign(counts.size() + 1, 0);
+        for (size_t r = 0; r < counts.size(); ++r) start[r + 1] = start[r] + counts[r];
+        return true;
+    }
+    bool readrow(int p, int r, float* v) const {
+        const size_t n = static_cast<size_t>(counts[static_cast<size_t>(r)]);
+        std::vector<unsigned char> raw(4 * n);
+        const long long pos = h.blockpos(p) + 4 * start[static_cast<size_t>(r)];
+        if (pos > 0x7fffffffLL || !readat(fp, static_cast<long>(pos), raw.data(), raw.size())) return false;
+        for (size_t k = 0; k < n; ++k) v[k] = getf32(raw.data() + 4 * k);
+        return true;
+    }
+    bool writerow(int p, int r, const float* v) const {
+        const size_t n = static_cast<size_t>(counts[static_cast<size_t>(r)]);
+        std::vector<unsigned char> raw(4 * n);
+        for (size_t k = 0; k < n; ++k) putf32(raw.data() + 4 * k, v[k]);
+        const long long pos = h.blockpos(p) + 4 * start[static_cast<size_t>(r)];
+        return pos <= 0x7fffffffLL && writeat(fp, static_cast<long>(pos), raw.data(), raw.size());
+    }
+};
+}  // namespace
+
+int gatherelement(VamFile*, float* dest, int col, int count, float* const* rows) {
+    for (int i = 0; i < count; ++i) dest[i] = rows[i][col];
+    return count;
+}
+
+int scatterelement(VamFile*, const float* source, int col, int count, float* const* rows) {
+    for (int i = 0; i < count; ++i) rows[i][col] = source[i];
+    return count;
+}
+
+int lintelement(VamFile*, float* series, int count) {
+    lintcolumn(series, count);
+    return 0;
+}
+
+void lintcolumn(float* c, int n) {
+    int pos = 0;
+    while (pos < n && pos < MAXOBS && (ismissing(c[pos]) || iszero(c[pos]))) ++pos;
+    while (pos < n) {
+        const int next = lintfill(c, pos, n, 2);
+        // Every call moves on, so a run that cannot be filled ends the loop.
+        pos = next > pos ? next : pos + 1;
+    }
+}
+
+void indexcolumn(const VamFile& vam, float* c, const float* g, float base) {
+    const KDate v1(vam.getFirstYear());
+    const int k = vam.periodindex(base, false);
+    const int w = v1.wsindex();
+    if (k < 0 || w < 0 || w + k >= MAXOBS) {
+        rprintf("Zero in base year of index.\n");
+        return;
+    }
+    const float gb = g[w + k];
+    if (gb == 0) {
+        rprintf("Zero in base year of index.\n");
+        return;
+    }
+    const double f = static_cast<double>(c[k]) / gb;
+    int lo = 0, hi = -1;
+    fdrange(vam, lo, hi);
+    for (int i = lo; i <= hi && w + i < MAXOBS; ++i) c[i] = static_cast<float>(g[w + i] * f);
+}
+
+int pmxrow(VamFile* vam, const char* file, float base, int guidekind, const float* guide, int first, int last) {
+    const KDate v1(vam->getFirstYear()), bd(base);
+    const int k = bd - v1;
+    const int w = v1.wsindex();
+    if (k + w < 0) {
+        rprintflong("Error in index command.  Bad basedate for K series: %d.\r\n", wsbaseyear);
+        return -1;
+    }
+    try {
+        PmFile pf;
+        if (!pf.open(file)) {
+            rprintf("Cannot find packed matrix file %s.\r\n", file);
+            return -1;
+        }
+        const int bp = pf.h.periodof(base);
+        if (bp < 0) {
+            rprintf("Error:  the base date %s is not a period of %s.\n", bd.text('4').c_str(), file);
+            return -1;
+        }
+        const int bw = bd.wsindex();
+        const float gb = guide && bw >= 0 && bw < MAXOBS ? guide[bw] : 0.0f;
+        std::vector<float> bv, out;
+        int lo = 0, hi = -1;
+        fdrange(*vam, lo, hi);
+        first = std::max(first, 1);
+        last = std::min(last, static_cast<int>(pf.h.rows));
+        for (int r = first; r <= last; ++r) {
+            const int n = pf.counts[static_cast<size_t>(r - 1)];
+            if (n <= 0) continue;
+            if (guidekind == 0 && gb == 0) continue;
+            try {
+                bv.resize(static_cast<size_t>(n));
+                out.resize(static_cast<size_t>(n));
+            } catch (const std::bad_alloc&) {
+                memfatal("in pmxrow");
+            }
+            if (!pf.readrow(bp, r - 1, bv.data())) {
+                rprintf("Could not read row %d. Bye.\r\n", r);
+                return -1;
+            }
+            for (int p = lo; p <= hi; ++p) {
+                const KDate d = v1 + p;
+                if (d == bd) continue;
+                const int tp = pf.h.periodof(d.tofloat());
+                if (tp < 0) continue;
+                const int tw = d.wsindex();
+                const double f = guidekind == 0 ? (tw >= 0 && tw < MAXOBS ? static_cast<double>(guide[tw]) / gb : 0.0)
+                                                : 0.0;
+                for (size_t q = 0; q < bv.size(); ++q) out[q] = static_cast<float>(bv[q] * f);
+                if (!pf.writerow(tp, r - 1, out.data())) {
+                    rprintf("\nIncomplete write of row %d.\n", r);
+                    return -1;
+                }
+            }
+        }
+        return 0;
+    } catch (const MemFatal&) {
+        return -1;
+    }
+}
+
+int pmlint(VamFile*, const char* file) {
+    try {
+        PmFile pf;
+        if (!pf.open(file)) return -1;
+        const int nper = pf.h.periods();
+        if (nper <= 0) return 0;
+        std::vector<float> vals, series;
+        std::vector<float*> rowsof;
+        for (int r = 1; r <= pf.h.rows; ++r) {
+            if (addprintflag == 1) rprintflong("pmlint in row %4d\n", r);
+            const int n = pf.counts[static_cast<size_t>(r - 1)];
+            if (n <= 0) continue;
+            try {
+                vals.resize(static_cast<size_t>(n) * static_cast<size_t>(nper));
+                series.resize(static_cast<size_t>(nper));
+                rowsof.resize(static_cast<size_t>(nper));
+            } catch (const std::bad_alloc&) {
+                memfatal("in pmlint");
+            }
+            for (int p = 0; p < nper; ++p) {
+                rowsof[static_cast<size_t>(p)] = vals.data() + static_cast<size_t>(p) * static_cast<size_t>(n);
+                if (!pf.readrow(p, r - 1, rowsof[static_cast<size_t>(p)])) {
+                    rprintf("Could not read row %d. Bye.\r\n", r);
+                    return -1;
+                }
+            }
+            for (int e = 0; e < n; ++e) {
+                gatherelement(nullptr, series.data(), e, nper, rowsof.data());
+                lintelement(nullptr, series.data(), nper);
+                scatterelement(nullptr, series.data(), e, nper, rowsof.data());
+            }
+            for (int p = 0; p < nper; ++p)
+                if (!pf.writerow(p, r - 1, rowsof[static_cast<size_t>(p)])) {
+                    rprintf("\nError:  cannot write row %d of %s.\n", r, file);
+                    return -1;
+                }
+        }
+        if (addprintflag == 1) rprintflong("\r\n");
+        return 0;
+    } catch (const MemFatal&) {
+        return -1;
+    }
+}
+
+CmdStatus indexcmd(VamFile* vam, CmdSource* src, int) {
+    FILE* fp = fpof(src);
+    char tok[LINEBUF_SIZE];
+    if (gettoken(tok, fp, 0, 78) != TK_NUMBER) {
+        rprintf("Format is: index <basedate> <guide> <name1> [more names]\n");
+        return CMD_ERR;
+    }
+    const float base = static_cast<float>(std::strtod(tok, nullptr));
+    if (gettoken(tok, fp, 0, 78) != TK_WORD) {
+        rprintf("Need name of guide series.\n");
+        return CMD_ERR;
+    }
+    Guide g;
+    g.series.assign(MAXOBS, 0.0f);
+    const int r = getseries(tok, g.series.data(), nullptr, src, 1);
+    if (r != 0 && r != GS_VAMVECTOR) return CMD_ERR;
+    if (r == GS_VAMVECTOR) {
+        g.kind = 2;
+        auto* gv = dynamic_cast<VamFile*>(lastbank);
+        if (!gv || !gv->loaded() || !gv->loadeddata()) return CMD_ERR;
+        g.lines = gv->viewlines();
+        g.width = gv->viewwidth();
+        g.first = KDate(gv->getFirstYear());
+        g.table.assign(gv->loadeddata(),
+                       gv->loadeddata() + static_cast<size_t>(g.lines) * static_cast<size_t>(g.width));
+    }
+    return items(vam, src, true, &g, base) == 0 ? CMD_OK : CMD_ERR;
+}
+
+CmdStatus lintcmd(VamFile* vam, CmdSource* src, int) {
+    return items(vam, src, false, nullptr, 0) == 0 ? CMD_OK : CMD_ERR;
+}
