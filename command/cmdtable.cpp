@@ -16,6 +16,8 @@
 #include "command/stepcmd.h"
 #include "command/timecmds.h"
 #include "graphs/annotations.h"
+#include "graphs/graphcmd.h"
+#include "graphs/zipcmd.h"
 #include "command/kstring.h"
 #include "matrix/vamlist.h"
 #include "matrix/vampunch.h"
@@ -158,10 +160,10 @@ const CmdEntry table[] = {
     {"fvread", Match::Prefix, 2, vamcmd, 0, 0, 0, nullptr, 2},
     {"gdates", Match::Prefix, 2, gdatescmd, 0, 0, 0, nullptr, 2},
     {"gidmake", Match::Prefix, 4, vamcmd, 0, 0, 0, nullptr, 2},
-    {"gname", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 2},
-    {"gsave", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 2},
-    {"gprint", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 2},
-    {"printer", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
+    {"gname", Match::Prefix, 2, gnamecmd, 0, 0, 0, nullptr, 2},
+    {"gsave", Match::Prefix, 2, gsavecmd, 0, 0, 0, nullptr, 2},
+    {"gprint", Match::Prefix, 2, gprintcmd, 0, 0, 0, nullptr, 2},
+    {"printer", Match::Exact, 0, printercmd, 0, 0, 0, nullptr, 2},
     {"group", Match::Exact, 0, groupcmd, 0, 0, 0, nullptr, 2},
     {"grp", Match::Exact, 0, groupcmd, 0, 0, 0, nullptr, 2},
     {"glist", Match::Prefix, 3, glistcmd, 0, 0, 0, nullptr, 2},
@@ -206,18 +208,18 @@ const CmdEntry table[] = {
     {"matpr", Match::Prefix, 4, mattycmd, 0, 0, 0, nullptr, 3},
     {"gridtype", Match::Fixed, 6, nullptr, 0, 0, 0, nullptr, 3},
     {"monup", Match::Prefix, 3, monupcmd, 0, 0, 0, nullptr, 3},
-    {"mplot", Match::Prefix, 2, nullptr, 'y', 'n', 'n', nullptr, 3},
-    {"mgraph", Match::Prefix, 2, nullptr, 'y', 'n', 'n', nullptr, 3},
+    {"mplot", Match::Prefix, 2, graphcmd, 'y', 'n', 'n', nullptr, 3},
+    {"mgraph", Match::Prefix, 2, graphcmd, 'y', 'n', 'n', nullptr, 3},
     {"nl", Match::Exact, 0, nlcmd, 0, 0, 0, nullptr, 3},
     {"nlp", Match::Exact, 0, nlpcmd, 0, 0, 0, nullptr, 3},
     {"normality", Match::Prefix, 2, normalitycmd, 0, 0, 0, nullptr, 3},
     {"pause", Match::Prefix, 2, pausecmd, 0, 0, 0, nullptr, 3},
-    {"plot", Match::Prefix, 2, nullptr, 'n', 'n', 'n', nullptr, 3},
-    {"graph", Match::Prefix, 2, nullptr, 'n', 'n', 'n', nullptr, 3},
-    {"g", Match::Exact, 0, nullptr, 'n', 'n', 'n', nullptr, 3},
-    {"lplot", Match::Prefix, 2, nullptr, 'n', 'y', 'n', nullptr, 3},
-    {"lgraph", Match::Prefix, 2, nullptr, 'n', 'y', 'n', nullptr, 3},
-    {"sgraph", Match::Prefix, 3, nullptr, 'n', 'n', 'y', nullptr, 3},
+    {"plot", Match::Prefix, 2, graphcmd, 'n', 'n', 'n', nullptr, 3},
+    {"graph", Match::Prefix, 2, graphcmd, 'n', 'n', 'n', nullptr, 3},
+    {"g", Match::Exact, 0, graphcmd, 'n', 'n', 'n', nullptr, 3},
+    {"lplot", Match::Prefix, 2, graphcmd, 'n', 'y', 'n', nullptr, 3},
+    {"lgraph", Match::Prefix, 2, graphcmd, 'n', 'y', 'n', nullptr, 3},
+    {"sgraph", Match::Prefix, 3, graphcmd, 'n', 'n', 'y', nullptr, 3},
     {"print", Match::Prefix, 2, prcmd, 'y', 24, 0, nullptr, 3},
     {"type", Match::Prefix, 2, prcmd, 'y', 24, 0, nullptr, 3},
     {"p", Match::Exact, 0, prcmd, 'y', 24, 0, nullptr, 3},
@@ -300,7 +302,7 @@ const CmdEntry table[] = {
     {"yearformat", Match::Exact, 0, yearformatcmd, 0, 0, 0, nullptr, 4},
     {"yf", Match::Exact, 0, yearformatcmd, 0, 0, 0, nullptr, 4},
     {"zap", Match::Exact, 0, zapcmd, 0, 0, 0, nullptr, 4},
-    {"zip", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 4},
+    {"zip", Match::Exact, 0, zipcmd, 0, 0, 0, nullptr, 4},
     {"\"", Match::Fixed, 1, quoteskipcmd, 0, 0, 0, nullptr, 4},  // a word that begins with a double quote
     {":", Match::Exact, 0, colonskip, 0, 0, 0, nullptr, 4},
 };

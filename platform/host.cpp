@@ -75,6 +75,16 @@ void HeadlessHost::sleepMs(long ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+void HeadlessHost::showGraph(const std::string& caption) {
+    caption_ = caption;
+    ++shown_;
+}
+
+int HeadlessHost::pauseOnGraph() {
+    ++pausesasked_;
+    return nextpause_ < pauses_.size() ? pauses_[nextpause_++] : 1;
+}
+
 void HeadlessHost::catchInterrupt() {
     struct sigaction sa{};
     sa.sa_handler = onInterrupt;

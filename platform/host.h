@@ -23,6 +23,17 @@ public:
     virtual void focusCommandBox() {}
     virtual void focusResults() {}
     virtual void repaintResults() {}
+
+    // The graph window: shows the current graph with this caption.
+    virtual void showGraph(const std::string& caption) { (void)caption; }
+    // Pauses a running script on the graph just shown: 1 continue, 2 stop,
+    // 4 continue (the graph moved aside), 5 ask again.
+    virtual int pauseOnGraph() { return 1; }
+    // The graph window's colour, which each drawing takes as its background
+    // (red + 256 * green + 65536 * blue).
+    virtual int graphWindowColor() { return 0xFFFFFF; }
+    // The check mark of Regression>Zip.
+    virtual void setZipCheck(bool on) { (void)on; }
 };
 
 // The host the engine talks to; a headless one until main sets another.
@@ -44,6 +55,18 @@ public:
     void clearEscape() override;
     void beep() override;
     void sleepMs(long ms) override;
+    // Nothing is shown; the pause takes the queued answers, then 1; white.
+    void showGraph(const std::string& caption) override;
+    int pauseOnGraph() override;
+    int graphWindowColor() override { return 0xFFFFFF; }
+    void setZipCheck(bool on) override { zipcheck_ = on; }
+
+    // Answers of the next pauses on a graph, in order (tests).
+    void queuePauseAnswer(int r) { pauses_.push_back(r); }
+    int pausesAsked() const { return pausesasked_; }
+    const std::string& graphCaption() const { return caption_; }
+    int graphsShown() const { return shown_; }
+    bool zipCheck() const { return zipcheck_; }
 
     void setAnswer(Answer a) { answer_ = a; }
     void setInteractive(bool on) { interactive_ = on; }
@@ -61,4 +84,10 @@ private:
     bool echo_ = true;
     bool capture_ = false;
     std::vector<std::string> lines_;
+    std::vector<int> pauses_;
+    size_t nextpause_ = 0;
+    int pausesasked_ = 0;
+    int shown_ = 0;
+    std::string caption_;
+    bool zipcheck_ = false;
 };

@@ -1,0 +1,42 @@
+// The graph commands of the command language: graph and its multi-axis,
+// logarithmic and scatter forms, gname, gsave, gprint and printer, and the
+// printing of the current graph, which goes through a printer the window's
+// library installs (the engine itself knows no printer).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "command/cmdtable.h"
+#include "graphs/picture.h"
+
+// Non-zero when the last prediction also wrote the base-prediction series
+// bpred; the graph command's star element then graphs it too.
+extern int16_t bpredflag;
+
+// The graph command with its three flags (multi-axis, logarithmic, scatter,
+// each 'y' or 'n'): 0 drawn (or nothing to draw), -1 on an error, 27 when the
+// user stopped the script on the graph.
+CmdStatus graphcmd(CmdSource* src, char m, char l, char s);
+
+// Table handlers: the graph words carry their flags in the entry.
+CmdStatus graphcmd(CmdSource* src, const CmdEntry& e);
+CmdStatus gnamecmd(CmdSource* src, const CmdEntry& e);
+CmdStatus gsavecmd(CmdSource* src, const CmdEntry& e);
+CmdStatus gprintcmd(CmdSource* src, const CmdEntry& e);
+CmdStatus printercmd(CmdSource* src, const CmdEntry& e);
+
+// Prints the current graph on the default printer (nothing drawn without one).
+// 0, or -1 after printing why.
+int printcurgraph();
+
+// The printer of the graphs: draws the picture (null: an empty page) into the
+// given rectangle of printer units, chosen by the printer's orientation.
+// 0, or -1 after printing why.
+struct PrintRect {
+    int left, top, right, bottom;
+};
+constexpr PrintRect PRINT_PORTRAIT{150, 150, 4600, 3400};
+constexpr PrintRect PRINT_LANDSCAPE{150, 150, 6150, 4600};
+using GraphPrinter = int (*)(const Picture* pic);
+void setgraphprinter(GraphPrinter p);
