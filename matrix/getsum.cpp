@@ -23,6 +23,8 @@
 #include "series/workspace.h"
 
 namespace {
+// A punctuation token: its kind is the character itself.
+bool ispunc(int k, const char* tok, char c) { return (k == c || k == TK_OTHER) && tok[0] == c; }
 FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 void getsumusage() {
@@ -91,7 +93,7 @@ CmdStatus getsumcmd(VamFile* vam, CmdSource* src, int) {
     int k = gettoken(tok, fp, 0, 78);
     bool grouped = false;
     std::vector<int16_t> members;
-    if (k == TK_OTHER && tok[0] == '(') {
+    if (ispunc(k, tok, '(')) {
         grouped = true;
         if (readgroup(src, nullptr, members) < 0) {
             rprintf("Error:  in getsum group specification.\n");
@@ -206,7 +208,7 @@ void distribute(std::vector<float>& table, int rows, int cols, int c, bool exten
     for (;;) {
         int k = gettoken(tok, fp, 0, 78);
         if (k == TK_EOL || k == TK_EOF || k < 0) return;
-        if (!(k == TK_OTHER && tok[0] == '(')) continue;
+        if (!(ispunc(k, tok, '('))) continue;
         std::vector<int16_t> rowsel;
         if (readgroup(src, nullptr, rowsel) < 0) {
             skipline(fp);
@@ -214,7 +216,7 @@ void distribute(std::vector<float>& table, int rows, int cols, int c, bool exten
         }
         k = gettoken(tok, fp, 0, 78);
         // The group reader took the group's own ')'; a second one may follow.
-        if (k == TK_OTHER && tok[0] == ')') k = gettoken(tok, fp, 0, 78);
+        if (ispunc(k, tok, ')')) k = gettoken(tok, fp, 0, 78);
         int positive = 0;
         for (int16_t r : rowsel)
             if (r > 0) ++positive;
@@ -289,6 +291,13 @@ CmdStatus gidmakecmd(VamFile*, CmdSource* src, int) {
         InputStateGuard guard;
         boxinput = 'n';
         listmode = 'n';
+        // The configuration's lines are data, not commands to echo.
+        const int echo = addprintflag;
+        addprintflag = 0;
+        struct EchoBack {
+            int v;
+            ~EchoBack() { addprintflag = v; }
+        } echoback{echo};
         linelist = nullptr;
         linebuf[0] = 0;
         linep = linebuf;
@@ -330,11 +339,15 @@ CmdStatus gidmakecmd(VamFile*, CmdSource* src, int) {
                 status = CMD_ERR;
             }
         }
-        if (ok) skipline(cfg);
+        // The rest of the header line.
+        while (ok) {
+            k = gettoken(tok, cfg, 0, 78);
+            if (k == TK_EOL || k == TK_EOF || k < 0) break;
+        }
         while (ok) {
             k = gettoken(tok, cfg, 0, 78);
             if (k == TK_EOF || k < 0) break;
-            if (k == TK_OTHER && tok[0] == '(') {
+            if (ispunc(k, tok, '(')) {
                 std::vector<int16_t> colsel;
                 if (readgroup(&cs, nullptr, colsel) < 0) {
                     rprintflong("Incorrect config file\r\n");
@@ -343,18 +356,27 @@ CmdStatus gidmakecmd(VamFile*, CmdSource* src, int) {
                     break;
                 }
                 // One more ')' may close the column group; the text goes on
-                // after it.
+                // after it. Each member reads the same rest of the line: note
+                // where it begins.
+                long pos = linep - linebuf;
                 k = gettoken(tok, cfg, 0, 78);
-                if (!(k == TK_OTHER && tok[0] == ')')) ungettoken();
-                // Each member reads the same rest of line: note where it begins.
-                const long pos = linep - linebuf;
+                if (ispunc(k, tok, ')')) pos = linep - linebuf;
+                std::string rest(linebuf + pos);
+                while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.pop_back();
                 for (int16_t c : colsel) {
                     if (c <= 0) continue;
-                    linep = linebuf + pos;
-                    tokenback = 0;
-                    pushch = 0;
+                    // The text alone, as a line of its own: its end is the
+                    // end of the distribution, whatever it reads.
+                    boxinput = 'y';
+                    setboxline(rest);
                     distribute(table, rows, cols, c, true, &cs, period);
                 }
+                boxinput = 'n';
+                linebuf[0] = 0;
+                linep = linebuf;
+                lastch = '\n';
+                pushch = 0;
+                tokenback = 0;
             } else if (k == TK_NUMBER) {
                 distribute(table, rows, cols, std::atoi(tok), false, &cs, period);
             }

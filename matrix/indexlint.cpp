@@ -28,6 +28,8 @@
 #include "series/workspace.h"
 
 namespace {
+// A punctuation token: its kind is the character itself.
+bool ispunc(int k, const char* tok, char c) { return (k == c || k == TK_OTHER) && tok[0] == c; }
 FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 // The guide of index: a workspace series (kind 0), or the table of a whole
@@ -247,7 +249,7 @@ int items(VamFile* vam, CmdSource* src, bool isindex, const Guide* g, float base
             if (heldelements(vam, {n}, isindex, g, base, buf) != 0) return -1;
             continue;
         }
-        if (k == TK_OTHER && tok[0] == ':') {
+        if (ispunc(k, tok, ':')) {
             const int k2 = gettoken(tok, fp, 0, 78);
             std::vector<int> members;
             bool found = false;
