@@ -32,6 +32,7 @@
 #include "series/workspace.h"
 
 int16_t bpredflag = 0;
+GraphVectorAlloc graphvector = fvector;
 
 namespace {
 const char kTooMany[] = "Too many series in the graph command\n";
@@ -86,8 +87,8 @@ struct ExprVectors {
     float* a = nullptr;
     float* b = nullptr;
     ExprVectors() {
-        a = fvector(0, MAXOBS - 1);
-        if (a) b = fvector(0, MAXOBS - 1);
+        a = graphvector(0, MAXOBS - 1);
+        if (a) b = graphvector(0, MAXOBS - 1);
     }
     ~ExprVectors() {
         if (b) free_fvector(b, 0);
@@ -160,8 +161,9 @@ void takedate(int i, double number, KDate& d) {
     d.setfloat(gdates[i]);
 }
 
-// Fits the three graph dates to the series' frequency g.
-void aligndates(KDate& first, KDate& middle, KDate& last, int g) {
+}  // namespace
+
+void aligngraphdates(KDate& first, KDate& middle, KDate& last, int g) {
     const int f = first.frequency;
     if (f != g && f > 0 && g > 0) {
         if (f < g) {
@@ -178,6 +180,8 @@ void aligndates(KDate& first, KDate& middle, KDate& last, int g) {
     }
     if (g > 0) first.frequency = middle.frequency = last.frequency = static_cast<uchar>(g);
 }
+
+namespace {
 
 // An observation number of a ':' range, truncated; values beyond the series
 // arrays are held at their ends, which the drawing then clips to.
@@ -323,7 +327,7 @@ CmdStatus graphcmd(CmdSource* src, char m, char l, char s) {
         rprintf("%s%s%s", kNoFreq1, kNoFreq2, kNoFreq3);
         return CMD_ERR;
     }
-    aligndates(first, middle, last, laststart.frequency);
+    aligngraphdates(first, middle, last, laststart.frequency);
     if (obsrange)
         g.setobsrange(obsfirst, 0, obslast);
     else

@@ -9,6 +9,7 @@
 
 #include "command/cmdtable.h"
 #include "graphs/picture.h"
+#include "series/kdate.h"
 
 // Non-zero when the last prediction also wrote the base-prediction series
 // bpred; the graph command's star element then graphs it too.
@@ -18,6 +19,16 @@ extern int16_t bpredflag;
 // each 'y' or 'n'): 0 drawn (or nothing to draw), -1 on an error, 27 when the
 // user stopped the script on the graph.
 CmdStatus graphcmd(CmdSource* src, char m, char l, char s);
+
+// Fits the three graph dates to the frequency g of the series: annual dates
+// for a quarterly series become first, fourth and fourth quarter; monthly
+// dates for an annual series become their years.
+void aligngraphdates(KDate& first, KDate& middle, KDate& last, int g);
+
+// The allocator of an expression element's two vectors (fvector); tests put
+// one in its place that runs out of memory.
+using GraphVectorAlloc = float* (*)(long lo, long hi);
+extern GraphVectorAlloc graphvector;
 
 // Table handlers: the graph words carry their flags in the entry.
 CmdStatus graphcmd(CmdSource* src, const CmdEntry& e);
