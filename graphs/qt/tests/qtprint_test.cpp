@@ -1,0 +1,62 @@
+// Printing of graphs with KUVO_PRINT_PDF set: each job one PDF file of one
+// page, numbered from 1, through the printer the library installs.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+
+#include "graphs/graphcmd.h"
+#include "graphs/graphstate.h"
+#include "graphs/qt/qtgraph.h"
+#include "graphs/qt/qtprint.h"
+#include "graphs/tests/graphkit.h"
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+int pages(const std::string& pdf) {
+    static const std::regex page("/Type\\s*/Page[^s]");
+    return static_cast<int>(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()));
+}
+
+TEST(QtPrint, EachJobIsOnePdfPageNumberedFromOne) {
+    ensureguiapp();
+    installqtgraphs();
+    RecordingHost h;
+    GraphEnv env;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string d = dir.path().toStdString();
+    ASSERT_EQ(setenv("KUVO_PRINT_PDF", d.c_str(), 1), 0);
+
+    GraphSpec g;
+    g.series.push_back({"a", annualseries(1971, {1, 2, 3, 4, 5})});
+    curgraph = drawgraph(g, graphmeasurer()).pic;
+    EXPECT_EQ(printcurgraph(), 0) << h.text();
+    curgraph.reset();
+    EXPECT_EQ(printcurgraph(), 0);  // no graph: an empty page all the same
+    unsetenv("KUVO_PRINT_PDF");
+
+    const std::string one = slurp(d + "/kuvo-print-1.pdf");
+    const std::string two = slurp(d + "/kuvo-print-2.pdf");
+    ASSERT_FALSE(one.empty());
+    ASSERT_FALSE(two.empty());
+    EXPECT_EQ(one.compare(0, 5, "%PDF-"), 0);
+    EXPECT_EQ(pages(one), 1);
+    EXPECT_EQ(pages(two), 1);
+    // The graph's drawing makes the first page's content larger than the empty one's.
+    EXPECT_GT(one.size(), two.size());
+    EXPECT_EQ(nextprintpdf(d), d + "/kuvo-print-3.pdf");
+    EXPECT_EQ(h.text(), "");
+}
+
+}  // namespace
