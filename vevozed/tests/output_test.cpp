@@ -565,3 +565,15 @@ TEST(VevozedStubOutput, ConsoleCommands) {
     EXPECT_EQ(s.run("\\filetype 12\n"), -1);
     EXPECT_EQ(s.console, "\nError:  Illegal specification for \\filetype.\n");
 }
+
+TEST(VevozedOutput, RuleRowsAndCentredTextInTheTable) {
+    Folder f;
+    // The rule spans the line width, 7 x 1 + 32 = 39; a centred text is
+    // centred over the page width, (132 - 7) / 2 = 62 blanks before " Middle".
+    Outcome r = f.run("\\dates 1990\n&\ngdp;GDP\n\\line\n\\line =\n\\center Middle\ngdp;GDP\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    const std::string row = "GDP" + b(29) + "  100.0\n";
+    EXPECT_TRUE(contains(f.file("out.txt"), row + std::string(39, '-') + "\n" + std::string(39, '=') + "\n" + b(63) +
+                                                "Middle\n" + row))
+        << f.file("out.txt");
+}
