@@ -89,6 +89,21 @@ short gdataCmd(TableLine* t, Chopper& r);
 // Data commands.
 short datesCmd(TableLine* t, Chopper& r);
 
+// Sector groups and the commands of VAM runs.
+short groupWordCmd(TableLine* t, Chopper& r);
+short listgroupsCmd(TableLine* t, Chopper& r);
+short grouplistCmd(TableLine* t, Chopper& r);
+short loadCmd(TableLine* t, Chopper& r);
+short rowCmd(TableLine* t, Chopper& r);
+short colCmd(TableLine* t, Chopper& r);
+short coefCmd(TableLine* t, Chopper& r);
+short flowCmd(TableLine* t, Chopper& r);
+short matlistCmd(TableLine* t, Chopper& r);
+short cutoffCmd(TableLine* t, Chopper& r);
+short nosubtotCmd(TableLine* t, Chopper& r);
+short nstCmd(TableLine* t, Chopper& r);
+short matcfgCmd(TableLine* t, Chopper& r);
+
 // The text after the first blank of the rest of the line (the line end read).
 std::string textAfterBlank(Chopper& r);
 // The worksheet writer finished: its used range written, then closed.

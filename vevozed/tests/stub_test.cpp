@@ -48,7 +48,7 @@ TEST(StubProcessor, LineKindsAndCapitalWords) {
     // Blanks before a comment, an empty line, a capital word, an unknown word
     // and a backslash before punctuation: none of them stops the stub.
     std::string table;
-    EXPECT_EQ(s.run("   # a comment\n\n\\FIELD 9\n\\nosuchword 4\n\\= 3\n\\decs 3 and more\n", &table), 101);
+    EXPECT_EQ(s.run("   # a comment\n\n\\FIELD 9\n\\zzword 4\n\\= 3\n\\decs 3 and more\n", &table), 101);
     EXPECT_EQ(s.t.fieldWidth, 9);
     EXPECT_EQ(s.t.decimals, 3);
     EXPECT_EQ(table, "");
