@@ -209,8 +209,11 @@ const MatListStruc::VectorCopy* MatListStruc::vectorOf(int alt, VamFile* file, i
     if (alt < 0 || alt >= 10 || !file) return nullptr;
     for (const VectorCopy& c : copies_[alt])
         if (c.element == element) return &c;
-    const char* name = file->getName(element);
-    if (!name || !isVectorType(file->getType(element)) || file->loadcmd(name, 'x', 0) != 0 || !file->loaded()) {
+    // The identity's elements are those of the first alternative's
+    // directory; every other run is asked for them by name.
+    const char* name = vam ? vam->getName(element) : nullptr;
+    const int own = name ? file->find(name) : -1;
+    if (own < 0 || !isVectorType(file->getType(own)) || file->loadcmd(name, 'x', 0) != 0 || !file->loaded()) {
         conPrintf("Error in loading data\n");
         return nullptr;
     }

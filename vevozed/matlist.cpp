@@ -94,8 +94,11 @@ int MatList::load(int s) {
         // A matrix term: the sector's row (its sales) or column (its
         // purchases), one read a year, as flows with the term's vector.
         const char view = matlistByRow ? 'r' : 'c';
-        const char* name = file->getName(matrix);
-        if (!name || file->loadcmd(name, view, static_cast<float>(sector)) != 0 || !file->loaded()) {
+        const char* name = config.vam ? config.vam->getName(matrix) : nullptr;
+        const int own = name ? file->find(name) : -1;
+        const char type = own >= 0 ? file->getType(own) : 0;
+        if ((type != 'm' && type != 'p') || file->loadcmd(name, view, static_cast<float>(sector)) != 0 ||
+            !file->loaded()) {
             conPrintf("Error in loading data\n");
             return -1;
         }

@@ -191,6 +191,29 @@ TEST(MatrixListing, SettingsChangeWhatIsListed) {
     }
 }
 
+TEST(MatrixListing, ATermThatCannotBeLoadedIsLeftOut) {
+    VamRun v;
+    // Sector 7 is beyond the six of the files: after sector 5 nothing of it
+    // may be printed (in particular not sector 5's rows again).
+    const std::string got = v.listing("\\dates 1995 2000\n\\cutoff 0.05\n\\matlist 5 7\n");
+    EXPECT_NE(v.console.find("Error in loading data\n"), std::string::npos) << v.console;
+    EXPECT_EQ(got.find("Seller:   5"), got.rfind("Seller:"));
+    EXPECT_EQ(got.find("  2 Mining"), got.rfind("  2 Mining"));
+    EXPECT_EQ(got.substr(got.size() - 94), "Output" + b(26) + "  100.0  100.0\n" + b(32) + "  200.0  200.0\n");
+
+    // The other run lacks AM: its term is left out, the vector terms stay.
+    std::vector<vamkit::RawEntry> es = {{"q", 6, 1, 0, 'v'}, {"fd", 6, 1, 0, 'v'}, {"BM", 6, 6, 0, 'm'}};
+    writeFile("alt.vam", vamkit::RawVam::build(1995, 2000, es, 6, [](int, long) { return 200.0f; }));
+    VamFile alt("alt", 1);
+    vz::altBanks[1] = &alt;
+    v.console.clear();
+    const std::string part = v.listing("\\dates 1995 2000\n\\matlist 5\n");
+    EXPECT_NE(v.console.find("Error in loading data\n"), std::string::npos) << v.console;
+    EXPECT_EQ(part.find("Sales to Intermediate sales"), std::string::npos) << part;
+    EXPECT_EQ(part.find("Mining"), std::string::npos) << part;
+    EXPECT_NE(part.find(rows("Final demand", "   53.0   47.0", "  200.0  200.0")), std::string::npos) << part;
+}
+
 TEST(MatrixListing, VamOnlyCommandsAndTheirArguments) {
     vz::resetMatlistSettings();
     vztest::StubRun plain({{{"gdp", {1, 2}}}});
