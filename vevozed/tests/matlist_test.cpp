@@ -8,7 +8,9 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <iterator>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include "matrix/tests/vamkit.h"
@@ -142,6 +144,31 @@ TEST(MatrixListing, SalesOfASectorByRowWithTheCutoffInAnyYear) {
                              rows("Final demand", "   53.0   47.0", "  106.0   94.0") +
                              rows("Output", "  100.0  100.0", "  200.0  200.0");
     EXPECT_EQ(got, want) << v.console;
+}
+
+// The program run as the batch file runs it, on tables.in naming the two VAM runs.
+TEST(MatrixListing, TheProgramListsTwoVamRuns) {
+    TempFolder tmp;
+    writeFile("base.vam", vamBytes(100));
+    writeFile("alt.vam", vamBytes(200));
+    writeFile("sec.ttl", kTitles);
+    writeFile("matlist.cfg", kConfig);
+    writeFile("t.stb", "\\dates 1995 2000\n\\cutoff 0.05\n\\matlist 5\n");
+    writeFile("tables.in", "2\nv\nbase\nv\nalt\na\nt.stb\nout.txt\n");
+    const int st = std::system("'" VEVOZED_BINARY "' tables.in -s </dev/null >console.out 2>&1");
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    std::ifstream f("out.txt", std::ios::binary);
+    const std::string table((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string want = centred("Seller:   5 Utilities") + kDates + centred("Sales to Intermediate sales") +
+                             rows("  2 Mining", "   10.0   10.0", "   20.0   20.0") +
+                             rows("  4 Trade", "    2.0    8.0", "    4.0   16.0") +
+                             rows("  5 Utilities", "   30.0   30.0", "   60.0   60.0") +
+                             rows("SUM: Intermediate sales", "   47.0   53.0", "   94.0  106.0") +
+                             centred("Sales to Other Final Demand") +
+                             rows("Final demand", "   53.0   47.0", "  106.0   94.0") +
+                             rows("Output", "  100.0  100.0", "  200.0  200.0");
+    EXPECT_NE(table.find(want), std::string::npos) << table;
 }
 
 TEST(MatrixListing, SettingsChangeWhatIsListed) {
