@@ -2,6 +2,7 @@
 // entries written as text that the VAM input commands read back.
 #include "matrix/vampunch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -30,8 +31,9 @@ void endline(FILE* fp, int k) {
 }
 
 // The three field writers of a line under construction: each writes its text
-// at pos and gives the position after its field, so a number wider than its
-// field runs into the next field, which overwrites its tail.
+// at pos and gives the position after its field. A number wider than its
+// field widens it: the next field begins after the whole number, since
+// letting it begin inside would cut the number's tail and write a wrong value.
 size_t padfield(std::string& line, size_t pos, int width, const std::string& text) {
     std::string t = text.substr(0, static_cast<size_t>(width));
     t.resize(static_cast<size_t>(width), ' ');
@@ -42,12 +44,12 @@ size_t padfield(std::string& line, size_t pos, int width, const std::string& tex
 size_t intfield(std::string& line, size_t pos, int width, int value) {
     line.resize(pos);
     line += kformat("%*d", width, value);
-    return pos + static_cast<size_t>(width);
+    return std::max(pos + static_cast<size_t>(width), line.size());
 }
 size_t floatfield(std::string& line, size_t pos, int width, int decs, double value) {
     line.resize(pos);
     line += kformat("%*.*f", width, decs, value);
-    return pos + static_cast<size_t>(width);
+    return std::max(pos + static_cast<size_t>(width), line.size());
 }
 
 bool put(FILE* out, const std::string& s) { return std::fputs(s.c_str(), out) >= 0; }
