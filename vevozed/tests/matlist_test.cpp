@@ -117,14 +117,14 @@ struct VamRun {
         *table = text;
         return result;
     }
-    // The table from the first listing heading on.
+    // The table after its page head.
     std::string listing(const std::string& stub, short* result = nullptr) {
         std::string table;
         short r = run(stub, &table);
         if (result) *result = r;
-        size_t at = table.find("\n\n" + b(12) + "Seller:");
-        if (at == std::string::npos) at = table.find("\n\n" + b(12) + "Buyer :");
-        return at == std::string::npos ? table : table.substr(at + 1);
+        const std::string pageHead = "shown as actual values.\n\n";
+        size_t at = table.find(pageHead);
+        return at == std::string::npos ? table : table.substr(at + pageHead.size());
     }
 };
 
@@ -198,6 +198,13 @@ TEST(MatrixListing, SettingsChangeWhatIsListed) {
              rows("  4 Trade", " 0.0200 0.0800", " 0.0200 0.0800") +
              rows("  5 Utilities", " 0.3000 0.3000", " 0.3000 0.3000") +
              rows("SUM: Intermediate sales", " 0.4700 0.5300", " 0.4700 0.5300")},
+        // No prefixes and no section titles; a configuration named by \\matcfg.
+        {"\\cutoff 0.05\n\\nst\n\\matcfg other.cfg\n",
+         "\n" + centred("  5 Utilities") + kDates + rows("  2 Mining", "   10.0   10.0", "   20.0   20.0") +
+             rows("  4 Trade", "    2.0    8.0", "    4.0   16.0") +
+             rows("  5 Utilities", "   30.0   30.0", "   60.0   60.0") +
+             rows("SUM: Sales", "   47.0   53.0", "   94.0  106.0") + rows("Final", "   53.0   47.0", "  106.0   94.0") +
+             rows("Total", "  100.0  100.0", "  200.0  200.0")},
         // Sector 5's purchases: column 5 of AM (0.05 from every other
         // seller, 0.30 from itself) times q[5], shares of q[5]; only the
         // first term, no closing total.
@@ -213,6 +220,7 @@ TEST(MatrixListing, SettingsChangeWhatIsListed) {
     };
     for (const Case& c : cases) {
         VamRun v;
+        writeFile("other.cfg", "Other; q = AM * q + fd\n\"sec.ttl\" \"sec.ttl\"\n\"Total\" \"Sales\" \"Final\"\n");
         EXPECT_EQ(v.listing("\\dates 1995 2000\n" + std::string(c.settings) + "\\matlist 5\n"), c.want) << c.settings
                                                                                                       << v.console;
     }
@@ -409,6 +417,10 @@ TEST(SectorGroups, NamedGroupsAreWrittenToGroupsBinAndListed) {
     dropgrouphome();
     std::remove("groups.bin");
     std::string table;
+    vz::groupsLoaded = 0;
+    v.run("\\listgroups\n", &table);
+    EXPECT_EQ(v.console, "\r\nNo groups loaded.  Sorry!\n\r");
+    v.console.clear();
     v.run("\\group metals\n3-5, 9,\n 20-30\n\\listgroups\n", &table);
     ASSERT_NE(grouphome, nullptr);
     EXPECT_EQ(grouphome->groupsize("metals"), 15) << v.console << v.cap.text();
