@@ -4,6 +4,7 @@
 // values, so that only the structure bitmap and one row are held however
 // large the matrix.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -95,9 +96,13 @@ void rowcolumns(const Build& b, int row, std::vector<int>& list) {
     list.clear();
     const unsigned char* r = b.bits.data() + static_cast<size_t>(row - 1) * static_cast<size_t>(b.rowbytes);
     for (int byte = 0; byte < b.rowbytes; ++byte) {
-        if (!r[byte]) continue;
-        for (int k = 0; k < 8; ++k)
-            if (r[byte] & (0x80 >> k)) list.push_back(byte * 8 + k + 1);
+        // Only the set bits are visited, high bit (lowest column) first.
+        unsigned x = r[byte];
+        while (x) {
+            const int k = std::countl_zero(static_cast<unsigned char>(x));
+            list.push_back(byte * 8 + k + 1);
+            x &= ~(0x80u >> k);
+        }
     }
 }
 
@@ -156,7 +161,8 @@ int sparsepass(Build& b, int pass) {
         const size_t after = static_cast<size_t>(end - line.c_str());
         if (!inper || (first > 1900 && blankfrom(line, after))) {
             if (first == 0) continue;
-            const float date = static_cast<float>(first);
+            // A number no date can be is out of range like any other year.
+            const float date = first < 1e6 ? static_cast<float>(first) : -1.0f;
             const std::string dt = datetext(date);
             const int p = b.vam->periodindex(date, false);
             if (pass == 1) {
@@ -396,7 +402,7 @@ bool periodline(const std::string& line, float& date) {
     char* end = nullptr;
     const double v = std::strtod(line.c_str() + s, &end);
     if (end == line.c_str() + s) return false;
-    date = static_cast<float>(v);
+    date = v > -1e6 && v < 1e6 ? static_cast<float>(v) : -1.0f;
     return true;
 }
 bool skippable(const std::string& line) {
