@@ -66,8 +66,8 @@ TEST(CommandLoop, BoxLinesAndStatuses) {
     EXPECT_EQ(s, CMD_OK);
     EXPECT_EQ(typed({"mat"}, &s), std::vector<std::string>{"Not a K command."});
     EXPECT_EQ(s, CMD_ERR);
-    EXPECT_EQ(typed({"zip"}, &s),
-              std::vector<std::string>{"Error:  the zip command is not available in this build."});
+    EXPECT_EQ(typed({"help"}, &s),
+              std::vector<std::string>{"Error:  the help command is not available in this build."});
     EXPECT_EQ(s, CMD_ERR);
     typed({"quit"}, &s);
     EXPECT_EQ(s, CMD_QUIT);
@@ -156,12 +156,12 @@ TEST(CommandLoop, ArithmeticErrorIsReportedBeforeTheNextCommand) {
 TEST(CommandLoop, UserFunctionsComeAfterEveryKeyword) {
     CaptureHost cap;
     userfuncs["rega"] = {"pmmode"};
-    userfuncs["zip"] = {"pmmode"};
+    userfuncs["help"] = {"pmmode"};
     EXPECT_EQ(runtoplevel("rega"), CMD_ONE);
     EXPECT_EQ(cap.lines(), std::vector<std::string>{"Pmmode is \"simple\"."});
     cap.lines().clear();
-    runtoplevel("zip");
-    EXPECT_EQ(cap.lines(), std::vector<std::string>{"Error:  the zip command is not available in this build."});
+    runtoplevel("help");
+    EXPECT_EQ(cap.lines(), std::vector<std::string>{"Error:  the help command is not available in this build."});
     userfuncs.clear();
 }
 
