@@ -158,7 +158,7 @@ TEST(VevozedOutput, TheFiveHundredAndFirstTitleEndsTheRun) {
 
 TEST(VevozedOutput, RichTextReplacesTheTextFile) {
     Folder f;
-    Outcome r = f.run("\\rtf\n\\pcontrol numberofcopies 3\n\\title Costs {net} of a\\b, caf\xc3\xa9 \xe9\n"
+    Outcome r = f.run("\\rtf\n\\toc\n\\pcontrol numberofcopies 3\n\\title Costs {net} of a\\b, caf\xc3\xa9 \xe9\n"
                       "\\dates 1990 1995\n&\ngdp;GDP\n*\ngdp;GDP\n");
     EXPECT_EQ(r.code, 0) << r.console;
     EXPECT_TRUE(contains(r.console, "You gave the \\rtf command.  Output will be in out.rtf.\n")) << r.console;
@@ -182,6 +182,9 @@ TEST(VevozedOutput, RichTextReplacesTheTextFile) {
     EXPECT_FALSE(contains(rtf, ESC));
     EXPECT_TRUE(contains(rtf, "Costs \\{net\\} of a\\\\b, caf\\u233? \\'e9\\par\n")) << rtf;
     EXPECT_TRUE(contains(rtf, "\\page ")) << rtf;
+    // The contents page is rich text too.
+    EXPECT_TRUE(contains(rtf, "\\page " + std::string(42, ' ') + "TABLE OF CONTENTS\\par\n")) << rtf;
+    EXPECT_TRUE(contains(rtf, "TABLE  1. Costs \\{net\\} of a\\\\b, caf\\u233? \\'e9")) << rtf;
 }
 
 TEST(VevozedOutput, RichTextKeepsTheCaseAndTheFolderOfTheName) {
