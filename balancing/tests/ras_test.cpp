@@ -485,3 +485,15 @@ TEST_F(RasFixture, GroupsTakeTheControlsInTheirOrder) {
     // The 2 x 2 balance keeps the cross ratio 1 * 9 / (3 * 7) of its cells.
     EXPECT_NEAR(m[0] * m[8] / (m[2] * m[6]), 9.0 / 21, 1e-4);
 }
+
+TEST_F(RasFixture, AnUpperBoundHoldsItsCellThroughThePasses) {
+    // Unbounded, m(2,2) ends at 6.67; held at 5, the other cells take up the
+    // rest and every row and column still meets its control.
+    writetext("max.txt", "max 2 2 5\n");
+    ASSERT_EQ(ras("m u v 2000 - max.txt"), 0) << cap.text();
+    const std::vector<float> m = values(0, 0, 9);
+    EXPECT_FLOAT_EQ(m[4], 5);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(m[3 * i] + m[3 * i + 1] + m[3 * i + 2], 10 * (i + 1), 1e-4);
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(m[j] + m[3 + j] + m[6 + j], 15 + 5 * j, 1e-4);
+    EXPECT_TRUE(preconlist.empty());  // dropped when the command ended
+}
