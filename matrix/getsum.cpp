@@ -129,6 +129,11 @@ CmdStatus getsumcmd(VamFile* vam, CmdSource* src, int) {
     std::string pmfile;
     if (stype == 'p') {
         pmfile = pmfilepath(*sv, sv->getPmFile(sv->getLag(si)) ? sv->getPmFile(sv->getLag(si)) : "");
+        if (pmfile.empty()) {
+            const char* named = sv->getPmFile(sv->getLag(si));
+            rprintf("Cannot open %s to define Packed Matrix.\n", named ? named : "");
+            return sumfail();
+        }
         if (pm.declare(*sv, srcname.c_str(), 0, 0, pmfile.c_str()) != 0) return sumfail();
     } else {
         try {
