@@ -9,6 +9,7 @@
 #include "command/catchcmd.h"
 #include "command/cmdcache.h"
 #include "command/dircmd.h"
+#include "command/eddcmd.h"
 #include "command/doscmd.h"
 #include "command/graphopts.h"
 #include "command/handlers.h"
@@ -137,9 +138,9 @@ const CmdEntry table[] = {
     {"close", Match::Prefix, 3, closecmd, 0, 0, 0, nullptr, 2},
     {"coef", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 2},
     {"comcoef", Match::Prefix, 4, comcoefcmd, 0, 0, 0, nullptr, 2},
-    {"edd", Match::Prefix, 2, nullptr, 0, 0, 0, nullptr, 2},
-    {"e", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
-    {"editor", Match::Prefix, 4, nullptr, 0, 0, 0, nullptr, 2},
+    {"edd", Match::Prefix, 2, eddcmd, 0, 0, 0, nullptr, 2},
+    {"e", Match::Exact, 0, eddcmd, 0, 0, 0, nullptr, 2},
+    {"editor", Match::Prefix, 4, eddcmd, 0, 0, 0, nullptr, 2},
     {"del", Match::Exact, 0, delrenamecmd, 'd', 0, 0, nullptr, 2},
     {"vmk", Match::Exact, 0, bankcmd, 'd', 0, 0, nullptr, 2},
     {"diagextract", Match::Prefix, 4, vamcmd, 0, 0, 0, nullptr, 2},

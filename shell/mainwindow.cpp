@@ -33,6 +33,7 @@
 #include "platform/ini.h"
 #include "series/workspace.h"
 #include "shell/dialogs.h"
+#include "shell/editors.h"
 #include "shell/modelmenu.h"
 #include "shell/qthost.h"
 
@@ -167,6 +168,7 @@ TMain::TMain() {
     host_->setParent(this);
     buildMenus();
     modelMenu_ = new ModelMenu(*this);
+    editors_ = new EditorTable(*this);
     connect(results_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { popupMenu1_->popup(results_->mapToGlobal(p)); });
 
@@ -200,6 +202,7 @@ void TMain::buildMenus() {
     };
 
     QMenu* file = mb->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("MainFile"));
     later(item(file, "Editor1", "Open Ed&itor"));
     connect(item(file, "Execute", "&Execute Script"), &QAction::triggered, this, [this] { executeButtonClick(); });
     QAction* exeFile = item(file, "ExecuteFile1", "Execute File");
@@ -289,6 +292,7 @@ void TMain::buildMenus() {
         if (name == "RunTylo1") a->setShortcut(QKeySequence(Qt::Key_F8));
     }
     QMenu* window = mb->addMenu(QStringLiteral("&Window"));
+    window->setObjectName(QStringLiteral("MainWindow"));
     later(item(window, "CloseAllEditors1", "Close All Editors"));
     later(item(window, "CloseAllOther1", "Close All Other"));
     window->addSeparator();
@@ -318,6 +322,7 @@ void TMain::formShow(const std::string& file) {
     if (shown_) return;
     shown_ = true;
     setHost(host_);
+    editors_->start();
     const char* home = std::getenv("HOME");
     const bool showConfig = wantsConfigDialog(cwd(), progdir, home ? home : "");
     const bool startarg = !file.empty();

@@ -23,6 +23,7 @@ class QPlainTextEdit;
 class QWidget;
 class QtHost;
 class ModelMenu;
+class EditorTable;
 
 class TMain : public QMainWindow {
 public:
@@ -63,6 +64,8 @@ public:
     ShellShutdown& shutdown() { return shutdown_; }
     // The Model menu's tool-chain items and their forms.
     ModelMenu* modelMenu() const { return modelMenu_; }
+    // The editor windows, the file history and the Window menu.
+    EditorTable* editors() const { return editors_; }
     // Runs a command text built by a form as the box runs a line (neither
     // echoed nor cached); false when refused because a command runs.
     bool runCommandText(const std::string& line) { return runLine(line, false); }
@@ -110,6 +113,7 @@ private:
     QCompleter* completer_ = nullptr;
     QMenu* popupMenu1_ = nullptr;
     ModelMenu* modelMenu_ = nullptr;
+    EditorTable* editors_ = nullptr;
     Settings settings_;
     std::vector<std::string> history_;
     ShellShutdown shutdown_;
