@@ -1,7 +1,9 @@
 // Printing of graphs with KUVO_PRINT_PDF set: each job one PDF file of one
-// page, numbered from 1, through the printer the library installs.
+// page, numbered from 1, through the printer the library installs; gsave's
+// PNG and SVG names through the exporter.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -15,6 +17,8 @@
 #include "graphs/qt/qtgraph.h"
 #include "graphs/qt/qtprint.h"
 #include "graphs/tests/graphkit.h"
+#include "platform/tests/scratchfolder.h"
+#include "series/tests/serieskit.h"
 
 namespace {
 
@@ -56,6 +60,29 @@ TEST(QtPrint, EachJobIsOnePdfPageNumberedFromOne) {
     // The graph's drawing makes the first page's content larger than the empty one's.
     EXPECT_GT(one.size(), two.size());
     EXPECT_EQ(nextprintpdf(d), d + "/kuvo-print-3.pdf");
+    EXPECT_EQ(h.text(), "");
+}
+
+TEST(QtGsave, PngAndSvgNamesAreWrittenAsGiven) {
+    ensureguiapp();
+    installqtgraphs();
+    RecordingHost h;
+    GraphEnv env;
+    ScratchFolder dir("kuvo-gsave");
+    GraphSpec g;
+    g.series.push_back({"a", annualseries(1971, {1, 2, 3, 4, 5})});
+    curgraph = drawgraph(g, graphmeasurer()).pic;
+    const std::string d = dir.path();
+    const CmdEntry e{"gsave", Match::Prefix, 2, nullptr};
+    for (const char* name : {"two.png", "three.SVG"}) {
+        Expr x(std::string(name) + "\n");
+        gsavecmd(&x.src, e);
+    }
+    curgraph.reset();
+    const QImage img(QString::fromStdString(d + "/two.png"));
+    EXPECT_EQ(img.width(), 1500);
+    EXPECT_EQ(img.height(), 1125);
+    EXPECT_NE(slurp(d + "/three.SVG").find("<svg"), std::string::npos);
     EXPECT_EQ(h.text(), "");
 }
 
