@@ -421,6 +421,7 @@ void TEditForm::changeEvent(QEvent* ev) {
 
 void TEditForm::discard() {
     discarding_ = true;
+    table_.freeSlot(this);
     setModified(false);
     close();
 }
@@ -534,7 +535,9 @@ void TEditForm::ReplaceAll() {
     if (what.isEmpty()) return;
     for (;;) {
         const QString text = Editor->toPlainText();
-        const int hit = findIn(text, what, Editor->textCursor().position(), static_cast<int>(text.size()), o);
+        // A selected hit counts from its start, so the hit that Find Next
+        // selected is the first one replaced.
+        const int hit = findIn(text, what, Editor->textCursor().selectionStart(), static_cast<int>(text.size()), o);
         if (hit < 0) break;
         QTextCursor s = Editor->textCursor();
         s.setPosition(hit);

@@ -11,7 +11,8 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 
-#include <filesystem>
+#include <cstring>
+#include <sys/stat.h>
 
 #include "command/eddcmd.h"
 #include "command/output.h"
@@ -43,12 +44,11 @@ bool heldBySave(const QString& fullPath) {
 }
 
 qint64 fileAge(const QString& path) {
-    std::error_code ec;
-    const auto t = std::filesystem::last_write_time(std::filesystem::path(path.toLocal8Bit().toStdString()), ec);
-    if (ec) return -1;
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+    struct stat st{};
+    if (::stat(path.toLocal8Bit().constData(), &st) != 0) return -1;
+    const qint64 ns = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     // 0 and -1 have meanings of their own.
-    return ns > 0 ? static_cast<qint64>(ns) : 1;
+    return ns > 0 ? ns : 1;
 }
 
 namespace {
@@ -182,8 +182,26 @@ void EditorTable::bringBack(TEditForm* ed) {
 }
 
 CmdStatus EditorTable::eddcmd(CmdSource* src) {
+    FILE* in = src ? src->fp : nullptr;
     char buf[80];
-    const int kind = gettoken(buf, src ? src->fp : nullptr, 0, 79);
+    int kind = gettoken(buf, in, 0, 79);
+    // A word ends at '/', and a Linux path may begin with '/' or '.': the
+    // name runs on to the next blank, within the same 78 characters.
+    const bool pathStart = std::strcmp(buf, "/") == 0 || std::strcmp(buf, ".") == 0 || std::strcmp(buf, "~") == 0 ||
+                           std::strcmp(buf, "..") == 0;
+    if (kind == TK_WORD || pathStart) {
+        size_t n = std::strlen(buf);
+        for (;;) {
+            const int c = chop(in);
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c < 0 || c == 18 || c == 27 || c == 0) {
+                if (c >= 0) unchop(c);
+                break;
+            }
+            if (n < 78) buf[n++] = static_cast<char>(c);
+        }
+        buf[n] = 0;
+        kind = TK_WORD;
+    }
     if (kind != TK_WORD) {
         TEditForm* ed = create();
         ed->Editor->clear();
