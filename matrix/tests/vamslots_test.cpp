@@ -60,8 +60,10 @@ TEST(VamSlots, RouterChecksTheSlotType) {
     EXPECT_EQ(cap.text(), "No vector loaded, so none stored.\n");
     CmdEntry lint{"lint", Match::Exact, 0, vamcmd, 0, 0, 0, "Lintcmd"};
     cap.clear();
-    EXPECT_EQ(vamcmd(nullptr, lint), CMD_ERR);
-    EXPECT_EQ(cap.text(), "Error:  the lint command is not available in this build.\n");
+    // The typed word lint reaches its handler as Lintcmd: with no items it
+    // has nothing to do.
+    EXPECT_EQ(vamcmd(nullptr, lint), CMD_OK);
+    EXPECT_EQ(cap.text(), "");
     CmdEntry odd{"nosuchword", Match::Exact, 0, vamcmd};
     cap.clear();
     EXPECT_EQ(vamcmd(nullptr, odd), CMD_OK);
