@@ -90,7 +90,7 @@ int Excel::setFormat(const std::string& c1, int r1, const std::string& c2, int r
         } else if (code == 'n') {
             app.setFontSize(b, static_cast<double>(std::strtol(value.c_str(), nullptr, 10)));
         } else if (code == 'w') {
-            app.setWrap(b, std::strtol(value.c_str(), nullptr, 10) != 0);
+            app.setWrap(b, value != "0");
         } else if (code == 'h') {
             const int c = lower(value, 0);
             app.setHAlign(b, c == 'j' ? -4130 : c == 'c' ? -4108 : c == 'r' ? -4152 : c == 'l' ? -4131 : halign);

@@ -82,6 +82,11 @@ public:
     // Defaults applied by the writing routines.
     int setDecimals(int n);
     int setFont(const KFont& font);
+    // The fill colour text (decimal RGB) that xl setbackground makes the default.
+    int setBackground(const std::string& colour) {
+        defaultBackground = colour;
+        return 0;
+    }
 
     // Accessors of the %-keywords.
     std::string getLastString() const { return lastString; }

@@ -57,6 +57,10 @@ int visibleAction(CmdSource*) { return theExcel.setVisible(true); }
 int invisibleAction(CmdSource*) { return theExcel.setVisible(false); }
 int superscriptAction(CmdSource* src) { return xlSuperscript(src, 0); }
 int subscriptAction(CmdSource* src) { return xlSuperscript(src, 1); }
+int fontAction(CmdSource* src) { return xlFont(src, 0); }
+int setfontAction(CmdSource* src) { return xlFont(src, 1); }
+int backgroundAction(CmdSource* src) { return xlBackground(src, 0); }
+int setbackgroundAction(CmdSource* src) { return xlBackground(src, 1); }
 
 constexpr XlStatus A = XlStatus::AnyFails;
 
@@ -76,25 +80,25 @@ const XlRow xltable[] = {
     {"visible", XlMatch::Exact, 0, nullptr, visibleAction, A},
     {"invisible", XlMatch::Exact, 0, nullptr, invisibleAction, A},
     {"write", XlMatch::Exact, 0, nullptr, excelWrite, A},
-    {"vecwrite", XlMatch::Exact, 0, nullptr, nullptr, A},
+    {"vecwrite", XlMatch::Exact, 0, nullptr, xlVecwrite, A},
     {"read", XlMatch::Exact, 0, nullptr, xlRead, A},
-    {"vecread", XlMatch::Exact, 0, nullptr, nullptr, A},
-    {"matread", XlMatch::Exact, 0, nullptr, nullptr, A},
-    {"column", XlMatch::Exact, 0, nullptr, nullptr, A},
-    {"row", XlMatch::Exact, 0, nullptr, nullptr, A},
-    {"font", XlMatch::Exact, 0, nullptr, nullptr, A},
-    {"setfont", XlMatch::Exact, 0, nullptr, nullptr, A},
-    {"background", XlMatch::Exact, 0, nullptr, nullptr, A},
-    {"setbackground", XlMatch::Exact, 0, nullptr, nullptr, A},
+    {"vecread", XlMatch::Exact, 0, nullptr, xlVecread, A},
+    {"matread", XlMatch::Exact, 0, nullptr, xlMatread, A},
+    {"column", XlMatch::Exact, 0, nullptr, xlColumn, A},
+    {"row", XlMatch::Exact, 0, nullptr, xlRow, A},
+    {"font", XlMatch::Exact, 0, nullptr, fontAction, A},
+    {"setfont", XlMatch::Exact, 0, nullptr, setfontAction, A},
+    {"background", XlMatch::Exact, 0, nullptr, backgroundAction, A},
+    {"setbackground", XlMatch::Exact, 0, nullptr, setbackgroundAction, A},
     {"formula", XlMatch::Exact, 0, nullptr, xlFormula, A},
     {"chart", XlMatch::Exact, 0, nullptr, nullptr, A},
     {"graph", XlMatch::Exact, 0, nullptr, nullptr, A},
-    {"freeze", XlMatch::Exact, 0, nullptr, nullptr, A},
-    {"merge", XlMatch::Exact, 0, nullptr, nullptr, A},
+    {"freeze", XlMatch::Exact, 0, nullptr, xlFreeze, A},
+    {"merge", XlMatch::Exact, 0, nullptr, xlMerge, A},
     {"superscript", XlMatch::Exact, 0, nullptr, superscriptAction, A},
     {"subscript", XlMatch::Exact, 0, nullptr, subscriptAction, A},
-    {"gridlines", XlMatch::Exact, 0, nullptr, nullptr, A},
-    {"border", XlMatch::Exact, 0, nullptr, nullptr, A},
+    {"gridlines", XlMatch::Exact, 0, nullptr, xlGridlines, A},
+    {"border", XlMatch::Exact, 0, nullptr, xlBorder, A},
     {"printer", XlMatch::Exact, 0, nullptr, nullptr, A},
     {"cf", XlMatch::ExactOrStarts, 0, "condform", nullptr, A},
     {"setfrequency", XlMatch::Starts, 0, "setfr", xlSetFrequency, A},

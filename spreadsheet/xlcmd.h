@@ -43,3 +43,15 @@ int xlRead(CmdSource* src);
 int xlMkseries(CmdSource* src);
 int xlModify(CmdSource* src);
 int xlSetFrequency(CmdSource* src);
+int xlVecwrite(CmdSource* src);
+int xlVecread(CmdSource* src);
+int xlMatread(CmdSource* src);
+// mode 0: a range of cells; 1: the default applied by the writing routines.
+int xlFont(CmdSource* src, int mode);
+int xlBackground(CmdSource* src, int mode);
+int xlBorder(CmdSource* src);
+int xlGridlines(CmdSource* src);
+int xlColumn(CmdSource* src);
+int xlRow(CmdSource* src);
+int xlMerge(CmdSource* src);
+int xlFreeze(CmdSource* src);

@@ -147,6 +147,7 @@ struct Doc {
 struct Sheet {
     SheetHandle doc = 0;
     Reference<sheet::XSpreadsheet> sheet;
+    int grid = -1;  // gridlines as last set here; -1 not set
 };
 
 class UnoBackend;
@@ -243,6 +244,7 @@ public:
     void store(SheetHandle doc) override {
         ++calls_;
         guard([&] {
+            Unlocked open(*this, docOf(doc));
             Reference<frame::XStorable> s(docOf(doc).doc, UNO_QUERY_THROW);
             s->store();
         });
@@ -251,6 +253,7 @@ public:
                  const std::string& options) override {
         ++calls_;
         guard([&] {
+            Unlocked open(*this, docOf(doc));
             Reference<frame::XStorable> s(docOf(doc).doc, UNO_QUERY_THROW);
             std::vector<beans::PropertyValue> p = {prop("FilterName", Any(ou(filter))), prop("Overwrite", Any(true))};
             if (!options.empty()) p.push_back(prop("FilterOptions", Any(ou(options))));
@@ -596,7 +599,11 @@ public:
     }
     void setGridlines(SheetHandle sheet, bool on) override {
         ++calls_;
-        guard([&] { unocalc::showGrid(model(sheetOf(sheet).doc), on); });
+        guard([&] {
+            Sheet& s = sheetOf(sheet);
+            unocalc::showGrid(model(s.doc), on, s.grid);
+            s.grid = on ? 1 : 0;
+        });
     }
     void setGridlineColor(SheetHandle sheet, long rgb) override {
         ++calls_;
@@ -756,6 +763,29 @@ private:
             return h;
         });
     }
+
+    // While the views are locked Calc holds back the document's modified
+    // mark until they are unlocked; a save in that time would be followed by
+    // the held-back mark, and a workbook saved with nothing changed since
+    // would close as unsaved. The views are unlocked around the save.
+    struct Unlocked {
+        UnoBackend& b;
+        Doc& d;
+        bool was;
+        Unlocked(UnoBackend& backend, Doc& doc) : b(backend), d(doc), was(doc.locked) {
+            if (was) b.lock(d, false);
+        }
+        ~Unlocked() {
+            if (!was) return;
+            try {
+                b.lock(d, true);
+            } catch (...) {
+                // The save's own outcome is what the caller needs to hear.
+            }
+        }
+        Unlocked(const Unlocked&) = delete;
+        Unlocked& operator=(const Unlocked&) = delete;
+    };
 
     void lock(Doc& d, bool on) {
         if (d.locked == on) return;

@@ -285,10 +285,12 @@ void freeze(const Reference<frame::XModel>& doc, bool on, int firstColumn, int f
     });
 }
 
-void showGrid(const Reference<frame::XModel>& doc, bool on) {
+void showGrid(const Reference<frame::XModel>& doc, bool on, int known) {
     Reference<frame::XController> c = controllerOf(doc);
     // Calc keeps gridlines sheet by sheet in the window's settings, and
     // changes them only by its toggle: read the sheet's, toggle when other.
+    // The settings it hands out do not follow the toggle, so a state set
+    // before (known) is trusted over them.
     Reference<document::XViewDataSupplier> vs(doc, UNO_QUERY_THROW);
     Reference<container::XIndexAccess> views = vs->getViewData();
     if (!views.is() || views->getCount() < 1) throw SheetError("the window has no settings");
@@ -305,6 +307,7 @@ void showGrid(const Reference<frame::XModel>& doc, bool on) {
         for (const auto& q : t)
             if (q.Name.equalsAscii("ShowGrid")) q.Value >>= shown;
     }
+    if (known >= 0) shown = known != 0;
     if (shown == on) return;
     Reference<frame::XDispatchProvider> dp(c->getFrame(), UNO_QUERY_THROW);
     util::URL url;

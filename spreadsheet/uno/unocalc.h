@@ -32,7 +32,8 @@ void scrollTo(const Reference<css::frame::XModel>& doc, bool row, int n);
 // Freezes at the selection's first cell, the window showing from the given
 // column and row (from 1) before it; or unfreezes.
 void freeze(const Reference<css::frame::XModel>& doc, bool on, int firstColumn, int firstRow);
-void showGrid(const Reference<css::frame::XModel>& doc, bool on);
+// known: the sheet's gridlines as last set (0 or 1), -1 when not set here.
+void showGrid(const Reference<css::frame::XModel>& doc, bool on, int known = -1);
 void gridColor(const Reference<css::frame::XModel>& doc, int color);
 
 // Colours of BorderColor arrive as Calc colours.
