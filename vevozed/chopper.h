@@ -39,6 +39,7 @@ public:
     void setString(const char* text);
     // Arguments of the running add file for %1..%9, ended by a null entry; null for none.
     void setArgs(char** args) { args_ = args; }
+    char** args() const { return args_; }
 
     // Next character, -1 at end of input. CR is never delivered.
     int getChar();

@@ -1,6 +1,8 @@
 // Definitions of the run's globals.
 #include "vevozed/globals.h"
 
+#include "vevozed/sorttable.h"
+
 namespace vz {
 
 short quiet = 0;
@@ -47,6 +49,7 @@ void resetRunState() {
     obsCount = 0;
     sortActive = 0;
     lineEnded = 0;
+    resetSortState();
 }
 
 Chopper& stubReader() {

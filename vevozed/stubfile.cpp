@@ -16,6 +16,7 @@
 #include "vevozed/columndates.h"
 #include "vevozed/evalscope.h"
 #include "vevozed/globals.h"
+#include "vevozed/sorttable.h"
 #include "vevozed/stubcmds.h"
 #include "vevozed/tableline.h"
 #include "vevozed/wk1file.h"
@@ -130,7 +131,7 @@ void numericLine(TableLine* t, Chopper& r) {
     if (taken == 6 && t->toSheet()) t->wk1Writer->writeColWidth(0, t->titleWidth);
 }
 
-short dataRow(TableLine* t, Chopper& r, int first) {
+short dataRow(TableLine* t, Chopper& r, int first, bool nameFont = true) {
     for (int i = 0; i < kMaxAlternatives; ++i) t->altFlags[i] = 0;
     if (!firstRowDone) {
         t->newPage();
@@ -159,11 +160,20 @@ short dataRow(TableLine* t, Chopper& r, int first) {
         evaluateRow(t, i, expr.c_str());
     t->textRow = 0;
     // Rows collected for sorting are printed by the sort command, not here.
-    if (sortActive) return 0;
-    return printWithNameFont(t) == -1 ? -1 : 0;
+    if (sortActive) return collectSortRow(t);
+    return (nameFont ? printWithNameFont(t) : t->printRow()) == -1 ? -1 : 0;
 }
 
 }  // namespace
+
+short rereadDataRow(TableLine* t, Chopper& r) {
+    rowStart = r.position();
+    int c;
+    do c = r.getChar();
+    while (c == ' ');
+    if (!(std::isalpha(c) || std::isdigit(c) || c == '-' || c == '(' || c == '@')) return 0;
+    return dataRow(t, r, c, false);
+}
 
 short evaluateRow(TableLine* t, int alt, const char* expression) {
     std::vector<float>& values = t->altValues[alt];
@@ -266,7 +276,8 @@ short processStub(FILE** stub, TableLine* t) {
         }
         if (s == -1) return -1;
     }
-    std::fclose(*stub);
+    // Typed stub lines end with the console's input, which stays open.
+    if (*stub != stdin) std::fclose(*stub);
     *stub = nullptr;
     return 101;
 }

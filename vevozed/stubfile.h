@@ -10,6 +10,7 @@
 namespace vz {
 
 struct TableLine;
+class Chopper;
 
 // 101 at the end of the file (closed, *stub set to null); -1 when a row or a
 // dates row could not be printed or a command stopped the run (the file is
@@ -20,5 +21,10 @@ short processStub(FILE** stub, TableLine* table);
 // alternative's row buffer, as a data row does; -1 after the bank message
 // (the row shows zeros there), else 0.
 short evaluateRow(TableLine* table, int alt, const char* expression);
+
+// The data row on the reader's next line, printed without the row-title font
+// (the rows of \printsort, read again at their stored positions); -1 when it
+// could not be printed.
+short rereadDataRow(TableLine* table, Chopper& reader);
 
 }  // namespace vz

@@ -3,13 +3,15 @@
 // tested before title, so "tim" is title; gdata is tested before gzeroes).
 #include <cstring>
 
+#include "vevozed/addfiles.h"
+#include "vevozed/sorttable.h"
 #include "vevozed/stubcmds.h"
 
 namespace vz {
 
 constexpr StubWord kStubWords[kStubWordCount] = {
-    {"add", nullptr, 2, nullptr},
-    {"fadd", nullptr, 3, nullptr},
+    {"add", nullptr, 2, addCmd},
+    {"fadd", nullptr, 3, faddCmd},
     {"aggtype", "at", 0, aggtypeCmd},
     {"announce", "echo", 3, announceCmd},
     {"ar", nullptr, 0, arCmd},
@@ -23,7 +25,7 @@ constexpr StubWord kStubWords[kStubWordCount] = {
     {"debug", nullptr, 0, debugCmd},
     {"decs", nullptr, 0, decsCmd},
     {"div", nullptr, 0, divCmd},
-    {"f", nullptr, 0, nullptr},
+    {"f", nullptr, 0, fCmd},
     {"field", nullptr, 0, fieldCmd},
     {"g", nullptr, 0, gCmd},
     {"growthtype", "gt", 0, growthtypeCmd},
@@ -90,12 +92,12 @@ constexpr StubWord kStubWords[kStubWordCount] = {
     {"subtitle", nullptr, 5, subtitleCmd},
     {"tell", nullptr, 0, tellCmd},
     {"toc", nullptr, 0, tocCmd},
-    {"starttotal", "st", 0, nullptr},
-    {"endtotal", "et", 0, nullptr},
-    {"printtotal", "pt", 0, nullptr},
-    {"startsort", "ss", 0, nullptr},
-    {"endsort", "es", 0, nullptr},
-    {"printsort", "ps", 0, nullptr},
+    {"starttotal", "st", 0, starttotalCmd},
+    {"endtotal", "et", 0, endtotalCmd},
+    {"printtotal", "pt", 0, printtotalCmd},
+    {"startsort", "ss", 0, startsortCmd},
+    {"endsort", "es", 0, endsortCmd},
+    {"printsort", "ps", 0, printsortCmd},
     {"mode", nullptr, 2, modeCmd},
 };
 

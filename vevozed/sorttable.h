@@ -1,0 +1,72 @@
+// The sorted rows of \startsort .. \printsort: each collected data row is
+// kept as the file position of its stub line and its key; printing sorts the
+// keys and reads each line again, so a row costs no more memory than that.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace vz {
+
+class Chopper;
+struct TableLine;
+
+// Sorts index (entries 0 .. n-1 on entry) so that the keys it points at
+// ascend; the keys are not moved. Equal keys come out in no set order.
+void qcksrt(int n, const float* keys, int16_t* index);
+
+class SortTable {
+public:
+    using RowPrinter = std::function<short(FILE* stub, FILE* out)>;
+
+    SortTable() = default;
+    ~SortTable();
+    SortTable(const SortTable&) = delete;
+    SortTable& operator=(const SortTable&) = delete;
+
+    // A maximum not above 0 is refused with its message (-1); else 0.
+    int init(long start, int maxRows);
+    void setEnd(long position) { endPos_ = position; }
+    // The row's index, or -1 with the message when the table is full.
+    int addRow(long position, float key);
+    // Prints n rows ('a' ascending, else descending) through printer, the
+    // stub file positioned at each row's line; n, or 0 when none was kept.
+    int print(int n, char order, const RowPrinter& printer, FILE* stub, FILE* out);
+
+    int count() const { return count_; }
+    int maxRows() const { return maxRows_; }
+    FILE* stubFile() const { return stubFile_; }
+    void setStubFile(FILE* f) { stubFile_ = f; }
+    long startPosition() const { return startPos_; }
+    long endPosition() const { return endPos_; }
+
+private:
+    int16_t count_ = 0;
+    FILE* stubFile_ = nullptr;
+    long startPos_ = 0;
+    long endPos_ = 0;
+    long* positions_ = nullptr;
+    float* keys_ = nullptr;
+    int maxRows_ = 0;
+};
+
+// The sort state of the run: the table and the date of the keys.
+SortTable* currentSortTable();
+const std::string& sortDateText();
+void resetSortState();
+
+// A data row while sorting is active (its values evaluated): its key and
+// rowStart are stored; -1 when the table is full.
+short collectSortRow(TableLine* t);
+
+// Commands of totals and sorted rows.
+short starttotalCmd(TableLine* t, Chopper& r);
+short endtotalCmd(TableLine* t, Chopper& r);
+short printtotalCmd(TableLine* t, Chopper& r);
+short startsortCmd(TableLine* t, Chopper& r);
+short endsortCmd(TableLine* t, Chopper& r);
+short printsortCmd(TableLine* t, Chopper& r);
+
+}  // namespace vz

@@ -1,0 +1,324 @@
+// Add files, \f scratch banks, totals and sorted rows, end to end: banks made
+// by the test, tables.in, a stub and its add files, the vevozed program run as
+// the batch file runs it, and the table file and console compared with what
+// the tables must show.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "series/kbank.h"
+#include "series/missing.h"
+#include "vevozed/sorttable.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+void writeText(const fs::path& p, const std::string& text) {
+    std::ofstream f(p, std::ios::binary);
+    f << text;
+}
+
+void makeBank(const fs::path& dir, const char* root, const char* title, const std::vector<float>& gdp,
+              const std::vector<float>& cons) {
+    std::string path = (dir / root).string();
+    KBank b(path.c_str(), "New", 1990, 20, 1, 1);
+    ASSERT_TRUE(b.isopen());
+    b.settitle(title);
+    std::vector<float> g(MAXOBS + 1, MISSING), c(MAXOBS + 1, MISSING);
+    std::copy(gdp.begin(), gdp.end(), g.begin());
+    std::copy(cons.begin(), cons.end(), c.begin());
+    ASSERT_GE(b.addser("gdp", g.data()), 0);
+    ASSERT_GE(b.addser("cons", c.data()), 0);
+}
+
+struct Outcome {
+    int code = -1;
+    std::string console;  // CR LF as LF
+    std::string table;
+};
+
+struct Folder {
+    fs::path dir;
+    Folder() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vzaddsort-XXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back(0);
+        dir = mkdtemp(buf.data());
+        makeBank(dir, "base", "Base run", {100, 104, 108, 112, 116, 121}, {60, 62, 64, 66, 68, 70});
+        makeBank(dir, "alt", "High growth", {100, 106, 112, 118, 125, 133.1f}, {60, 63, 66, 69, 72, 75});
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void file(const char* name, const std::string& text) const { writeText(dir / name, text); }
+    // Runs vevozed silently on tables.in with the stub text; typed is its standard input.
+    Outcome run(const std::string& stub, const std::string& typed = "") const {
+        writeText(dir / "t.stb", stub);
+        writeText(dir / "tables.in", "2\nw\nbase\nw\nalt\nd\nt.stb\nout.txt\n");
+        writeText(dir / "typed.txt", typed);
+        fs::path out = dir / "console.out";
+        std::string cmd = "cd '" + dir.string() + "' && '" VEVOZED_BINARY "' tables.in -s <typed.txt >'" +
+                          out.string() + "' 2>&1";
+        Outcome r;
+        int st = std::system(cmd.c_str());
+        r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        std::string raw = readAll(out);
+        for (size_t i = 0; i < raw.size(); ++i)
+            if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) r.console.push_back(raw[i]);
+        r.table = readAll(dir / "out.txt");
+        return r;
+    }
+};
+
+std::string b(int n) { return std::string(static_cast<size_t>(n), ' '); }
+
+const std::string kDates = "\\dates 1990 1995 1990-1995\n&\n";
+
+// A row block of the two runs in mode d: the title line with the base values, the difference line.
+std::string block(const std::string& title, const std::string& base, const std::string& diff) {
+    return title + b(32 - static_cast<int>(title.size())) + base + "\n" + b(32) + diff + "\n";
+}
+const std::string kGdp = block("GDP", "  100.0  121.0    3.8", "    0.0   12.1    1.9");
+const std::string kCons = block("Consumption", "   60.0   70.0    3.1", "    0.0    5.0    1.4");
+
+// The table body after the page start: the dates row and what follows.
+std::string body(const Outcome& r) {
+    const std::string head = "\nAlternatives are shown in deviations from base values.\n\n";
+    size_t at = r.table.find(head);
+    return at == std::string::npos ? r.table : r.table.substr(at + head.size());
+}
+const std::string kDatesRow = b(32) + "   1990   1995  90-95\n";
+
+bool has(const Outcome& r, const std::string& text) { return r.console.find(text) != std::string::npos; }
+
+}  // namespace
+
+TEST(VevozedAddFiles, ArgumentsReplacePercentDigits) {
+    Folder f;
+    f.file("sub.stb", "%1;%2 level\n");
+    Outcome r = f.run(kDates + "\\add sub.stb gdp GDP\ncons;Consumption\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_EQ(body(r), kDatesRow + block("GDP level", "  100.0  121.0    3.8", "    0.0   12.1    1.9") + kCons);
+
+    // Without arguments the '%' is an ordinary character (and no data row starts with it).
+    r = f.run(kDates + "\\add sub.stb\ngdp;GDP\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(has(r, "Line beginning % not recognized")) << r.console;
+    EXPECT_EQ(body(r), kDatesRow + kGdp);
+
+    // %2 with one argument ends the program.
+    r = f.run(kDates + "\\add sub.stb gdp\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(has(r, "You called an add file that required argument %2, but you did not \n"
+                       "   provide it!  Hey, be a little more careful with your stub files!\n"
+                       "Quitting Now...\n"))
+        << r.console;
+}
+
+TEST(VevozedAddFiles, TenArgumentsTakenTheEleventhIgnoredAndCallerArgumentsBack) {
+    Folder f;
+    // %9 is the ninth of eleven words; the line after the \add is read whole.
+    f.file("nine.stb", "%9;Ninth\n");
+    f.file("outer.stb", "\\add nine.stb a b c d e f g h gdp j k\n%1;Outer\n");
+    Outcome r = f.run(kDates + "\\add outer.stb cons\ngdp;GDP\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_EQ(body(r), kDatesRow + block("Ninth", "  100.0  121.0    3.8", "    0.0   12.1    1.9") +
+                           block("Outer", "   60.0   70.0    3.1", "    0.0    5.0    1.4") + kGdp);
+}
+
+TEST(VevozedAddFiles, RefusedNamesFilesAndOverlongArguments) {
+    Folder f;
+    f.file("sub.stb", "%1;%2\n");
+    std::string longArgs;
+    for (int i = 0; i < 10; ++i) longArgs += " " + std::string(25, static_cast<char>('a' + i));
+    Outcome r = f.run(kDates + "\\add 12\n\\add nosuch.stb\n\\add sub.stb" + longArgs + "\ngdp;GDP\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_TRUE(has(r, "Illegal filename: 12.\n")) << r.console;
+    EXPECT_TRUE(has(r, "Error opening add file nosuch.stb.\n"));
+    EXPECT_TRUE(has(r, "\nError:  add file arguments longer than 200 characters.  Add skipped.\n"));
+    EXPECT_EQ(body(r), kDatesRow + kGdp);
+}
+
+TEST(VevozedAddFiles, AFileAddingItselfStopsAtFiftyLevels) {
+    Folder f;
+    f.file("self.stb", "\\add self.stb\n");
+    Outcome r = f.run(kDates + "\\add self.stb\ngdp;GDP\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_TRUE(has(r, "\nError:  add files nested deeper than 50.  Add skipped.\n"));
+    EXPECT_EQ(body(r), kDatesRow + kGdp);
+}
+
+TEST(VevozedAddFiles, KeyboardReadsStubLinesFromStandardInput) {
+    Folder f;
+    Outcome r = f.run(kDates + "\\add keyboard\ncons;Consumption\n", "gdp;GDP\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_EQ(body(r), kDatesRow + kGdp + kCons);
+}
+
+TEST(VevozedFadd, RunsTheCommandFileOncePerArgumentLine) {
+    Folder f;
+    f.file("cmd.stb", "%1;%2\n");
+    f.file("args.txt", "gdp GDP\n; note\n\n   \ncons Consumption\n");
+    Outcome r = f.run(kDates + "\\fadd cmd.stb args.txt\ngdp;GDP\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_EQ(body(r), kDatesRow + kGdp + kCons + kGdp);
+
+    // An argument line past 599 characters is refused; the others run.
+    f.file("args.txt", "gdp " + std::string(700, 'x') + "\ncons Consumption\n");
+    r = f.run(kDates + "\\fadd cmd.stb args.txt\n");
+    EXPECT_TRUE(has(r, "\nError:  argument line longer than 599 characters in args.txt.  Line skipped.\n"))
+        << r.console;
+    EXPECT_EQ(body(r), kDatesRow + kCons);
+
+    r = f.run(kDates + "\\fadd cmd.stb nosuch.txt\n\\fadd nosuch.stb args.txt\n\\fadd 1 args.txt\n");
+    EXPECT_TRUE(has(r, "Unable to open nosuch.txt.\n")) << r.console;
+    EXPECT_TRUE(has(r, "Unable to open nosuch.stb.\n"));
+    EXPECT_TRUE(has(r, "Bad Filename: 1.\n"));
+}
+
+TEST(VevozedFCommand, StoresTheSeriesInEachScratchBank) {
+    Folder f;
+    Outcome r = f.run(kDates + "\\f g2 = gdp*2\ng2;Double\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_EQ(body(r), kDatesRow + block("Double", "  200.0  242.0    3.8", "    0.0   24.2    1.9")) << r.console;
+    for (const char* name : {"cws0", "cws1"}) {
+        EXPECT_TRUE(fs::exists(f.dir / (std::string(name) + ".bnk"))) << name;
+        EXPECT_TRUE(fs::exists(f.dir / (std::string(name) + ".ind"))) << name;
+    }
+    KBank base((f.dir / "cws0").string().c_str(), "Read", 1965, 200, 1, 1);
+    ASSERT_TRUE(base.isopen());
+    EXPECT_STREQ(base.gettitle(), "Vevozed workspace bank for: base");
+    KBank alt((f.dir / "cws1").string().c_str(), "Read", 1965, 200, 1, 1);
+    EXPECT_STREQ(alt.gettitle(), "Vevozed workspace bank for: alt");
+    std::vector<float> v(MAXOBS + 1);
+    ASSERT_GE(alt.getser("g2", v.data(), MAXOBS), 0);
+    // Twice the alternative's own gdp, 1990 to 1995.
+    auto at = std::find(v.begin(), v.end(), 200.0f);
+    ASSERT_LT(at + 5, v.end());
+    EXPECT_EQ(std::vector<float>(at, at + 6), (std::vector<float>{200, 212, 224, 236, 250, 266.2f}));
+}
+
+TEST(VevozedFCommand, RefusalsStoreNothing) {
+    Folder f;
+    Outcome r = f.run(kDates + "\\f 3 = x\n\\f g x\n\\f h = nosuch*2\n\\f k = " + std::string(600, 'g') +
+                      "\ngdp;GDP\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_TRUE(has(r, "Illegal name 3 in f command!\n")) << r.console;
+    EXPECT_TRUE(has(r, "Need an = sign in f command!\n"));
+    EXPECT_TRUE(has(r, "\nError:  f command longer than 597 characters.  Line skipped.\n"));
+    EXPECT_EQ(body(r), kDatesRow + kGdp);
+    KBank base((f.dir / "cws0").string().c_str(), "Read", 1965, 200, 1, 1);
+    ASSERT_TRUE(base.isopen());
+    std::vector<float> v(MAXOBS + 1);
+    EXPECT_LT(base.getser("h", v.data(), MAXOBS), 0);
+}
+
+TEST(VevozedTotals, SumsPrintedOnceAndTheErrors) {
+    Folder f;
+    Outcome r = f.run("\\dates 1990 1995\n&\n\\starttotal\ngdp;GDP\ncons;Consumption\n\\endtotal\n"
+                      "\\printtotal Total\n\\printtotal\n\\endtotal\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_EQ(body(r), b(32) + "   1990   1995\n" + block("GDP", "  100.0  121.0", "    0.0   12.1") +
+                           block("Consumption", "   60.0   70.0", "    0.0    5.0") +
+                           block("Total", "  160.0  191.0", "    0.0   17.1"));
+    EXPECT_TRUE(has(r, "\nError on \\pt command: No \\et or \\st command given!\n")) << r.console;
+    EXPECT_TRUE(has(r, " Error on \\et command: No \\st command given!\n"));
+}
+
+namespace {
+// Five rows whose base 1995 values are 5, 1, 3, 4, 2 (gdp is 121 in 1995).
+const std::string kFive = "gdp*5/121;R5\ngdp/121;R1\ngdp*3/121;R3\ngdp*4/121;R4\ngdp*2/121;R2\n";
+}  // namespace
+
+TEST(VevozedSort, PrintsTheCollectedRowsInKeyOrder) {
+    Folder f;
+    // The alternative's gdp is 133.1 in 1995: its rows differ by a tenth of their key.
+    Outcome r = f.run("\\dates 1995\n&\n\\startsort 1995\n" + kFive + "\\endsort\n\\printsort a 3\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    std::string expect = b(32) + "   1995\n" + block("R1", "    1.0", "    0.1") + block("R2", "    2.0", "    0.2") +
+                         block("R3", "    3.0", "    0.3");
+    EXPECT_EQ(body(r).substr(0, expect.size()), expect);
+    EXPECT_EQ(body(r), expect);
+
+    // Without an order word all rows, descending; the stub goes on after the command.
+    r = f.run("\\dates 1995\n&\n\\startsort 1995\n" + kFive + "\\endsort\n\\printsort 3\ncons;Consumption\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    expect = b(32) + "   1995\n" + block("R5", "    5.0", "    0.5") + block("R4", "    4.0", "    0.4") +
+             block("R3", "    3.0", "    0.3") + block("R2", "    2.0", "    0.2") + block("R1", "    1.0", "    0.1") +
+             block("Consumption", "   70.0", "    5.0");
+    EXPECT_EQ(body(r), expect);
+}
+
+TEST(VevozedSort, FullTableAndPrintWithoutSortEndTheStub) {
+    Folder f;
+    Outcome r = f.run("\\dates 1995\n&\n\\startsort 1995 3\n" + kFive + "\\endsort\n\\printsort\ncons;C\n");
+    EXPECT_TRUE(has(r, "\nError:  too many lines in the sort table.  Have 3, but maximum is 3.\n")) << r.console;
+    EXPECT_EQ(r.table.find("C  "), std::string::npos);
+
+    r = f.run("\\dates 1995\n&\n\\printsort\ncons;Consumption\n");
+    EXPECT_TRUE(has(r, "\nError:  need to provide series to sort before printing.\n")) << r.console;
+    EXPECT_EQ(r.table.find("Consumption"), std::string::npos);
+
+    r = f.run("\\dates 1995\n&\n\\endsort\n\\startsort 19x5\n\\startsort 1995 0\ncons;Consumption\n");
+    EXPECT_TRUE(has(r, "You cannot give the endsort command before the startsort command.\n")) << r.console;
+    EXPECT_TRUE(has(r, "Check startsort (ss) command\n Format is \\startsort <datestring> [<alloc>]\n"));
+    EXPECT_TRUE(has(r, "Error:  in startsort command, illegal maximum number of rows (0).\n"));
+    // No sort started: the row is printed.
+    EXPECT_NE(r.table.find("Consumption"), std::string::npos);
+}
+
+// qcksrt over tables of keys: the index it leaves must order the keys, every
+// row once, through the straight-insertion and the partitioning paths alike.
+TEST(VevozedSort, QcksrtOrdersTheIndex) {
+    std::vector<std::vector<float>> cases = {
+        {5, 1, 3},
+        {5, 1, 3, 4, 2},
+        {7, 6, 5, 4, 3, 2, 1},
+        {3, 3, 3, 1, 1, 2, 2, 9, 0, -4, 8, 8, 8, 8, 1},
+    };
+    std::vector<float> big;
+    unsigned s = 12345;
+    for (int i = 0; i < 5000; ++i) {
+        s = s * 1103515245u + 12345u;
+        big.push_back(static_cast<float>((s >> 8) % 1000));
+    }
+    cases.push_back(big);
+    std::vector<float> ascending(300);
+    for (size_t i = 0; i < ascending.size(); ++i) ascending[i] = static_cast<float>(i);
+    cases.push_back(ascending);
+    for (const auto& keys : cases) {
+        int n = static_cast<int>(keys.size());
+        std::vector<int16_t> index(keys.size());
+        for (int i = 0; i < n; ++i) index[static_cast<size_t>(i)] = static_cast<int16_t>(i);
+        vz::qcksrt(n, keys.data(), index.data());
+        std::vector<int> seen(keys.size(), 0);
+        for (int i = 0; i < n; ++i) ++seen[static_cast<size_t>(index[static_cast<size_t>(i)])];
+        for (int c : seen) EXPECT_EQ(c, 1) << "n=" << n;
+        for (int i = 1; i < n; ++i)
+            EXPECT_LE(keys[static_cast<size_t>(index[static_cast<size_t>(i - 1)])],
+                      keys[static_cast<size_t>(index[static_cast<size_t>(i)])])
+                << "n=" << n << " at " << i;
+    }
+    std::vector<float> three = {5, 1, 3};
+    std::vector<int16_t> idx = {0, 1, 2};
+    vz::qcksrt(3, three.data(), idx.data());
+    EXPECT_EQ(idx, (std::vector<int16_t>{1, 2, 0}));
+}
