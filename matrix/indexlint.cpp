@@ -250,14 +250,19 @@ int items(VamFile* vam, CmdSource* src, bool isindex, const Guide* g, float base
             continue;
         }
         if (ispunc(k, tok, ':')) {
-            const int k2 = gettoken(tok, fp, 0, 78);
+            // A ':' that ends the line names the dynamic group; it is seen
+            // in the line itself, so that no token of the next line is read.
+            const char* q = linep;
+            while (q && (*q == ' ' || *q == '\t' || *q == '\r')) ++q;
+            const bool lineend = !q || *q == '\n' || *q == 0;
+            const int k2 = lineend ? TK_EOL : gettoken(tok, fp, 0, 78);
             std::vector<int> members;
             bool found = false;
             std::string gname;
             if (k2 == TK_EOL || k2 == TK_EOF) {
                 found = groupmembers && groupmembers(nullptr, members);
                 gname = "(dynamic)";
-                ungettoken();
+                if (!lineend) ungettoken();
             } else if (k2 == TK_NUMBER || (isindex && k2 == TK_WORD)) {
                 gname = tok;
                 found = groupmembers && groupmembers(tok, members);
