@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "platform/console.h"
 
@@ -31,7 +32,11 @@ TitleFile::~TitleFile() {
 }
 
 int TitleFile::readNames() {
-    stream = std::fopen(path.c_str(), "r");
+    // Only a plain file is read: a device or a pipe named as a titles file
+    // may never end, and the names are found again later by seeking.
+    struct stat st {};
+    const bool plain = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    stream = plain ? std::fopen(path.c_str(), "r") : nullptr;
     if (!stream) {
         conPrintf("\nCannot open %s.\n", path.c_str());
         return -1;

@@ -507,6 +507,10 @@ TEST(TitleFiles, ALineWithoutAQuoteEndsTheProgram) {
     EXPECT_FALSE(f.isOpen());
     vz::TitleFile none("none.ttl");
     EXPECT_NE(console.find("\nCannot open none.ttl.\n"), std::string::npos);
+    // A device that never ends is not read.
+    vz::TitleFile endless("/dev/zero");
+    EXPECT_FALSE(endless.isOpen());
+    EXPECT_NE(console.find("\nCannot open /dev/zero.\n"), std::string::npos);
     conCapture(nullptr);
 }
 
