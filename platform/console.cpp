@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -127,6 +128,34 @@ int getKey() {
     restoreTerminalNow();
     if (n != 1) return kNoKey;
     return c;
+}
+
+ConRawMode::ConRawMode() {
+    if (!conInteractive()) return;
+    installHandlers();
+    if (tcgetattr(STDIN_FILENO, &savedTio) != 0) return;
+    struct termios raw = savedTio;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
+    raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IXON));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tioChanged = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    active_ = true;
+}
+
+ConRawMode::~ConRawMode() {
+    if (active_) restoreTerminalNow();
+}
+
+int ConRawMode::next(int timeoutMs) {
+    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+    int ready = poll(&p, 1, timeoutMs < 0 ? -1 : timeoutMs);
+    if (ready == 0) return -2;
+    if (ready < 0) return -1;
+    unsigned char c = 0;
+    ssize_t n = read(STDIN_FILENO, &c, 1);
+    return n == 1 ? c : -1;
 }
 
 int waitKey() {

@@ -31,6 +31,25 @@ int getKey();
 // ":\t\t\t\t\tTap any key to continue.", one key, "\n"; returns the key.
 int waitKey();
 
+// Raw keys for a line editor: while an object lives the terminal delivers
+// every byte at once, without echo, Ctrl+C arriving as a byte; the mode is
+// put back by the destructor, at exit and on signals. Nothing changes when
+// standard input is not a terminal.
+class ConRawMode {
+public:
+    ConRawMode();
+    ~ConRawMode();
+    ConRawMode(const ConRawMode&) = delete;
+    ConRawMode& operator=(const ConRawMode&) = delete;
+    bool active() const { return active_; }
+    // The next byte; -1 at the end of input, -2 when none came within
+    // timeoutMs milliseconds (a negative timeout waits).
+    int next(int timeoutMs);
+
+private:
+    bool active_ = false;
+};
+
 // Console set-up and restore (white on blue while the program runs).
 void setupConsole();
 // A fatal message stays on screen: clear only after a normal run.

@@ -8,6 +8,7 @@
 
 #include "platform/console.h"
 #include "vevozed/kmessage.h"
+#include "vevozed/lineeditor.h"
 
 namespace vz {
 
@@ -84,6 +85,20 @@ int Chopper::rawGet() {
 // half a stub command into a table.
 int Chopper::readLine() {
     for (;;) {
+        if (keyboard_ == 'y' && file_ == stdin && conInteractive()) {
+            std::string typed;
+            if (editConsoleLine(typed) < 0) return -1;
+            if (typed.size() > static_cast<size_t>(kChopperLineMax)) {
+                conPrintf("\nError:  line longer than %d characters in typed input.  Line skipped.\n", kChopperLineMax);
+                continue;
+            }
+            std::memcpy(line_, typed.data(), typed.size());
+            std::memcpy(line_ + typed.size(), "\r\n", 3);
+            cursor_ = line_;
+            atLineStart_ = false;
+            lineCut_ = false;
+            return 0;
+        }
         lineStart_ = consumed_;
         lineCut_ = false;
         size_t n = 0;
