@@ -10,7 +10,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -321,4 +325,113 @@ TEST(VevozedSort, QcksrtOrdersTheIndex) {
     std::vector<int16_t> idx = {0, 1, 2};
     vz::qcksrt(3, three.data(), idx.data());
     EXPECT_EQ(idx, (std::vector<int16_t>{1, 2, 0}));
+}
+
+namespace {
+
+// vevozed on a pseudo-terminal: keys are sent once the line editor has put
+// the terminal in raw mode, the output collected until the program ends.
+struct Terminal {
+    int master = -1, slave = -1;
+    pid_t pid = -1;
+    std::string output;
+    explicit Terminal(const Folder& f) {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+        std::string name = ptsname(master);
+        slave = open(name.c_str(), O_RDWR | O_NOCTTY);
+        pid = fork();
+        if (pid == 0) {
+            setsid();
+            int s = open(name.c_str(), O_RDWR);
+            dup2(s, 0);
+            dup2(s, 1);
+            dup2(s, 2);
+            if (chdir(f.dir.c_str()) != 0) _exit(99);
+            execl(VEVOZED_BINARY, "vevozed", "tables.in", "-s", static_cast<char*>(nullptr));
+            _exit(98);
+        }
+    }
+    ~Terminal() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (slave >= 0) close(slave);
+        if (master >= 0) close(master);
+    }
+    void drain(int ms) {
+        pollfd p{master, POLLIN, 0};
+        char buf[4096];
+        while (poll(&p, 1, ms) > 0) {
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            output.append(buf, static_cast<size_t>(n));
+        }
+    }
+    // Waits (up to five seconds) until the editor reads keys in raw mode.
+    bool rawMode() {
+        for (int i = 0; i < 500; ++i) {
+            termios t{};
+            if (tcgetattr(slave, &t) == 0 && !(t.c_lflag & ICANON)) return true;
+            drain(10);
+        }
+        return false;
+    }
+    bool send(const std::string& keys) {
+        if (!rawMode()) return false;
+        bool ok = write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+        drain(50);
+        return ok;
+    }
+    // The exit code, or -1 when the program did not end within five seconds.
+    int finish() {
+        for (int i = 0; i < 500; ++i) {
+            drain(10);
+            int st = 0;
+            if (waitpid(pid, &st, WNOHANG) == pid) {
+                pid = -1;
+                drain(10);
+                return WIFEXITED(st) ? WEXITSTATUS(st) : 1000 + WTERMSIG(st);
+            }
+        }
+        return -1;
+    }
+};
+
+}  // namespace
+
+TEST(VevozedKeyboard, TypedLinesRecallTypovrListAndEndOfInput) {
+    Folder f;
+    f.run(kDates + "\\add keyboard\ncons;Consumption\n");  // writes t.stb and tables.in
+    Terminal term(f);
+    ASSERT_GT(term.pid, 0);
+    ASSERT_TRUE(term.send("gdp;GDP\r"));
+    ASSERT_TRUE(term.send("\x1b[A\r"));
+    ASSERT_TRUE(term.send("\x1b[2~"));
+    EXPECT_NE(term.output.find("\x1b[1;73H\x1b[7mTypovr"), std::string::npos);
+    ASSERT_TRUE(term.send("\x1b[2~?"));
+    // The terminal turns each line feed into CR LF on its way out.
+    EXPECT_NE(term.output.find("\r\r\n     gdp;GDP\r\r\n:"), std::string::npos) << term.output;
+    ASSERT_TRUE(term.send("\x04"));
+    EXPECT_EQ(term.finish(), 0);
+    Outcome r;
+    r.table = readAll(f.dir / "out.txt");
+    EXPECT_EQ(body(r), kDatesRow + kGdp + kGdp + kCons);
+}
+
+TEST(VevozedKeyboard, CtrlCEndsWith130AndPutsTheTerminalBack) {
+    Folder f;
+    f.run(kDates + "\\add keyboard\n");
+    Terminal term(f);
+    ASSERT_GT(term.pid, 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(term.slave, &before), 0);
+    ASSERT_TRUE(term.send("gdp\x03"));
+    EXPECT_EQ(term.finish(), 130);
+    termios after{};
+    ASSERT_EQ(tcgetattr(term.slave, &after), 0);
+    EXPECT_TRUE(after.c_lflag & ICANON);
+    EXPECT_TRUE(after.c_lflag & ECHO);
+    EXPECT_TRUE(after.c_lflag & ISIG);
 }
