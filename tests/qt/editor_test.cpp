@@ -727,6 +727,13 @@ private slots:
         QVERIFY(table().slot(1));   // the second refused
         QVERIFY(w->isVisible());
         QVERIFY(!QFileInfo::exists(QString::fromStdString(w->userDir) + QStringLiteral("/KREG.INI")));
+        // quit asks the same editor and goes on as well.
+        saveAnswers = {TSaveQuFm::Cancel};
+        type(QStringLiteral("quit"));
+        QCOMPARE(modals.size(), 2);
+        QVERIFY(table().slot(1));
+        QVERIFY(w->isVisible());
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(w->userDir) + QStringLiteral("/KREG.INI")));
         // The main window's own close is refused the same way.
         saveAnswers = {TSaveQuFm::Cancel};
         QVERIFY(!w->close());
