@@ -14,6 +14,7 @@
 #include "matrix/vamcmds.h"
 #include "matrix/vamfile.h"
 #include "matrix/vampunch.h"
+#include "matrix/vccmd.h"
 #include "series/workspace.h"
 
 namespace {
@@ -26,7 +27,7 @@ struct VamRoute {
 CmdStatus storeroute(VamFile* vam, CmdSource*, int) { return static_cast<int16_t>(vam->store()); }
 
 const VamRoute routes[] = {
-    {"vf", vfcmd, 0},         {"vdata", vdatacmd, 0},       {"vc", nullptr, 0},
+    {"vf", vfcmd, 0},         {"vdata", vdatacmd, 0},       {"vc", vccmd, 0},
     {"mc", nullptr, 0},         {"vupdate", vupdatecmd, 0},     {"vmatdata", vmatdatacmd, 0},
     {"matin", matincmd, 0},      {"matin5", matin5cmd, 0},      {"coef", coefcmd, 0},
     {"store", storeroute, 0},   {"flow", flowcmd, 0},        {"gidmake", gidmakecmd, 0},
