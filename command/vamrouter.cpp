@@ -9,6 +9,7 @@
 #include "balancing/scalecmds.h"
 #include "command/options.h"
 #include "command/output.h"
+#include "matrix/diagmove.h"
 #include "matrix/elemcmds.h"
 #include "matrix/matcmds.h"
 #include "matrix/vamcmds.h"
@@ -34,10 +35,10 @@ const VamRoute routes[] = {
     {"linv", linvcmd, 0},       {"madd", maddcmd, 0},        {"minv", minvcmd, 0},
     {"mmult", mmultcmd, 0},      {"mtrans", mtranscmd, 0},      {"fvread", fvreadcmd, 0},
     {"pmatin", pmatincmd, 0},     {"pmatin1", pmatin1cmd, 0},     {"pmpunch", pmpunchcmd, 0},
-    {"scale", scalecmd, 0},       {"move", nullptr, 0},        {"ras", rascmd, 0},
+    {"scale", scalecmd, 0},       {"move", movecmd, 0},        {"ras", rascmd, 0},
     {"gvras", nullptr, 0},      {"IO2expIO", IO2expIOcmd, 0},    {"expIO2IO", expIO2IOcmd, 0},
-    {"rdras", rascmd, 1},      {"psras", rascmd, 2},       {"rowscale", nullptr, 0},
-    {"index", indexcmd, 0},      {"diaginsert", nullptr, 0},  {"diagextract", nullptr, 0},
+    {"rdras", rascmd, 1},      {"psras", rascmd, 2},       {"rowscale", rowscalecmd, 0},
+    {"index", indexcmd, 0},      {"diaginsert", insertcmd, 0},  {"diagextract", extractcmd, 0},
     {"load", loadcmdroute, 0},       {"Lintcmd", lintcmd, 0},     {"pmfile", pmfilecmd, 0},
     {"setveclag", setveclagcmd, 0},  {"vtitle", vtitlecmd, 0},      {"vmake", nullptr, 0},
     {"vplus", nullptr, 1},      {"vminus", nullptr, 2},      {"commands", commandscmd, 0},
