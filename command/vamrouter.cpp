@@ -12,6 +12,7 @@
 #include "matrix/diagmove.h"
 #include "matrix/elemcmds.h"
 #include "matrix/matcmds.h"
+#include "matrix/mccmd.h"
 #include "matrix/vamcmds.h"
 #include "matrix/vamfile.h"
 #include "matrix/vampunch.h"
@@ -29,7 +30,7 @@ CmdStatus storeroute(VamFile* vam, CmdSource*, int) { return static_cast<int16_t
 
 const VamRoute routes[] = {
     {"vf", vfcmd, 0},         {"vdata", vdatacmd, 0},       {"vc", vccmd, 0},
-    {"mc", nullptr, 0},         {"vupdate", vupdatecmd, 0},     {"vmatdata", vmatdatacmd, 0},
+    {"mc", mccmd, 0},         {"vupdate", vupdatecmd, 0},     {"vmatdata", vmatdatacmd, 0},
     {"matin", matincmd, 0},      {"matin5", matin5cmd, 0},      {"coef", coefcmd, 0},
     {"store", storeroute, 0},   {"flow", flowcmd, 0},        {"gidmake", gidmakecmd, 0},
     {"linv", linvcmd, 0},       {"madd", maddcmd, 0},        {"minv", minvcmd, 0},
