@@ -3,8 +3,10 @@
 // against a small annual bank, the table going to /dev/null. Every line kind,
 // setting, dates list and row layout is reachable; dates asked for by a '&'
 // row find no answers.
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,10 +38,28 @@ KBank* bank() {
     return b;
 }
 
+// \add, \fadd and \f open files named by the stub (the console among them)
+// and write scratch banks in the working folder; the argument-file target
+// covers them. A backslash, blanks or a quote, then a word that passes add, fadd or
+// f, is taken for one of them.
+bool namesFiles(const uint8_t* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] != '\\') continue;
+        size_t j = i + 1;
+        while (j < size && (data[j] == ' ' || data[j] == '\t' || data[j] == '"')) ++j;
+        std::string word;
+        for (; j < size && (std::isalnum(data[j]) || std::strchr("._$\\:&!", data[j])) && data[j]; ++j)
+            word.push_back(static_cast<char>(std::tolower(data[j])));
+        if (word.rfind("ad", 0) == 0 || word.rfind("fad", 0) == 0 || word == "f") return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 8192) return 0;
+    if (namesFiles(data, size)) return 0;
     KBank* b = bank();
     static std::string console;
     console.clear();
