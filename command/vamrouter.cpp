@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "balancing/gvras.h"
 #include "balancing/ras.h"
 #include "balancing/scalecmds.h"
 #include "command/options.h"
@@ -37,7 +38,7 @@ const VamRoute routes[] = {
     {"mmult", mmultcmd, 0},      {"mtrans", mtranscmd, 0},      {"fvread", fvreadcmd, 0},
     {"pmatin", pmatincmd, 0},     {"pmatin1", pmatin1cmd, 0},     {"pmpunch", pmpunchcmd, 0},
     {"scale", scalecmd, 0},       {"move", movecmd, 0},        {"ras", rascmd, 0},
-    {"gvras", nullptr, 0},      {"IO2expIO", IO2expIOcmd, 0},    {"expIO2IO", expIO2IOcmd, 0},
+    {"gvras", gvrascmd, 0},      {"IO2expIO", IO2expIOcmd, 0},    {"expIO2IO", expIO2IOcmd, 0},
     {"rdras", rascmd, 1},      {"psras", rascmd, 2},       {"rowscale", rowscalecmd, 0},
     {"index", indexcmd, 0},      {"diaginsert", insertcmd, 0},  {"diagextract", extractcmd, 0},
     {"load", loadcmdroute, 0},       {"Lintcmd", lintcmd, 0},     {"pmfile", pmfilecmd, 0},
