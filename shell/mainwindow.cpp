@@ -34,6 +34,7 @@
 #include "series/workspace.h"
 #include "shell/dialogs.h"
 #include "shell/editors.h"
+#include "shell/graphmenu.h"
 #include "shell/modelmenu.h"
 #include "shell/qthost.h"
 
@@ -174,6 +175,8 @@ TMain::TMain() {
 
     workArea = [] { return QGuiApplication::primaryScreen()->availableGeometry(); };
     screenSize = [] { return QGuiApplication::primaryScreen()->size(); };
+    graphMenu_ = new GraphMenu(*this);
+    host_->setGraphs(graphMenu_);
     // The first size, from the screen width, until the settings are read.
     Rect r = mainSizeFromScreen(screenSize().width());
     resize(r.width, r.height);

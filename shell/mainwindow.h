@@ -24,6 +24,7 @@ class QWidget;
 class QtHost;
 class ModelMenu;
 class EditorTable;
+class GraphMenu;
 
 class TMain : public QMainWindow {
 public:
@@ -66,6 +67,8 @@ public:
     ModelMenu* modelMenu() const { return modelMenu_; }
     // The editor windows, the file history and the Window menu.
     EditorTable* editors() const { return editors_; }
+    // The graph windows, the pause dialog and the Graph menu's handlers.
+    GraphMenu* graphMenu() const { return graphMenu_; }
     // Runs a command text built by a form as the box runs a line (neither
     // echoed nor cached); false when refused because a command runs.
     bool runCommandText(const std::string& line) { return runLine(line, false); }
@@ -114,6 +117,7 @@ private:
     QMenu* popupMenu1_ = nullptr;
     ModelMenu* modelMenu_ = nullptr;
     EditorTable* editors_ = nullptr;
+    GraphMenu* graphMenu_ = nullptr;
     Settings settings_;
     std::vector<std::string> history_;
     ShellShutdown shutdown_;

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "shell/dialogs.h"
+#include "shell/graphmenu.h"
 
 namespace {
 constexpr qsizetype kBatchLines = 2000;
@@ -95,4 +96,17 @@ void QtHost::focusResults() {}
 void QtHost::repaintResults() {
     flush();
     if (pane_) pane_->repaint();
+}
+
+void QtHost::showGraph(const std::string& caption) {
+    flush();
+    if (graphs_) graphs_->showGraph(caption);
+}
+
+int QtHost::pauseOnGraph() { return graphs_ ? graphs_->pauseOnGraph() : 1; }
+
+int QtHost::graphWindowColor() { return graphs_ ? graphs_->graphWindowColor() : 0xFFFFFF; }
+
+void QtHost::setZipCheck(bool on) {
+    if (graphs_) graphs_->setZipCheck(on);
 }

@@ -14,6 +14,7 @@
 
 class QPlainTextEdit;
 class QWidget;
+class GraphMenu;
 
 class QtHost : public QObject, public Host {
 public:
@@ -30,6 +31,12 @@ public:
     void focusCommandBox() override;
     void focusResults() override;
     void repaintResults() override;
+    // The graph calls go to the window's graph windows once it has them.
+    void showGraph(const std::string& caption) override;
+    int pauseOnGraph() override;
+    int graphWindowColor() override;
+    void setZipCheck(bool on) override;
+    void setGraphs(GraphMenu* g) { graphs_ = g; }
 
     // Moves the lines printed so far into the pane.
     void flush();
@@ -48,6 +55,7 @@ private:
     QPlainTextEdit* pane_;
     QWidget* box_;
     QWidget* window_;
+    GraphMenu* graphs_ = nullptr;
     QStringList pending_;
     bool flushQueued_ = false;
     bool escape_ = false;
