@@ -304,7 +304,11 @@ struct VcEval {
             for (int p = 0; p < nper; ++p) {
                 const KDate d = first + p;
                 if (addprintflag == 1) rprintf("Year  %4d\n", static_cast<int>(d.tofloat()));
-                if (pm.read(path.c_str(), d.tofloat()) != 0) return false;
+                if (pm.read(path.c_str(), d.tofloat()) != 0) {
+                    rprintf("Error:  in vc command, could not read packed matrix %s for %d.\n", mat.name.c_str(),
+                            static_cast<int>(d.tofloat()));
+                    return false;
+                }
                 const float* x = &v[at(p, 0, size)];
                 float* t = &T[at(p, 0, width)];
                 for (int i = 1; i <= mat.rows; ++i) {

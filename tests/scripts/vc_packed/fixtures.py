@@ -11,7 +11,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from vamfixtures import vam, pmfile  # noqa: E402
 
 if __name__ == '__main__':
-    vam('hist.vam', 2000, 2002, [('pm', 3, 3, 0, 'p'), ('pn', 3, 3, 0, 'p'), ('z', 3, 1, 0, 'v'), ('x', 3, 1, 0, 'v')],
-        3, lambda t, j: float(j + 1) if j < 3 else 7.0, ['pm.pmx', 'none.pmx'])
+    vam('hist.vam', 2000, 2002, [('pm', 3, 3, 0, 'p'), ('pn', 3, 3, 0, 'p'), ('pt', 3, 3, 0, 'p'), ('z', 3, 1, 0, 'v'), ('x', 3, 1, 0, 'v')],
+        3, lambda t, j: float(j + 1) if j < 3 else 7.0, ['pm.pmx', 'none.pmx', 'short.pmx'])
     pmfile('pm.pmx', 'pm', 3, 3, [(1, 1), (1, 3), (3, 2)], 2000, 2002,
            lambda t, k: [5.0, 2.0, 4.0][k] * (t + 1))
+    data = open('pm.pmx', 'rb').read()
+    pt = bytearray(data[:-8])
+    pt[0:2] = b'pt'
+    open('short.pmx', 'wb').write(bytes(pt))
