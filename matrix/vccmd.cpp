@@ -262,13 +262,17 @@ struct VcEval {
             const float* x = &v[at(p, 0, size)];
             std::fill(acc.begin(), acc.end(), 0.0);
             std::fill(miss.begin(), miss.end(), 0);
+            // A missing vector element makes every row's product missing.
+            bool xbad = false;
+            if (op == '*')
+                for (int j = 0; j < c; ++j) xbad |= ismissing(x[j]);
             for (int i = 0; i < r; ++i) {
                 const float* row = &M[at(i, 0, c)];
                 if (op == '*') {
                     double s = 0;
-                    bool bad = false;
+                    bool bad = xbad;
                     for (int j = 0; j < c; ++j) {
-                        if (ismissing(row[j]) || ismissing(x[j])) bad = true;
+                        bad |= ismissing(row[j]);
                         s += static_cast<double>(row[j]) * static_cast<double>(x[j]);
                     }
                     acc[static_cast<size_t>(i)] = s;
