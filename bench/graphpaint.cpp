@@ -1,11 +1,8 @@
 // Repainting a graph window: the graph of 7 series of 1,999 observations with
-// the start-up marks, replayed stretched into an offscreen image of 1280 x
-// 1024 as the window's paint does when the picture or the size is new, and
-// the copy of that image the window paints on every later repaint. One frame
-// at 60 Hz is 16.7 ms. Prints milliseconds, the best and the median of several.
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
+// the start-up marks, painted stretched onto an offscreen window image of
+// 1280 x 1024 as the window's paint does: replayed when the picture or the
+// size is new, the kept image copied on every later repaint. One frame at
+// 60 Hz is 16.7 ms. Prints milliseconds, the best and the median of several.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +11,7 @@
 
 #include "graphs/graphstate.h"
 #include "graphs/kgraph.h"
+#include "graphs/qt/picturecache.h"
 #include "graphs/qt/qtgraph.h"
 #include "graphs/textmeasure.h"
 #include "series/workspace.h"
@@ -30,46 +28,43 @@ int main() {
     initgraphstate();
     const KDate first(1960, 1, 0, 1);
     std::vector<float> v(1999);
-    KGraph g;
-    g.setoptions("Seven series", "", "", 'y', 'i', 'y', 0, 0, nullptr, nullptr);
-    for (int k = 0; k < 7; ++k) {
-        for (int i = 0; i < 1999; ++i) v[static_cast<size_t>(i)] = static_cast<float>((i * (k + 3)) % 97 + 10 * k);
-        g.addseries("s" + std::to_string(k), first, v.data(), 1999);
-    }
-    g.setobsrange(0, 0, 1998);
-    PictureCanvas cv(graphmeasurer());
-    g.draw(GRAPHFORM_COLOR, cv, 'n', 'n', 'n', 0);
-    auto pic = cv.finish();
-
-    // The window's backing store: a premultiplied 32-bit image.
-    QImage img(1280, 1024, QImage::Format_ARGB32_Premultiplied);
+    PictureCache cache;
     const int runs = 21;
-    std::vector<double> t;
+    std::vector<double> fresh, kept;
     for (int r = 0; r < runs; ++r) {
+        // A new picture each run: the first paint replays it.
+        KGraph g;
+        g.setoptions("Seven series " + std::to_string(r), "", "", 'y', 'i', 'y', 0, 0, nullptr, nullptr);
+        for (int k = 0; k < 7; ++k) {
+            for (int i = 0; i < 1999; ++i)
+                v[static_cast<size_t>(i)] = static_cast<float>((i * (k + 3)) % 97 + 10 * k);
+            g.addseries("s" + std::to_string(k), first, v.data(), 1999);
+        }
+        g.setobsrange(0, 0, 1998);
+        PictureCanvas cv(graphmeasurer());
+        g.draw(GRAPHFORM_COLOR, cv, 'n', 'n', 'n', 0);
+        auto pic = cv.finish();
         auto t0 = Clock::now();
-        img.fill(Qt::white);
-        QPainter p(&img);
-        replay(*pic, p, QRectF(0, 0, 1280, 1024));
-        p.end();
+        paintoffscreen(cache, *pic, 1280, 1024);
         auto t1 = Clock::now();
-        t.push_back(ms(t0, t1));
+        if (!cache.replayed()) {
+            std::printf("not replayed (%zu primitives)\n", pic->size());
+            return 1;
+        }
+        paintoffscreen(cache, *pic, 1280, 1024);
+        auto t2 = Clock::now();
+        if (cache.replayed()) {
+            std::printf("replayed twice\n");
+            return 1;
+        }
+        fresh.push_back(ms(t0, t1));
+        kept.push_back(ms(t1, t2));
+        if (r == runs - 1) std::printf("primitives %zu, window 1280 x 1024 (%d runs)\n", pic->size(), runs);
     }
-    std::vector<double> c;
-    QImage window(1280, 1024, QImage::Format_ARGB32_Premultiplied);
-    for (int r = 0; r < runs; ++r) {
-        auto t0 = Clock::now();
-        QPainter p(&window);
-        p.drawImage(0, 0, img);
-        p.end();
-        auto t1 = Clock::now();
-        c.push_back(ms(t0, t1));
-    }
-    std::sort(t.begin(), t.end());
-    std::sort(c.begin(), c.end());
-    std::printf("primitives %zu, image 1280 x 1024 (%d repaints)\n", pic->size(), runs);
-    std::printf("replay (new graph or size)  best %8.2f ms, median %8.2f ms\n", t.front(), t[t.size() / 2]);
-    std::printf("repaint of the kept image   best %8.2f ms, median %8.2f ms\n", c.front(), c[c.size() / 2]);
+    std::sort(fresh.begin(), fresh.end());
+    std::sort(kept.begin(), kept.end());
+    std::printf("new graph or size (replay)  best %8.2f ms, median %8.2f ms\n", fresh.front(), fresh[runs / 2]);
+    std::printf("repaint (kept image)        best %8.2f ms, median %8.2f ms\n", kept.front(), kept[runs / 2]);
     std::printf("one frame                        %8.2f ms\n", 1000.0 / 60.0);
-    // Keeps the copies from being optimised away.
-    return window.pixel(640, 512) == 0x12345678u ? 1 : 0;
+    return 0;
 }

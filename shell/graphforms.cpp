@@ -39,30 +39,11 @@ PictureWindow::PictureWindow(std::unique_ptr<Picture>& slot, const QString& capt
 }
 
 void PictureWindow::paintEvent(QPaintEvent*) {
-    const Picture* pic = slot_.get();
-    if (!pic) {
-        cache_ = QPixmap();
-        cachedPic_ = nullptr;
-        return;
-    }
-    const qreal dpr = devicePixelRatioF();
-    const QSize px = (QSizeF(size()) * dpr).toSize();
-    // A new graph may reuse the old one's address; its primitives' storage
-    // and count are checked too.
-    if (cache_.size() != px || pic != cachedPic_ || pic->prims().data() != cachedPrims_ ||
-        pic->size() != cachedCount_) {
-        cache_ = QPixmap(px);
-        cache_.setDevicePixelRatio(dpr);
-        cache_.fill(palette().color(QPalette::Window));
-        QPainter cp(&cache_);
-        replay(*pic, cp, QRectF(rect()));
-        cp.end();
-        cachedPic_ = pic;
-        cachedPrims_ = pic->prims().data();
-        cachedCount_ = pic->size();
-    }
+    if (!slot_) return;
     QPainter painter(this);
-    painter.drawPixmap(0, 0, cache_);
+    const QColor c = palette().color(QPalette::Window);
+    cache_.paint(painter, slot_.get(), width(), height(), devicePixelRatioF(),
+                 c.red() + 256 * c.green() + 65536 * c.blue());
 }
 
 // The whole picture scales with the window, so a resize invalidates all of it.

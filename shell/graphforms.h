@@ -6,12 +6,12 @@
 #pragma once
 
 #include <QDialog>
-#include <QPixmap>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 #include "graphs/picture.h"
+#include "graphs/qt/picturecache.h"
 
 class QLineEdit;
 class QPushButton;
@@ -28,12 +28,7 @@ protected:
 
 private:
     std::unique_ptr<Picture>& slot_;
-    // The picture as last painted at this size: a repaint of an unchanged
-    // window is a copy rather than a replay of every primitive.
-    QPixmap cache_;
-    const Picture* cachedPic_ = nullptr;
-    const void* cachedPrims_ = nullptr;
-    size_t cachedCount_ = 0;
+    PictureCache cache_;
 };
 
 // "Kuvo Graph": the current graph. The count of showings enables the Graph

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -23,6 +24,7 @@
 #include "answers.h"
 #include "command/cmdcache.h"
 #include "graphs/graphstate.h"
+#include "graphs/qt/picturecache.h"
 #include "regression/regress.h"
 #include "shell/graphforms.h"
 #include "shell/graphmenu.h"
@@ -285,6 +287,29 @@ private slots:
         // No current graph: only the white background.
         curgraph.reset();
         QCOMPARE(inkExtent(g.grab().toImage()), QPoint(-1, -1));
+    }
+
+    void keptImageFollowsThePictureNotItsAddress() {
+        start();
+        type(QStringLiteral("graph gdp"));
+        Picture pic = *curgraph;  // one place in memory for two different graphs
+        type(QStringLiteral("graph pop"));
+        const Picture other = *curgraph;
+        QImage img(300, 200, QImage::Format_ARGB32_Premultiplied);
+        PictureCache cache;
+        auto paint = [&](const Picture* p, int w) {
+            QPainter painter(&img);
+            cache.paint(painter, p, w, 200, 1.0, 0xFFFFFF);
+            return cache.replayed();
+        };
+        QVERIFY(paint(&pic, 300));
+        QVERIFY(!paint(&pic, 300));  // unchanged: the kept image
+        QVERIFY(paint(&pic, 250));   // new size
+        pic = other;                 // same address, other graph
+        QVERIFY(paint(&pic, 250));
+        QVERIFY(!paint(&pic, 250));
+        QVERIFY(!paint(nullptr, 250));
+        QVERIFY(paint(&pic, 250));   // after nothing was shown
     }
 
     void pauseDialogButtons_data() {
