@@ -37,6 +37,8 @@
 #include "shell/edittext.h"
 #include "shell/filehistory.h"
 #include "shell/mainwindow.h"
+#include "shell/modelmenu.h"
+#include "shell/tablesform.h"
 #include "shell/qthost.h"
 #include "command/cmdtable.h"
 
@@ -696,6 +698,16 @@ private slots:
         QVERIFY(!m->actions()[0]->isEnabled());
         QCOMPARE(m->actions().size(), 3 + 17);
         table().registerToolWindow(QStringLiteral("K Graph"), nullptr);
+        // The model-tool forms are listed while they show.
+        QWidget* tables = static_cast<QWidget*>(w->modelMenu()->tablesFm());
+        tables->show();
+        QMetaObject::invokeMethod(m, "aboutToShow");
+        QVERIFY(table().toolItem(QStringLiteral("Tables"))->isVisible());
+        QVERIFY(!table().toolItem(QStringLiteral("Vanteq"))->isVisible());
+        table().toolItem(QStringLiteral("Tables"))->trigger();
+        QVERIFY(tables->isVisible());
+        m->actions()[1]->trigger();  // Close All Other
+        QVERIFY(!tables->isVisible());
     }
 
     void editMasterFileStaysOutOfTheTable() {
