@@ -17,6 +17,7 @@ CmdSource boxsource;
 LoopAction loopaction = LoopAction::None;
 int stepmode = 0;
 std::function<int(const char* word)> stepdialog;
+std::function<bool()> quitrefused;
 
 namespace {
 std::vector<std::function<void()>>& shutdownhooks() {
@@ -174,6 +175,10 @@ CmdStatus cmdloop(CmdSource* src) {
             }
         }
         if (endflag == 2) {
+            if (quitrefused && quitrefused()) {
+                closesource(src);
+                return CMD_ESC;
+            }
             closeProgram();
             return CMD_QUIT;
         }

@@ -31,6 +31,10 @@ extern std::function<int(const char* word)> stepdialog;
 
 // Shutdown routine of quit/exit: runs the registered hooks (banks, files).
 int closeProgram();
+// Asked by quit before anything is released: a window holding unsaved work
+// answers true to keep the program running, and quit then ends its script as
+// a cancelled command (27) with the banks still assigned. Unset headless.
+extern std::function<bool()> quitrefused;
 void addshutdownhook(std::function<void()> hook);
 
 // Text of the working folder line printed by pwd, cd and wsreset.

@@ -5,12 +5,34 @@
 #include "command/output.h"
 #include "series/savefiles.h"
 
-void ShellShutdown::addRefusal(std::function<bool()> refuses) { refusals_.push_back(std::move(refuses)); }
+namespace {
+// The shutdown whose refusals quit asks (the window's one).
+ShellShutdown* quitowner = nullptr;
+}  // namespace
+
+ShellShutdown::~ShellShutdown() {
+    if (quitowner == this) {
+        quitowner = nullptr;
+        quitrefused = nullptr;
+    }
+}
+
+void ShellShutdown::addRefusal(std::function<bool()> refuses) {
+    refusals_.push_back(std::move(refuses));
+    // quit asks before the engine frees its banks, so a refusal leaves them.
+    quitowner = this;
+    quitrefused = [this] { return refused(); };
+}
+
+bool ShellShutdown::refused() {
+    for (auto& r : refusals_)
+        if (r()) return true;
+    return false;
+}
 void ShellShutdown::addRelease(std::function<void()> step) { release_.push_back(std::move(step)); }
 
 int ShellShutdown::closeProgram() {
-    for (auto& r : refusals_)
-        if (r()) return 27;
+    if (refused()) return 27;
     if (closingflag_ == 0 && !mainClosed_ && closeMainWindow) {
         mainClosed_ = true;
         closeMainWindow();

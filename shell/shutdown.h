@@ -13,6 +13,10 @@
 
 class ShellShutdown {
 public:
+    ShellShutdown() = default;
+    ShellShutdown(const ShellShutdown&) = delete;
+    ShellShutdown& operator=(const ShellShutdown&) = delete;
+    ~ShellShutdown();
     // A refusal hook returns true to keep the program running (an editor
     // whose user cancelled the save question).
     void addRefusal(std::function<bool()> refuses);
@@ -26,6 +30,9 @@ public:
     // 0 when everything was released, 27 when a window refused (nothing
     // released then).
     int closeProgram();
+    // true when a window keeps the program open (asked by quit before the
+    // engine releases anything).
+    bool refused();
     // The main window's close: 0 lets it close, 27 refuses.
     int formClose();
     bool closing() const { return closingflag_ != 0; }

@@ -31,6 +31,7 @@
 #include "command/tokens.h"
 #include "regression/regress.h"
 #include "series/savefiles.h"
+#include "series/workspace.h"
 #include "shell/editdialogs.h"
 #include "shell/editform.h"
 #include "shell/editors.h"
@@ -739,12 +740,15 @@ private slots:
         QVERIFY(table().slot(1));   // the second refused
         QVERIFY(w->isVisible());
         QVERIFY(!QFileInfo::exists(QString::fromStdString(w->userDir) + QStringLiteral("/KREG.INI")));
-        // quit asks the same editor and goes on as well.
+        // quit asks the same editor before anything is released, and goes
+        // on as well with the workspace bank still assigned.
+        QVERIFY(wsbank);
         saveAnswers = {TSaveQuFm::Cancel};
         type(QStringLiteral("quit"));
         QCOMPARE(modals.size(), 2);
         QVERIFY(table().slot(1));
         QVERIFY(w->isVisible());
+        QVERIFY(wsbank);
         QVERIFY(!QFileInfo::exists(QString::fromStdString(w->userDir) + QStringLiteral("/KREG.INI")));
         // The main window's own close is refused the same way.
         saveAnswers = {TSaveQuFm::Cancel};
