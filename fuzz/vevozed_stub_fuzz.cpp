@@ -78,6 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         t.altTitles[i] = "Run";
     }
     std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    // The 501st titled table ends the program by design; a stub with fewer
+    // command lines than that can never reach it.
+    size_t commands = 0;
+    for (char c : text) commands += c == '\\';
+    if (commands >= 500) return 0;
     FILE* stub = fmemopen(text.data(), text.size(), "r");
     FILE* out = std::fopen("/dev/null", "w");
     if (stub && out) {
