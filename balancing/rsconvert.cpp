@@ -44,6 +44,37 @@ inline void addrow(float* out, const float* in, int n, float share) {
 inline void addrow(float* out, const float* in, int n) {
     for (int j = 0; j < n; ++j) out[j] = static_cast<float>(static_cast<double>(out[j]) + static_cast<double>(in[j]));
 }
+
+// The size checks of the conversions through an in-between classification;
+// fn names the caller in the message. 0 when the sizes fit, else -1.
+int crosssizes(const char* fn, int NFrom, int NTo, int NBetween, int inrows, int outrows, int splitrows) {
+    if (inrows != NFrom) {
+        rprintf("\nError:  In %s, in Vector has wrong number of elements.  (%d instead of %d)\n", fn, inrows, NFrom);
+        return -1;
+    }
+    if (outrows != NTo) {
+        rprintf("\nError:  In %s, out Vector has wrong number of elements.  (%d instead of %d)\n", fn, outrows, NTo);
+        return -1;
+    }
+    if (splitrows != NBetween) {
+        rprintf("\nError:  In %s, split Vector has wrong number of elements.  (%d instead of %d)\n", fn, splitrows,
+                NBetween);
+        return -1;
+    }
+    if (splitrows < NTo || splitrows < NFrom) {
+        rprintf("\nError:  In %s, SplitVector has too few elements.\n", fn);
+        rprintf(" (It has %d, we are going from %d to %d.\n", splitrows, NFrom, NTo);
+        return -1;
+    }
+    return 0;
+}
+
+// 0 when the two matrices have as many columns, else the message and -1.
+int colsdiffer(const char* fn, int incols, int outcols) {
+    if (incols == outcols) return 0;
+    rprintf("\nError:  In %s, number of columns of two matrices unequal: (%d in, %d out).\n", fn, incols, outcols);
+    return -1;
+}
 }  // namespace
 
 int ReSector::AggVector(int NFrom, int NTo, Vector<float>& in, Vector<float>& out, Vector<float>& split) const {
@@ -82,26 +113,7 @@ int ReSector::AggVector(int NFrom, int NTo, Vector<float>& in, Vector<float>& ou
 
 int ReSector::CrossAggVector(int NFrom, int NTo, int NBetween, Vector<float>& in, Vector<float>& out,
                              Vector<float>& split) const {
-    if (in.rows != NFrom) {
-        rprintf("\nError:  In CrossAggVector, in Vector has wrong number of elements.  (%d instead of %d)\n", in.rows,
-                NFrom);
-        return -1;
-    }
-    if (out.rows != NTo) {
-        rprintf("\nError:  In CrossAggVector, out Vector has wrong number of elements.  (%d instead of %d)\n", out.rows,
-                NTo);
-        return -1;
-    }
-    if (split.rows != NBetween) {
-        rprintf("\nError:  In CrossAggVector, split Vector has wrong number of elements.  (%d instead of %d)\n",
-                split.rows, NBetween);
-        return -1;
-    }
-    if (split.rows < NTo || split.rows < NFrom) {
-        rprintf("\nError:  In CrossAggVector, SplitVector has too few elements.\n");
-        rprintf(" (It has %d, we are going from %d to %d.\n", split.rows, NFrom, NTo);
-        return -1;
-    }
+    if (crosssizes("CrossAggVector", NFrom, NTo, NBetween, in.rows, out.rows, split.rows) != 0) return -1;
     for (int t = 1; t <= NTo; ++t) out[t] = 0.0f;
     std::vector<float> w(static_cast<size_t>(NBetween) + 1, 0.0f);
     std::vector<int> tg;
@@ -223,11 +235,7 @@ int ReSector::RdCtrlVec(int NFrom, int NTo, Vector<float>& detailed, Vector<floa
 }
 
 int ReSector::AggMatRows(int NFrom, int NTo, Matrix<float>& in, Matrix<float>& out, Vector<float>& split) const {
-    if (in.cols != out.cols) {
-        rprintf("\nError:  In AggMatRows, number of columns of two matrices unequal: (%d in, %d out).\n", in.cols,
-                out.cols);
-        return -1;
-    }
+    if (colsdiffer("AggMatRows", in.cols, out.cols) != 0) return -1;
     out.fill(0.0f);
     const int ncol = out.cols;
     const int nsplit = split.size();
@@ -268,11 +276,7 @@ int ReSector::AggMatRows(int NFrom, int NTo, Pmatrix& in, Matrix<float>& out, Ve
                 split.rows, NTo);
         return -1;
     }
-    if (in.cols != out.cols) {
-        rprintf("\nError:  In AggMatRows, number of columns of two matrices unequal: (%d in, %d out).\n", in.cols,
-                out.cols);
-        return -1;
-    }
+    if (colsdiffer("AggMatRows", in.cols, out.cols) != 0) return -1;
     out.fill(0.0f);
     const int ncol = out.cols;
     std::vector<float> row(static_cast<size_t>(ncol) + 1, 0.0f);
@@ -316,31 +320,8 @@ int ReSector::AggMatrix(int NRowFrom, int NRowTo, int NColFrom, int NColTo, Matr
 
 int ReSector::CrossAggMatRows(int NFrom, int NTo, int NBetween, Matrix<float>& in, Matrix<float>& out,
                               Vector<float>& split) const {
-    if (in.rows != NFrom) {
-        rprintf("\nError:  In CrossAggMatRows, in Vector has wrong number of elements.  (%d instead of %d)\n", in.rows,
-                NFrom);
-        return -1;
-    }
-    if (out.rows != NTo) {
-        rprintf("\nError:  In CrossAggMatRows, out Vector has wrong number of elements.  (%d instead of %d)\n",
-                out.rows, NTo);
-        return -1;
-    }
-    if (split.rows != NBetween) {
-        rprintf("\nError:  In CrossAggMatRows, split Vector has wrong number of elements.  (%d instead of %d)\n",
-                split.rows, NBetween);
-        return -1;
-    }
-    if (split.rows < NTo || split.rows < NFrom) {
-        rprintf("\nError:  In CrossAggMatRows, SplitVector has too few elements.\n");
-        rprintf(" (It has %d, we are going from %d to %d.\n", split.rows, NFrom, NTo);
-        return -1;
-    }
-    if (in.cols != out.cols) {
-        rprintf("\nError:  In CrossAggMatRows, number of columns of two matrices unequal: (%d in, %d out).\n",
-                in.cols, out.cols);
-        return -1;
-    }
+    if (crosssizes("CrossAggMatRows", NFrom, NTo, NBetween, in.rows, out.rows, split.rows) != 0) return -1;
+    if (colsdiffer("CrossAggMatRows", in.cols, out.cols) != 0) return -1;
     out.fill(0.0f);
     const int ncol = in.cols;
     Matrix<float> w(NBetween, ncol, 'n', 1, 1);

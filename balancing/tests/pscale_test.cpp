@@ -17,9 +17,9 @@
 namespace {
 
 // A 1-based vector with a sentinel in the unused element 0.
-std::vector<double> vec(std::initializer_list<double> v) {
+std::vector<double> vec(const std::vector<double>& v) {
     std::vector<double> x{-777.0};
-    x.insert(x.end(), v);
+    x.insert(x.end(), v.begin(), v.end());
     return x;
 }
 
@@ -54,8 +54,7 @@ class PscaleTable : public ::testing::TestWithParam<Case> {};
 TEST_P(PscaleTable, ScalesAsWorkedOutByHand) {
     BalScope scope;
     const Case& c = GetParam();
-    std::vector<double> x{-777.0};
-    x.insert(x.end(), c.in.begin(), c.in.end());
+    std::vector<double> x = vec(c.in);
     const auto list = all(c.in.size());
     double factor = -5;
     const int code = pscale(x.data(), static_cast<int16_t>(c.in.size()), list.data(),
@@ -263,8 +262,7 @@ class RdscaleTable : public ::testing::TestWithParam<RdCase> {};
 TEST_P(RdscaleTable, ScalesAsWorkedOutByHand) {
     BalScope scope;
     const RdCase& c = GetParam();
-    std::vector<double> x{-777.0};
-    x.insert(x.end(), c.in.begin(), c.in.end());
+    std::vector<double> x = vec(c.in);
     const auto list = all(c.in.size());
     double factor = -5;
     const int n = static_cast<int>(c.in.size());
