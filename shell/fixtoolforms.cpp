@@ -102,19 +102,12 @@ TFixToolFm::TFixToolFm(const FixToolSpec& spec, QWidget* parent) : ModelForm(par
     }
     lay->addLayout(grid);
     auto* buttons = new QHBoxLayout;
-    auto button = [&](const char* name, const char* text) {
-        auto* b = new QPushButton(QString::fromLatin1(text), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    QPushButton* ok = button("OKBtn", "&OK");
-    QPushButton* cancel = button("CancelBtn", "&Cancel");
-    QPushButton* help = button(spec.helpName, "&Help");
-    QPushButton* load = button(spec.loadName, "&Load");
+    QPushButton* ok = addButton(buttons, "OKBtn", "&OK");
+    QPushButton* cancel = addButton(buttons, "CancelBtn", "&Cancel");
+    QPushButton* help = addButton(buttons, spec.helpName, "&Help");
+    QPushButton* load = addButton(buttons, spec.loadName, "&Load");
     load->setToolTip(QStringLiteral("Load configuration from file."));
-    saveBtn_ = button(spec.saveName, "&Save");
+    saveBtn_ = addButton(buttons, spec.saveName, "&Save");
     saveBtn_->setToolTip(QStringLiteral("Save configuration to file."));
     saveBtn_->setEnabled(false);
     lay->addLayout(buttons);
@@ -221,17 +214,11 @@ void TFixToolFm::loadClick() {
 
 void TFixToolFm::helpClick() {
     memo_->setGeometry(3, 3, 700, 500);
-    memo_->setGeometry(rect());
-    memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    memo_->show();
-    memo_->raise();
+    showHelp(memo_);
 }
 
 bool TFixToolFm::eventFilter(QObject* obj, QEvent* ev) {
-    if ((obj == memo_ || obj == memo_->viewport()) &&
-        (ev->type() == QEvent::KeyPress || ev->type() == QEvent::KeyRelease ||
-         ev->type() == QEvent::MouseButtonRelease))
-        memo_->hide();
+    hideHelpOn(memo_, obj, ev);
     return ModelForm::eventFilter(obj, ev);
 }
 

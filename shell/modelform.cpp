@@ -1,8 +1,11 @@
 // The activation and close rules of the model-tool dialogs.
 #include "shell/modelform.h"
 
+#include <QBoxLayout>
 #include <QEvent>
 #include <QHideEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 #include "shell/dialogs.h"
 
@@ -36,4 +39,26 @@ void ModelForm::hideEvent(QHideEvent* ev) {
 void ModelForm::changeEvent(QEvent* ev) {
     QDialog::changeEvent(ev);
     if (ev->type() == QEvent::ActivationChange && isVisible() && isActiveWindow()) activate();
+}
+
+QPushButton* ModelForm::addButton(QBoxLayout* row, const char* name, const char* text) {
+    auto* b = new QPushButton(QString::fromLatin1(text), this);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    row->addWidget(b);
+    return b;
+}
+
+void ModelForm::showHelp(QPlainTextEdit* memo) {
+    memo->setGeometry(rect());
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo->show();
+    memo->raise();
+}
+
+void ModelForm::hideHelpOn(QPlainTextEdit* memo, QObject* obj, QEvent* ev) {
+    if ((obj == memo || obj == memo->viewport()) &&
+        (ev->type() == QEvent::KeyPress || ev->type() == QEvent::KeyRelease ||
+         ev->type() == QEvent::MouseButtonRelease))
+        memo->hide();
 }

@@ -5,6 +5,10 @@
 
 #include <QDialog>
 
+class QBoxLayout;
+class QPlainTextEdit;
+class QPushButton;
+
 class ModelForm : public QDialog {
 public:
     explicit ModelForm(QWidget* parent);
@@ -18,6 +22,15 @@ protected:
     // A box of the activation: shown at most once a showing, since closing
     // the box activates the form again.
     void activationBox(const QString& text, const QString& caption);
+
+    // A push button of the form named name, added to row; it is never the
+    // default button, so Enter in an edit does not press it.
+    QPushButton* addButton(QBoxLayout* row, const char* name, const char* text);
+    // The help text memo shown over the whole form, its lines wrapped.
+    void showHelp(QPlainTextEdit* memo);
+    // For eventFilter: hides the help memo when a key is pressed or let go,
+    // or a mouse button let go, on it.
+    void hideHelpOn(QPlainTextEdit* memo, QObject* obj, QEvent* ev);
 
     void showEvent(QShowEvent* ev) override;
     void hideEvent(QHideEvent* ev) override;

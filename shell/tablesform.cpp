@@ -85,16 +85,9 @@ TTablesFm::TTablesFm(std::string& lastTableName, QWidget* parent) : ModelForm(pa
     lay->addLayout(files);
 
     auto* buttons = new QHBoxLayout;
-    okBtn_ = new QPushButton(QStringLiteral("&OK"), this);
-    okBtn_->setObjectName(QStringLiteral("OKBtn"));
-    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
-    auto* load = new QPushButton(QStringLiteral("&Load information from file"), this);
-    load->setObjectName(QStringLiteral("LoadBtn"));
-    for (QPushButton* b : {okBtn_, cancel, load}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    okBtn_ = addButton(buttons, "OKBtn", "&OK");
+    QPushButton* cancel = addButton(buttons, "CancelBtn", "&Cancel");
+    QPushButton* load = addButton(buttons, "LoadBtn", "&Load information from file");
     lay->addLayout(buttons);
     auto* note = new QLabel(QStringLiteral(
         "Using information from this form, the file Tables.in will be created.  Clicking OK will cause tablex.sh "

@@ -170,31 +170,17 @@ TTmRunFm::TTmRunFm(TMain& main, TQuorlixFm* quorlix, TBrannixFm* brannix)
     left->addWidget(mfCheckBox_, row, 0);
     left->addWidget(vfCheckBox_, row++, 1);
     auto* buttons = new QHBoxLayout;
-    auto button = [&](const char* name, const char* label) {
-        auto* b = new QPushButton(QString::fromLatin1(label), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    QPushButton* ok = button("OKBtn", "&OK");
-    QPushButton* cancel = button("CancelBtn", "&Cancel");
-    QPushButton* help = button("HelpButton", "&Help");
+    QPushButton* ok = addButton(buttons, "OKBtn", "&OK");
+    QPushButton* cancel = addButton(buttons, "CancelBtn", "&Cancel");
+    QPushButton* help = addButton(buttons, "HelpButton", "&Help");
     left->addLayout(buttons, row++, 0, 1, 2);
     top->addLayout(left);
 
     auto* right = new QVBoxLayout;
     auto* batchButtons = new QHBoxLayout;
-    auto batchButton = [&](const char* name, const char* label) {
-        auto* b = new QPushButton(QString::fromLatin1(label), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        batchButtons->addWidget(b);
-        return b;
-    };
-    QPushButton* browse = batchButton("BatchSearchBtn", "Browse");
-    saveBtn_ = batchButton("SaveBtn", "Save Batch File");
-    QPushButton* draft = batchButton("CreateBatBtn", "Draft Batch File");
+    QPushButton* browse = addButton(batchButtons, "BatchSearchBtn", "Browse");
+    saveBtn_ = addButton(batchButtons, "SaveBtn", "Save Batch File");
+    QPushButton* draft = addButton(batchButtons, "CreateBatBtn", "Draft Batch File");
     right->addLayout(batchButtons);
     edit_ = new QPlainTextEdit(this);
     edit_->setObjectName(QStringLiteral("Edit"));
@@ -266,17 +252,11 @@ void TTmRunFm::simTypeRGClick(SimType t) {
 }
 
 void TTmRunFm::helpButtonClick() {
-    helpMemo_->setGeometry(rect());
-    helpMemo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    helpMemo_->show();
-    helpMemo_->raise();
+    showHelp(helpMemo_);
 }
 
 bool TTmRunFm::eventFilter(QObject* obj, QEvent* ev) {
-    if ((obj == helpMemo_ || obj == helpMemo_->viewport()) &&
-        (ev->type() == QEvent::KeyPress || ev->type() == QEvent::KeyRelease ||
-         ev->type() == QEvent::MouseButtonRelease))
-        helpMemo_->hide();
+    hideHelpOn(helpMemo_, obj, ev);
     return ModelForm::eventFilter(obj, ev);
 }
 

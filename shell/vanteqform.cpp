@@ -100,20 +100,13 @@ TVantqForm::TVantqForm(QWidget* parent) : ModelForm(parent) {
     lay->addLayout(grid);
 
     auto* buttons = new QHBoxLayout;
-    auto button = [&](const char* name, const char* text) {
-        auto* b = new QPushButton(QString::fromLatin1(text), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    QPushButton* load = button("LoadBtn", "&Load");
+    QPushButton* load = addButton(buttons, "LoadBtn", "&Load");
     load->setToolTip(QStringLiteral("Load configuration from file."));
-    saveBtn_ = button("SaveBtn", "&Save");
+    saveBtn_ = addButton(buttons, "SaveBtn", "&Save");
     saveBtn_->setToolTip(QStringLiteral("Save configuration to file."));
-    QPushButton* ok = button("OKBtn", "&OK");
-    QPushButton* cancel = button("CancelBtn", "&Cancel");
-    QPushButton* helpBtn = button("HelpBtn", "&Help");
+    QPushButton* ok = addButton(buttons, "OKBtn", "&OK");
+    QPushButton* cancel = addButton(buttons, "CancelBtn", "&Cancel");
+    QPushButton* helpBtn = addButton(buttons, "HelpBtn", "&Help");
     lay->addLayout(buttons);
     saveBtn_->setEnabled(false);
 
@@ -240,10 +233,7 @@ void TVantqForm::loadBtnClick() {
 }
 
 void TVantqForm::helpBtnClick() {
-    help_->setGeometry(rect());
-    help_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    help_->show();
-    help_->raise();
+    showHelp(help_);
 }
 
 bool TVantqForm::eventFilter(QObject* obj, QEvent* ev) {
