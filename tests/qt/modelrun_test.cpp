@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "answers.h"
+#include "modelkit.h"
 #include "shell/fixtoolforms.h"
 #include "shell/mainwindow.h"
 #include "shell/modelmenu.h"
@@ -29,47 +30,13 @@
 #include "shell/tmrunform.h"
 
 namespace {
-const char* kKcfg =
-    "Name of workspace; ws.bnk\n"
-    "Name of workspace index; ws.ind\n"
-    "Name of default bank;\n"
-    "Name of default bank index;\n"
-    "Path to help files; x\n"
-    "Reserved for future use; x\n"
-    "Default regression limits; 2000 2002 2003\n"
-    "Default base year of workspace file; 1999\n"
-    "First month covered; 1\n"
-    "Default maximum number of observations per series in workspace; 6\n"
-    "Add file to run at startup;\n";
-
-const QString kPause = QStringLiteral("printf 'Press Enter to continue . . . '; read -r reply");
-
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool exists(const char* name) { return QFileInfo::exists(QString::fromLatin1(name)); }
+const QByteArray kKcfg = modelKcfg("2000 2002 2003", "1999", "6");
 
 // A fake program: logs its name and arguments into ran.log of the folder it
 // runs in.
 void fakeTool(const QString& path) {
     writeFile(path, "#!/bin/sh\necho \"$(basename \"$0\") $*\" >> ran.log\n");
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
-}
-
-QStringList ranLog() {
-    QByteArray b = readFile(QStringLiteral("ran.log"));
-    if (b == "<missing>") return {};
-    QStringList l = QString::fromLocal8Bit(b).split(QLatin1Char('\n'));
-    if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
-    return l;
 }
 
 QByteArray lines(std::initializer_list<const char*> ls) {
@@ -159,22 +126,12 @@ private slots:
         writeFile(workFile("k.cfg"), kKcfg);
         quorlixCfgName = "Quorlixer.cfg";
         rostleCfgName = "Rostle.cfg";
-        w = std::make_unique<TMain>();
-        w->userDir = (conf->path() + QStringLiteral("/kuvo")).toStdString();
         QDir().mkpath(conf->path() + QStringLiteral("/kuvo"));
-        w->workArea = [] { return QRect(0, 0, 1280, 1024); };
-        w->screenSize = [] { return QSize(1280, 1024); };
-        w->show();
-        w->formShow("");
-        w->results()->clear();
+        w = shownMain(conf->path() + QStringLiteral("/kuvo"));
     }
 
     void cleanup() {
-        if (w) {
-            w->close();
-            w->formDestroy();
-        }
-        w.reset();
+        closeMain(w);
         setDialogs(nullptr);
         QDir::setCurrent(QDir::tempPath());
     }

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "answers.h"
+#include "modelkit.h"
 #include "command/tokens.h"
 #include "series/groups.h"
 #include "shell/fixtoolforms.h"
@@ -29,33 +30,7 @@
 #include "shell/vanteqform.h"
 
 namespace {
-const char* kKcfg =
-    "Name of workspace; ws.bnk\n"
-    "Name of workspace index; ws.ind\n"
-    "Name of default bank;\n"
-    "Name of default bank index;\n"
-    "Path to help files; x\n"
-    "Reserved for future use; x\n"
-    "Default regression limits; 1990 2000 2010\n"
-    "Default base year of workspace file; 1990\n"
-    "First month covered; 1\n"
-    "Default maximum number of observations per series in workspace; 40\n"
-    "Add file to run at startup;\n";
-
-const QString kPause = QStringLiteral("printf 'Press Enter to continue . . . '; read -r reply");
-
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool exists(const char* name) { return QFileInfo::exists(QString::fromLatin1(name)); }
+const QByteArray kKcfg = modelKcfg("1990 2000 2010", "1990", "40");
 
 // A fake tool: waits a little (so that a caller who does not wait finds no
 // trace), then logs its name, its arguments and its folder into ran.log of
@@ -64,14 +39,6 @@ void fakeTool(const QString& dir, const char* name) {
     const QString path = dir + QLatin1Char('/') + QLatin1String(name);
     writeFile(path, "#!/bin/sh\nsleep 0.2\necho \"$(basename \"$0\") $*\" >> ran.log\n");
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
-}
-
-QStringList ranLog() {
-    QByteArray b = readFile(QStringLiteral("ran.log"));
-    if (b == "<missing>") return {};
-    QStringList l = QString::fromLocal8Bit(b).split(QLatin1Char('\n'));
-    if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
-    return l;
 }
 }  // namespace
 
@@ -111,13 +78,7 @@ private slots:
         buildCfgName = "Build.cfg";
         quorlixCfgName = "Quorlixer.cfg";
         rostleCfgName = "Rostle.cfg";
-        w = std::make_unique<TMain>();
-        w->userDir = conf->path().toStdString();
-        w->workArea = [] { return QRect(0, 0, 1280, 1024); };
-        w->screenSize = [] { return QSize(1280, 1024); };
-        w->show();
-        w->formShow("");
-        w->results()->clear();
+        w = shownMain(conf->path());
         // The group store's hooks record their order and whether the tool
         // had run when the store was opened again.
         groupEvents.clear();
@@ -133,11 +94,7 @@ private slots:
     }
 
     void cleanup() {
-        if (w) {
-            w->close();
-            w->formDestroy();
-        }
-        w.reset();
+        closeMain(w);
         groupStoreHooks() = GroupStoreHooks{dropgrouphome, remakegrouphome};
         setDialogs(nullptr);
         QDir::setCurrent(QDir::tempPath());
