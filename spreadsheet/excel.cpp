@@ -29,6 +29,8 @@ bool visibleWanted() {
     return windowed;
 }
 
+}  // namespace
+
 // Serial days from 1899-12-30 to a civil date.
 void civilFromSerial(double serial, int& y, int& m, int& d) {
     // Beyond the years a sheet can show there is no date to speak of.
@@ -43,8 +45,6 @@ void civilFromSerial(double serial, int& y, int& m, int& d) {
     m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
-
-}  // namespace
 
 // Built before the ReSector object and the KString store, which join this
 // module when their subsystems arrive, and destroyed after them.

@@ -259,3 +259,7 @@ private:
 
 // The one object of the program, built before the window exists.
 extern Excel theExcel;
+
+// The civil year, month and day of a serial day (days from 1899-12-30); a
+// serial beyond the years a sheet can show counts as day 0.
+void civilFromSerial(double serial, int& y, int& m, int& d);

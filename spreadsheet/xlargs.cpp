@@ -8,6 +8,7 @@
 #include "command/output.h"
 #include "command/tokens.h"
 #include "series/groupspec.h"
+#include "series/workspace.h"
 #include "spreadsheet/xlcmd.h"
 
 namespace {
@@ -76,6 +77,35 @@ int xlCellArg(CmdSource* src, std::string& col, std::string& row) {
     }
     if (xlRowArg(src, row, kind) != 0) {
         rprintf("\nError:  invalid row.\n");
+        return -1;
+    }
+    return 0;
+}
+
+int xlDateSpan(int i1, int i2, int length) {
+    if (i1 < 0) {
+        rprintf("\nError:  First date for xl is before beginning of workspace bank.\n");
+        return -1;
+    }
+    if (i2 < 0) {
+        rprintf("\nError:  in dates for xl command.\n");
+        return -1;
+    }
+    if (i2 > nobs || i2 > length - 1) {
+        rprintf("\nError:  second date invalid in xl command.\n");
+        return -1;
+    }
+    return 0;
+}
+
+int xlStartCellArg(CmdSource* src, const std::string& command, std::string& col, std::string& row) {
+    int kind = 0;
+    if (xlColumnArg(src, col, kind) != 0) {
+        rprintf("\nError:  in \"%s\", following argument must specify the column.\n", command.c_str());
+        return -1;
+    }
+    if (xlRowArg(src, row, kind) != 0) {
+        rprintf("\nError:  in \"%s column\", following argument must specify the row.\n", command.c_str());
         return -1;
     }
     return 0;

@@ -17,9 +17,15 @@ CmdStatus xlCommand(CmdSource* src, const CmdEntry& e);
 int xlColumnArg(CmdSource* src, std::string& col, int& kind);
 int xlRowArg(CmdSource* src, std::string& row, int& kind);
 int xlCellArg(CmdSource* src, std::string& col, std::string& row);
+// The column and row that start a sub-command's arguments; the refusal names
+// the words read so far (command, e.g. "xl read").
+int xlStartCellArg(CmdSource* src, const std::string& command, std::string& col, std::string& row);
 int xlDirectionArg(CmdSource* src, char& direction);
 int xlDatesArg(CmdSource* src, KDate& first, KDate& last);
 int xlGroupArg(CmdSource* src, int limit, const char* prefix, std::vector<int16_t>& members);
+// The indexes of the first and last dates of a read into a store of length
+// periods: both within the workspace and the store, or -1 with the refusal.
+int xlDateSpan(int i1, int i2, int length);
 
 // Reads one token with date letters off: words and texts keep at most
 // maxlen - 1 characters.

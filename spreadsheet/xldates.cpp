@@ -10,24 +10,10 @@
 
 namespace {
 
-// Civil date of a serial day (days from 1899-12-30).
-void civil(double serial, int& y, int& m, int& d) {
-    if (!(serial > -700000 && serial < 3000000)) serial = 0;
-    const long z = static_cast<long>(std::floor(serial)) - 25569 + 719468;
-    const long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long doe = z - era * 146097;
-    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
-
 // The short date of the system, with the time of day when there is one.
 std::string shortDate(double serial) {
     int y, m, d;
-    civil(serial, y, m, d);
+    civilFromSerial(serial, y, m, d);
     std::tm t{};
     t.tm_year = y - 1900;
     t.tm_mon = m - 1;
@@ -131,7 +117,7 @@ KDate Excel::rowDate(int i) const {
     }
     if (!dates || i >= static_cast<int>(datecount)) return KDate();
     int y, m, d;
-    civil(dates[i], y, m, d);
+    civilFromSerial(dates[i], y, m, d);
     const int q = (m - 1) / 3 + 1;
     return KDate(static_cast<short>(y), static_cast<uchar>(periodOf(m, q, frequency)), static_cast<uchar>(d),
                  static_cast<uchar>(frequency));
@@ -151,7 +137,7 @@ int Excel::earliestDate() {
     int at = 0;
     for (int i = 1; i < static_cast<int>(datecount); ++i) {
         int y, m, d;
-        civil(dates[i], y, m, d);
+        civilFromSerial(dates[i], y, m, d);
         if (y >= 1900 && dates[i] < dates[at]) at = i;
     }
     setDateFrom(dates[at]);

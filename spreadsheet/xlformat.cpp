@@ -157,20 +157,27 @@ int fontSetting(CmdSource* src, int k, const std::string& tok, KFont& f, std::st
         code = 'u';
         return 0;
     }
-    for (const char* w : {"left", "center", "right", "justify"})
-        if (same(tok, w)) {
-            if (f.setHorizontal(tok) != 0) rprintf("Error:  cannot set horizontal position for font.\n");
-            text = tok;
-            code = 'h';
-            return 0;
-        }
-    for (const char* w : {"top", "vcenter", "bottom", "vjustify"})
-        if (same(tok, w)) {
-            if (f.setVertical(tok) != 0) rprintf("Error:  cannot set vertical position for font.\n");
-            text = tok;
-            code = 'v';
-            return 0;
-        }
+    // The two alignments: their words, how the font takes one, the refusal.
+    struct Alignment {
+        const char* words[4];
+        int (KFont::*set)(const std::string&);
+        const char* refused;
+        char code;
+    };
+    static const Alignment alignments[] = {
+        {{"left", "center", "right", "justify"}, &KFont::setHorizontal,
+         "Error:  cannot set horizontal position for font.\n", 'h'},
+        {{"top", "vcenter", "bottom", "vjustify"}, &KFont::setVertical,
+         "Error:  cannot set vertical position for font.\n", 'v'},
+    };
+    for (const Alignment& a : alignments)
+        for (const char* w : a.words)
+            if (same(tok, w)) {
+                if ((f.*a.set)(tok) != 0) rprintf("%s", a.refused);
+                text = tok;
+                code = a.code;
+                return 0;
+            }
     if (KFont::isColorName(tok)) {
         if (readColour(src, tok, f) == -1) {
             rprintf("\nError:  in \"xl font\" command, \nthe RGB color syntax is incorrect (i.e. "

@@ -53,15 +53,7 @@ int xlSuperscript(CmdSource* src, int kind) {
     };
     try {
         std::string col, row, text;
-        int k = 0;
-        if (xlColumnArg(src, col, k) != 0) {
-            rprintf("\nError:  in \"xl %s\", following argument must specify the column.\n", w);
-            return fail();
-        }
-        if (xlRowArg(src, row, k) != 0) {
-            rprintf("\nError:  in \"xl %s column\", following argument must specify the row.\n", w);
-            return fail();
-        }
+        if (xlStartCellArg(src, std::string("xl ") + w, col, row) != 0) return fail();
         if (xltoken(src, text, XL_LONGTEXT) != TK_STRING) return fail();
         if (text.empty()) return 0;
         const int r = std::atoi(row.c_str());

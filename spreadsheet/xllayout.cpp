@@ -117,14 +117,7 @@ int rowBody(CmdSource* src) {
 int mergeBody(CmdSource* src) {
     std::string c1, r1, c2, r2, tok;
     int kind = 0;
-    if (xlColumnArg(src, c1, kind) != 0) {
-        rprintf("\nError:  in \"xl merge\", following argument must specify the column.\n");
-        return -1;
-    }
-    if (xlRowArg(src, r1, kind) != 0) {
-        rprintf("\nError:  in \"xl merge column\", following argument must specify the row.\n");
-        return -1;
-    }
+    if (xlStartCellArg(src, "xl merge", c1, r1) != 0) return -1;
     if (xlColumnArg(src, c2, kind) != 0) {
         rprintf("\nError:  in \"xl merge <column1> <row1>\", following argument must specify the column.\n");
         return -1;

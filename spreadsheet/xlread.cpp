@@ -201,15 +201,7 @@ int readPair(CmdSource* src, std::string& target, std::string& replacement) {
 int xlRead(CmdSource* src) {
     try {
         std::string col, row, tok;
-        int kind = 0;
-        if (xlColumnArg(src, col, kind) != 0) {
-            rprintf("\nError:  in \"xl read\", following argument must specify the column.\n");
-            return -1;
-        }
-        if (xlRowArg(src, row, kind) != 0) {
-            rprintf("\nError:  in \"xl read column\", following argument must specify the row.\n");
-            return -1;
-        }
+        if (xlStartCellArg(src, "xl read", col, row) != 0) return -1;
         const int r = std::atoi(row.c_str());
         const int k = xltoken(src, tok);
         if ((k == TK_WORD && tok == "string") || k == TK_STRING) {
@@ -266,18 +258,7 @@ int xlRead(CmdSource* src) {
         std::vector<float> series(WORKLEN, MISSING);
         const KDate start(static_cast<short>(wsbaseyear), static_cast<short>(wsfirstmonth), first.frequency);
         const int i1 = first - start, i2 = last - start;
-        if (i1 < 0) {
-            rprintf("\nError:  First date for xl is before beginning of workspace bank.\n");
-            return -1;
-        }
-        if (i2 < 0) {
-            rprintf("\nError:  in dates for xl command.\n");
-            return -1;
-        }
-        if (i2 > nobs || i2 > MAXOBS - 1) {
-            rprintf("\nError:  second date invalid in xl command.\n");
-            return -1;
-        }
+        if (xlDateSpan(i1, i2, MAXOBS) != 0) return -1;
         if (i2 < i1) {
             rprintf("\nError:  in dates for xl command.\n");
             return -1;

@@ -63,6 +63,67 @@ std::vector<std::pair<size_t, size_t>> runsOf(const std::vector<int16_t>& g) {
     return runs;
 }
 
+// The first lines of the refusals of checkCells, one set per command.
+struct CellWords {
+    const char* columnsDown;  // cells down: not one column per sector
+    const char* oneRow;       // cells down: not one row
+    const char* rowsRight;    // cells right: not one row per sector
+    const char* oneColumn;    // cells right: not one column
+    const char* direction;    // neither down nor right
+};
+
+constexpr CellWords vecwriteCells{
+    "Error:  In xl vecwrite, when years run down the worksheet, the number of Excel columns\n",
+    "Error:  In xl vecwrite, when years run down the worksheet, exactly one Excel row\n",
+    "Error:  In xl vecwrite, when time run right across the worksheet, the number of Excel rows\n",
+    "Error:  In xl vecwrite, when time run right across the worksheet, exactly one Excel column\n",
+    "Error:  In xl vecwrite, direction must be \"right\", \"left\", \"up\", or \"down\".\n",
+};
+
+constexpr CellWords vecreadCells{
+    "\n When years run down the worksheet, the number of Excel columns\n",
+    "\nError:  in xl vecread, when years run down the worksheet, exactly one Excel row\n",
+    "\n When time run right across the worksheet, the number of Excel rows\n",
+    "\nError:  in xl vecread, when time run right across the worksheet, exactly one Excel column\n",
+    "Error:  In xl vecread, direction must be \"right\" or \"down\".\n",
+};
+
+// The cells of nv sectors over years: years down, one column per sector from
+// one row; years right, one row per sector from one column. 0, or -1 with the
+// refusal printed.
+int checkCells(const CellWords& w, char direction, const std::vector<int16_t>& cg, const std::vector<int16_t>& rg,
+               int nv) {
+    if (direction == 'd') {
+        if (static_cast<int>(cg.size()) != nv) {
+            rprintf("%s", w.columnsDown);
+            rprintf(" selected (%d) must equal the number of vector rows selected (%d)\n", static_cast<int>(cg.size()),
+                    nv);
+            return -1;
+        }
+        if (rg.size() != 1) {
+            rprintf("%s", w.oneRow);
+            rprintf(" (the row of the first year) must be selected.\n");
+            return -1;
+        }
+    } else if (direction == 'r') {
+        if (static_cast<int>(rg.size()) != nv) {
+            rprintf("%s", w.rowsRight);
+            rprintf(" selected (%d) must equal the number of vector rows selected (%d)\n", static_cast<int>(rg.size()),
+                    nv);
+            return -1;
+        }
+        if (cg.size() != 1) {
+            rprintf("%s", w.oneColumn);
+            rprintf(" (the column of the first year) must be selected.\n");
+            return -1;
+        }
+    } else {
+        rprintf("%s", w.direction);
+        return -1;
+    }
+    return 0;
+}
+
 void vecwriteSyntax() {
     rprintf("Syntax for xl vecwrite:\n");
     rprintf(" xl vecwrite <vector><v(sectors )><c(columns)><r(rows)><direction>[<start>[<end>]]\n");
@@ -98,34 +159,7 @@ int vecwriteBody(CmdSource* src) {
         return -1;
     }
     const int nv = static_cast<int>(vg.size());
-    if (direction == 'd') {
-        if (static_cast<int>(cg.size()) != nv) {
-            rprintf("Error:  In xl vecwrite, when years run down the worksheet, the number of Excel columns\n");
-            rprintf(" selected (%d) must equal the number of vector rows selected (%d)\n", static_cast<int>(cg.size()),
-                    nv);
-            return -1;
-        }
-        if (rg.size() != 1) {
-            rprintf("Error:  In xl vecwrite, when years run down the worksheet, exactly one Excel row\n");
-            rprintf(" (the row of the first year) must be selected.\n");
-            return -1;
-        }
-    } else if (direction == 'r') {
-        if (static_cast<int>(rg.size()) != nv) {
-            rprintf("Error:  In xl vecwrite, when time run right across the worksheet, the number of Excel rows\n");
-            rprintf(" selected (%d) must equal the number of vector rows selected (%d)\n", static_cast<int>(rg.size()),
-                    nv);
-            return -1;
-        }
-        if (cg.size() != 1) {
-            rprintf("Error:  In xl vecwrite, when time run right across the worksheet, exactly one Excel column\n");
-            rprintf(" (the column of the first year) must be selected.\n");
-            return -1;
-        }
-    } else {
-        rprintf("Error:  In xl vecwrite, direction must be \"right\", \"left\", \"up\", or \"down\".\n");
-        return -1;
-    }
+    if (checkCells(vecwriteCells, direction, cg, rg, nv) != 0) return -1;
     KDate first = fdatek[0], last = fdatek[1];
     if (xlDatesArg(src, first, last) == -1) {
         rprintf("\nError:  in \"xl vecwrite <column> <row> <direction> <vector name> <start date>\"\n");
@@ -248,34 +282,7 @@ int vecreadBody(CmdSource* src) {
         return -1;
     }
     const int nv = static_cast<int>(vg.size());
-    if (direction == 'd') {
-        if (static_cast<int>(cg.size()) != nv) {
-            rprintf("\n When years run down the worksheet, the number of Excel columns\n");
-            rprintf(" selected (%d) must equal the number of vector rows selected (%d)\n", static_cast<int>(cg.size()),
-                    nv);
-            return -1;
-        }
-        if (rg.size() != 1) {
-            rprintf("\nError:  in xl vecread, when years run down the worksheet, exactly one Excel row\n");
-            rprintf(" (the row of the first year) must be selected.\n");
-            return -1;
-        }
-    } else if (direction == 'r') {
-        if (static_cast<int>(rg.size()) != nv) {
-            rprintf("\n When time run right across the worksheet, the number of Excel rows\n");
-            rprintf(" selected (%d) must equal the number of vector rows selected (%d)\n", static_cast<int>(rg.size()),
-                    nv);
-            return -1;
-        }
-        if (cg.size() != 1) {
-            rprintf("\nError:  in xl vecread, when time run right across the worksheet, exactly one Excel column\n");
-            rprintf(" (the column of the first year) must be selected.\n");
-            return -1;
-        }
-    } else {
-        rprintf("Error:  In xl vecread, direction must be \"right\" or \"down\".\n");
-        return -1;
-    }
+    if (checkCells(vecreadCells, direction, cg, rg, nv) != 0) return -1;
     KDate first = fdatek[0], last = fdatek[1];
     if (xlDatesArg(src, first, last) == -1) {
         rprintf("\nError:  in \"xl vecread <column> <row> <direction> <vector name> <start date>\"\n");
@@ -297,18 +304,7 @@ int vecreadBody(CmdSource* src) {
     }
     const KDate vfirst(vf->getFirstYear()), vlast(vf->getLastYear());
     const int i1 = first - vfirst, i2 = last - vfirst;
-    if (i1 < 0) {
-        rprintf("\nError:  First date for xl is before beginning of workspace bank.\n");
-        return -1;
-    }
-    if (i2 < 0) {
-        rprintf("\nError:  in dates for xl command.\n");
-        return -1;
-    }
-    if (i2 > nobs || i2 > XL_VECBUF - 1) {
-        rprintf("\nError:  second date invalid in xl command.\n");
-        return -1;
-    }
+    if (xlDateSpan(i1, i2, XL_VECBUF) != 0) return -1;
     setfdate(0, first.tofloat());
     setfdate(1, last.tofloat());
     const int e = vf->find(stem.c_str());

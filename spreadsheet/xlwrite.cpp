@@ -29,15 +29,7 @@ std::string codeText(const Excel::Code& c) {
 int excelWrite(CmdSource* src) {
     try {
         std::string col, row, tok;
-        int kind = 0;
-        if (xlColumnArg(src, col, kind) != 0) {
-            rprintf("\nError:  in \"xl write\", following argument must specify the column.\n");
-            return -1;
-        }
-        if (xlRowArg(src, row, kind) != 0) {
-            rprintf("\nError:  in \"xl write column\", following argument must specify the row.\n");
-            return -1;
-        }
+        if (xlStartCellArg(src, "xl write", col, row) != 0) return -1;
         const int r = std::atoi(row.c_str());
         if (xltoken(src, tok, XL_LONGTEXT) == TK_STRING) return theExcel.WriteString(col, r, tok) == 0 ? 0 : -1;
         ungettoken();
