@@ -15,60 +15,20 @@
 #include "series/tests/serieskit.h"
 #include "spreadsheet/excel.h"
 #include "spreadsheet/tests/fakebackend.h"
+#include "spreadsheet/tests/xlfixture.h"
 #include "spreadsheet/xlcmd.h"
 
 namespace {
 
-// theExcel on a fresh in-memory spreadsheet with a new workbook open, over a
-// workspace of 1990 to 2029 (annual).
-struct XlFixture : ::testing::Test {
-    FakeBackend* fake = nullptr;
-    TempFolder folder;
-    std::unique_ptr<Workspace> ws;
-    std::unique_ptr<Captured> cap;
-
-    void SetUp() override {
-        ws = std::make_unique<Workspace>(1990, 1, 40);
-        cap = std::make_unique<Captured>();
-        Excel::setBackendFactory([this](bool) {
-            auto b = std::make_unique<FakeBackend>();
-            fake = b.get();
-            return b;
-        });
+// The xl tests' sheet with the missing-value codes, frequency and last names
+// of theExcel back at their start values.
+struct XlFixture : XlSheetTest {
+    void startSettings() override {
         theExcel.clearMissing();
         theExcel.setMissingSymbol(-0.000001f);
         theExcel.setFrequency(1);
         theExcel.setLastString("");
         theExcel.setSeriesName("");
-        ASSERT_EQ(theExcel.OpenExcel(), 0);
-        ASSERT_EQ(theExcel.CreateNew("", "wb", "", ""), 0);
-        cap->clear();
-    }
-    void TearDown() override {
-        theExcel.CloseExcel();
-        Excel::setBackendFactory(nullptr);
-        cap.reset();
-        ws.reset();
-    }
-
-    // Runs one xl line (without the word xl) as a script line.
-    int xl(const std::string& line) {
-        ScriptText s(line + "\n");
-        CmdSource src{s.fp};
-        const CmdEntry e{"xl", Match::Exact, 0, xlCommand};
-        const int r = xlCommand(&src, e);
-        src.fp = nullptr;
-        return r;
-    }
-    std::string out() {
-        std::string t = cap->text();
-        cap->clear();
-        return t;
-    }
-    SheetHandle sheet() { return fake->docs.rbegin()->second.active; }
-    FakeCell& cell(const char* ref) {
-        const int col = Excel::ColLettersToNum(std::string(1, ref[0]));
-        return fake->cell(sheet(), std::atoi(ref + 1), col);
     }
     void put(const char* ref, CellValue v) { cell(ref).value = std::move(v); }
     std::vector<float> series(const char* name) {

@@ -15,54 +15,16 @@
 #include "series/workspace.h"
 #include "spreadsheet/excel.h"
 #include "spreadsheet/tests/fakebackend.h"
+#include "spreadsheet/tests/xlfixture.h"
 #include "spreadsheet/xlcmd.h"
 
 namespace {
 
-struct XlLayout : ::testing::Test {
-    FakeBackend* fake = nullptr;
-    TempFolder folder;
-    std::unique_ptr<Workspace> ws;
-    std::unique_ptr<Captured> cap;
-
-    void SetUp() override {
-        ws = std::make_unique<Workspace>(1990, 1, 40);
-        cap = std::make_unique<Captured>();
-        Excel::setBackendFactory([this](bool) {
-            auto b = std::make_unique<FakeBackend>();
-            fake = b.get();
-            return b;
-        });
-        theExcel.setFont(KFont());
-        ASSERT_EQ(theExcel.OpenExcel(), 0);
-        ASSERT_EQ(theExcel.CreateNew("", "wb", "", ""), 0);
-        cap->clear();
-    }
-    void TearDown() override {
-        theExcel.setFont(KFont());
-        theExcel.CloseExcel();
-        Excel::setBackendFactory(nullptr);
-        cap.reset();
-        ws.reset();
-    }
-    int xl(const std::string& line) {
-        ScriptText s(line + "\n");
-        CmdSource src{s.fp};
-        const CmdEntry e{"xl", Match::Exact, 0, xlCommand};
-        const int r = xlCommand(&src, e);
-        src.fp = nullptr;
-        return r;
-    }
-    std::string out() {
-        std::string t = cap->text();
-        cap->clear();
-        return t;
-    }
-    SheetHandle sheet() { return fake->docs.rbegin()->second.active; }
-    FakeCell& cell(const char* ref) {
-        const int col = Excel::ColLettersToNum(std::string(1, ref[0]));
-        return fake->cell(sheet(), std::atoi(ref + 1), col);
-    }
+// The xl tests' sheet with the default font of theExcel put back before and
+// after each test.
+struct XlLayout : XlSheetTest {
+    void startSettings() override { theExcel.setFont(KFont()); }
+    void endSettings() override { theExcel.setFont(KFont()); }
     std::vector<std::string> trace() {
         std::vector<std::string> t = fake->trace;
         fake->trace.clear();

@@ -14,19 +14,9 @@
 #include "command/tests/testkit.h"
 #include "platform/tests/scratchfolder.h"
 #include "spreadsheet/excel.h"
+#include "spreadsheet/uno/tests/officekit.h"
 
 namespace {
-
-std::string said(CaptureHost& cap) {
-    std::string all;
-    for (const auto& l : cap.lines()) all += l + "\n";
-    return all + pendingoutput();
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 // A new workbook in a scratch folder; check() saves it and runs a Python
 // script on the file (its name is the script's `path`), giving what it printed.
