@@ -22,24 +22,9 @@
 #include "series/workspace.h"
 #include "spreadsheet/excel.h"
 #include "spreadsheet/xlcmd.h"
+#include "spreadsheet/xlline.h"
 
 namespace {
-
-// Runs one xl line as a script line.
-int xl(const std::string& line) {
-    std::string text = line + "\n";
-    FILE* fp = fmemopen(text.data(), text.size(), "r");
-    boxinput = 'n';
-    listmode = 'n';
-    lastch = '\n';
-    pushch = 0;
-    tokenback = 0;
-    CmdSource src{fp};
-    const CmdEntry e{"xl", Match::Exact, 0, xlCommand};
-    const int r = xlCommand(&src, e);
-    std::fclose(fp);
-    return r;
-}
 
 float valueOf(int year, int sector) { return static_cast<float>(sector) + static_cast<float>(year) / 256.0f; }
 
@@ -83,10 +68,10 @@ int main() {
 
     const std::string range = " " + std::to_string(first) + " " + std::to_string(last);
     const auto t0 = clock::now();
-    if (xl("open") != 0 || xl("open wb") != 0) return 1;
+    if (xlLine("open") != 0 || xlLine("open wb") != 0) return 1;
     const auto t1 = clock::now();
     const long c0 = theExcel.backend()->calls();
-    if (xl("vecwrite v.big v(1-400) c(1) r(1-400) right" + range) != 0) return 1;
+    if (xlLine("vecwrite v.big v(1-400) c(1) r(1-400) right" + range) != 0) return 1;
     const auto t2 = clock::now();
     const long c1 = theExcel.backend()->calls();
     // Clear the vector so that the read has to bring every value back.
@@ -96,7 +81,7 @@ int main() {
     if (vam->store() != 0) return 1;
     const auto t3 = clock::now();
     const long c2 = theExcel.backend()->calls();
-    if (xl("vecread c(1) r(1-400) right v.big v(1-400)" + range) != 0) return 1;
+    if (xlLine("vecread c(1) r(1-400) right v.big v(1-400)" + range) != 0) return 1;
     const auto t4 = clock::now();
     const long c3 = theExcel.backend()->calls();
 
@@ -113,7 +98,7 @@ int main() {
     std::printf("xl vecread:  %d sectors x %d years right: %ld calls (%.2f a sector), %.0f ms\n", sectors, years,
                 c3 - c2, double(c3 - c2) / sectors, ms(t3, t4));
     std::printf("values read back wrong: %ld\n", wrong);
-    xl("exit");
+    xlLine("exit");
     deleteallbanks();
     clearbankslots();
     setHost(nullptr);

@@ -23,26 +23,7 @@
 #include "series/workspace.h"
 #include "spreadsheet/excel.h"
 #include "spreadsheet/xlcmd.h"
-
-namespace {
-
-// Runs one xl line as a script line.
-int xl(const std::string& line) {
-    std::string text = line + "\n";
-    FILE* fp = fmemopen(text.data(), text.size(), "r");
-    boxinput = 'n';
-    listmode = 'n';
-    lastch = '\n';
-    pushch = 0;
-    tokenback = 0;
-    CmdSource src{fp};
-    const CmdEntry e{"xl", Match::Exact, 0, xlCommand};
-    const int r = xlCommand(&src, e);
-    std::fclose(fp);
-    return r;
-}
-
-}  // namespace
+#include "spreadsheet/xlline.h"
 
 int main() {
     constexpr int nseries = 2000, periods = 200, first = 1800;
@@ -70,15 +51,15 @@ int main() {
     const std::string range = " " + std::to_string(first) + " " + std::to_string(first + periods - 1);
 
     const auto t0 = clock::now();
-    if (xl("open") != 0 || xl("open wb") != 0) return 1;
+    if (xlLine("open") != 0 || xlLine("open wb") != 0) return 1;
     const auto t1 = clock::now();
     const long c0 = theExcel.backend()->calls();
     for (int s = 0; s < nseries; ++s)
-        if (xl("write A " + std::to_string(s + 1) + " right s" + std::to_string(s) + range) != 0) return 1;
+        if (xlLine("write A " + std::to_string(s + 1) + " right s" + std::to_string(s) + range) != 0) return 1;
     const auto t2 = clock::now();
     const long c1 = theExcel.backend()->calls();
     for (int s = 0; s < nseries; ++s)
-        if (xl("read A " + std::to_string(s + 1) + " right r" + std::to_string(s) + range) != 0) return 1;
+        if (xlLine("read A " + std::to_string(s + 1) + " right r" + std::to_string(s) + range) != 0) return 1;
     const auto t3 = clock::now();
     const long c2 = theExcel.backend()->calls();
 
@@ -96,8 +77,8 @@ int main() {
     std::printf("xl read:  %d series of %d periods: %ld calls (%.2f a series), %.0f ms (%.3f ms a series)\n", nseries,
                 periods, c2 - c1, double(c2 - c1) / nseries, ms(t2, t3), ms(t2, t3) / nseries);
     std::printf("values read back wrong: %ld\n", wrong);
-    xl("close");
-    xl("exit");
+    xlLine("close");
+    xlLine("exit");
     deleteallbanks();
     clearbankslots();
     setHost(nullptr);
