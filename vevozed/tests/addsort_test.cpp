@@ -20,75 +20,26 @@
 
 #include "series/kbank.h"
 #include "series/missing.h"
+#include "vevozed/tests/runkit.h"
 #include "vevozed/sorttable.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readAll(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
+using vztest::Outcome;
+using vztest::readAll;
+using vztest::writeText;
 
-void writeText(const fs::path& p, const std::string& text) {
-    std::ofstream f(p, std::ios::binary);
-    f << text;
-}
-
-void makeBank(const fs::path& dir, const char* root, const char* title, const std::vector<float>& gdp,
-              const std::vector<float>& cons) {
-    std::string path = (dir / root).string();
-    KBank b(path.c_str(), "New", 1990, 20, 1, 1);
-    ASSERT_TRUE(b.isopen());
-    b.settitle(title);
-    std::vector<float> g(MAXOBS + 1, MISSING), c(MAXOBS + 1, MISSING);
-    std::copy(gdp.begin(), gdp.end(), g.begin());
-    std::copy(cons.begin(), cons.end(), c.begin());
-    ASSERT_GE(b.addser("gdp", g.data()), 0);
-    ASSERT_GE(b.addser("cons", c.data()), 0);
-}
-
-struct Outcome {
-    int code = -1;
-    std::string console;  // CR LF as LF
-    std::string table;
-};
-
-struct Folder {
-    fs::path dir;
-    Folder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vzaddsort-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back(0);
-        dir = mkdtemp(buf.data());
-        makeBank(dir, "base", "Base run", {100, 104, 108, 112, 116, 121}, {60, 62, 64, 66, 68, 70});
-        makeBank(dir, "alt", "High growth", {100, 106, 112, 118, 125, 133.1f}, {60, 63, 66, 69, 72, 75});
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+struct Folder : vztest::RunFolder {
+    Folder() : RunFolder("vzaddsort") {}
     void file(const char* name, const std::string& text) const { writeText(dir / name, text); }
     // Runs vevozed silently on tables.in with the stub text; typed is its standard input.
     Outcome run(const std::string& stub, const std::string& typed = "") const {
         writeText(dir / "t.stb", stub);
         writeText(dir / "tables.in", "2\nw\nbase\nw\nalt\nd\nt.stb\nout.txt\n");
         writeText(dir / "typed.txt", typed);
-        fs::path out = dir / "console.out";
-        std::string cmd = "cd '" + dir.string() + "' && '" VEVOZED_BINARY "' tables.in -s <typed.txt >'" +
-                          out.string() + "' 2>&1";
-        Outcome r;
-        int st = std::system(cmd.c_str());
-        r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        std::string raw = readAll(out);
-        for (size_t i = 0; i < raw.size(); ++i)
-            if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) r.console.push_back(raw[i]);
-        r.table = readAll(dir / "out.txt");
-        return r;
+        return exec("typed.txt");
     }
 };
 

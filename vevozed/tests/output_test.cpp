@@ -19,6 +19,7 @@
 #include "series/missing.h"
 #include "vevozed/pcl.h"
 #include "vevozed/stubcmds.h"
+#include "vevozed/tests/runkit.h"
 #include "vevozed/tests/stubkit.h"
 #include "vevozed/wk1records.h"
 
@@ -27,64 +28,19 @@ using vztest::StubRun;
 
 namespace {
 
-std::string readAll(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-void writeText(const fs::path& p, const std::string& text) {
-    std::ofstream f(p, std::ios::binary);
-    f << text;
-}
-
-void makeBank(const fs::path& dir, const char* root, const char* title, const std::vector<float>& gdp) {
-    std::string path = (dir / root).string();
-    KBank b(path.c_str(), "New", 1990, 20, 1, 1);
-    ASSERT_TRUE(b.isopen());
-    b.settitle(title);
-    std::vector<float> g(MAXOBS + 1, MISSING);
-    std::copy(gdp.begin(), gdp.end(), g.begin());
-    ASSERT_GE(b.addser("gdp", g.data()), 0);
-}
-
-struct Outcome {
-    int code = -1;
-    std::string console;  // CR LF as LF
-};
+using vztest::Outcome;
+using vztest::readAll;
+using vztest::writeText;
 
 const char* const kOneRun = "1\nw\nbase\nt.stb\nout.txt\n";
 const char* const kTwoRuns = "2\nw\nbase\nw\nalt\nd\nt.stb\nout.txt\n";
 
-struct Folder {
-    fs::path dir;
-    Folder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vzoutput-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back(0);
-        dir = mkdtemp(buf.data());
-        makeBank(dir, "base", "Base run", {100, 104, 108, 112, 116, 121});
-        makeBank(dir, "alt", "High growth", {100, 106, 112, 118, 125, 133.1f});
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+struct Folder : vztest::RunFolder {
+    Folder() : RunFolder("vzoutput", false) {}
     Outcome run(const std::string& stub, const std::string& answers = kOneRun) const {
         writeText(dir / "t.stb", stub);
         writeText(dir / "tables.in", answers);
-        fs::path out = dir / "console.out";
-        std::string cmd = "cd '" + dir.string() + "' && '" VEVOZED_BINARY "' tables.in -s </dev/null >'" +
-                          out.string() + "' 2>&1";
-        Outcome r;
-        int st = std::system(cmd.c_str());
-        r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        std::string raw = readAll(out);
-        for (size_t i = 0; i < raw.size(); ++i)
-            if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) r.console.push_back(raw[i]);
-        return r;
+        return exec();
     }
     std::string file(const char* name) const { return readAll(dir / name); }
     bool has(const char* name) const { return fs::exists(dir / name); }
