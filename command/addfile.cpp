@@ -21,7 +21,6 @@ int addpause = 0;
 
 namespace {
 
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 void usage() {
     rprintflong("Format for add command: \r\n");

@@ -21,7 +21,6 @@
 
 namespace {
 
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 const char* const ifformat =
     "\n\nFormat for if-else commands:\n   if(1 < 2 || 2 >= 1){\n      ...\n      }\n   else if( a < b && c != d "

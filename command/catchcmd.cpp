@@ -10,7 +10,6 @@
 #include "platform/paths.h"
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 CmdStatus usage(FILE* in, int k) {
     rprintf("\r\nFormat is \r\n catch [-a | -w] <filename | off> \r\n");

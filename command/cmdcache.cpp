@@ -11,7 +11,6 @@
 CommandCache commandcache;
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 // The cache holds the replay line itself: run again from inside a replay it
 // would replay the cache without end.

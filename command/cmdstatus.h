@@ -9,6 +9,9 @@ struct CmdSource {
     FILE* fp = nullptr;
 };
 
+// The file a handler reads the rest of its line from (null for a typed line).
+inline FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
+
 using CmdStatus = int;
 
 enum : int {

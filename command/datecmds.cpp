@@ -88,7 +88,6 @@ double dateno(int index) {
 }
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 int fdateserror() {
     rprintf("\nError:  in fdate command.\n");

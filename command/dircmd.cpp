@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 std::string workdir;
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 constexpr size_t MAXFOLDERTEXT = 99;
 

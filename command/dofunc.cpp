@@ -15,7 +15,6 @@ std::map<std::string, LineList> userfuncs;
 
 namespace {
 
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 void dousage() {
     rprintflong("Format for do command: \r\n");

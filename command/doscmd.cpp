@@ -14,7 +14,6 @@
 #include "command/tokens.h"
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 bool isabort(int c) { return c == 18 || c == 27; }
 

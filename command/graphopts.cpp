@@ -18,7 +18,6 @@
 
 namespace {
 
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 bool endofread(int c) { return c == '\n' || c == -1 || c == 18 || c == 27; }
 

@@ -10,10 +10,6 @@
 #include "command/tokens.h"
 #include "platform/host.h"
 
-namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
-}  // namespace
-
 void showcwd() {
     std::error_code ec;
     std::string cwd = std::filesystem::current_path(ec).string();

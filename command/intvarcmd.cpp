@@ -13,10 +13,6 @@
 #include "series/missing.h"
 #include "series/workspace.h"
 
-namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
-}  // namespace
-
 CmdStatus intvarcmd(CmdSource* src, const CmdEntry&) {
     FILE* in = fpof(src);
     char name[LINEBUF_SIZE];

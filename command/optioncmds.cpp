@@ -12,7 +12,6 @@
 #include "series/workspace.h"
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 void findmodereport() {
     rprintf(findmode == 'm' ? "findmode is now m(anual).\r\n" : "findmode is now a(utomatic).\r\n");

@@ -11,7 +11,6 @@
 
 namespace {
 
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 bool saving() { return saveflag == 'y' && savefp; }
 

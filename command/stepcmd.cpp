@@ -12,7 +12,6 @@
 #include "platform/host.h"
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 const char* const helptext =
     "\"step\" command steps through code one command at a time.\n"

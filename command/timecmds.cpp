@@ -14,7 +14,6 @@
 #include "series/savefiles.h"
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 // The start stored by timer on; zero until then.
 SysTime timerstart;

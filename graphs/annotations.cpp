@@ -16,7 +16,6 @@ AnnLine annlines[MAXANNLINES];
 int nannlines = 0;
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 bool endofread(int c) { return c == '\n' || c == -1 || c == 18 || c == 27; }
 

@@ -51,7 +51,6 @@ const char kUntitled[] = "Untitled Graph";
 
 GraphPrinter printer = nullptr;
 
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 // A token that ends the element list without being an element.
 bool endoflist(int kind) {

@@ -16,24 +16,6 @@
 #include "matrix/vamfile.h"
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
-
-struct LineTokens {
-    FILE* fp;
-    int last = 0;
-    char tok[80] = {};
-    int get() {
-        if (last == TK_EOL || last == TK_EOF || last == TK_ABORT) {
-            tok[0] = 0;
-            return last;
-        }
-        last = gettoken(tok, fp, 0, 78);
-        return last;
-    }
-    void finish() {
-        if (last != TK_EOL && last != TK_EOF && last != TK_ABORT) skipline(fp);
-    }
-};
 
 size_t at(int i, int j, int cols) { return static_cast<size_t>(i) * static_cast<size_t>(cols) + static_cast<size_t>(j); }
 

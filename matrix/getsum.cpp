@@ -25,7 +25,6 @@
 namespace {
 // A punctuation token: its kind is the character itself.
 bool ispunc(int k, const char* tok, char c) { return (k == c || k == TK_OTHER) && tok[0] == c; }
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 void getsumusage() {
     rprintf("\r\nFormat for getsum: getsum <vector_from> <r|c> [(group)] <vector_to>");

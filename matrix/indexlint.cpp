@@ -30,7 +30,6 @@
 namespace {
 // A punctuation token: its kind is the character itself.
 bool ispunc(int k, const char* tok, char c) { return (k == c || k == TK_OTHER) && tok[0] == c; }
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 // The guide of index: a workspace series (kind 0), or the table of a whole
 // VAM entry copied out of the view that the lookup loaded (kind 2).

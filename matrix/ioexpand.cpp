@@ -13,7 +13,6 @@
 #include "matrix/vamfile.h"
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 void usage(bool expand) {
     if (expand) {

@@ -13,30 +13,6 @@
 #include "matrix/vamfile.h"
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
-
-// The tokens of one command line: once the line has ended every further read
-// gives its end again, so that a short line never reads into the next.
-struct LineTokens {
-    FILE* fp;
-    int last = 0;
-    char tok[80] = {};
-    int get() {
-        if (last == TK_EOL || last == TK_EOF || last == TK_ABORT) {
-            tok[0] = 0;
-            return last;
-        }
-        last = gettoken(tok, fp, 0, 78);
-        return last;
-    }
-    void unget() {
-        ungettoken();
-        last = 0;
-    }
-    void finish() {
-        if (last != TK_EOL && last != TK_EOF && last != TK_ABORT) skipline(fp);
-    }
-};
 
 void maddusage() {
     rprintf("Usage: madd <result matrix> = <term1 matrix> + <term2 matrix> [yr]\r\n");

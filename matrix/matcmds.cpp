@@ -23,7 +23,6 @@ namespace {
 constexpr double SMALLDIV = 1e-7;
 constexpr double UNDERFLOW = 1e-37;
 
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 int next(char* tok, FILE* fp) { return gettoken(tok, fp, 0, 78); }
 // Drops what is left of the command's line unless the last token ended it.
 void endline(FILE* fp, int k) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "command/cmdstatus.h"
+#include "command/tokens.h"
 #include "series/kdate.h"
 
 class VamFile;
@@ -31,6 +32,29 @@ int loadfailure(VamFile* vam, const char* text);
 // Stores the view that vam holds, if any, so that no command's writes can
 // later be overwritten by it.
 void storeheld(VamFile* vam);
+
+// The tokens of one command line: once the line has ended every further read
+// gives its end again, so that a short line never reads into the next.
+struct LineTokens {
+    FILE* fp;
+    int last = 0;
+    char tok[80] = {};
+    int get() {
+        if (last == TK_EOL || last == TK_EOF || last == TK_ABORT) {
+            tok[0] = 0;
+            return last;
+        }
+        last = gettoken(tok, fp, 0, 78);
+        return last;
+    }
+    void unget() {
+        ungettoken();
+        last = 0;
+    }
+    void finish() {
+        if (last != TK_EOL && last != TK_EOF && last != TK_ABORT) skipline(fp);
+    }
+};
 
 // A matrix or vector operand: its file, directory index and shape, and the
 // name as typed (prefix included) for the messages.

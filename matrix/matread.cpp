@@ -23,7 +23,6 @@ constexpr int MASKLEN = 3500;
 constexpr int MAXNAMELEN = 34;
 constexpr int MAXVECTORS = 100;
 
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 int next(char* tok, FILE* fp) { return gettoken(tok, fp, 0, 78); }
 bool isfloatchar(int c) { return isnumchar(c) || c == 'E'; }
 size_t textlen(const std::string& line) {

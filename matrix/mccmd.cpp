@@ -17,7 +17,6 @@
 #include "series/workspace.h"
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 int fail(FILE* fp, int kind) {
     if (kind != TK_EOL && kind != TK_EOF && kind != TK_ABORT) skipline(fp);

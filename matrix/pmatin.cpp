@@ -28,7 +28,6 @@ constexpr int ZEROCHUNK = 16000;    // floats of the zero fill written at once
 constexpr size_t MAXPMNAME = 19;
 constexpr size_t MAXPMFILE = 31;
 
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 std::string datetext(float date) { return KDate(date).text('4'); }
 
 // Where the next data line of the reader's source begins, so that a second

@@ -19,7 +19,6 @@
 #include "series/workspace.h"
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 bool ismatrixorvector(int t) { return t == 'm' || t == 'v' || t == 'l'; }
 

@@ -24,7 +24,6 @@
 #include "series/workspace.h"
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 void endline(FILE* fp, int k) {
     if (k != TK_EOL && k != TK_EOF && k != TK_ABORT) skipline(fp);

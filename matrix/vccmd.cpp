@@ -21,29 +21,6 @@
 #include "series/workspace.h"
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
-
-// The tokens of one command line; past its end every read gives the end again.
-struct LineTokens {
-    FILE* fp;
-    int last = 0;
-    char tok[80] = {};
-    int get() {
-        if (last == TK_EOL || last == TK_EOF || last == TK_ABORT) {
-            tok[0] = 0;
-            return last;
-        }
-        last = gettoken(tok, fp, 0, 78);
-        return last;
-    }
-    void unget() {
-        ungettoken();
-        last = 0;
-    }
-    void finish() {
-        if (last != TK_EOL && last != TK_EOF && last != TK_ABORT) skipline(fp);
-    }
-};
 
 void usage() {
     rprintf("vc command format:\n");

@@ -14,7 +14,6 @@
 #include "series/workspace.h"
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 void acformat() { rprintf("\nThe format is\n ac <series name> order\n"); }
 }  // namespace

@@ -21,7 +21,6 @@
 #include "series/savefiles.h"
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 // Puts the save and prediction switches back on every way out.
 struct BjRestore {

@@ -14,7 +14,6 @@
 ChowTable chowtable;
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 void endtest() {
     chowtable.entries.clear();

@@ -23,7 +23,6 @@ namespace {
 // Observations over all equations of the current block.
 int pooledobs = 0;
 
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 enum class Sub { F, Add, Pause, Quit, Limits, Bank, Regress, Do };
 struct SubRow {

@@ -18,7 +18,6 @@ SoftCons softcons;
 QpCons qpcons;
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 constexpr int kSingleEquation[1] = {0};
 

@@ -21,7 +21,6 @@
 #include "series/workspace.h"
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 // hlmode is on only while the command runs, however it ends.
 struct HlModeOn {

@@ -22,7 +22,6 @@
 char rhoadjflag = 1;
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 // The block's words, matched on their first letters whatever follows.
 bool prefix(const char* tok, const char* word, size_t n) { return std::strncmp(tok, word, n) == 0; }

@@ -33,7 +33,6 @@ struct CopyLine2Reset {
     ~CopyLine2Reset() { copyline2 = 'n'; }
 };
 
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 // Adds the outer products of the observations (deviations from the means when
 // centred, raw values otherwise) to the upper triangle of rows and columns

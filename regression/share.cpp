@@ -44,7 +44,6 @@ const std::array<ShareConfig, SHARE_NCONFIGS> shareconfigs = {{
 }};
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 // The data row held by slot j of a configuration (0 the regressand, 1 the
 // intercept).

@@ -21,7 +21,6 @@
 #include "series/savefiles.h"
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 enum class Sub { Add, Con, Qpcon, Pause, Quit, Regress, Save, Sma, Title, Do };
 struct SubRow {

@@ -19,10 +19,6 @@
 #include "series/savefiles.h"
 #include "series/workspace.h"
 
-namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
-}  // namespace
-
 CmdStatus wsbankcmd(CmdSource* src, const CmdEntry&) {
     char name[260];
     int k = gettoken(name, fpof(src), 0, 258);

@@ -20,7 +20,6 @@
 #include "series/workspace.h"
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 // A read interrupted by Escape or a cancelled question stops the script.
 constexpr int ABORTSTATUS = CMD_ESC;

@@ -27,7 +27,6 @@ FILE* eqpunchfp = nullptr;
 namespace {
 constexpr int IPCH_MAX = 30;
 
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 // Options of the equation punch file, set by titpch for the tpch lines after it.
 struct EqOptions {

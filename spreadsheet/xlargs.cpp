@@ -12,7 +12,6 @@
 #include "spreadsheet/xlcmd.h"
 
 namespace {
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 
 // The integer part of a number token, clamped to what a long long holds.
 long long wholeOf(const std::string& tok) {

@@ -8,7 +8,6 @@
 
 namespace {
 
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 bool ended(int k) { return k == TK_EOL || k == TK_EOF; }
 bool wordish(int k) { return k == TK_WORD || k == TK_STRING; }
 bool isWs(const std::string& t) { return t == "worksheet" || t == "ws"; }

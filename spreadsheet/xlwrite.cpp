@@ -16,7 +16,6 @@
 
 namespace {
 
-FILE* fpof(CmdSource* src) { return src ? src->fp : nullptr; }
 bool ended(int k) { return k == TK_EOL || k == TK_EOF; }
 
 std::string codeText(const Excel::Code& c) {
