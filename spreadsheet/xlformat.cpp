@@ -16,7 +16,7 @@
 
 namespace {
 
-bool ended(int k) { return k == TK_EOL || k == TK_EOF; }
+bool ended(int k) { return k == TK_EOL || k == TK_EOF || k == TK_ABORT; }
 bool wordish(int k) { return k == TK_WORD || k == TK_STRING; }
 bool same(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 bool startsNoCase(const std::string& a, const char* head) {
@@ -120,7 +120,9 @@ int fontSetting(CmdSource* src, int k, const std::string& tok, KFont& f, std::st
         const int k2 = xltoken(src, next);
         const int on = wordish(k2) || k2 == TK_NUMBER ? !isNo(next) : 1;
         // Only an off word belongs to bold: "bold 1" is bold and then size 1.
-        if (on) ungettoken();
+        // The end of the input is not given back: the reader would hand out
+        // the token before it again, "bold" once more, for ever.
+        if (on && k2 != TK_EOF && k2 != TK_ABORT) ungettoken();
         if (same(tok, "bold")) f.setBold(on);
         else f.setItalic(on);
         text = same(tok, "bold") ? "bold" : "italic";
@@ -148,7 +150,7 @@ int fontSetting(CmdSource* src, int k, const std::string& tok, KFont& f, std::st
                 // would be read as a mark and give a single underline.
                 mark.clear();
             } else {
-                ungettoken();
+                if (k2 != TK_EOF && k2 != TK_ABORT) ungettoken();
                 mark = "-";
             }
             if (f.setUnderline(mark) != 0) rprintf("Error:  cannot set underline for font.\n");

@@ -299,6 +299,12 @@ private:
     void touch(const CellBlock& b) { docs[sheetsById.at(b.sheet).doc].modified = true; }
     template <typename F>
     void each(const CellBlock& b, F f) {
+        // Cells are kept one by one: a block of more than 100,000 cells (more
+        // than a whole column, as a fuzzed range can be) is noted but not filled.
+        if (static_cast<long long>(b.row2 - b.row1 + 1) * (b.col2 - b.col1 + 1) > 100000) {
+            touch(b);
+            return;
+        }
         for (int row = b.row1; row <= b.row2; ++row)
             for (int col = b.col1; col <= b.col2; ++col) f(cell(b.sheet, row, col));
         touch(b);

@@ -68,6 +68,19 @@ TEST_F(XlLayout, FontSettingsReadOneTokenAtATime) {
     EXPECT_EQ(out(), "");
 }
 
+TEST_F(XlLayout, AFontSettingAtTheEndOfTheInputEndsTheCommand) {
+    // The end of the input after bold or underline is not handed back to the
+    // reader, which would give the setting word again for ever.
+    for (const char* text : {"font A 1 A 2 bold", "font A 1 A 2 underline", "font A 1 A 2 bold %\n"}) {
+        ScriptText s(text);
+        CmdSource src{s.fp};
+        const CmdEntry e{"xl", Match::Exact, 0, xlCommand};
+        xlCommand(&src, e);
+        src.fp = nullptr;
+        EXPECT_EQ(cell("A2").bold || cell("A2").underline != 0, true) << text;
+    }
+}
+
 TEST_F(XlLayout, FontAndBackgroundRefusals) {
     struct Case {
         const char* line;
