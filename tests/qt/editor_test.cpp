@@ -37,6 +37,7 @@
 #include "shell/editors.h"
 #include "shell/edittext.h"
 #include "shell/filehistory.h"
+#include "modelkit.h"
 #include "shell/mainwindow.h"
 #include "shell/modelmenu.h"
 #include "shell/tablesform.h"
@@ -44,29 +45,7 @@
 #include "command/cmdtable.h"
 
 namespace {
-const char* kKcfg =
-    "Name of workspace; ws.bnk\n"
-    "Name of workspace index; ws.ind\n"
-    "Name of default bank;\n"
-    "Name of default bank index;\n"
-    "Path to help files; x\n"
-    "Reserved for future use; x\n"
-    "Default regression limits; 1990 2000 2010\n"
-    "Default base year of workspace file; 1990\n"
-    "First month covered; 1\n"
-    "Default maximum number of observations per series in workspace; 40\n"
-    "Add file to run at startup;\n";
-
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+const QByteArray kKcfg = modelKcfg("1990 2000 2010", "1990", "40");
 
 // Moves a file's modification time by secs from now.
 void setAge(const QString& path, int secs) {

@@ -18,33 +18,12 @@
 #include "answers.h"
 #include "command/cmdcache.h"
 #include "series/savefiles.h"
+#include "modelkit.h"
 #include "shell/mainwindow.h"
 #include "shell/qthost.h"
 
 namespace {
-const char* kKcfg =
-    "Name of workspace; ws.bnk\n"
-    "Name of workspace index; ws.ind\n"
-    "Name of default bank;\n"
-    "Name of default bank index;\n"
-    "Path to help files; x\n"
-    "Reserved for future use; x\n"
-    "Default regression limits; 1990 2000 2010\n"
-    "Default base year of workspace file; 1990\n"
-    "First month covered; 1\n"
-    "Default maximum number of observations per series in workspace; 40\n"
-    "Add file to run at startup;\n";
-
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+const QByteArray kKcfg = modelKcfg("1990 2000 2010", "1990", "40");
 
 void type(TMain& w, const QString& line) {
     w.cmdBox()->setEditText(line);
