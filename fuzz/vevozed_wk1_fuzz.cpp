@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "vevozed/wk1records.h"
+#include "spreadsheet/wk1records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<wk1::Record> recs;

@@ -5,7 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/paths.h"
-#include "vevozed/wk1records.h"
+#include "spreadsheet/wk1records.h"
 
 namespace vz {
 

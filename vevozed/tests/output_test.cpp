@@ -21,7 +21,7 @@
 #include "vevozed/stubcmds.h"
 #include "vevozed/tests/runkit.h"
 #include "vevozed/tests/stubkit.h"
-#include "vevozed/wk1records.h"
+#include "spreadsheet/wk1records.h"
 
 namespace fs = std::filesystem;
 using vztest::StubRun;

@@ -13,7 +13,7 @@
 #include "vevozed/tableline.h"
 #include "vevozed/tests/stubkit.h"
 #include "vevozed/toc.h"
-#include "vevozed/wk1records.h"
+#include "spreadsheet/wk1records.h"
 #include "vevozed/wk1sheet.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Field-by-field writing and checked reading of .wk1 records.
-#include "vevozed/wk1records.h"
+#include "spreadsheet/wk1records.h"
 
 #include <cstring>
 
