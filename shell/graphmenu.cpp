@@ -19,6 +19,8 @@
 #include "command/tokens.h"
 #include "graphs/graphcmd.h"
 #include "graphs/graphstate.h"
+#include "graphs/qt/graphdialogs.h"
+#include "graphs/qt/grsetform.h"
 #include "graphs/qt/qtgraph.h"
 #include "graphs/qt/qtprint.h"
 #include "graphs/wmf.h"
@@ -45,6 +47,16 @@ GraphMenu::GraphMenu(TMain& main) : QObject(&main), main_(main) {
 GraphMenu::~GraphMenu() = default;
 
 void GraphMenu::wire() {
+    // The graph tools ask the window's dialog service for their dialogs.
+    GraphToolDialogs& d = graphToolDialogs();
+    d.openFile = [](QWidget* p, const QString& t, const QString& f, const QString& s) {
+        return dialogs().openFile(p, t, f, s);
+    };
+    d.saveFile = [](QWidget* p, const QString& t, const QString& f, const QString& s) {
+        return dialogs().saveFile(p, t, f, s);
+    };
+    d.chooseColor = [](QWidget* p, QColor& c) { return dialogs().chooseColor(p, c); };
+    d.choosePrinter = [](QWidget* p, QPrinter& pr) { return dialogs().choosePrinter(p, pr); };
     graphForm_->onShownChanged = [this](bool on) {
         for (const char* n : {"GraphSave1", "S1", "Shift21", "GraphPrint1"})
             if (QAction* a = action(main_, n)) a->setEnabled(on);
@@ -65,6 +77,8 @@ void GraphMenu::wire() {
     hook("Shift21", [this] { shift(2); });
     hook("GraphPrint1", [this] { print(); });
     if (QAction* a = hook("PrinterSetup1", [this] { printerSetup(); })) a->setEnabled(true);
+    for (const char* n : {"GraphSettings", "SpeedButton6"})
+        if (QAction* a = hook(n, [this] { showGraphSettings(&main_, false); })) a->setEnabled(true);
     if (QAction* a = hook("GraphFont", [this] { font(); })) a->setEnabled(true);
     if (QAction* a = action(main_, "MainRegZip")) {
         a->setCheckable(true);
@@ -260,5 +274,5 @@ void GraphMenu::font() {
     s.bold = graphfont.bold;
     s.italic = graphfont.italic;
     s.underline = graphfont.underline;
-    s.strikeOut = graphfont.strikeout;
+    s.strikeout = graphfont.strikeout;
 }
