@@ -1,6 +1,6 @@
 // Stub commands choosing where the tables go: the text table file, a new
-// text file, the printer-file layout, rich text, a .wk1 worksheet (a workbook
-// is answered as unreachable in this build), and the printer control line.
+// text file, the printer-file layout, rich text, a .wk1 worksheet or a
+// workbook of the spreadsheet program, and the printer control line.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +14,7 @@
 #include "vevozed/stubcmds.h"
 #include "vevozed/tableline.h"
 #include "vevozed/wk1sheet.h"
+#include "vevozed/xlsbook.h"
 
 namespace vz {
 
@@ -138,6 +139,34 @@ short rtfCmd(TableLine* t, Chopper& r) {
     return kStubDone;
 }
 
+namespace {
+
+// The workbook kind of writer on the new name or the output name. The text
+// table file is closed first and deleted only once the workbook stands, so a
+// run that cannot reach the spreadsheet program keeps the tables written so far.
+short openWorkbook(TableLine* t, const std::string& newName) {
+    const std::string textFile = outFile ? std::string(outName) : std::string();
+    if (outFile) std::fclose(outFile);
+    if (t->tableFile == outFile) t->tableFile = nullptr;
+    outFile = nullptr;
+    std::string name = newName.empty() ? std::string(outName) : newName;
+    if (!nameFits(name, "xls")) return kStubStop;
+    XlsBook* book = new XlsBook(name, t);
+    t->wk1Writer = book;
+    if (!book->isOpen()) return kStubStop;
+    if (!textFile.empty() && !samefile(textFile, book->fullName())) std::remove(textFile.c_str());
+    setOutName(name);
+    pageNumber = 0;
+    pageLine = 0;
+    sheetRow = 0;
+    book->writeColWidth(0, t->titleWidth);
+    book->setMissingSymbol(t->missingText);
+    conPrintf("Writing Excel XLS spreadsheet to %s.\r\n", outName);
+    return kStubDone;
+}
+
+}  // namespace
+
 short wk1Cmd(TableLine* t, Chopper& r) {
     const bool workbook = std::strcmp(tokenBuf, "xls") == 0;
     if (workbook) excelOpen = 1;
@@ -174,16 +203,7 @@ short wk1Cmd(TableLine* t, Chopper& r) {
         dropTableFile(t);
         setOutName(cutExtension(outName));
     }
-    if (excelOpen) {
-        // No spreadsheet application is reached from this build: the workbook
-        // cannot be made, and a text output still open is left as it is.
-        const std::string name = newName.empty() ? std::string(outName) : newName;
-        const std::string work = cutExtension(name) == name ? name + ".xls" : cutExtension(name);
-        conPrintf("Unable to open %s for writing.\n", work.c_str());
-        t->toSpreadsheet = 0;
-        excelOpen = 0;
-        return kStubStop;
-    }
+    if (excelOpen) return openWorkbook(t, newName);
     if (!newName.empty()) {
         if (!nameFits(newName, "wk1")) return kStubStop;
         setOutName(cutExtension(newName));

@@ -70,7 +70,7 @@ short TableLine::newPage() {
         if (!sheet) {
             if (tableFile) std::fputs(toRtf ? "\\page " : "\f", tableFile);
         } else if (excelOpen) {
-            if (wk1Writer->newSheet(nullptr, 0) != 0) return -1;
+            if (wk1Writer->newSheet(nullptr, -1) != 0) return -1;
             wk1Writer->writeColWidth(0, titleWidth);
             sheetRow = 0;
         }
@@ -208,7 +208,7 @@ short TableLine::newPage() {
 short TableLine::printDates() {
     if (gdata || !datesGiven) return 0;
     const int foot = bottomMargin + (timestamp.empty() ? 0 : 1);
-    if (pageLength - foot < pageLine + 1) newPage();
+    if (pageLength - foot < pageLine + 1 && newPage() == -1) return -1;
     const bool sheet = toSheet();
     const int row = sheetRow;
     std::string line = titleField(*this);
@@ -264,7 +264,7 @@ short TableLine::printDates() {
             else if (digitsOnly)
                 wk1Writer->writeInteger(row, c + 1, std::atol(dt.c_str()));
             else
-                wk1Writer->writeLabel(row, c + 1, cell.c_str(), '"');
+                wk1Writer->writeLabel(row, c + 1, dt.c_str(), '"');
         }
     }
     if (!sheet) writeLine(line);

@@ -6,6 +6,7 @@
 #include <string>
 
 class KFont;
+class KDate;
 
 namespace vz {
 
@@ -117,6 +118,15 @@ short breakCmd(TableLine* t, Chopper& r);
 short filetypeCmd(TableLine* t, Chopper& r);
 short noformatCmd(TableLine* t, Chopper& r);
 short pcontrolCmd(TableLine* t, Chopper& r);
+
+// Workbook output: the worksheet name, frozen panes and charts of table rows.
+short wstitleCmd(TableLine* t, Chopper& r);
+short wsfreezeCmd(TableLine* t, Chopper& r);
+short xlgraphCmd(TableLine* t, Chopper& r);
+// A date or a date range: 0 no date (the token given back), 1 one date (first
+// and last both), 2 two dates in order, -1 the second before the first or of
+// another frequency.
+int parseDateRange(Chopper& r, KDate& first, KDate& last);
 
 // Fonts: a font specification read to the end of the line into font; 0, or
 // -1 after an element that could not be set (those before it stay set).

@@ -77,7 +77,7 @@ short textRow(TableLine* t, Chopper& r) {
 
 short datesRow(TableLine* t) {
     if (!firstRowDone) {
-        t->newPage();
+        if (t->newPage() == -1) return -1;
         firstRow(t);
     }
     if (!t->datesGiven) {
@@ -89,7 +89,7 @@ short datesRow(TableLine* t) {
     return t->printDates() == -1 ? -1 : 0;
 }
 
-void pageBreak(TableLine* t, Chopper& r) {
+short pageBreak(TableLine* t, Chopper& r) {
     bool now = true;
     if (nextToken(r) == 'n') {
         long n = tokenInt();
@@ -110,12 +110,13 @@ void pageBreak(TableLine* t, Chopper& r) {
     } else {
         r.putBack(tokenKind == 'e' ? -1 : static_cast<unsigned char>(tokenBuf[0]));
     }
-    if (!now) return;
-    t->newPage();
+    if (!now) return 0;
+    if (t->newPage() == -1) return -1;
     if (!firstRowDone)
         firstRow(t);
     else if (excelOpen)
         t->setSheetColumnWidths();
+    return 0;
 }
 
 void numericLine(TableLine* t, Chopper& r) {
@@ -134,7 +135,7 @@ void numericLine(TableLine* t, Chopper& r) {
 short dataRow(TableLine* t, Chopper& r, int first, bool nameFont = true) {
     for (int i = 0; i < kMaxAlternatives; ++i) t->altFlags[i] = 0;
     if (!firstRowDone) {
-        t->newPage();
+        if (t->newPage() == -1) return -1;
         firstRow(t);
     }
     int ended = 0;
@@ -252,7 +253,7 @@ short processStub(FILE** stub, TableLine* t) {
         } else if (c == '&') {
             s = datesRow(t);
         } else if (c == '*') {
-            pageBreak(t, r);
+            s = pageBreak(t, r);
         } else if (c == '\\') {
             int k = nextToken(r);
             short outcome = kStubDone;

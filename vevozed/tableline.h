@@ -52,6 +52,12 @@ struct TableLine {
     std::string chartSubtitle;
     std::string chartAxisTitle;
     bool chartRecording = false;
+    // The \wstitle text: the worksheet name of the next pages (at most 31 characters).
+    std::string xlsName;
+    // Between an opening and a closing \xlgraph line; the table's own dates meanwhile.
+    int graphOpen = 0;
+    std::vector<std::string> savedDates;
+    int savedDateCount = 0;
     std::string rowTitle;
     std::string title;
     std::string subtitle;
@@ -153,6 +159,10 @@ struct TableLine {
     // typed line; -1 when the list was refused and the columns kept.
     short setDates(const char* text);
     short readDates(FILE* file);
+
+    // Rows written to the worksheet are recorded as chart series while on;
+    // the writer's recorded rows are emptied when it is switched off.
+    void setChartRecording(bool on);
 
     // The printer font texts of a part (the base part's are baseFont).
     PrinterFont& partFont(FontPart part);

@@ -67,7 +67,8 @@ short TableLine::printRow() {
         conPrintf("%s", kBothGrowth2);
         return -1;
     }
-    if (pageLine == 0) newPage();
+    // A page that could not be started (a workbook refusing a new sheet) ends the table.
+    if (pageLine == 0 && newPage() == -1) return -1;
     const bool sheet = toSheet();
     const int foot = bottomMargin + (timestamp.empty() ? 0 : 1);
 
@@ -77,8 +78,7 @@ short TableLine::printRow() {
             return 0;
         }
         if (pageLength - foot < pageLine + 1) {
-            newPage();
-            if (printDates() == -1) return -1;
+            if (newPage() == -1 || printDates() == -1) return -1;
         }
         std::string text = prn ? quoteField(rowTitle, 100) : rowTitle;
         std::string line;
@@ -113,8 +113,7 @@ short TableLine::printRow() {
             return -1;
         }
         if (pageLine + altCount > pageLength - foot) {
-            newPage();
-            if (printDates() == -1) return -1;
+            if (newPage() == -1 || printDates() == -1) return -1;
         }
         const int alts = std::clamp(altCount, 0, kMaxAlternatives);
         const int cols = std::clamp(columnCount, 0, kMaxColumns);

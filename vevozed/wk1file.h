@@ -10,6 +10,8 @@ class KFont;
 
 namespace vz {
 
+class XlsBook;
+
 class WK1File {
 public:
     virtual ~WK1File() = default;
@@ -32,6 +34,8 @@ public:
     virtual int writeDates(int row, int column, const KDate& first, int count) = 0;
     // True for a workbook writer that records its rows as chart series.
     virtual bool recordsChartRows() const { return false; }
+    // The workbook kind itself (its sheets, panes and charts); null for a .wk1 worksheet.
+    virtual XlsBook* book() { return nullptr; }
 };
 
 }  // namespace vz
