@@ -33,18 +33,21 @@ extern std::string vaxtitlebuf;   // graph vertical-axis title
 extern bool pmmode;       // packed-matrix mode: true advanced, false simple
 extern bool autocompleteflag;
 
-// The fonts and background colours of the results pane and of new editor
-// windows, as the window font commands leave them. Without a window these are
-// the settings a window would open with: Courier New 10, black (colour 0) on
-// white (16777215), character set 1 (the default set), no styles, automatic
-// font size off. Colours are red + 256 * green + 65536 * blue.
+// The fonts and background colours of the results pane and of the editor
+// windows: the one state that the window font commands, the window's dialogs
+// and KREG.INI share (the window's settings refer to these globals, and
+// command/windowfonts.h tells the window when the engine changes them).
+// Without a window they are Courier New 10, black (colour 0) on white
+// (16777215), character set 1 (the default set), no styles, automatic font
+// size off; the window puts its stored settings here when it starts. Colours
+// are red + 256 * green + 65536 * blue.
 struct FontState {
     std::string name;
-    int size;
-    int color;
-    int charset;
-    bool bold, italic, underline, strikeout;
-    int background;
+    int size = 0;
+    int color = 0;
+    int charset = 1;
+    bool bold = false, italic = false, underline = false, strikeout = false;
+    int background = 0;
 };
 // One graph line style: the pen, mark and bar settings of the graph box
 // (entry 0) or of a series line (1 to 7). Colours as above.

@@ -239,6 +239,8 @@ void TEditForm::applyFontAndColor() {
     if (s.editorFont.size > 0) f.setPointSize(s.editorFont.size);
     f.setBold(s.editorFont.bold);
     f.setItalic(s.editorFont.italic);
+    f.setUnderline(s.editorFont.underline);
+    f.setStrikeOut(s.editorFont.strikeout);
     Editor->setFont(f);
     QPalette p = Editor->palette();
     p.setColor(QPalette::Base, winColor(s.editorColor));

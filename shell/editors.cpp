@@ -168,6 +168,11 @@ bool EditorTable::inTable(const TEditForm* ed) const {
     return false;
 }
 
+void EditorTable::applyFontAndColor() {
+    for (const auto& e : editors_)
+        if (e) e->applyFontAndColor();
+}
+
 TEditForm* EditorTable::findOpen(const QString& fullPath) const {
     for (const auto& e : editors_)
         if (e && e->windowTitle() == fullPath) return e;

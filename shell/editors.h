@@ -41,6 +41,8 @@ public:
     // False when the window held no slot.
     bool freeSlot(TEditForm* ed);
     bool inTable(const TEditForm* ed) const;
+    // Gives every editor of the table the editor font and colour.
+    void applyFontAndColor();
     TEditForm* slot(int i) const { return editors_[static_cast<size_t>(i)]; }
     int editorCount() const { return editorCount_; }
     // The editor whose caption is this full path.

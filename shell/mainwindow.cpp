@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -29,6 +30,7 @@
 #include "command/cmdloop.h"
 #include "command/output.h"
 #include "command/session.h"
+#include "command/windowfonts.h"
 #include "command/tokens.h"
 #include "platform/ini.h"
 #include "series/workspace.h"
@@ -170,6 +172,7 @@ TMain::TMain() {
     buildMenus();
     modelMenu_ = new ModelMenu(*this);
     editors_ = new EditorTable(*this);
+    setwindowfonthook([this](FontTarget t) { windowFontChanged(t); });
     connect(results_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { popupMenu1_->popup(results_->mapToGlobal(p)); });
 
@@ -190,6 +193,7 @@ TMain::TMain() {
 }
 
 TMain::~TMain() {
+    setwindowfonthook(nullptr);
     formDestroy();
     if (&host() == static_cast<Host*>(host_)) setHost(nullptr);
 }
@@ -396,12 +400,22 @@ void TMain::applyResultsFont() {
     f.setBold(s.results.bold);
     f.setItalic(s.results.italic);
     f.setUnderline(s.results.underline);
-    f.setStrikeOut(s.results.strikeOut);
+    f.setStrikeOut(s.results.strikeout);
     results_->setFont(f);
     QPalette p = results_->palette();
     p.setColor(QPalette::Base, fromWinColor(s.resultsBack));
     p.setColor(QPalette::Text, fromWinColor(s.results.color));
     results_->setPalette(p);
+}
+
+void TMain::windowFontChanged(FontTarget t) {
+    if (t == FontTarget::Editors) {
+        editors_->applyFontAndColor();
+        return;
+    }
+    const QSignalBlocker quiet(autoSizeItem_);
+    autoSizeItem_->setChecked(settings_.autoSize);
+    applyResultsFont();
 }
 
 void TMain::resizeEvent(QResizeEvent* ev) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "command/windowfonts.h"
 #include "shell/settings.h"
 #include "shell/shutdown.h"
 #include "shell/windowstart.h"
@@ -97,6 +98,8 @@ private:
     void buildMenus();
     void applySettings();
     void applyResultsFont();
+    // The engine changed the pane's or the editors' font state.
+    void windowFontChanged(FontTarget t);
     void syncHistoryBox();
     // Runs one command text on the box source; false when refused because a
     // command is running.

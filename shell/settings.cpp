@@ -23,20 +23,28 @@ void readStyle(FontSetting& f, const IniFile& ini, const char* sec) {
     f.bold = ini.getBool(sec, "Bold", f.bold);
     f.italic = ini.getBool(sec, "Italic", f.italic);
     f.underline = ini.getBool(sec, "Underline", f.underline);
-    f.strikeOut = ini.getBool(sec, "StrikeOut", f.strikeOut);
+    f.strikeout = ini.getBool(sec, "StrikeOut", f.strikeout);
 }
 
 void writeStyle(const FontSetting& f, IniFile& ini, const char* sec) {
     ini.setBool(sec, "Bold", f.bold);
     ini.setBool(sec, "Italic", f.italic);
     ini.setBool(sec, "Underline", f.underline);
-    ini.setBool(sec, "StrikeOut", f.strikeOut);
+    ini.setBool(sec, "StrikeOut", f.strikeout);
 }
 
 int geti(const IniFile& ini, const char* sec, const char* key, long def) {
     return static_cast<int>(ini.getInt(sec, key, def));
 }
 }  // namespace
+
+Settings::Settings() {
+    results = FontSetting{"Fixedsys", 7, clYellow, 1};
+    resultsBack = clBlue;
+    autoSize = true;
+    editorFont = FontSetting{"Courier", 8, clBlack, 1};
+    editorColor = 0;
+}
 
 void loadsettings(Settings& s, const IniFile& ini, int W, int H) {
     s.lastPath = ini.getString("Misc", "LastPath", s.lastPath);
@@ -85,7 +93,7 @@ void loadsettings(Settings& s, const IniFile& ini, int W, int H) {
     // The editor font starts as the results font just read.
     FontSetting ed = s.results;
     ed.bold = s.editorFont.bold, ed.italic = s.editorFont.italic;
-    ed.underline = s.editorFont.underline, ed.strikeOut = s.editorFont.strikeOut;
+    ed.underline = s.editorFont.underline, ed.strikeout = s.editorFont.strikeout;
     s.editorFont = ed;
     readFont(s.editorFont, ini, "Editor Settings");
     readStyle(s.editorFont, ini, "Editor Settings");

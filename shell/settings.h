@@ -7,17 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "command/options.h"
 #include "shell/placement.h"
 
 class IniFile;
 
-struct FontSetting {
-    std::string name;  // kept as chosen; shown through fontSubstitute()
-    int size = 0;
-    int color = 0;     // Windows colour value: red + 256 green + 65536 blue
-    int charset = 1;
-    bool bold = false, italic = false, underline = false, strikeOut = false;
-};
+// The font record of KREG.INI's font sections; the results and editor fonts
+// are the engine's own state (see Settings).
+using FontSetting = FontState;
 
 constexpr int clBlack = 0;
 constexpr int clYellow = 0x00FFFF;
@@ -25,12 +22,21 @@ constexpr int clBlue = 0xFF0000;
 // Height of the graph pause dialog; it meets the graph window's bottom edge.
 constexpr int kPauseDialogHeight = 47;
 
+// The fonts and colours of the results pane and the editors, and Auto Font
+// Size, are references to the engine's globals (command/options.h), so that
+// the window font commands, the dialogs, the editors and KREG.INI share one
+// state; a new Settings puts the window's first-run values there. A change
+// the window should show at once goes through command/windowfonts.h.
 struct Settings {
+    Settings();
+    Settings(const Settings&) = default;
+    Settings& operator=(const Settings&) = delete;
+
     std::string lastPath;            // [Misc] LastPath
     bool panelTop = false;           // [Misc] PanelTop: command box at the bottom
-    FontSetting results{"Fixedsys", 7, clYellow, 1};
-    int resultsBack = clBlue;
-    bool autoSize = true;
+    FontSetting& results = mainfont;
+    int& resultsBack = mainfont.background;
+    bool& autoSize = mainautofontsize;
     bool autoComplete = true;
     int showDecimals = 2;            // [Show] Decimals
     Rect main;                       // [Placement] after its corrections
@@ -41,8 +47,8 @@ struct Settings {
     std::string lastTmModelRun, lastTmModelHistName, lastTmModelSimName, lastTableName;
     std::string macroStart, macroStop, macroResults, macroFix;
     FontSetting graphFont{"Courier", 8, clBlack, 1};
-    FontSetting editorFont{"Courier", 8, clBlack, 1};
-    int editorColor = 0;
+    FontSetting& editorFont = edfont;
+    int& editorColor = edfont.background;
     int modelInterface = 0;          // [Options] TmInterface
     std::string exogFileName;
 };

@@ -73,7 +73,7 @@ private slots:
                   "[Graph Settings]\nItalic=1\n");
         Settings s;
         loadsettings(s, ini, 1280, 1024);
-        QVERIFY(s.results.bold && !s.results.italic && s.results.underline && s.results.strikeOut);
+        QVERIFY(s.results.bold && !s.results.italic && s.results.underline && s.results.strikeout);
         QVERIFY(s.graphFont.italic && !s.graphFont.bold);
         // The editor font starts as the results font as read, the editor colour as the pane's.
         QCOMPARE(s.editorFont.name, std::string("Arial"));
