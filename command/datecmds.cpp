@@ -40,6 +40,24 @@ FdatesGuard::~FdatesGuard() {
 
 int isnumchar(int c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
 
+int xlDatesArg(CmdSource* src, KDate& first, KDate& last) {
+    char tok[LINEBUF_SIZE];
+    FILE* fp = fpof(src);
+    if (gettoken(tok, fp, 0, 78) != TK_NUMBER) {
+        ungettoken();
+        return 0;
+    }
+    first = KDate(static_cast<float>(std::strtod(tok, nullptr)));
+    last = first;
+    if (gettoken(tok, fp, 0, 78) != TK_NUMBER) {
+        ungettoken();
+        return 1;
+    }
+    last = KDate(static_cast<float>(std::strtod(tok, nullptr)));
+    if (last < first) return -1;
+    return 2;
+}
+
 int obsno(double datenumber) {
     double b = wsbaseyear < 1900 ? wsbaseyear + 1900 : wsbaseyear;
     double d = datenumber < 1900 ? datenumber + 1900 : datenumber;

@@ -38,6 +38,11 @@ double dateno(int index);
 // 1 for a digit, '+', '-' or '.', else 0.
 int isnumchar(int c);
 
+// Up to two optional dates (year.period numbers) from the command line: one
+// sets both first and last. Returns the number of dates read (a token that is
+// not a number is given back to the reader), or -1 when last lies before first.
+int xlDatesArg(CmdSource* src, KDate& first, KDate& last);
+
 CmdStatus fdatescmd(CmdSource* src, const CmdEntry& e);
 CmdStatus tdatescmd(CmdSource* src, const CmdEntry& e);
 CmdStatus gdatescmd(CmdSource* src, const CmdEntry& e);

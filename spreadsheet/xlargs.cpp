@@ -121,23 +121,6 @@ int xlDirectionArg(CmdSource* src, char& direction) {
     return -1;
 }
 
-int xlDatesArg(CmdSource* src, KDate& first, KDate& last) {
-    std::string tok;
-    if (xltoken(src, tok) != TK_NUMBER) {
-        ungettoken();
-        return 0;
-    }
-    first = KDate(static_cast<float>(std::strtod(tok.c_str(), nullptr)));
-    last = first;
-    if (xltoken(src, tok) != TK_NUMBER) {
-        ungettoken();
-        return 1;
-    }
-    last = KDate(static_cast<float>(std::strtod(tok.c_str(), nullptr)));
-    if (last < first) return -1;
-    return 2;
-}
-
 int xlGroupArg(CmdSource* src, int limit, const char* prefix, std::vector<int16_t>& members) {
     std::string tok;
     xltoken(src, tok);

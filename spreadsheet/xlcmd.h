@@ -12,7 +12,8 @@
 
 CmdStatus xlCommand(CmdSource* src, const CmdEntry& e);
 
-// Argument readers: 0 or -1 (xlDatesArg: the number of dates read, or -1).
+// Argument readers: 0 or -1 (the date range is read by xlDatesArg of
+// command/datecmds.h).
 // kind receives the token kind of the reader (TokenKind).
 int xlColumnArg(CmdSource* src, std::string& col, int& kind);
 int xlRowArg(CmdSource* src, std::string& row, int& kind);
@@ -21,7 +22,6 @@ int xlCellArg(CmdSource* src, std::string& col, std::string& row);
 // the words read so far (command, e.g. "xl read").
 int xlStartCellArg(CmdSource* src, const std::string& command, std::string& col, std::string& row);
 int xlDirectionArg(CmdSource* src, char& direction);
-int xlDatesArg(CmdSource* src, KDate& first, KDate& last);
 int xlGroupArg(CmdSource* src, int limit, const char* prefix, std::vector<int16_t>& members);
 // The indexes of the first and last dates of a read into a store of length
 // periods: both within the workspace and the store, or -1 with the refusal.
