@@ -10,6 +10,7 @@
 #include "command/cmdcache.h"
 #include "command/dircmd.h"
 #include "command/eddcmd.h"
+#include "command/fontwords.h"
 #include "command/doscmd.h"
 #include "command/graphopts.h"
 #include "command/handlers.h"
@@ -85,23 +86,23 @@ const CmdEntry table[] = {
     {"addprint", Match::Prefix, 4, addprintcmd, 0, 0, 0, nullptr, 1},
     {"addtype", Match::Prefix, 4, addprintcmd, 0, 0, 0, nullptr, 1},
     {"autocomplete", Match::Prefix, 7, autocompletecmd, 0, 0, 0, nullptr, 1},
-    {"mainfontname", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
-    {"edfontname", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
-    {"mainfontsize", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
-    {"edfontsize", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
-    {"mainfontcolor", Match::Prefix, 12, nullptr, 0, 0, 0, nullptr, 1},
-    {"maincolor", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
-    {"edfontcolor", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
-    {"edcolor", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
-    {"mainautofontsize", Match::Prefix, 12, nullptr, 0, 0, 0, nullptr, 1},
-    {"mainfontbold", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
-    {"mainfontitalic", Match::Prefix, 12, nullptr, 0, 0, 0, nullptr, 1},
-    {"mainfontunderline", Match::Prefix, 12, nullptr, 0, 0, 0, nullptr, 1},
-    {"mainfontstrikeout", Match::Prefix, 12, nullptr, 0, 0, 0, nullptr, 1},
-    {"edfontbold", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
-    {"edfontitalic", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 1},
-    {"edfontunderline", Match::Prefix, 12, nullptr, 0, 0, 0, nullptr, 1},
-    {"edfontstrikeout", Match::Prefix, 12, nullptr, 0, 0, 0, nullptr, 1},
+    {"mainfontname", Match::Exact, 0, fontwordcmd, 0, 0, 0, nullptr, 1},
+    {"edfontname", Match::Exact, 0, fontwordcmd, 0, 0, 0, nullptr, 1},
+    {"mainfontsize", Match::Exact, 0, fontwordcmd, 0, 0, 0, nullptr, 1},
+    {"edfontsize", Match::Exact, 0, fontwordcmd, 0, 0, 0, nullptr, 1},
+    {"mainfontcolor", Match::Prefix, 12, fontwordcmd, 0, 0, 0, nullptr, 1},
+    {"maincolor", Match::Exact, 0, fontwordcmd, 0, 0, 0, nullptr, 1},
+    {"edfontcolor", Match::Exact, 0, fontwordcmd, 0, 0, 0, nullptr, 1},
+    {"edcolor", Match::Exact, 0, fontwordcmd, 0, 0, 0, nullptr, 1},
+    {"mainautofontsize", Match::Prefix, 12, fontwordcmd, 0, 0, 0, nullptr, 1},
+    {"mainfontbold", Match::Exact, 0, fontwordcmd, 0, 0, 0, nullptr, 1},
+    {"mainfontitalic", Match::Prefix, 12, fontwordcmd, 0, 0, 0, nullptr, 1},
+    {"mainfontunderline", Match::Prefix, 12, fontwordcmd, 0, 0, 0, nullptr, 1},
+    {"mainfontstrikeout", Match::Prefix, 12, fontwordcmd, 0, 0, 0, nullptr, 1},
+    {"edfontbold", Match::Exact, 0, fontwordcmd, 0, 0, 0, nullptr, 1},
+    {"edfontitalic", Match::Exact, 0, fontwordcmd, 0, 0, 0, nullptr, 1},
+    {"edfontunderline", Match::Prefix, 12, fontwordcmd, 0, 0, 0, nullptr, 1},
+    {"edfontstrikeout", Match::Prefix, 12, fontwordcmd, 0, 0, 0, nullptr, 1},
     {"back", Match::Exact, 0, backcmd, 0, 0, 0, nullptr, 1},
     {"con", Match::Exact, 0, concmd, 0, 0, 0, nullptr, 1},
     {"qpcon", Match::Exact, 0, qpconcmd, 0, 0, 0, nullptr, 1},
