@@ -2,6 +2,8 @@
 // conversions shared with the metafile writer and reader.
 #include "graphs/picture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "graphs/textmeasure.h"
@@ -159,6 +161,7 @@ void quoted(std::string& out, std::string_view s) {
 std::string Picture::dump() const {
     std::string out;
     out.reserve(prims_.size() * 24);
+    if (w_ != GRAPH_W || h_ != GRAPH_H) appendf(out, "size %d %d\n", w_, h_);
     for (const Prim& p : prims_) {
         switch (p.op) {
         case Op::Pen:
@@ -323,4 +326,43 @@ void PictureCanvas::setpen(int32_t color, int32_t width, uint8_t style) {
 void PictureCanvas::setbrush(int32_t color, uint8_t style) {
     brush_.a = color;
     brush_.b = style;
+}
+
+void appendpicture(PictureBuilder& out, const Picture& pic, int w, int h) {
+    const double sx = static_cast<double>(w) / pic.width(), sy = static_cast<double>(h) / pic.height();
+    // Rounded and kept within 32 bits whatever a file held.
+    auto scale = [](double v) { return static_cast<int32_t>(std::clamp(std::round(v), -2e9, 2e9)); };
+    auto X = [&](int32_t v) { return scale(v * sx); };
+    auto Y = [&](int32_t v) { return scale(v * sy); };
+    for (const Prim& p : pic.prims()) {
+        switch (p.op) {
+        case Op::Pen: {
+            // A pen of width 0 or 1 stays one pixel; a wider one keeps its share.
+            const int32_t width = p.b > 1 ? std::max<int32_t>(1, scale(p.b * std::min(sx, sy))) : p.b;
+            out.pen(p.a, width, p.c);
+            break;
+        }
+        case Op::Font: {
+            FontSpec f = pic.fonts()[static_cast<size_t>(p.a)];
+            const int32_t h2 = scale(f.height * sy);
+            f.height = h2 != 0 ? h2 : (f.height < 0 ? -1 : 1);
+            out.font(f);
+            break;
+        }
+        case Op::Fill:
+        case Op::Rect:
+        case Op::Line:
+            out.add({p.op, X(p.a), Y(p.b), X(p.c), Y(p.d)});
+            break;
+        case Op::Pixel:
+            out.pixel(X(p.a), Y(p.b), p.c);
+            break;
+        case Op::Text:
+            out.text(X(p.a), Y(p.b), pic.text(p));
+            break;
+        default:
+            out.add(p);
+            break;
+        }
+    }
 }

@@ -82,6 +82,10 @@ public:
     }
     size_t size() const { return prims_.size(); }
     bool empty() const { return prims_.empty(); }
+    // The canvas the coordinates are in: a graph's 1500 x 1125 units, or the
+    // size a metafile's header gives (the annotation editor saves 800 x 600).
+    int width() const { return w_; }
+    int height() const { return h_; }
 
     // One line per primitive, in the golden format of the tests.
     std::string dump() const;
@@ -91,6 +95,7 @@ private:
     std::vector<Prim> prims_;
     std::vector<FontSpec> fonts_;
     std::string pool_;
+    int w_ = GRAPH_W, h_ = GRAPH_H;
 };
 
 // Appends primitives to a picture under construction; used by the recording
@@ -100,6 +105,11 @@ class PictureBuilder {
 public:
     PictureBuilder() : pic_(std::make_unique<Picture>()) {}
     void reserve(size_t n) { pic_->prims_.reserve(n); }
+    // The canvas size (both above 0).
+    void setsize(int w, int h) {
+        pic_->w_ = w;
+        pic_->h_ = h;
+    }
     void add(const Prim& p) { pic_->prims_.push_back(p); }
     void pen(int32_t color, int32_t width, int32_t style) { add({Op::Pen, color, width, style, 0}); }
     void brush(int32_t color, int32_t style) { add({Op::Brush, color, style, 0, 0}); }
@@ -118,6 +128,10 @@ public:
 private:
     std::unique_ptr<Picture> pic_;
 };
+
+// Appends the primitives of pic, scaled from its canvas to w x h, to out
+// (pen widths and font heights scaled with them).
+void appendpicture(PictureBuilder& out, const Picture& pic, int w, int h);
 
 // Text as UTF-8: valid UTF-8 stays, any other byte is a Latin-1 character.
 std::string toutf8(std::string_view bytes);
@@ -179,6 +193,8 @@ public:
     void setbrushcolor(int32_t color) override { brush_.a = color; }
 
     size_t size() const { return out_.size(); }
+    // A canvas of another size than a graph's (both above 0).
+    void setsize(int w, int h) { out_.setsize(w, h); }
     // Ends the recording and hands the picture over.
     std::unique_ptr<Picture> finish() { return out_.finish(); }
 

@@ -46,6 +46,8 @@ int writewmf(const Picture& pic, const std::string& path, const TextMeasurer& m)
 std::unique_ptr<Picture> wmfpicture(const unsigned char* data, size_t size, std::string& err);
 // Reads the file: the picture, or null after printing a message naming the file.
 std::unique_ptr<Picture> readwmf(const std::string& path);
+// The same without printing: null with the message in msg.
+std::unique_ptr<Picture> loadwmf(const std::string& path, std::string& msg);
 
 // Saves a graph: .png, .svg and .pdf names (any case) through the installed
 // exporter (the Qt library installs one), any other name as a metafile.

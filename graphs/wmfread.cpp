@@ -14,6 +14,7 @@
 namespace {
 constexpr uint32_t MAXHANDLES = 1024;
 constexpr size_t MAXFILE = 256u << 20;  // far above any graph
+constexpr int32_t MAXCANVAS = 1 << 16;
 
 struct Object {
     enum Kind : uint8_t { None, Pen, Brush, Font } kind = None;
@@ -33,6 +34,12 @@ public:
         const uint32_t nbytes = getu32(d_ + 48);
         if (hsize < 88 || hsize % 4 != 0 || hsize > n_) return fail("its header has a wrong size");
         if (nbytes < hsize || nbytes > n_) return fail("its length does not match the file");
+        // The canvas: the bounds from the origin, as the writer gives them
+        // (a graph's 1500 x 1125, or the annotation editor's 800 x 600).
+        const int32_t bl = geti32(d_ + 8), bt = geti32(d_ + 12), br = geti32(d_ + 16), bb = geti32(d_ + 20);
+        if (bl != 0 || bt != 0 || br < 0 || bb < 0 || br >= MAXCANVAS || bb >= MAXCANVAS)
+            return fail("its header has wrong bounds");
+        out_.setsize(br + 1, bb + 1);
         const uint32_t nhandles = getu16(d_ + 56);
         if (nhandles == 0 || nhandles > MAXHANDLES) return fail("it has a wrong number of object handles");
         objects_.assign(nhandles, Object{});
@@ -244,11 +251,11 @@ std::unique_ptr<Picture> wmfpicture(const unsigned char* data, size_t size, std:
     return r.run();
 }
 
-std::unique_ptr<Picture> readwmf(const std::string& path) {
+std::unique_ptr<Picture> loadwmf(const std::string& path, std::string& msg) {
     const std::string host = hostpath(path);
     FILE* f = std::fopen(host.c_str(), "rb");
     if (!f) {
-        rprintf("Error:  cannot open graph file %s.\n", path.c_str());
+        msg = kformat("Error:  cannot open graph file %s.\n", path.c_str());
         return nullptr;
     }
     std::vector<unsigned char> bytes;
@@ -261,11 +268,18 @@ std::unique_ptr<Picture> readwmf(const std::string& path) {
     }
     std::fclose(f);
     if (!ok) {
-        rprintf("Error:  cannot read graph file %s.\n", path.c_str());
+        msg = kformat("Error:  cannot read graph file %s.\n", path.c_str());
         return nullptr;
     }
     std::string err;
     std::unique_ptr<Picture> pic = wmfpicture(bytes.data(), bytes.size(), err);
-    if (!pic) rprintf("Error:  %s is not a graph file kuvo can read: %s.\n", path.c_str(), err.c_str());
+    if (!pic) msg = kformat("Error:  %s is not a graph file kuvo can read: %s.\n", path.c_str(), err.c_str());
+    return pic;
+}
+
+std::unique_ptr<Picture> readwmf(const std::string& path) {
+    std::string msg;
+    std::unique_ptr<Picture> pic = loadwmf(path, msg);
+    if (!pic) rprintf("%s", msg.c_str());
     return pic;
 }

@@ -213,14 +213,14 @@ public:
         }
     }
 
-    std::string finish() {
+    std::string finish(int W, int H) {
         begin(EMR_EOF, 20);
         u32(0), u32(16), u32(20);
         unsigned char* h = reinterpret_cast<unsigned char*>(out_.data());
         const int32_t hdr[] = {
             1, static_cast<int32_t>(HEADER_SIZE),
-            0, 0, GRAPH_W - 1, GRAPH_H - 1,                                  // bounds, device units
-            0, 0, GRAPH_W * 2540 / 96, GRAPH_H * 2540 / 96,                  // frame, 0.01 mm at 96 dpi
+            0, 0, W - 1, H - 1,                                              // bounds, device units
+            0, 0, W * 2540 / 96, H * 2540 / 96,                              // frame, 0.01 mm at 96 dpi
             0x464D4520, 0x10000,                                             // " EMF", version
             static_cast<int32_t>(out_.size()), static_cast<int32_t>(records_ + 1),
         };
@@ -228,10 +228,10 @@ public:
         putu16(h + 56, NHANDLES);
         putu16(h + 58, 0);
         const int32_t tail[] = {0, 0, 0,                                       // description, palette
-                                GRAPH_W, GRAPH_H,                              // device, pixels
-                                GRAPH_W * 254 / 960 + 1, GRAPH_H * 254 / 960 + 1,  // millimetres
+                                W, H,                                          // device, pixels
+                                W * 254 / 960 + 1, H * 254 / 960 + 1,          // millimetres
                                 0, 0, 0,                                       // pixel format, OpenGL
-                                GRAPH_W * 25400 / 96, GRAPH_H * 25400 / 96};   // micrometres
+                                W * 25400 / 96, H * 25400 / 96};               // micrometres
         for (size_t i = 0; i < std::size(tail); ++i) puti32(h + 60 + 4 * i, tail[i]);
         return std::move(out_);
     }
@@ -251,7 +251,7 @@ private:
 std::string wmfbytes(const Picture& pic, const TextMeasurer& m) {
     Writer w(m);
     for (const Prim& p : pic.prims()) w.prim(pic, p);
-    return w.finish();
+    return w.finish(pic.width(), pic.height());
 }
 
 int writewmf(const Picture& pic, const std::string& path, const TextMeasurer& m) {

@@ -16,7 +16,8 @@ PictureCache::~PictureCache() = default;
 
 namespace {
 bool samepicture(const Picture& a, const Picture& b) {
-    if (a.size() != b.size() || a.fonts() != b.fonts()) return false;
+    if (a.size() != b.size() || a.width() != b.width() || a.height() != b.height() || a.fonts() != b.fonts())
+        return false;
     const std::vector<Prim>& pa = a.prims();
     const std::vector<Prim>& pb = b.prims();
     for (size_t i = 0; i < pa.size(); ++i) {

@@ -78,7 +78,7 @@ QFont qtfont(const FontSpec& f) {
 void replay(const Picture& pic, QPainter& p, const QRectF& target) {
     p.save();
     p.translate(target.topLeft());
-    p.scale(target.width() / GRAPH_W, target.height() / GRAPH_H);
+    p.scale(target.width() / pic.width(), target.height() / pic.height());
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setBackground(QBrush(Qt::white));
     p.setBackgroundMode(Qt::OpaqueMode);
