@@ -135,6 +135,17 @@ TEST(AnnFile, ReplayRewritesLinesFromPixelsAndKeepsTexts) {
                           d, nullptr);
     EXPECT_EQ(d, "annline 0.1 0.1 0.2 0.2\nannline 0.00125 0 0 0\nanntext 0.333000004291534 0.5 T\n");
 
+    // Written back from whole pixels, a line stays on them at every further
+    // replay, whatever the size (a fraction may read back a hair below its pixel).
+    for (int w : {600, 777, 1080}) {
+        for (int k = 0; k <= w; ++k) {
+            std::string first, second;
+            addLineRecord(first, k, k, 0, 0, false, w, w);
+            readAnnotationRecords(first, w, w, nullptr, second, nullptr);
+            ASSERT_EQ(second, first) << w << " " << k;
+        }
+    }
+
     // The drawing: a green pen of width 2, the arrowhead's two barbs, then the line.
     const std::string dump = cv.finish()->dump();
     EXPECT_NE(dump.find("size 800 600"), std::string::npos) << dump;
