@@ -40,6 +40,7 @@
 #include "series/listings.h"
 #include "series/matty.h"
 #include "series/punchcoef.h"
+#include "spreadsheet/p123.h"
 #include "spreadsheet/xlcmd.h"
 
 namespace {
@@ -255,8 +256,8 @@ const CmdEntry table[] = {
     {"titpch", Match::Prefix, 4, titpchcmd, 0, 0, 0, nullptr, 4},
     {"punch", Match::Prefix, 2, punchcmd, 0, 0, 0, nullptr, 4},
     {"eqpunch", Match::Prefix, 3, eqpunchcmd, 0, 0, 0, nullptr, 4},
-    {"p123", Match::Prefix, 2, nullptr, 'c', 0, 0, nullptr, 4},
-    {"rp123", Match::Prefix, 3, nullptr, 'r', 0, 0, nullptr, 4},
+    {"p123", Match::Prefix, 2, p123, 'c', 0, 0, nullptr, 4},
+    {"rp123", Match::Prefix, 3, p123, 'r', 0, 0, nullptr, 4},
     {"showt", Match::Exact, 0, showtcmd, 0, 0, 0, nullptr, 4},
     {"recursive", Match::Prefix, 3, recurcmd, 0, 0, 0, nullptr, 4},
     {"wregress", Match::Prefix, 2, wregresscmd, 0, 0, 0, nullptr, 4},

@@ -9,12 +9,10 @@ namespace wk1 {
 
 namespace {
 
-bool writef64(FILE* f, double v) {
+void putf64(unsigned char* p, double v) {
     uint64_t u;
     std::memcpy(&u, &v, 8);
-    unsigned char b[8];
-    for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(u >> (8 * i));
-    return writebytes(f, b, 8);
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(u >> (8 * i));
 }
 
 double getf64(const unsigned char* p) {
@@ -27,39 +25,84 @@ double getf64(const unsigned char* p) {
 
 }  // namespace
 
-bool RecordWriter::head(uint16_t opcode, uint16_t length) {
-    return f_ && writeu16(f_, opcode) && writeu16(f_, length);
+// A record is put together field by field in a small buffer and handed to the
+// stream in one piece: a sheet of half a million cells then costs half a
+// million stream calls rather than three million. A writer's stream belongs
+// to one thread, so the calls skip the stream lock, which cost three times
+// the copying of a record.
+unsigned char* RecordWriter::head(unsigned char* p, uint16_t opcode, uint16_t length) {
+    putu16(p, opcode);
+    putu16(p + 2, length);
+    return p + 4;
 }
 
-bool RecordWriter::bof() { return head(kBof, 2) && writeu16(f_, kVersion); }
+bool RecordWriter::put(const unsigned char* record, const unsigned char* end) {
+    const size_t n = static_cast<size_t>(end - record);
+    return f_ && fwrite_unlocked(record, 1, n, f_) == n;
+}
 
-bool RecordWriter::eof() { return head(kEof, 0); }
+bool RecordWriter::bof() {
+    unsigned char r[6];
+    unsigned char* p = head(r, kBof, 2);
+    putu16(p, kVersion);
+    return put(r, p + 2);
+}
+
+bool RecordWriter::eof() {
+    unsigned char r[4];
+    return put(r, head(r, kEof, 0));
+}
 
 bool RecordWriter::dimensions(int16_t firstColumn, int16_t firstRow, int16_t lastColumn, int16_t lastRow) {
-    return head(kDimensions, 8) && writei16(f_, firstColumn) && writei16(f_, firstRow) &&
-           writei16(f_, lastColumn) && writei16(f_, lastRow);
+    unsigned char r[12];
+    unsigned char* p = head(r, kDimensions, 8);
+    puti16(p, firstColumn);
+    puti16(p + 2, firstRow);
+    puti16(p + 4, lastColumn);
+    puti16(p + 6, lastRow);
+    return put(r, p + 8);
 }
 
 bool RecordWriter::colWidth(int16_t column, uint8_t width) {
-    return head(kColWidth, 3) && writei16(f_, column) && writeu8(f_, width);
+    unsigned char r[7];
+    unsigned char* p = head(r, kColWidth, 3);
+    puti16(p, column);
+    p[2] = width;
+    return put(r, p + 3);
 }
 
 bool RecordWriter::integer(int16_t column, int16_t row, int16_t value) {
-    return head(kInteger, 7) && writeu8(f_, kFixedFormat) && writei16(f_, column) && writei16(f_, row) &&
-           writei16(f_, value);
+    unsigned char r[11];
+    unsigned char* p = head(r, kInteger, 7);
+    p[0] = kFixedFormat;
+    puti16(p + 1, column);
+    puti16(p + 3, row);
+    puti16(p + 5, value);
+    return put(r, p + 7);
 }
 
 bool RecordWriter::number(uint8_t format, int16_t column, int16_t row, double value) {
-    return head(kNumber, 13) && writeu8(f_, format) && writei16(f_, column) && writei16(f_, row) &&
-           writef64(f_, value);
+    unsigned char r[17];
+    unsigned char* p = head(r, kNumber, 13);
+    p[0] = format;
+    puti16(p + 1, column);
+    puti16(p + 3, row);
+    putf64(p + 5, value);
+    return put(r, p + 13);
 }
 
 bool RecordWriter::label(int16_t column, int16_t row, char prefix, const std::string& text) {
     if (text.size() > static_cast<size_t>(kMaxLabel)) return false;
     const uint16_t length = static_cast<uint16_t>(text.size() + 7);
-    return head(kLabel, length) && writeu8(f_, kFixedFormat) && writei16(f_, column) && writei16(f_, row) &&
-           writeu8(f_, static_cast<uint8_t>(prefix)) && writebytes(f_, text.data(), text.size()) &&
-           writeu8(f_, 0);
+    unsigned char r[4 + 7 + kMaxLabel];
+    unsigned char* p = head(r, kLabel, length);
+    p[0] = kFixedFormat;
+    puti16(p + 1, column);
+    puti16(p + 3, row);
+    p[5] = static_cast<unsigned char>(prefix);
+    if (!text.empty()) std::memcpy(p + 6, text.data(), text.size());
+    p[6 + text.size()] = 0;
+    return put(r, p + length);
 }
 
 bool readRecords(const unsigned char* data, size_t size, std::vector<Record>& out, std::string* error) {

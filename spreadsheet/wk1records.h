@@ -44,7 +44,8 @@ public:
     bool label(int16_t column, int16_t row, char prefix, const std::string& text);
 
 private:
-    bool head(uint16_t opcode, uint16_t length);
+    static unsigned char* head(unsigned char* p, uint16_t opcode, uint16_t length);
+    bool put(const unsigned char* record, const unsigned char* end);
     FILE* f_;
 };
 

@@ -66,9 +66,14 @@ TEST(CommandLoop, BoxLinesAndStatuses) {
     EXPECT_EQ(s, CMD_OK);
     EXPECT_EQ(typed({"mat"}, &s), std::vector<std::string>{"Not a K command."});
     EXPECT_EQ(s, CMD_ERR);
-    EXPECT_EQ(typed({"help"}, &s),
-              std::vector<std::string>{"Error:  the help command is not available in this build."});
-    EXPECT_EQ(s, CMD_ERR);
+    // A word whose command is not built yet, while the table still holds one.
+    for (const CmdEntry& e : commandtable()) {
+        if (e.handler || findcommand(e.word) != &e) continue;
+        EXPECT_EQ(typed({e.word}, &s), std::vector<std::string>{std::string("Error:  the ") + e.word +
+                                                                " command is not available in this build."});
+        EXPECT_EQ(s, CMD_ERR);
+        break;
+    }
     typed({"quit"}, &s);
     EXPECT_EQ(s, CMD_QUIT);
     // Only the first command of a typed line runs.
