@@ -57,7 +57,15 @@ short stubxlgraph(TableLine* t, XlsBook& writer) {
         return chartFails(writer, kept, true);
     }
     const std::string lastColumn = Excel::ColOffset("A", t->columnCount);
-    for (int i = 0; i < n; ++i) series[i] = XLSeries{std::string(), "A", rows[i], lastColumn, rows[i]};
+    // Rows that follow one another go to the chart as one block: the same
+    // cells, and the office then reads the first row of the first block (the
+    // dates) as the categories, as it does for any block of rows.
+    int blocks = 0, starts[XL_MAXSERIES] = {}, ends[XL_MAXSERIES] = {};
+    for (int i = 0; i < n; ++i) {
+        if (blocks == 0 || rows[i] != ends[blocks - 1] + 1) starts[blocks++] = rows[i];
+        ends[blocks - 1] = rows[i];
+    }
+    for (int b = 0; b < blocks; ++b) series[b] = XLSeries{std::string(), "A", starts[b], lastColumn, ends[b]};
     const std::string title = t->chartSubtitle.empty() ? t->chartTitle : t->chartTitle + "\n" + t->chartSubtitle;
     if (lastColumn == "-1" || writer.excel().setGraph(series, writer.chartType(), title, "", t->chartAxisTitle,
                                                       t->chartSubtitle, "r") != 0)

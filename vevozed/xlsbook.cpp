@@ -170,6 +170,7 @@ int XlsBook::flush(bool inDestructor) {
     const int r = excel_.WriteNumberArray(Excel::ColNumToLetters(firstColumn_ + 1), pendingRow_ + 1, 'r',
                                           lastColumn_ - firstColumn_ + 1, pendingValues_ + firstColumn_, 0);
     ++rangeWrites_;
+    ++numberBlocks_;
     excel_.setFont(defaultFont_);
     if (r != 0) {
         conPrintf(inDestructor ? "\nError:  cannot write data to Excel file.\n"

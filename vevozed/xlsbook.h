@@ -88,8 +88,10 @@ public:
     void rewindRows() { rowCursor_ = 0; }
     int nextRow() { return rowCursor_ < recordedRows_.size() ? recordedRows_[rowCursor_++] : -1; }
 
-    // Range writes sent so far (blocks of numbers, labels, dates); for the benchmark.
+    // Range writes sent so far (blocks of numbers, labels, dates), and the
+    // blocks of held-back numbers among them; for the benchmark.
     long rangeWrites() const { return rangeWrites_; }
+    long numberBlocks() const { return numberBlocks_; }
 
 private:
     // Sends the held-back numbers; inDestructor picks the destructor's wording.
@@ -126,6 +128,7 @@ private:
     std::unordered_set<std::string> sheetNames_;  // in small letters
     std::string currentSheet_;
     long rangeWrites_ = 0;
+    long numberBlocks_ = 0;
 };
 
 }  // namespace vz

@@ -377,9 +377,10 @@ TEST_F(Workbook, ChartOfTableRows) {
         EXPECT_EQ(at(p, dates, 2 + c).value.number, jan1[c]) << c;
     }
     EXPECT_NEAR(at(p, gdp, 7).value.number, 121, 1e-4);
-    auto block = [](int r) { return "A" + std::to_string(r) + ":G" + std::to_string(r) + " "; };
-    const std::string chart = "drawChart Chart1 " + block(dates) + block(gdp) + block(gdp + 1) + block(cons) +
-                              block(cons + 1) + "4 rows [GDP||index|]";
+    // The five rows follow one another: one block, its first row the dates.
+    ASSERT_EQ(cons + 1, dates + 4);
+    const std::string chart = "drawChart Chart1 A" + std::to_string(dates) + ":G" + std::to_string(cons + 1) +
+                              " 4 rows [GDP||index|]";
     EXPECT_NE(std::find(fake->trace.begin(), fake->trace.end(), chart), fake->trace.end())
         << chart << "\n" << ::testing::PrintToString(fake->trace);
     // Three date columns again: the row after the chart has three values.
