@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "platform/console.h"
+#include "platform/paths.h"
 #include "series/missing.h"
 #include "vevozed/tableline.h"
 
@@ -96,8 +97,11 @@ XlsBook::XlsBook(std::string& path, TableLine* table) : table_(table) {
         conPrintf("Unable to open %s for writing.\n", work.c_str());
         return;
     }
+    // Only the file of exactly this name goes; one that differs in case is another file.
     std::error_code ec;
-    if (std::filesystem::exists(path, ec) && !std::filesystem::remove(path, ec)) {
+    const std::string old = hostpath(path);
+    if (pathexists(old) && old.substr(lastComponent(old)) == path.substr(lastComponent(path)) &&
+        !std::filesystem::remove(old, ec)) {
         conPrintf("\nError:  cannot delete %s.\n", work.c_str());
         conPrintf("If the file is open, please close it.\n");
         return;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "vevozed/globals.h"
 #include "vevozed/rowchart.h"
 #include "vevozed/stubcmds.h"
+#include "vevozed/tests/runkit.h"
 #include "vevozed/tests/stubkit.h"
 #include "vevozed/xlsbook.h"
 
@@ -204,6 +206,21 @@ TEST_F(Workbook, NameCaseAndSaveFilter) {
     EXPECT_EQ(s.run(std::string("\\xls tab.out\n") + kTable), -1);
     EXPECT_TRUE(has(s.console, "Unable to open tab for writing.\n")) << s.console;
     EXPECT_EQ(fake, nullptr);  // the office was never started
+}
+
+// A file of the exact name is deleted before the workbook is made; one that
+// differs in case stays, and one that cannot be deleted ends the stub.
+TEST_F(Workbook, TheOldFileOfTheName) {
+    StubRun s(kRuns, 'd');
+    vztest::writeText("tab.xls", "old");
+    vztest::writeText("TAB.XLS", "other");
+    ASSERT_EQ(s.run(std::string("\\xls tab.xls\n") + kTable), 101) << s.console;
+    EXPECT_FALSE(std::filesystem::exists("tab.xls"));  // the in-memory office writes no file
+    EXPECT_TRUE(std::filesystem::exists("TAB.XLS"));
+    vz::finishWriter(&s.t);
+    std::filesystem::create_directories("dir.xls/inside");
+    EXPECT_EQ(s.run(std::string("\\xls dir.xls\n") + kTable), -1);
+    EXPECT_TRUE(has(s.console, "\nError:  cannot delete dir.\nIf the file is open, please close it.\n")) << s.console;
 }
 
 // Every page its own sheet: the \wstitle name, then the name and the page
