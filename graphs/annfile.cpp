@@ -6,6 +6,7 @@
 #include "command/output.h"
 #include "graphs/kgraph.h"
 #include "graphs/picture.h"
+#include "graphs/textmeasure.h"
 
 namespace {
 bool isblank_(char c) { return c == ' '; }
@@ -178,4 +179,28 @@ int readAnnotationRecords(std::string_view in, int w, int h, Canvas* cv, std::st
         }
     }
     return n;
+}
+
+std::unique_ptr<Picture> annotationOverlay(std::string_view doc, const std::string& picname, int w, int h,
+                                           std::string& rebuilt, bool& shown) {
+    PictureCanvas overlay(graphmeasurer());
+    overlay.setsize(w, h);
+    shown = false;
+    rebuilt.clear();
+    readAnnotationRecords(doc, w, h, &overlay, rebuilt, [&](const std::string& name) { shown = name == picname; });
+    return overlay.finish();
+}
+
+std::unique_ptr<Picture> annotatedPicture(std::string_view doc, const Picture* pic, const std::string& picname,
+                                          int w, int h) {
+    PictureBuilder out;
+    out.setsize(w, h);
+    out.brush(0xFFFFFF, BRUSH_SOLID);
+    out.fill(0, 0, w - 1, h - 1);
+    std::string rebuilt;
+    bool shown = false;
+    const std::unique_ptr<Picture> overlay = annotationOverlay(doc, picname, w, h, rebuilt, shown);
+    if (shown && pic) appendpicture(out, *pic, w, h);
+    appendpicture(out, *overlay, w, h);
+    return out.finish();
 }

@@ -9,10 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 class Canvas;
+class Picture;
 
 struct AnnRecord {
     enum Kind : uint8_t { Picture, Line, Text } kind = Picture;
@@ -60,3 +62,15 @@ void editorArrowhead(Canvas& cv, int x1, int y1, int x2, int y2, int w, int h);
 // back from the whole pixels it was drawn at. The number of records read.
 int readAnnotationRecords(std::string_view in, int w, int h, Canvas* cv, std::string& doc,
                           const std::function<void(const std::string&)>& picture);
+
+// The lines and texts of doc drawn on a picture of w x h (replayed from
+// memory); rebuilt gets the document as written back, and shown tells
+// whether its picture record names picname.
+std::unique_ptr<Picture> annotationOverlay(std::string_view doc, const std::string& picname, int w, int h,
+                                           std::string& rebuilt, bool& shown);
+
+// The document as one picture of w x h on white: the picture pic (when the
+// document's picture record names it as picname) stretched over it, then the
+// lines and texts. What Save Metafile writes and Print prints.
+std::unique_ptr<Picture> annotatedPicture(std::string_view doc, const Picture* pic, const std::string& picname,
+                                          int w, int h);

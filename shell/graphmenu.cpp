@@ -19,6 +19,7 @@
 #include "command/tokens.h"
 #include "graphs/graphcmd.h"
 #include "graphs/graphstate.h"
+#include "graphs/qt/anngraphform.h"
 #include "graphs/qt/graphdialogs.h"
 #include "graphs/qt/grsetform.h"
 #include "graphs/qt/qtgraph.h"
@@ -28,6 +29,7 @@
 #include "platform/paths.h"
 #include "regression/regress.h"
 #include "shell/dialogs.h"
+#include "shell/editors.h"
 #include "shell/graphforms.h"
 #include "shell/mainwindow.h"
 #include "shell/qthost.h"
@@ -79,6 +81,19 @@ void GraphMenu::wire() {
     if (QAction* a = hook("PrinterSetup1", [this] { printerSetup(); })) a->setEnabled(true);
     for (const char* n : {"GraphSettings", "SpeedButton6"})
         if (QAction* a = hook(n, [this] { showGraphSettings(&main_, false); })) a->setEnabled(true);
+    if (QAction* a = hook("Annotations1", [this] { annotationEditor(&main_)->showMaximized(); })) a->setEnabled(true);
+    if (QAction* a = hook("GraphBrowser1", [this] { graphBrowser(&main_)->show(); })) a->setEnabled(true);
+    if (EditorTable* t = main_.editors()) {
+        t->registerToolWindow(QStringLiteral("K Graph"), [this] { return static_cast<QWidget*>(graphForm_.get()); });
+        t->registerToolWindow(QStringLiteral("Graph 1"), [this] { return static_cast<QWidget*>(shift1_.get()); });
+        t->registerToolWindow(QStringLiteral("Graph 2"), [this] { return static_cast<QWidget*>(shift2_.get()); });
+        t->registerToolWindow(QStringLiteral("K Graph Settings"),
+                              [] { return static_cast<QWidget*>(TGrSetFm::current()); });
+        t->registerToolWindow(QStringLiteral("Graph Browser"),
+                              [this] { return static_cast<QWidget*>(graphBrowser(&main_, false)); });
+        t->registerToolWindow(QStringLiteral("Graph Annotate"),
+                              [this] { return static_cast<QWidget*>(annotationEditor(&main_, false)); });
+    }
     if (QAction* a = hook("GraphFont", [this] { font(); })) a->setEnabled(true);
     if (QAction* a = action(main_, "MainRegZip")) {
         a->setCheckable(true);
