@@ -8,9 +8,13 @@
 #include "platform/host.h"
 #include "regression/regress.h"
 
+void setzip(bool on) {
+    zipflag = on ? 'y' : 'n';
+    host().setZipCheck(on);
+}
+
 CmdStatus zipcmd(CmdSource* src) {
-    zipflag = 'y';
-    host().setZipCheck(true);
+    setzip(true);
     char word[LINEBUF_SIZE];
     word[0] = 0;
     // The pause dialog's button runs the command with nothing to read.
@@ -19,10 +23,7 @@ CmdStatus zipcmd(CmdSource* src) {
         if (k == TK_EOL || k == TK_EOF || k == TK_ABORT) word[0] = 0;
     }
     // Case matters: "OFF" leaves zip on.
-    if (std::strcmp(word, "off") == 0 || word[0] == 'n') {
-        zipflag = 'n';
-        host().setZipCheck(false);
-    }
+    if (std::strcmp(word, "off") == 0 || word[0] == 'n') setzip(false);
     return CMD_OK;
 }
 

@@ -9,3 +9,6 @@
 // nothing and turns zip on. Returns 0.
 CmdStatus zipcmd(CmdSource* src, const CmdEntry& e);
 CmdStatus zipcmd(CmdSource* src);
+// The one way to change the setting: zipflag and the Regression>Zip check
+// move together.
+void setzip(bool on);

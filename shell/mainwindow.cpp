@@ -38,6 +38,7 @@
 #include "shell/editors.h"
 #include "shell/graphmenu.h"
 #include "shell/modelmenu.h"
+#include "shell/optionmenu.h"
 #include "shell/qthost.h"
 
 namespace {
@@ -184,6 +185,7 @@ TMain::TMain() {
     Rect r = mainSizeFromScreen(screenSize().width());
     resize(r.width, r.height);
     move(0, 0);
+    new OptionMenu(*this);
 
     settings_.lastPath = std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + "/k.cfg";
     shutdown_.closeMainWindow = [this] {

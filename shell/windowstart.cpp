@@ -4,11 +4,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "shell/aboutform.h"
 #include "shell/mainwindow.h"
 #include "shell/placement.h"
 
@@ -60,10 +62,17 @@ int runWindow(int argc, char** argv, const std::string& file) {
     QApplication::setApplicationName(QStringLiteral("Kuvo - Version 7.384"));
     int rc = 0;
     {
+        // The splash stands while the windows are made and goes before the
+        // main window starts its work (and may show the configuration dialog).
+        auto splash = std::make_unique<TSplashForm>();
+        splash->show();
+        app.processEvents();
         TMain w;
         QRect wa = w.workArea();
         Rect r = keepOnScreen(Rect{w.x(), w.y(), w.width(), w.height()}, wa.width(), wa.height());
         w.setGeometry(r.left, r.top, r.width, r.height);
+        splash->close();
+        splash.reset();
         w.show();
         w.formShow(file);
         // A start-up file that ran quit has closed the window already.

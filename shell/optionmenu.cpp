@@ -1,0 +1,66 @@
+// Edit>Options, Regression>Settings and Help>About on the main window.
+#include "shell/optionmenu.h"
+
+#include <QAction>
+
+#include "shell/aboutform.h"
+#include "shell/editors.h"
+#include "shell/mainwindow.h"
+#include "shell/optionform.h"
+#include "shell/regsetform.h"
+
+OptionMenu::OptionMenu(TMain& main) : QObject(&main), main_(main) {
+    setObjectName(QStringLiteral("OptionMenu"));
+    regset_ = new TRegSetFm(&main);
+    options_ = new TKuvoOptionFm(main, *regset_);
+    about_ = new TAboutBox(&main);
+    const struct {
+        const char* name;
+        void (OptionMenu::*handler)();
+    } items[] = {
+        {"Options1", &OptionMenu::Options1Click},
+        {"RegresSettings", &OptionMenu::RegresSettingsClick},
+        {"HelpAbout", &OptionMenu::HelpAboutClick},
+    };
+    for (const auto& it : items) {
+        auto* a = main.findChild<QAction*>(QLatin1String(it.name));
+        if (!a) continue;
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, it.handler);
+    }
+    if (EditorTable* e = main.editors())
+        e->registerToolWindow(QStringLiteral("Regression Setting"), [this] { return static_cast<QWidget*>(regset_); });
+}
+
+void OptionMenu::keepShown(QWidget* w) const {
+    const QRect wa = main_.workArea();
+    const Rect r = keepOnScreen(Rect{w->x(), w->y(), w->width(), w->height()}, wa.width(), wa.height());
+    w->move(r.left, r.top);
+}
+
+void OptionMenu::Options1Click() {
+    if (!placed_) {
+        // Centred on the main window the first time; where it was left after.
+        placed_ = true;
+        options_->adjustSize();
+        const QRect g = main_.frameGeometry();
+        options_->move(g.center() - QPoint(options_->width() / 2, options_->height() / 2));
+    }
+    keepShown(options_);
+    options_->FormShow();
+    options_->show();
+    options_->raise();
+    options_->activateWindow();
+}
+
+void OptionMenu::RegresSettingsClick() {
+    // Shown again while open, it keeps what it shows (OK writes it over the settings).
+    regset_->show();
+    regset_->raise();
+    regset_->activateWindow();
+}
+
+void OptionMenu::HelpAboutClick() {
+    keepShown(about_);
+    about_->exec();
+}
