@@ -18,6 +18,7 @@
 #include "matrix/vamfile.h"
 #include "matrix/vampunch.h"
 #include "matrix/vccmd.h"
+#include "matrix/vmake.h"
 #include "series/workspace.h"
 
 namespace {
@@ -42,8 +43,8 @@ const VamRoute routes[] = {
     {"rdras", rascmd, 1},      {"psras", rascmd, 2},       {"rowscale", rowscalecmd, 0},
     {"index", indexcmd, 0},      {"diaginsert", insertcmd, 0},  {"diagextract", extractcmd, 0},
     {"load", loadcmdroute, 0},       {"Lintcmd", lintcmd, 0},     {"pmfile", pmfilecmd, 0},
-    {"setveclag", setveclagcmd, 0},  {"vtitle", vtitlecmd, 0},      {"vmake", nullptr, 0},
-    {"vplus", nullptr, 1},      {"vminus", nullptr, 2},      {"commands", commandscmd, 0},
+    {"setveclag", setveclagcmd, 0},  {"vtitle", vtitlecmd, 0},      {"vmake", vmakecmd, 0},
+    {"vplus", vmakecmd, 1},     {"vminus", vmakecmd, 2},      {"commands", commandscmd, 0},
     {"getsum", getsumcmd, 0},
 };
 static_assert(sizeof routes / sizeof routes[0] == 43);
