@@ -21,6 +21,7 @@
 #include "graphs/graphcmd.h"
 #include "graphs/zipcmd.h"
 #include "command/kstring.h"
+#include "matrix/gridtype.h"
 #include "matrix/vamlist.h"
 #include "matrix/vampunch.h"
 #include "regression/autocorr.h"
@@ -209,7 +210,7 @@ const CmdEntry table[] = {
     {"missing", Match::Prefix, 4, missingcmd, 0, 0, 0, nullptr, 3},
     {"matty", Match::Prefix, 4, mattycmd, 0, 0, 0, nullptr, 3},
     {"matpr", Match::Prefix, 4, mattycmd, 0, 0, 0, nullptr, 3},
-    {"gridtype", Match::Fixed, 6, nullptr, 0, 0, 0, nullptr, 3},
+    {"gridtype", Match::Fixed, 6, gridtycmd, 0, 0, 0, nullptr, 3},
     {"monup", Match::Prefix, 3, monupcmd, 0, 0, 0, nullptr, 3},
     {"mplot", Match::Prefix, 2, graphcmd, 'y', 'n', 'n', nullptr, 3},
     {"mgraph", Match::Prefix, 2, graphcmd, 'y', 'n', 'n', nullptr, 3},

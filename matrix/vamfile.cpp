@@ -121,6 +121,9 @@ VamFile::VamFile(const char* root, int quiet) : DataBank("") {
 }
 
 VamFile::~VamFile() {
+    // The grid window goes first: its save question may store its edits
+    // through this file's view, which must still be open for them.
+    if (ShowFm && ShowFm->bank == this) closeshowgrid();
     if (loadedflag == 'y') store();
     dropdyngroup();
     companion_.reset();
@@ -129,7 +132,6 @@ VamFile::~VamFile() {
     pbank = nullptr;
     if (ipbank && std::fclose(ipbank) != 0) rprintf("\nProblem in vam destructor:  cannot close ipbank.\n");
     ipbank = nullptr;
-    if (ShowFm && ShowFm->bank == this) closeshowgrid();
 }
 
 void VamFile::closetitlefiles() {

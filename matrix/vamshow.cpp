@@ -13,10 +13,12 @@
 ShowGrid* ShowFm = nullptr;
 int showcolwidth = 80;
 void (*showgridhook)(ShowGrid& grid, bool modal) = nullptr;
+void (*showgridclosehook)(ShowGrid& grid) = nullptr;
 
 void closeshowgrid() {
     if (!ShowFm) return;
     ShowFm->freeonclose = true;
+    if (showgridclosehook) showgridclosehook(*ShowFm);
     delete ShowFm;
     ShowFm = nullptr;
 }

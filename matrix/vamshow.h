@@ -64,5 +64,8 @@ extern int showcolwidth;
 // The window layer shows the grid (modal: wait until it is closed); unset in
 // the headless program, where the grid exists only as this model.
 extern void (*showgridhook)(ShowGrid& grid, bool modal);
+// Told before the grid is freed, so that the window can ask whether to save
+// its edits while the VAM file still holds the view; unset headless.
+extern void (*showgridclosehook)(ShowGrid& grid);
 // Frees the grid window (it is marked to be freed when it closes).
 void closeshowgrid();

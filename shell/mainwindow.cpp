@@ -37,6 +37,7 @@
 #include "shell/dialogs.h"
 #include "shell/editors.h"
 #include "shell/graphmenu.h"
+#include "shell/gridwindows.h"
 #include "shell/modelmenu.h"
 #include "shell/optionmenu.h"
 #include "shell/qthost.h"
@@ -173,6 +174,7 @@ TMain::TMain() {
     buildMenus();
     modelMenu_ = new ModelMenu(*this);
     editors_ = new EditorTable(*this);
+    new GridWindows(*this);
     setwindowfonthook([this](FontTarget t) { windowFontChanged(t); });
     connect(results_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { popupMenu1_->popup(results_->mapToGlobal(p)); });

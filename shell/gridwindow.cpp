@@ -1,0 +1,141 @@
+// The grid windows' modal run, their place on the screen and the wait for
+// Escape to be let go.
+#include "shell/gridwindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTableView>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScreen>
+#include <QThread>
+
+#include "platform/host.h"
+#include "shell/editdialogs.h"
+#include "shell/placement.h"
+#include "shell/showcopy.h"
+
+namespace {
+// Follows the Escape key over the whole program: pressed by its press (or
+// by the shortcut check that runs before a press is delivered), let go by a
+// release that is not an automatic repeat.
+class EscapeWatch : public QObject {
+public:
+    bool held = false;
+    bool eventFilter(QObject*, QEvent* ev) override {
+        const QEvent::Type t = ev->type();
+        if (t == QEvent::KeyPress || t == QEvent::ShortcutOverride || t == QEvent::KeyRelease) {
+            auto* k = static_cast<QKeyEvent*>(ev);
+            if (k->key() == Qt::Key_Escape) {
+                if (t != QEvent::KeyRelease)
+                    held = true;
+                else if (!k->isAutoRepeat())
+                    held = false;
+            }
+        }
+        return false;
+    }
+};
+
+EscapeWatch& watch() {
+    static EscapeWatch* w = [] {
+        auto* e = new EscapeWatch;
+        e->setParent(qApp);
+        qApp->installEventFilter(e);
+        return e;
+    }();
+    return *w;
+}
+}  // namespace
+
+GridWindow::GridWindow(QWidget* parent) : QMainWindow(parent) {
+    watch();
+    workArea = [] { return QGuiApplication::primaryScreen()->availableGeometry(); };
+}
+
+GridWindow::~GridWindow() { endModal(); }
+
+bool GridWindow::escapeHeld() { return watch().held; }
+
+void GridWindow::present(bool modal) {
+    const QRect wa = workArea();
+    const Rect r = keepOnScreen(Rect{x(), y(), width(), height()}, wa.width(), wa.height());
+    setGeometry(r.left, r.top, r.width, r.height);
+    if (!modal) {
+        setWindowModality(Qt::NonModal);
+        show();
+        raise();
+        return;
+    }
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    QEventLoop loop;
+    loop_ = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    loop_ = nullptr;
+    setWindowModality(Qt::NonModal);
+}
+
+void GridWindow::endModal() {
+    if (loop_) loop_->quit();
+}
+
+void GridWindow::closeAndWaitForEscape() {
+    close();
+    bool waited = false;
+    while (watch().held) {
+        waited = true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
+    // The repeats of the held key reached the main window meanwhile; they
+    // were the same press.
+    if (waited) host().clearEscape();
+}
+
+QRect GridWindow::selectedBlock(const QTableView* v) {
+    QRect r;
+    for (const QItemSelectionRange& s : v->selectionModel()->selection())
+        r |= QRect(QPoint(s.left(), s.top()), QPoint(s.right(), s.bottom()));
+    const QModelIndex cur = v->currentIndex();
+    if (r.isEmpty() && cur.isValid()) r = QRect(cur.column(), cur.row(), 1, 1);
+    return r;
+}
+
+CopyOptions GridWindow::askCopyOptions(TShowCopy& d) {
+    const QRect wa = workArea();
+    const Rect r = keepOnScreen(Rect{d.x(), d.y(), d.width(), d.height()}, wa.width(), wa.height());
+    d.move(r.left, r.top);
+    execModal(d);
+    return d.options();
+}
+
+void GridWindow::toClipboard(const std::string& text) {
+    QApplication::clipboard()->setText(QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const bool selected = option.state & QStyle::State_Selected;
+    const QVariant bg = index.data(Qt::BackgroundRole);
+    if (selected)
+        painter->fillRect(option.rect, option.palette.highlight());
+    else if (bg.canConvert<QColor>())
+        painter->fillRect(option.rect, bg.value<QColor>());
+    painter->save();
+    painter->setPen(selected ? option.palette.color(QPalette::HighlightedText) : option.palette.color(QPalette::Text));
+    const int align = index.data(Qt::TextAlignmentRole).toInt();
+    painter->drawText(option.rect.adjusted(2, 0, -2, 0), align ? align : int(Qt::AlignLeft | Qt::AlignVCenter),
+                      index.data(Qt::DisplayRole).toString());
+    painter->restore();
+}
+
+void GridCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (auto* le = qobject_cast<QLineEdit*>(editor))
+        le->setText(index.data(Qt::EditRole).toString().trimmed());
+    else
+        QStyledItemDelegate::setEditorData(editor, index);
+}

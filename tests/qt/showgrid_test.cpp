@@ -1,0 +1,390 @@
+// The grid windows driven offscreen on the show command's fixtures: the
+// show grid's cells, editing and saving into the VAM file, the Save Query
+// on closing, copy, paste, delete, the display options, the modal run from
+// a script and the wait for Escape; gridtype's file and its Mattype Display.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "answers.h"
+#include "command/datecmds.h"
+#include "matrix/gridtype.h"
+#include "matrix/vamshow.h"
+#include "modelkit.h"
+#include "series/getseries.h"
+#include "series/missing.h"
+#include "series/workspace.h"
+#include "shell/dateconfig.h"
+#include "shell/editdialogs.h"
+#include "shell/frozenview.h"
+#include "shell/gridwindows.h"
+#include "shell/mainwindow.h"
+#include "shell/mattyform.h"
+#include "shell/qthost.h"
+#include "shell/showcopy.h"
+#include "shell/showform.h"
+#include "shell/showopt.h"
+
+namespace {
+const char* const kFixtures[] = {"hist.vam", "k.cfg", "kb.bnk", "kb.ind", "sec.ttl"};
+
+QString cell(QAbstractItemModel* m, int r, int c) { return m->index(r, c).data().toString(); }
+}  // namespace
+
+class ShowGridTest : public QObject {
+    Q_OBJECT
+    AnsweringDialogs answers;
+    std::unique_ptr<QTemporaryDir> work, conf;
+    std::unique_ptr<TMain> w;
+    QStringList modals;       // captions of the modal windows shown
+    QList<int> saveAnswers;   // Save Query answers; No when empty
+    CopyOptions copyWith;     // what the copy dialog is answered with
+
+    GridWindows& grids() { return *GridWindows::current(); }
+    TShowFm* form() { return grids().showForm(); }
+    void type(const QString& line) {
+        w->cmdBox()->setEditText(line);
+        w->cmdBoxEnter();
+        w->qtHost().flush();
+    }
+    QAction* action(QWidget* f, const char* name) { return f->findChild<QAction*>(QLatin1String(name)); }
+    // Types text into a cell through the view's editor and commits it.
+    void typeInto(TShowFm* f, int row, int col, const QString& text) {
+        const QModelIndex i = f->model()->index(row, col);
+        f->view()->setCurrentIndex(i);
+        f->view()->edit(i);
+        auto* le = qobject_cast<QLineEdit*>(f->view()->indexWidget(i));
+        QVERIFY(le);
+        le->setText(text);
+        QTest::keyClick(le, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the view commits a Return after the key
+    }
+    void selectBlock(TShowFm* f, int r0, int c0, int r1, int c1) {
+        f->view()->setCurrentIndex(f->model()->index(r0, c0));
+        f->view()->selectionModel()->select(QItemSelection(f->model()->index(r0, c0), f->model()->index(r1, c1)),
+                                            QItemSelectionModel::ClearAndSelect);
+    }
+    // Element e of gdp in 1990 as a series of the file, read afresh.
+    float gdpOf1990(int e) {
+        float buf[WORKLEN];
+        const std::string name = "b.gdp" + std::to_string(e);
+        if (getseries(name.c_str(), buf, nullptr, nullptr, 0) != 0) return -999;
+        return buf[obsno(1990)];
+    }
+    TShowFm* showGdp() {
+        type(QStringLiteral("vam hist b"));
+        type(QStringLiteral("dvam b"));
+        type(QStringLiteral("show gdp"));
+        return form();
+    }
+
+private slots:
+    void init() {
+        answers = AnsweringDialogs();
+        setDialogs(&answers);
+        modals.clear();
+        saveAnswers.clear();
+        copyWith = CopyOptions{};
+        editorModalHook = [this](QDialog& d) {
+            modals << d.windowTitle();
+            if (d.windowTitle() == QLatin1String("Save Query"))
+                return saveAnswers.isEmpty() ? int(TSaveQuFm::No) : saveAnswers.takeFirst();
+            if (auto* c = dynamic_cast<TShowCopy*>(&d)) {
+                c->title->setChecked(copyWith.title);
+                c->fixedRows->setChecked(copyWith.fixedrows);
+                c->fixedCols->setChecked(copyWith.fixedcols);
+                (copyWith.scientific ? c->scientific : c->fixedDecimals)->setChecked(true);
+            }
+            return 1;
+        };
+        work = std::make_unique<QTemporaryDir>();
+        conf = std::make_unique<QTemporaryDir>();
+        for (const char* f : kFixtures)
+            QVERIFY(QFile::copy(QStringLiteral(KUVO_SOURCE_DIR "/tests/scripts/vam_show/") + QLatin1String(f),
+                                work->path() + QLatin1Char('/') + QLatin1String(f)));
+        for (const char* f : kFixtures)
+            QFile(work->path() + QLatin1Char('/') + QLatin1String(f)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        QDir::setCurrent(work->path());
+        w = shownMain(conf->path());
+    }
+
+    void cleanup() {
+        closeMain(w);
+        editorModalHook = nullptr;
+        setDialogs(nullptr);
+        QDir::setCurrent(QDir::tempPath());
+    }
+
+    // ---- the show grid
+
+    void showFromTheBoxEditSaveAndReadBack() {
+        TShowFm* f = showGdp();
+        QVERIFY2(f && f->isVisible(), qPrintable(w->resultsLines().join('|')));
+        QVERIFY(!f->runningModal());
+        QAbstractItemModel* m = f->model();
+        QCOMPARE(cell(m, 0, 1), QStringLiteral("gdp"));
+        QCOMPARE(cell(m, 0, 2), QStringLiteral("1990"));
+        QCOMPARE(cell(m, 0, 7), QStringLiteral("1995"));
+        QCOMPARE(cell(m, 1, 0), QStringLiteral("1"));
+        QCOMPARE(cell(m, 1, 1), QStringLiteral("Agriculture"));
+        QCOMPARE(cell(m, 2, 1), QStringLiteral("Mining"));
+        QCOMPARE(m->rowCount(), 4);
+        QCOMPARE(m->columnCount(), 8);
+        QCOMPARE(f->view()->frozenRows(), 1);
+        QCOMPARE(f->view()->frozenCols(), 2);
+
+        const QByteArray before = readFile(QStringLiteral("hist.vam"));
+        typeInto(f, 1, 2, QStringLiteral("12.5"));
+        QCOMPARE(cell(m, 1, 2), QStringLiteral("12.50"));
+        QVERIFY(f->grid()->changed);
+        // Text that is not a number keeps the value and says so.
+        w->results()->clear();
+        typeInto(f, 1, 2, QStringLiteral("12,x"));
+        w->qtHost().flush();
+        QCOMPARE(cell(m, 1, 2), QStringLiteral("12.50"));
+        QCOMPARE(w->resultsLines(), QStringList{QStringLiteral("Error:  \"12,x\" is not a number.")});
+
+        action(f, "Save1")->trigger();
+        QVERIFY(!f->grid()->changed);
+        QVERIFY(readFile(QStringLiteral("hist.vam")) != before);
+        QCOMPARE(gdpOf1990(1), 12.5f);
+        type(QStringLiteral("close b"));
+        type(QStringLiteral("vam hist b"));
+        QCOMPARE(gdpOf1990(1), 12.5f);
+    }
+
+    void closingAsksTheSaveQueryAndAFailedSaveKeepsTheWindow() {
+        TShowFm* f = showGdp();
+        typeInto(f, 2, 3, QStringLiteral("7"));
+        // Cancel keeps the window with its edits.
+        saveAnswers = {TSaveQuFm::Cancel};
+        f->close();
+        QCOMPARE(modals, QStringList{QStringLiteral("Save Query")});
+        QVERIFY(f->isVisible());
+        QVERIFY(f->grid() && f->grid()->changed);
+        // Yes with a save that fails: the message, and the window stays.
+        banktype[1] = 'w';
+        saveAnswers = {TSaveQuFm::Yes};
+        w->results()->clear();
+        f->close();
+        banktype[1] = 'v';
+        w->qtHost().flush();
+        QVERIFY(f->isVisible());
+        QVERIFY(f->grid() && f->grid()->changed);
+        QCOMPARE(w->resultsLines().filter(QStringLiteral("Cannot save")),
+                 QStringList{QStringLiteral("The bank assigned as b has changed.  Cannot save changes.")});
+        // close b asks first (Yes saves) and frees the window.
+        QPointer<TShowFm> held(f);
+        modals.clear();
+        saveAnswers = {TSaveQuFm::Yes};
+        type(QStringLiteral("close b"));
+        QCOMPARE(modals, QStringList{QStringLiteral("Save Query")});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(held.isNull());
+        QVERIFY(!form());
+        QVERIFY(ShowFm == nullptr);
+        type(QStringLiteral("vam hist b"));
+        float buf[WORKLEN];
+        QCOMPARE(getseries("b.gdp2", buf, nullptr, nullptr, 0), 0);
+        QCOMPARE(buf[obsno(1991)], 7.0f);
+    }
+
+    void copyPasteAndDelete() {
+        TShowFm* f = showGdp();
+        QAbstractItemModel* m = f->model();
+        QClipboard* cb = QApplication::clipboard();
+        const QString caption = f->windowTitle();
+
+        selectBlock(f, 1, 2, 1, 2);
+        copyWith = CopyOptions{false, false, false, false};
+        action(f, "Copy1")->trigger();
+        QCOMPARE(modals, QStringList{QStringLiteral("Copy options")});
+        QCOMPARE(cb->text(), cell(m, 1, 2));
+
+        copyWith = CopyOptions{true, true, true, false};
+        selectBlock(f, 1, 2, 2, 3);
+        action(f, "Copy1")->trigger();
+        const QString want = caption + "\n\tgdp\t1990\t1991\r\n1\tAgriculture\t" + cell(m, 1, 2) + "\t" + cell(m, 1, 3) +
+                             "\r\n2\tMining\t" + cell(m, 2, 2) + "\t" + cell(m, 2, 3);
+        QCOMPARE(cb->text(), want);
+
+        QVERIFY(f->model()->store(3, 4, QStringLiteral("1234.5678"), false));
+        selectBlock(f, 3, 4, 3, 4);
+        copyWith = CopyOptions{false, false, false, true};
+        action(f, "Copy1")->trigger();
+        QCOMPARE(cb->text(), QStringLiteral("1.234568E+0003"));
+
+        // A block pasted at the header row: its first line falls on header
+        // cells and is ignored; an empty field gives 0, a word keeps the
+        // value with a message.
+        w->results()->clear();
+        const QString kept = cell(m, 2, 3);
+        f->view()->setCurrentIndex(m->index(0, 2));
+        cb->setText(QStringLiteral("1990,1991\r\n5 6\n,abc"));
+        action(f, "Paste1")->trigger();
+        w->qtHost().flush();
+        QCOMPARE(cell(m, 0, 2), QStringLiteral("1990"));
+        QCOMPARE(cell(m, 1, 2), QStringLiteral("5.00"));
+        QCOMPARE(cell(m, 1, 3), QStringLiteral("6.00"));
+        QCOMPARE(cell(m, 2, 2), QStringLiteral("0.00"));
+        QCOMPARE(cell(m, 2, 3), kept);
+        QCOMPARE(w->resultsLines(), QStringList{QStringLiteral("Error:  \"abc\" is not a number.")});
+        // Something that is not text.
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("application/x-kuvo-test"), "x");
+        cb->setMimeData(data);
+        action(f, "Paste1")->trigger();
+        QCOMPARE(answers.boxes.last(), QStringLiteral("Error|Paste failed. Unsupported clipboard format!"));
+
+        // Delete: one cell asks nothing, a range asks once.
+        answers.boxes.clear();
+        selectBlock(f, 1, 3, 1, 3);
+        action(f, "Delete1")->trigger();
+        QVERIFY(answers.boxes.isEmpty());
+        QCOMPARE(cell(m, 1, 3), QStringLiteral("0.00"));
+        selectBlock(f, 1, 4, 3, 5);
+        answers.okCancelAnswers = {27};
+        action(f, "Delete1")->trigger();
+        QCOMPARE(answers.boxes, QStringList{QStringLiteral("Confirm|Delete selected cells?")});
+        QVERIFY(cell(m, 3, 4) != QStringLiteral("0.00"));
+        action(f, "Delete1")->trigger();
+        QCOMPARE(answers.boxes.size(), 2);
+        for (int r = 1; r <= 3; ++r)
+            for (int c = 4; c <= 5; ++c) QCOMPARE(cell(m, r, c), QStringLiteral("0.00"));
+    }
+
+    void displayOptionsAndTheCornerAndHint() {
+        TShowFm* f = showGdp();
+        TShwOptFm& o = grids().showOptions();
+        action(f, "Display1")->trigger();
+        QVERIFY(o.isVisible());
+        QCOMPARE(o.defaultDecimals->text(), QStringLiteral("2"));
+        QCOMPARE(o.defaultWidth->text(), QStringLiteral("80"));
+        o.hereDecimals->setText(QStringLiteral("1"));
+        o.okClick();
+        QCOMPARE(f->model()->decimals(), 1);
+        QCOMPARE(w->settings().showDecimals, 2);
+        // A changed default overrides "Here only".
+        action(f, "Display1")->trigger();
+        o.defaultDecimals->setText(QStringLiteral("4"));
+        o.hereDecimals->setText(QStringLiteral("0"));
+        o.defaultWidth->setText(QStringLiteral("120"));
+        o.okClick();
+        QCOMPARE(f->model()->decimals(), 4);
+        QCOMPARE(w->settings().showDecimals, 4);
+        QCOMPARE(f->defaultColumnWidth(), 120);
+        QVERIFY(cell(f->model(), 1, 2).contains(QRegularExpression(QStringLiteral("\\.\\d{4}$"))));
+
+        // The hint of a title, and the corner that fits every column.
+        f->cellClick(1, 1);
+        QCOMPARE(f->view()->toolTip(), QStringLiteral("Agriculture"));
+        f->cellClick(0, 0);
+        const int w0 = f->view()->columnWidth(0);
+        QVERIFY(w0 >= f->view()->fontMetrics().horizontalAdvance(QStringLiteral("3")) + 4);
+        QVERIFY(f->view()->columnWidth(2) < 120);
+    }
+
+    void modalFromAScriptAndEscapeHeld() {
+        writeFile(QStringLiteral("s.add"), "vam hist b\ndvam b\nshow gdp\n");
+        bool sawModal = false;
+        QTimer::singleShot(50, this, [&] {
+            TShowFm* f = form();
+            sawModal = f && f->runningModal() && f->windowModality() == Qt::ApplicationModal;
+            if (f) action(f, "Close1")->trigger();
+        });
+        type(QStringLiteral("add s.add"));
+        QVERIFY(sawModal);
+        QVERIFY(!form()->isVisible());
+        QVERIFY(ShowFm && ShowFm->closed);
+
+        // Escape held: the close waits until it is let go and the repeats
+        // do not reach the script as a stop.
+        type(QStringLiteral("show gdp"));
+        TShowFm* f = form();
+        QVERIFY(f->isVisible());
+        QElapsedTimer t;
+        t.start();
+        QTimer::singleShot(120, this, [&] { QTest::keyRelease(w.get(), Qt::Key_Escape); });
+        QTest::keyPress(f, Qt::Key_Escape);  // held down: the Close shortcut may take it at once
+        if (f->isVisible()) {
+            QVERIFY(GridWindow::escapeHeld());
+            action(f, "Close1")->trigger();
+        }
+        QVERIFY(t.elapsed() >= 100);
+        QVERIFY(!f->isVisible());
+        QVERIFY(!GridWindow::escapeHeld());
+        QVERIFY(!w->qtHost().escapePressed());
+    }
+
+    // ---- gridtype
+
+    void gridtypeFileAndTheMattypeDisplay() {
+        type(QStringLiteral("data gdp 1990 1.5 2.25 ?;"));
+        type(QStringLiteral("data cpi 1990 100 101.125 102.5;"));
+        type(QStringLiteral("gridtype file g.txt 1990 1992 gdp 2 cpi"));
+        QCOMPARE(readFile(QStringLiteral("g.txt")), QByteArray("\r\n\"  Date\" \"     gdp\" \"     cpi\"\r\n"
+                                                               " 1990.000        1.50     100.00\r\n"
+                                                               " 1991.000        2.25     101.12\r\n"
+                                                               " 1992.000        -0.0     102.50\r\n"));
+        TMattyFm& m = grids().mattyForm();
+        QVERIFY(m.isVisible());
+        QCOMPARE(m.windowTitle(), QStringLiteral("Mattype Display"));
+        QAbstractItemModel* gm = m.model();
+        QCOMPARE(cell(gm, 0, 0), QStringLiteral("Dates"));
+        QCOMPARE(cell(gm, 0, 2), QStringLiteral("cpi"));
+        QCOMPARE(cell(gm, 2, 0), QStringLiteral("1991.000"));
+        QCOMPARE(cell(gm, 3, 1), QStringLiteral("-0.00"));
+        QCOMPARE(cell(gm, 2, 2), QStringLiteral("101.12"));
+
+        // Copy through the copy options: the names row and the dates column.
+        m.view()->setCurrentIndex(gm->index(2, 2));
+        copyWith = CopyOptions{false, true, true, true};
+        action(&m, "Copy1")->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Dates\tgdp\tcpi\r\n1990.000\t1.500000E+0000\t"
+                                                                   "1.000000E+0002\r\n1991.000\t2.250000E+0000\t"
+                                                                   "1.011250E+0002"));
+        // Tdates shows the print-dates dialog with the print dates.
+        tdates[0] = 1991;
+        tdates[1] = 1993;
+        action(&m, "Gdates1")->trigger();
+        QVERIFY(grids().dateConfig().isVisible());
+        QCOMPARE(grids().dateConfig().date1.tofloat(), 1991.0f);
+        QCOMPARE(grids().dateConfig().date2.tofloat(), 1993.0f);
+        action(&m, "Close1")->trigger();
+        QVERIFY(!m.isVisible());
+        QVERIFY(gridtable.names.empty());
+        QCOMPARE(gm->rowCount(), 0);
+
+        // From a script the window is modal; the precision 10 gives ten
+        // decimals.
+        writeFile(QStringLiteral("g.add"), "gridtype 1990 1990 gdp 10\n");
+        bool sawModal = false;
+        QString shown;
+        QTimer::singleShot(50, this, [&] {
+            sawModal = m.runningModal();
+            shown = cell(m.model(), 1, 1);
+            action(&m, "Close1")->trigger();
+        });
+        type(QStringLiteral("add g.add"));
+        QVERIFY(sawModal);
+        QCOMPARE(shown, QStringLiteral("1.5000000000"));
+    }
+};
+
+QTEST_MAIN(ShowGridTest)
+#include "showgrid_test.moc"
