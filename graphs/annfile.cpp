@@ -52,10 +52,14 @@ int readuntil(std::string_view in, size_t& pos, std::string_view stops, std::str
     return -1;
 }
 
-// Truncated, as the window's points are; the fraction written from a whole
-// pixel can read back a hair below it (775 / 777 gives 774.9999999999997),
-// and truncating that would move a line one pixel at every repaint.
-int pixel(double f, int size) { return tocoord(f * size + 1e-7); }
+// Truncated toward zero, as the window's points are; the fraction written
+// from a whole pixel can read back a hair short of it (775 / 777 gives
+// 774.9999999999997), and truncating that would move a line one pixel at
+// every repaint.
+int pixel(double f, int size) {
+    const double v = f * size;
+    return tocoord(v < 0 ? v - 1e-7 : v + 1e-7);
+}
 }  // namespace
 
 std::string stripTabs(std::string_view text) {

@@ -140,7 +140,7 @@ TEST(AnnFile, ReplayRewritesLinesFromPixelsAndKeepsTexts) {
     for (int w : {600, 777, 1080}) {
         for (int k = 0; k <= w; ++k) {
             std::string first, second;
-            addLineRecord(first, k, k, 0, 0, false, w, w);
+            addLineRecord(first, k, k, -k, 0, false, w, w);
             readAnnotationRecords(first, w, w, nullptr, second, nullptr);
             ASSERT_EQ(second, first) << w << " " << k;
         }
