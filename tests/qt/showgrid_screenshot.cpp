@@ -1,6 +1,7 @@
 // On a real (virtual) X display: the show grid of a VAM vector, drawn with
 // grey title rows and columns and its values right-aligned in their cells.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
