@@ -17,6 +17,7 @@
 #include "command/intvarcmd.h"
 #include "command/stepcmd.h"
 #include "command/timecmds.h"
+#include "command/windowcmds.h"
 #include "graphs/annotations.h"
 #include "graphs/graphcmd.h"
 #include "graphs/zipcmd.h"
@@ -39,6 +40,7 @@
 #include "series/dataentry.h"
 #include "series/groups.h"
 #include "series/listings.h"
+#include "series/lookcmd.h"
 #include "series/matty.h"
 #include "series/punchcoef.h"
 #include "spreadsheet/p123.h"
@@ -136,8 +138,8 @@ const CmdEntry table[] = {
     {"dir", Match::Exact, 0, dircmd, 0, 0, 0, nullptr, 2},
     {"check", Match::Exact, 0, checkcmd, 0, 0, 0, nullptr, 2},
     {"chow", Match::Prefix, 2, chowcmd, 0, 0, 0, nullptr, 2},
-    {"clear", Match::Prefix, 3, nullptr, 0, 0, 0, nullptr, 2},
-    {"cls", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
+    {"clear", Match::Prefix, 3, clearcmd, 0, 0, 0, nullptr, 2},
+    {"cls", Match::Exact, 0, clearcmd, 0, 0, 0, nullptr, 2},
     {"close", Match::Prefix, 3, closecmd, 0, 0, 0, nullptr, 2},
     {"coef", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 2},
     {"comcoef", Match::Prefix, 4, comcoefcmd, 0, 0, 0, nullptr, 2},
@@ -172,8 +174,8 @@ const CmdEntry table[] = {
     {"grp", Match::Exact, 0, groupcmd, 0, 0, 0, nullptr, 2},
     {"glist", Match::Prefix, 3, glistcmd, 0, 0, 0, nullptr, 2},
     {"hbk", Match::Prefix, 2, bankcmd, 'h', 0, 0, nullptr, 2},
-    {"help", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
-    {"h", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
+    {"help", Match::Exact, 0, helpcmd, 0, 0, 0, nullptr, 2},
+    {"h", Match::Exact, 0, helpcmd, 0, 0, 0, nullptr, 2},
     {"hl", Match::Exact, 0, hlcmd, 0, 0, 0, nullptr, 2},
     {"hrange", Match::Prefix, 2, rangecmd, 'h', 0, 0, nullptr, 2},
     {"ic", Match::Exact, 0, iccmd, 0, 0, 0, nullptr, 2},
@@ -198,8 +200,8 @@ const CmdEntry table[] = {
     {"lvc", Match::Exact, 0, lvcmd, 5, 0, 0, nullptr, 2},
     {"listvecsc", Match::Exact, 0, lvcmd, 5, 0, 0, nullptr, 2},
     {"load", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 2},
-    {"look", Match::Prefix, 3, nullptr, 0, 0, 0, nullptr, 2},
-    {"l", Match::Exact, 0, nullptr, 0, 0, 0, nullptr, 2},
+    {"look", Match::Prefix, 3, lookcmd, 0, 0, 0, nullptr, 2},
+    {"l", Match::Exact, 0, lookcmd, 0, 0, 0, nullptr, 2},
     {"mcopy", Match::Exact, 0, mcopycmd, 0, 0, 0, nullptr, 2},
     {"minv", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 2},
     {"madd", Match::Exact, 0, vamcmd, 0, 0, 0, nullptr, 2},

@@ -13,6 +13,8 @@
 #include "command/sysservice.h"
 #include "command/tokens.h"
 
+std::function<void()> dosconsolehook;
+
 namespace {
 
 bool isabort(int c) { return c == 18 || c == 27; }
@@ -37,7 +39,10 @@ CmdStatus doscmd(CmdSource* src, const CmdEntry&) {
     }
     if (c == '\n' || c == '\r' || c == -1) {
         if (c == '\r') skipline(in);
-        rprintf("There is no console window without the window program; give dos a command line.\n");
+        if (dosconsolehook)
+            dosconsolehook();
+        else
+            rprintf("There is no console window without the window program; give dos a command line.\n");
         return CMD_OK;
     }
     bool capture = true;

@@ -134,9 +134,6 @@ CmdStatus zapcmd(CmdSource* src, const CmdEntry&) {
 // Assigning banks to slots, closing them, the default VAM file, the show grid
 // and bank titles.
 
-namespace {
-// Deletes the bank of a slot and frees it; the default VAM file and the bank
-// of the last series found are forgotten with it.
 void freeslot(int slot) {
     if (!banks[slot] && banktype[slot] == ' ') return;
     if (lastbank == banks[slot]) lastbank = nullptr;
@@ -146,6 +143,8 @@ void freeslot(int slot) {
     banktype[slot] = ' ';
     if (defvam == slot) defvam = -1;
 }
+
+namespace {
 
 void showbankinfo(const char* title, int baseyear, int firstmonth, int maxobs, int nser) {
     rprintflong("Title: %s\n", title);

@@ -16,6 +16,11 @@ CmdStatus dvamcmd(CmdSource* src, const CmdEntry& e);
 CmdStatus showcmd(CmdSource* src, const CmdEntry& e);
 CmdStatus btitlecmd(CmdSource* src, const CmdEntry& e);
 
+// Deletes the bank of a slot (a VAM file writes its changed view back first)
+// and frees it; the default VAM file and the bank of the last series found
+// are forgotten with it.
+void freeslot(int slot);
+
 // The maximum observations of the bank that btitle showed last, kept for the
 // spreadsheet's series output.
 extern int btitlemaxobs;

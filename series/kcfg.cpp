@@ -242,13 +242,22 @@ int readcfg(int /*flag*/) {
     return 0;
 }
 
+std::function<void()> kconfigdialoghook;
+std::function<void(const std::string& path)> kconfigpathhook;
+
 CmdStatus wsresetcmd(CmdSource* src, const CmdEntry&) {
     char tok[LINEBUF_SIZE];
     FILE* fp = src ? src->fp : nullptr;
     int k = gettoken(tok, fp, 0, 260);
+    // A folder word that names k.cfg itself is taken as it stands: no dialog.
+    bool namedkcfg = false;
     if (k == TK_WORD || k == TK_STRING) {
         std::string folder = tok;
-        if (size_t p = folder.find("k.cfg"); p != std::string::npos) folder.resize(p);
+        if (kconfigpathhook) kconfigpathhook(folder);
+        if (size_t p = folder.find("k.cfg"); p != std::string::npos) {
+            folder.resize(p);
+            namedkcfg = true;
+        }
         rtrim(folder);
         while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
         if (!folder.empty()) changefolder(folder);
@@ -258,6 +267,7 @@ CmdStatus wsresetcmd(CmdSource* src, const CmdEntry&) {
         rprintf("Warning:  All workspace data will be lost.  Continue?\n");
         if (okcancel("Warning:  All workspace data will be lost.  Continue?\n", "Pause") == 27) return CMD_ESC;
     }
+    if (!namedkcfg && kconfigdialoghook) kconfigdialoghook();
     showcwd();
     // The groups belong to the working folder, which may just have changed.
     remakegrouphome();

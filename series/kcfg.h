@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
+#include <string>
 
 #include "command/cmdtable.h"
 
@@ -15,6 +17,12 @@ int readcfg(int flag);
 // (maxlen bytes): 0 for a word, a number or an empty value, 101 at the end of
 // the file, -1 for anything else.
 int cfgentry(char* buf, FILE* cfg, int maxlen);
+
+// The window's side of wsreset: the configuration dialog, shown modally when
+// no k.cfg path is given, and the remembered configuration path, which takes
+// the folder word when one is. Nothing is shown without a window.
+extern std::function<void()> kconfigdialoghook;
+extern std::function<void(const std::string& path)> kconfigpathhook;
 
 // The wsreset command: a new, empty workspace from k.cfg.
 CmdStatus wsresetcmd(CmdSource* src, const CmdEntry& e);

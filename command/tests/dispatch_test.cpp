@@ -166,7 +166,8 @@ TEST(CommandLoop, UserFunctionsComeAfterEveryKeyword) {
     EXPECT_EQ(cap.lines(), std::vector<std::string>{"Pmmode is \"simple\"."});
     cap.lines().clear();
     runtoplevel("help");
-    EXPECT_EQ(cap.lines(), std::vector<std::string>{"Error:  the help command is not available in this build."});
+    EXPECT_EQ(cap.lines(), std::vector<std::string>{"The help pages open from the window; without it, open "
+                                                    "share/kuvo/help/index.html beside kuvo in a browser."});
     userfuncs.clear();
 }
 
