@@ -38,6 +38,7 @@
 #include "shell/editors.h"
 #include "shell/graphmenu.h"
 #include "shell/gridwindows.h"
+#include "shell/maintools.h"
 #include "shell/modelmenu.h"
 #include "shell/optionmenu.h"
 #include "shell/qthost.h"
@@ -183,6 +184,7 @@ TMain::TMain() {
     screenSize = [] { return QGuiApplication::primaryScreen()->size(); };
     graphMenu_ = new GraphMenu(*this);
     host_->setGraphs(graphMenu_);
+    tools_ = new MainTools(*this);
     // The first size, from the screen width, until the settings are read.
     Rect r = mainSizeFromScreen(screenSize().width());
     resize(r.width, r.height);
@@ -260,12 +262,13 @@ void TMain::buildMenus() {
     for (auto [a, k] : {std::pair<QAction*, char>{cut, 'X'}, {copy, 'C'}, {paste, 'V'}}) {
         const char key = k;
         connect(a, &QAction::triggered, this, [this, key] {
-            if (results_->hasFocus()) {
-                if (key == 'X') results_->cut();
-                if (key == 'C') results_->copy();
-                if (key == 'V') results_->paste();
-            } else {
+            // The command box's focus decides: the box, else the results pane
+            // (which takes no paste).
+            if (cmdBox_->hasFocus() || cmdBox_->lineEdit()->hasFocus()) {
                 clipboardKey(key);
+            } else if (key != 'V') {
+                QGuiApplication::clipboard()->setText(results_->textCursor().selectedText().left(16383));
+                if (key == 'X' && !results_->isReadOnly()) results_->textCursor().removeSelectedText();
             }
         });
     }

@@ -26,6 +26,7 @@ class QtHost;
 class ModelMenu;
 class EditorTable;
 class GraphMenu;
+class MainTools;
 
 class TMain : public QMainWindow {
 public:
@@ -70,6 +71,8 @@ public:
     EditorTable* editors() const { return editors_; }
     // The graph windows, the pause dialog and the Graph menu's handlers.
     GraphMenu* graphMenu() const { return graphMenu_; }
+    // The remaining tools: help, console, bank dialogs, Look, folders.
+    MainTools* mainTools() const { return tools_; }
     // Runs a command text built by a form as the box runs a line (neither
     // echoed nor cached); false when refused because a command runs.
     bool runCommandText(const std::string& line) { return runLine(line, false); }
@@ -121,6 +124,7 @@ private:
     ModelMenu* modelMenu_ = nullptr;
     EditorTable* editors_ = nullptr;
     GraphMenu* graphMenu_ = nullptr;
+    MainTools* tools_ = nullptr;
     Settings settings_;
     std::vector<std::string> history_;
     ShellShutdown shutdown_;

@@ -1,0 +1,104 @@
+// The main window's remaining tools and menu commands: the help pages and web
+// addresses, the console and the word processor, Clear Results (and clear),
+// the results font and colour, the Bank menu (assignment, list, close all,
+// zap, workspace bank, Look), Change Directory with its folder dialog, Open
+// Editor, and the configuration dialog shown at start and by wsreset.
+#pragma once
+
+#include <QDialog>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+#include <string>
+
+class QFileSystemModel;
+class QLineEdit;
+class QTreeView;
+class TMain;
+class Tkconfig1;
+class BankForms;
+class TLookForm;
+
+// How the tools reach the desktop; tests put recorders in their place so
+// that nothing is really launched.
+struct ToolLauncher {
+    // Starts a program detached in the folder; false when it could not start.
+    std::function<bool(const QString& program, const QStringList& args, const QString& dir)> start;
+    // The full path of a program found on PATH, or empty.
+    std::function<QString(const QString& name)> find;
+    // Opens a page in the desktop's browser.
+    std::function<bool(const QUrl& url)> openUrl;
+};
+ToolLauncher& toolLauncher();
+
+// The Help menu's web addresses: settings of the program, one table.
+struct WebAddress {
+    const char* item;  // the menu item's object name
+    const char* url;
+};
+extern const WebAddress kWebAddresses[3];
+
+// The console: the first of $TERMINAL, x-terminal-emulator, gnome-terminal,
+// konsole, xfce4-terminal and xterm that is found; empty for none.
+QString findTerminal();
+// The word processor: the first of libreoffice --writer and abiword found;
+// the program is empty for none.
+struct WordProcessor {
+    QString program;
+    QStringList args;
+};
+WordProcessor findWordProcessor();
+
+// TChDirForm, "Folder Selection": a folder tree and an edit under it; OK
+// makes the edit's text the current folder.
+class TChDirForm : public QDialog {
+public:
+    explicit TChDirForm(QWidget* parent);
+    // Starts in this folder.
+    void setFolder(const QString& dir);
+    QLineEdit* editBox() const { return edit_; }
+    QTreeView* listBox() const { return tree_; }
+    void okClick();
+
+protected:
+    void showEvent(QShowEvent* ev) override;
+
+private:
+    QFileSystemModel* model_;
+    QTreeView* tree_;
+    QLineEdit* edit_;
+};
+
+class MainTools : public QObject {
+public:
+    explicit MainTools(TMain& main);
+    ~MainTools() override;
+
+    void helpTopic(const char* topic);
+    void openWeb(int i);
+    void dos1Click();
+    void wordProcessor1Click();
+    void clearresults1Click();
+    void fontDlgClick();
+    void backgroundColor1Click();
+    void zap1Click();
+    void workspace1Click();
+    void changeDirClick();
+    void editor1Click();
+
+    Tkconfig1* kconfig() const { return kconfig_; }
+    BankForms* bankForms() const { return banks_; }
+    TLookForm* lookForm() const { return look_; }
+    TChDirForm* chDirForm() const { return chdir_; }
+
+private:
+    bool refused();
+
+    TMain& main_;
+    Tkconfig1* kconfig_;
+    BankForms* banks_;
+    TLookForm* look_;
+    TChDirForm* chdir_;
+};

@@ -1,0 +1,548 @@
+// The configuration dialog and k.cfg, the bank dialogs, the Look window and the
+// main window's remaining tools, driven offscreen: modal dialogs are answered
+// from the event loop, file and message boxes by the dialog service, and the
+// console, the word processor and the browser by a recording launcher, so
+// nothing outside the test is started.
+#include <QAction>
+#include <QCheckBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include "answers.h"
+#include "modelkit.h"
+#include "command/dircmd.h"
+#include "command/options.h"
+#include "series/databank.h"
+#include "series/kbank.h"
+#include "series/lookcmd.h"
+#include "series/workspace.h"
+#include "shell/bankforms.h"
+#include "shell/editdialogs.h"
+#include "shell/kconfigform.h"
+#include "shell/lookform.h"
+#include "shell/maintools.h"
+#include "shell/mainwindow.h"
+#include "shell/qthost.h"
+
+namespace {
+const QByteArray kKcfg = modelKcfg("1990 2000 2010", "1990", "40");
+
+// Acts once on the next modal window, from the event loop; the timer is
+// returned so that a test can stop one whose window never came.
+QTimer* onModal(std::function<void(QWidget*)> act) {
+    auto* t = new QTimer;
+    t->setInterval(5);
+    QObject::connect(t, &QTimer::timeout, [t, act] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (!m) return;
+        t->stop();
+        t->deleteLater();
+        act(m);
+    });
+    t->start();
+    return t;
+}
+
+QString here() { return QDir::currentPath(); }
+}  // namespace
+
+class MainToolsTest : public QObject {
+    Q_OBJECT
+    AnsweringDialogs answers;
+    std::unique_ptr<QTemporaryDir> work, conf, home;
+    std::unique_ptr<TMain> w;
+    ToolLauncher saved;
+    QStringList started, opened;
+    QMap<QString, QString> onPath;
+
+    MainTools& tools() { return *w->mainTools(); }
+    QString workFile(const QString& name) const { return work->path() + QLatin1Char('/') + name; }
+    bool resultsHave(const QString& line) { return w->resultsLines().contains(line); }
+    QAction* action(const char* name) { return w->findChild<QAction*>(QLatin1String(name)); }
+
+private slots:
+    void initTestCase() { saved = toolLauncher(); }
+
+    void init() {
+        answers = AnsweringDialogs();
+        setDialogs(&answers);
+        work = std::make_unique<QTemporaryDir>();
+        conf = std::make_unique<QTemporaryDir>();
+        home = std::make_unique<QTemporaryDir>();
+        qputenv("HOME", home->path().toLocal8Bit());
+        QDir::setCurrent(work->path());
+        writeFile(workFile(QStringLiteral("k.cfg")), kKcfg);
+        for (const char* f : {"kb.bnk", "kb.ind"})
+            QVERIFY(QFile::copy(QStringLiteral(KUVO_SOURCE_DIR "/tests/scripts/bankcmd_assign/") + QLatin1String(f),
+                                workFile(QLatin1String(f))));
+        started.clear();
+        opened.clear();
+        onPath.clear();
+        toolLauncher().start = [this](const QString& p, const QStringList& a, const QString& d) {
+            started << p + QLatin1Char('|') + a.join(QLatin1Char(' ')) + QLatin1Char('|') + d;
+            return true;
+        };
+        toolLauncher().find = [this](const QString& n) { return onPath.value(n); };
+        toolLauncher().openUrl = [this](const QUrl& u) {
+            opened << u.toString();
+            return true;
+        };
+        w = shownMain(conf->path());
+    }
+
+    void cleanup() {
+        closeMain(w);
+        toolLauncher() = saved;
+        editorModalHook = nullptr;
+        setDialogs(nullptr);
+        QDir::setCurrent(QDir::tempPath());
+    }
+
+    // ---- the configuration dialog
+
+    void defaultValuesSaveElevenLines() {
+        Tkconfig1* k = tools().kconfig();
+        QVERIFY(QDir().mkpath(workFile(QStringLiteral("sub"))));
+        w->settings().lastPath = workFile(QStringLiteral("k.cfg")).toStdString();
+        k->formActivate();
+        QVERIFY(!k->saveButton()->isEnabled());
+        k->button1Click();
+        QVERIFY(k->saveButton()->isEnabled());
+        answers.files.push_back(workFile(QStringLiteral("sub/k.cfg")));
+        k->saveButtonClick();
+        // The help files default to the help folder installed beside the
+        // program, never to a fixed Windows folder.
+        const QByteArray helpDir = (QCoreApplication::applicationDirPath() + QStringLiteral("/share/kuvo/help")).toLocal8Bit();
+        QCOMPARE(readFile(workFile(QStringLiteral("sub/k.cfg"))),
+                 QByteArray("Name of workspace; ws.bnk\n"
+                            "Name of workspace index; ws.ind\n"
+                            "Name of default bank; \n"
+                            "Name of default bank index; \n"
+                            "Path to help files; ") +
+                     helpDir +
+                     "\nReserved for future use; x\n"
+                     "Default regression limits; 1972 2005 2025\n"
+                     "Default base year of workspace file; 1972\n"
+                     "First month covered; 1\n"
+                     "Default maximum number of observations per series in workspace; 600\n"
+                     "Add file to run at startup; \n");
+        QVERIFY(!k->saveButton()->isEnabled());
+        QCOMPARE(here(), workFile(QStringLiteral("sub")));
+        QCOMPARE(QString::fromStdString(w->settings().lastPath), workFile(QStringLiteral("sub")));
+        QCOMPARE(k->pwdText(), workFile(QStringLiteral("sub")));
+        // A save cancelled leaves Save on and writes nothing.
+        k->edit(KC_OBS)->setText(QStringLiteral("700"));
+        k->saveButtonClick();
+        QVERIFY(k->saveButton()->isEnabled());
+        QVERIFY(!readFile(workFile(QStringLiteral("sub/k.cfg"))).contains("700"));
+    }
+
+    void readsTheFile_data() {
+        QTest::addColumn<QByteArray>("limits");
+        QTest::addColumn<QByteArray>("addLine");
+        QTest::addColumn<QStringList>("want");  // rd1 rd2 rd3 addfile
+        QTest::addColumn<bool>("tooLong");
+        QTest::newRow("one limit") << QByteArray("1990") << QByteArray("") << QStringList{"1990", "1990", "1990", ""}
+                                   << false;
+        QTest::newRow("two limits") << QByteArray("1980 1995") << QByteArray("") << QStringList{"1980", "1995", "1995", ""}
+                                    << false;
+        QTest::newRow("a word second") << QByteArray("1980 to 1995") << QByteArray("")
+                                       << QStringList{"1980", "1980", "1980", ""} << false;
+        QTest::newRow("comment") << QByteArray("1980 1990 2000") << QByteArray("add init.add x # note")
+                                 << QStringList{"1980", "1990", "2000", "add init.add x "} << false;
+        const QByteArray longLine = "add " + QByteArray(120, 'z');
+        QTest::newRow("too long") << QByteArray("1980 1990 2000") << longLine
+                                  << QStringList{"1980", "1990", "2000", QString::fromLatin1(longLine.left(100))} << true;
+    }
+
+    void readsTheFile() {
+        QFETCH(QByteArray, limits);
+        QFETCH(QByteArray, addLine);
+        QFETCH(QStringList, want);
+        QFETCH(bool, tooLong);
+        QByteArray cfg = modelKcfg(limits.constData(), "1985", "45");
+        cfg.replace("Add file to run at startup;\n", "Add file to run at startup; " + addLine + "\n");
+        QVERIFY(QDir().mkpath(workFile(QStringLiteral("other"))));
+        writeFile(workFile(QStringLiteral("other/k.cfg")), cfg);
+        w->settings().lastPath = workFile(QStringLiteral("other/k.cfg")).toStdString();
+        Tkconfig1* k = tools().kconfig();
+        k->formActivate();
+        QCOMPARE(here(), workFile(QStringLiteral("other")));
+        const QStringList got{k->edit(KC_RD1)->text(), k->edit(KC_RD2)->text(), k->edit(KC_RD3)->text(),
+                              k->edit(KC_ADDFILE)->text()};
+        QCOMPARE(got, want);
+        QCOMPARE(k->edit(KC_DBY)->text(), QStringLiteral("1985"));
+        QCOMPARE(k->edit(KC_OBS)->text(), QStringLiteral("45"));
+        QCOMPARE(k->edit(KC_PATH)->text(), QStringLiteral("x"));
+        QVERIFY(!k->saveButton()->isEnabled());
+        QCOMPARE(resultsHave(QStringLiteral("Error:  in \"add startup file\" line of configuration file.")), tooLong);
+        QCOMPARE(resultsHave(QStringLiteral("Entry must not exceed 100 characters.")), tooLong);
+        // Activated again while it stays open: not read again.
+        k->edit(KC_RD1)->setText(QStringLiteral("2001"));
+        k->formActivate();
+        QCOMPARE(k->edit(KC_RD1)->text(), QStringLiteral("2001"));
+        k->reject();
+    }
+
+    void browse() {
+        Tkconfig1* k = tools().kconfig();
+        w->settings().lastPath = workFile(QStringLiteral("k.cfg")).toStdString();
+        k->formActivate();
+        QCOMPARE(k->edit(KC_RD1)->text(), QStringLiteral("1990"));
+        // Cancelled: nothing changes.
+        k->loadButtonClick();
+        QCOMPARE(k->edit(KC_RD1)->text(), QStringLiteral("1990"));
+        QCOMPARE(here(), work->path());
+        // A file elsewhere: its values, and its folder becomes current.
+        QVERIFY(QDir().mkpath(workFile(QStringLiteral("b"))));
+        writeFile(workFile(QStringLiteral("b/mine.cfg")), modelKcfg("1960 1970 1980", "1950", "80"));
+        answers.files.push_back(workFile(QStringLiteral("b/mine.cfg")));
+        k->loadButtonClick();
+        QCOMPARE(k->edit(KC_RD1)->text(), QStringLiteral("1960"));
+        QCOMPARE(here(), workFile(QStringLiteral("b")));
+        // A missing file is refused with the box.
+        answers.files.push_back(workFile(QStringLiteral("b/none.cfg")));
+        k->loadButtonClick();
+        QCOMPARE(answers.boxes.last(), QStringLiteral("Error|Could not open file"));
+        k->reject();
+    }
+
+    void shownAtStartInHomeOrDesktop() {
+        closeMain(w);
+        const QString desk = home->path() + QStringLiteral("/Desktop/proj");
+        const QString elsewhere = work->path();
+        QVERIFY(QDir().mkpath(desk));
+        for (const auto& [folder, wanted] : {std::pair<QString, bool>{home->path(), true}, {desk, true}, {elsewhere, false}}) {
+            QDir::setCurrent(folder);
+            bool shown = false;
+            QTimer* t = onModal([&shown](QWidget* m) {
+                shown = qobject_cast<QDialog*>(m) && m->objectName() == QLatin1String("kconfig1");
+                static_cast<QDialog*>(m)->reject();
+            });
+            w = shownMain(conf->path());
+            if (!shown) delete t;
+            QVERIFY2(shown == wanted, qPrintable(folder));
+            closeMain(w);
+        }
+        w = shownMain(conf->path());
+    }
+
+    void wsresetShowsItAndReadsAgain() {
+        w->settings().lastPath = workFile(QStringLiteral("k.cfg")).toStdString();
+        QString rd1;
+        onModal([&rd1](QWidget* m) {
+            rd1 = m->findChild<QLineEdit*>(QStringLiteral("rd1"))->text();
+            static_cast<QDialog*>(m)->reject();
+        });
+        w->runCommandText("wsreset");
+        QCOMPARE(rd1, QStringLiteral("1990"));
+        QVERIFY(resultsHave(QStringLiteral("Your present working directory is ") + work->path()));
+        writeFile(workFile(QStringLiteral("k.cfg")), modelKcfg("1980 2000 2010", "1970", "60"));
+        onModal([&rd1](QWidget* m) {
+            rd1 = m->findChild<QLineEdit*>(QStringLiteral("rd1"))->text();
+            static_cast<QDialog*>(m)->reject();
+        });
+        w->runCommandText("wsreset");
+        QCOMPARE(rd1, QStringLiteral("1980"));
+        QCOMPARE(nobs, 60);
+        // A path that names k.cfg shows nothing.
+        rd1.clear();
+        QTimer* t = onModal([&rd1](QWidget* m) {
+            rd1 = QStringLiteral("shown");
+            static_cast<QDialog*>(m)->reject();
+        });
+        w->runCommandText("wsreset \"" + work->path().toStdString() + "/k.cfg\"");
+        QTest::qWait(30);
+        if (rd1.isEmpty()) delete t;
+        QVERIFY(rd1.isEmpty());
+    }
+
+    // ---- the bank dialogs
+
+    void rowCommands() {
+        const struct {
+            const char* file;
+            BankRowCommand::Kind kind;
+            const char* text;
+            bool vam;
+        } cases[] = {
+            {"kb.bnk", BankRowCommand::Ok, "bank kb b", false},
+            {"/data/Model.BNK", BankRowCommand::Ok, "bank \"/data/Model\" b", false},
+            {"C:\\Banks\\Model.BNK", BankRowCommand::Ok, "bank C:\\Banks\\Model b", false},
+            {"/my.data/x.bnk", BankRowCommand::Ok, "bank \"/my.data/x\" b", false},
+            {"./us.cbk", BankRowCommand::Ok, "cbk \"./us\" b", false},
+            {"h.hbk", BankRowCommand::Ok, "hbk h b", false},
+            {"io.VAM", BankRowCommand::Ok, "vam io b", true},
+            {"m.vmk", BankRowCommand::Ok, "vmk m b", false},
+            {"my banks/kb.bnk", BankRowCommand::Ok, "bank \"my banks/kb\" b", false},
+            {"kb", BankRowCommand::NoExtension, "", false},
+            {"/my.data/kb", BankRowCommand::NoExtension, "", false},
+            {"x.txt", BankRowCommand::NotABank, "", false},
+            {".txt", BankRowCommand::NotABank, "", false},
+        };
+        for (const auto& c : cases) {
+            const BankRowCommand r = bankRowCommand(c.file, 'b');
+            QVERIFY2(r.kind == c.kind, c.file);
+            QCOMPARE(QString::fromStdString(r.text), QString::fromLatin1(c.text));
+            QCOMPARE(r.vam, c.vam);
+        }
+    }
+
+    void assignRows() {
+        TAssignBank* d = tools().bankForms()->assignBank();
+        const std::string kb = workFile(QStringLiteral("kb.bnk")).toStdString();
+        w->runCommandText("bank kb z");
+        d->formActivate();
+        // Row 24 is z: the bank stays on the row of its letter.
+        QCOMPARE(d->row(24)->bankFileName()->text(), QStringLiteral("kb.bnk"));
+        QCOMPARE(d->row(24)->bankLetter()->text(), QStringLiteral("Bank Z"));
+        QCOMPARE(d->row(22)->bankLetter()->text(), QStringLiteral("Bank X"));
+        d->row(1)->bankFileName()->setText(QString::fromStdString(kb));
+        d->row(22)->bankFileName()->setText(QString::fromStdString(kb));
+        d->listBox1()->setCurrentRow(0);  // None
+        defvam = 3;
+        tools().bankForms()->applyRows();
+        QCOMPARE(banktype[1], 'w');
+        QCOMPARE(std::string(banks[1]->filename()), kb);
+        QCOMPARE(banktype[23], 'w');
+        QCOMPARE(banktype[25], 'w');
+        QCOMPARE(std::string(banks[25]->filename()), std::string("kb.bnk"));
+        QCOMPARE(defvam, -1);
+        d->formActivate();
+        QCOMPARE(d->row(22)->bankFileName()->text(), QString::fromStdString(kb));
+        QCOMPARE(d->row(21)->bankFileName()->text(), QString());
+    }
+
+    void assignRowFailures() {
+        TAssignBank* d = tools().bankForms()->assignBank();
+        w->runCommandText("bank kb d");
+        d->formActivate();
+        d->row(1)->bankFileName()->setText(QStringLiteral("kb"));
+        d->row(2)->bankFileName()->setText(QStringLiteral("x.txt"));
+        d->row(3)->bankFileName()->clear();  // never reached
+        defvam = 5;
+        d->listBox1()->setCurrentRow(3);  // C
+        w->results()->clear();
+        tools().bankForms()->applyRows();
+        QCOMPARE(answers.boxes.last(), QStringLiteral("Error|Error:  Bank name must include extension."));
+        QCOMPARE(banktype[1], ' ');
+        QCOMPARE(w->resultsLines().first(), QStringLiteral("That file was not a bank."));
+        QCOMPARE(banktype[3], 'w');
+        QCOMPARE(defvam, 5);
+        // The default VAM letter is looked at only after the rows.
+        d->formActivate();
+        QCOMPARE(d->listBox1()->currentItem()->text(), QStringLiteral("F"));
+        d->listBox1()->setCurrentRow(3);
+        d->row(2)->bankFileName()->clear();
+        w->results()->clear();
+        tools().bankForms()->applyRows();
+        QVERIFY(resultsHave(QStringLiteral("Warning:  Bank c has not been assigned to a Vam file.")));
+        QVERIFY(resultsHave(QStringLiteral("Cannot assign default Vam file.")));
+        QCOMPARE(defvam, 5);
+        QCOMPARE(banktype[3], 'w');
+    }
+
+    void listAndCloseAll() {
+        tools().bankForms()->list1Click();
+        QVERIFY(resultsHave(QStringLiteral("No databanks loaded.")));
+        w->runCommandText("bank kb b");
+        w->results()->clear();
+        tools().bankForms()->list1Click();
+        QCOMPARE(w->resultsLines().mid(0, 2),
+                 (QStringList{QStringLiteral("1 databanks loaded:"),
+                              QStringLiteral("Bank b: kb.bnk") + QString(45 - 6, QLatin1Char(' ')) +
+                                  QStringLiteral("  Type: bnk ")}));
+        TBankListForm* l = tools().bankForms()->bankList();
+        l->fill();
+        l->bankList()->setCurrentRow(0);
+        l->okClick();
+        QCOMPARE(l->result(), 1);
+        QCOMPARE(l->letter(), 'b');
+        l->bankList()->clearSelection();
+        l->okClick();
+        QCOMPARE(l->result(), 2);
+        w->results()->clear();
+        action("CloseAllBanks1")->trigger();
+        QVERIFY(resultsHave(QStringLiteral("close all:  All databanks closed.")));
+        QCOMPARE(nbanks, 0);
+    }
+
+    // ---- the Look window
+
+    void look() {
+        writeFile(workFile(QStringLiteral("kb.stb")), "Stub of kb\n   gdp ; Gross output  \npop ; people\n");
+        w->runCommandText("zip");
+        w->runCommandText("bank kb b");
+        w->runCommandText("bank kb d");
+        w->results()->clear();
+        w->runCommandText("look");
+        TLookForm* f = tools().lookForm();
+        QVERIFY(f->isVisible());
+        QCOMPARE(lookbank, 'd');
+        QCOMPARE(f->windowTitle(), QStringLiteral("kb.bnk"));
+        QVERIFY(resultsHave(QStringLiteral("Looking at stub file kb.stb.")));
+        QCOMPARE(f->lookWin()->count(), 3);
+        QCOMPARE(f->lookWin()->currentRow(), 0);
+        f->lookHomeClick();
+        QCOMPARE(f->lookWin()->currentRow(), 1);
+        w->results()->clear();
+        QTest::keyClick(f->lookWin(), Qt::Key_Return);
+        QVERIFY(resultsHave(QStringLiteral("   gdp ; Gross output  ")));
+        QVERIFY(resultsHave(QStringLiteral("d.gdp")));
+        QCOMPARE(titlebuf, std::string("   gdp ; Gross output"));
+        QCOMPARE(f->lookline(), 1);
+
+        // Find: down from the last line starts again at the second.
+        int sorry = 0;
+        editorModalHook = [&sorry](QDialog&) {
+            ++sorry;
+            return 0;
+        };
+        f->lookWin()->setCurrentRow(2);
+        f->findDialog()->findEdit->setText(QStringLiteral("GDP"));
+        f->findDialog()->down->setChecked(true);
+        f->lookFindDlgFind();
+        QCOMPARE(f->lookWin()->currentRow(), 1);
+        f->findDialog()->findEdit->setText(QStringLiteral("nothing"));
+        f->lookFindDlgFind();
+        QCOMPARE(sorry, 1);
+        f->findDialog()->matchCase->setChecked(true);
+        f->findDialog()->findEdit->setText(QStringLiteral("GDP"));
+        f->lookFindDlgFind();
+        QCOMPARE(sorry, 2);
+
+        // A missing stub file: the two warnings, the box, the window closed.
+        QVERIFY(QFile::remove(workFile(QStringLiteral("kb.stb"))));
+        w->results()->clear();
+        w->runCommandText("look b");
+        QVERIFY(resultsHave(QStringLiteral("Warning:  Stub file kb.stb not found.")));
+        QVERIFY(resultsHave(QStringLiteral("Looking in directory ") + work->path()));
+        QCOMPARE(answers.boxes.last(), QStringLiteral("Warning|Warning:  not found!"));
+        QVERIFY(!f->isVisible());
+        QCOMPARE(f->open('b'), CMD_OK);
+    }
+
+    void lookLetters() {
+        w->runCommandText("bank kb b");
+        w->results()->clear();
+        w->runCommandText("look W");
+        QCOMPARE(w->resultsLines().mid(0, 2),
+                 (QStringList{QStringLiteral("No bank is assigned at position W"),
+                              QStringLiteral(" No bank found to examine.  Assign a bank first!")}));
+        w->results()->clear();
+        w->runCommandText("look w");
+        QVERIFY(resultsHave(QStringLiteral("The workspace bank currently cannot be viewed with the look command.")));
+        QVERIFY(!tools().lookForm()->isVisible());
+    }
+
+    // ---- the remaining tools
+
+    void clearWords() {
+        for (const char* word : {"cle", "clea", "clear", "cls", "cl"}) {
+            w->qtHost().appendLine("something");
+            w->qtHost().flush();
+            w->runCommandText(word);
+            const bool empty = w->results()->toPlainText().isEmpty();
+            QVERIFY2(empty == (std::string(word) != "cl"), word);
+            w->results()->clear();
+        }
+        w->qtHost().appendLine("again");
+        action("Clearresults1")->trigger();
+        QVERIFY(w->results()->toPlainText().isEmpty());
+    }
+
+    void changeDirectory() {
+        QVERIFY(QDir().mkpath(workFile(QStringLiteral("next"))));
+        onModal([this](QWidget* m) {
+            auto* d = static_cast<TChDirForm*>(m);
+            QCOMPARE(d->editBox()->text(), work->path());
+            d->editBox()->setText(workFile(QStringLiteral("next")));
+            d->okClick();
+        });
+        action("ChangeDir")->trigger();
+        QVERIFY(resultsHave(QStringLiteral("Your present working directory is ") + workFile(QStringLiteral("next"))));
+        QCOMPARE(QString::fromStdString(workdir), workFile(QStringLiteral("next")));
+        // A folder that cannot be entered leaves the current one.
+        onModal([this](QWidget* m) {
+            auto* d = static_cast<TChDirForm*>(m);
+            d->editBox()->setText(workFile(QStringLiteral("none")));
+            d->okClick();
+        });
+        action("ChangeDir")->trigger();
+        QCOMPARE(here(), workFile(QStringLiteral("next")));
+    }
+
+    void console() {
+        // The first terminal found; TERMINAL before the usual names.
+        onPath[QStringLiteral("xterm")] = QStringLiteral("/usr/bin/xterm");
+        onPath[QStringLiteral("konsole")] = QStringLiteral("/usr/bin/konsole");
+        qunsetenv("TERMINAL");
+        action("DOS1")->trigger();
+        QCOMPARE(started, QStringList{QStringLiteral("/usr/bin/konsole||") + QString::fromStdString(workdir)});
+        qputenv("TERMINAL", "myterm");
+        onPath[QStringLiteral("myterm")] = QStringLiteral("/opt/myterm");
+        w->runCommandText("dos");
+        QCOMPARE(started.last(), QStringLiteral("/opt/myterm||") + QString::fromStdString(workdir));
+        qunsetenv("TERMINAL");
+        onPath.clear();
+        started.clear();
+        action("DOS1")->trigger();
+        QVERIFY(started.isEmpty());
+        QVERIFY(resultsHave(QStringLiteral("The command.com program cannot be found.")));
+        QCOMPARE(answers.boxes.last(), QStringLiteral("Error|Cannot launch console"));
+    }
+
+    void wordProcessor() {
+        QAction* a = action("WordPad1");
+        QCOMPARE(a->text(), QStringLiteral("Open &Word Processor"));
+        onPath[QStringLiteral("abiword")] = QStringLiteral("/usr/bin/abiword");
+        a->trigger();
+        QCOMPARE(started.last(), QStringLiteral("/usr/bin/abiword||") + QString::fromStdString(workdir));
+        onPath[QStringLiteral("libreoffice")] = QStringLiteral("/usr/bin/libreoffice");
+        a->trigger();
+        QCOMPARE(started.last(), QStringLiteral("/usr/bin/libreoffice|--writer|") + QString::fromStdString(workdir));
+        onPath.clear();
+        started.clear();
+        a->trigger();
+        QVERIFY(started.isEmpty());
+        QVERIFY(resultsHave(QStringLiteral("Error:  no word processor found.")));
+    }
+
+    void helpPages() {
+        const QString dir = QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/share/kuvo/help/")).toString();
+        w->runCommandText("h");
+        action("Tutorial1")->trigger();
+        action("HelpRefenence")->trigger();
+        action("OnlineHelp1")->trigger();
+        QCOMPARE(opened, (QStringList{dir + QStringLiteral("index.html"), dir + QStringLiteral("source/kuvoTutorial.html"),
+                                      dir + QStringLiteral("source/referencemanual.html"),
+                                      QString::fromLatin1(kWebAddresses[0].url)}));
+    }
+
+    void zapAndWorkspaceBank() {
+        w->runCommandText("f x = 1");
+        action("Zap1")->trigger();
+        QVERIFY(resultsHave(QStringLiteral("zap:  Workspace cleared.")));
+        QCOMPARE(wsbank->find("x"), -1);
+        answers.files.push_back(workFile(QStringLiteral("kb.bnk")));
+        action("AssignWSBank1")->trigger();
+        QCOMPARE(std::string(wsbank->filename()), workFile(QStringLiteral("kb.bnk")).toStdString());
+        QVERIFY(wsbank->find("gdp") >= 0);
+    }
+};
+
+QTEST_MAIN(MainToolsTest)
+#include "maintools_test.moc"
