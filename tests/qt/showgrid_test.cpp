@@ -100,6 +100,7 @@ private slots:
         modals.clear();
         saveAnswers.clear();
         copyWith = CopyOptions{};
+        showcolwidth = 80;  // the display options of an earlier test set it
         editorModalHook = [this](QDialog& d) {
             modals << d.windowTitle();
             if (d.windowTitle() == QLatin1String("Save Query"))
@@ -297,6 +298,42 @@ private slots:
         const int w0 = f->view()->columnWidth(0);
         QVERIFY(w0 >= f->view()->fontMetrics().horizontalAdvance(QStringLiteral("3")) + 4);
         QVERIFY(f->view()->columnWidth(2) < 120);
+    }
+
+    void escapeInTheEditorAndTheWideningOfColumns() {
+        TShowFm* f = showGdp();
+        // Escape while editing drops the edit; the window stays.
+        const QModelIndex i = f->model()->index(2, 2);
+        const QString was = i.data().toString();
+        f->view()->setCurrentIndex(i);
+        f->view()->edit(i);
+        auto* le = qobject_cast<QLineEdit*>(f->view()->indexWidget(i));
+        QVERIFY(le);
+        QCOMPARE(le->text(), was);
+        le->setText(QStringLiteral("99"));
+        QTest::keyClick(le, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(f->isVisible());
+        QCOMPARE(i.data().toString(), was);
+        QVERIFY(!f->grid()->changed);
+
+        // A year view with a long row title and long column titles: the
+        // title column and the value columns in sight widen to their texts.
+        writeFile(QStringLiteral("long.ttl"), "A row title much wider than eighty pixels\nMining\n");
+        writeFile(QStringLiteral("cols.ttl"), "Column title that is wide\nB\n");
+        type(QStringLiteral("show flows y 1992 -rt long.ttl -ct cols.ttl"));
+        f = form();
+        QVERIFY(f && f->isVisible());
+        QCOMPARE(f->view()->frozenRows(), 2);
+        QCOMPARE(cell(f->model(), 1, 1), QStringLiteral("1992"));
+        f->autoWiden();
+        const QFontMetrics fm = f->view()->fontMetrics();
+        QCOMPARE(f->view()->columnWidth(1),
+                 fm.horizontalAdvance(QStringLiteral("A row title much wider than eighty pixels")) + 5);
+        QCOMPARE(f->view()->columnWidth(2), fm.horizontalAdvance(QStringLiteral("Column title that is wide")) + 5);
+        QCOMPARE(f->view()->columnWidth(3), 80);
+        // Column 1 keeps the frozen overlay in step.
+        QCOMPARE(f->view()->leftView()->columnWidth(1), f->view()->columnWidth(1));
     }
 
     void modalFromAScriptAndEscapeHeld() {
