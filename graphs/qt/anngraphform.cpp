@@ -19,6 +19,7 @@
 #include "command/output.h"
 #include "graphs/annfile.h"
 #include "graphs/graphcmd.h"
+#include "graphs/qt/annpaint.h"
 #include "graphs/qt/graphdialogs.h"
 #include "graphs/qt/qtgraph.h"
 #include "graphs/qt/qtprint.h"
@@ -138,23 +139,12 @@ void TAnnGraphFm::showEvent(QShowEvent* ev) {
 }
 
 void TAnnGraphFm::paintClient(QPainter& painter, int w, int h) {
-    painter.fillRect(QRect(0, 0, w, h), Qt::white);
     // The rubber band is a paint of its own over the document; any other
     // repaint of a document ends with the next release ignored, as after a
     // dialog closed over the window.
     const bool band = drawing_ && x2_ != -32000;
-    if (!annotationText_.empty() && w > 0 && h > 0) {
-        // The replay rebuilds the document from what it draws, so the window
-        // shows exactly the document.
-        bool showPicture = false;
-        std::string doc;
-        const std::unique_ptr<Picture> drawn = annotationOverlay(annotationText_, pictureRecord_, w, h, doc, showPicture);
-        annotationText_ = std::move(doc);
-        if (showPicture && picture_)
-            cache_.paint(painter, picture_.get(), w, h, painter.device()->devicePixelRatioF(), 0xFFFFFF);
-        replay(*drawn, painter, QRectF(0, 0, w, h));
-        if (!band) ignoreRelease_ = true;
-    }
+    if (paintannotations(painter, cache_, picture_.get(), pictureRecord_, annotationText_, w, h) && !band)
+        ignoreRelease_ = true;
     if (band) {
         painter.setPen(QPen(QColor(0, 128, 0), ANN_PEN_WIDTH));
         painter.drawLine(x1_, y1_, x2_, y2_);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "graphs/annfile.h"
 #include "graphs/qt/qtgraph.h"
 #include "graphs/tests/graphkit.h"
 #include "graphs/wmf.h"
@@ -122,7 +123,9 @@ TEST(QtGraphs, MetricsOfTheFreeFonts) {
 }
 
 // The graph file of a two-series graph opens in LibreOffice Draw: converted
-// to PNG there, it shows the graph.
+// to PNG there, it shows the graph. So does the annotation editor's file of
+// the same graph with a green arrow and a text, on its 800 x 600 canvas
+// (converted in the same run of the office).
 TEST(QtGraphs, LibreOfficeOpensTheGraphFile) {
     ensureguiapp();
     RecordingHost h;
@@ -134,10 +137,19 @@ TEST(QtGraphs, LibreOfficeOpensTheGraphFile) {
     auto pic = twoseriesgraph(QtTextMeasurer{});
     const std::string file = dir.path().toStdString() + "/twoseries.wmf";
     ASSERT_EQ(writewmf(*pic, file, QtTextMeasurer{}), 0);
+    const QtTextMeasurer qm;
+    setgraphmeasurer(&qm);
+    const auto annotated = annotatedPicture(
+        "smf twoseries.wmf\nannline 0.125 0.166666666666667 0.375 0.333333333333333>\nanntext 0.5 0.5 Peak\n",
+        pic.get(), "twoseries.wmf", 800, 600);
+    const std::string annfile = dir.path().toStdString() + "/annotated.wmf";
+    ASSERT_EQ(writewmf(*annotated, annfile, qm), 0);
+    setgraphmeasurer(nullptr);
     QProcess office;
     office.setProgram(soffice);
     office.setArguments({"-env:UserInstallation=file://" + dir.path() + "/profile", "--headless", "--convert-to",
-                         "png", "--outdir", dir.path() + "/out", QString::fromStdString(file)});
+                         "png", "--outdir", dir.path() + "/out", QString::fromStdString(file),
+                         QString::fromStdString(annfile)});
     office.start();
     ASSERT_TRUE(office.waitForFinished(150000)) << "soffice did not finish";
     QImage png(dir.path() + "/out/twoseries.png");
@@ -155,6 +167,20 @@ TEST(QtGraphs, LibreOfficeOpensTheGraphFile) {
         }
     EXPECT_TRUE(red);
     EXPECT_TRUE(blue);
+
+    // The annotated file: the graph's red and the editor's green both there.
+    QImage ann(dir.path() + "/out/annotated.png");
+    ASSERT_FALSE(ann.isNull()) << office.readAllStandardError().toStdString();
+    EXPECT_GT(nonwhite(ann), 1000u);
+    bool annred = false, green = false;
+    for (int y = 0; y < ann.height(); ++y)
+        for (int x = 0; x < ann.width(); ++x) {
+            QColor c(ann.pixel(x, y));
+            annred = annred || (c.red() > 200 && c.green() < 80 && c.blue() < 80);
+            green = green || (c.green() > 100 && c.red() < 60 && c.blue() < 60);
+        }
+    EXPECT_TRUE(annred);
+    EXPECT_TRUE(green);
 }
 
 }  // namespace

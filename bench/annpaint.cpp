@@ -1,0 +1,91 @@
+// Repainting the annotation editor on resize: the graph of 7 series (of 60
+// observations, a usual graph, and of 1,999, the most a graph holds) with
+// 80 annotation lines (every fourth with an arrowhead) and
+// 10 texts, painted onto an offscreen window image whose size changes at
+// every repaint (so the picture is replayed each time, as a resize does),
+// then repainted at an unchanged size. The document is replayed from memory
+// at each paint; nothing is read from or written to a file. One frame at
+// 60 Hz is 16.7 ms. Prints milliseconds, the best and the median of several.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "graphs/annfile.h"
+#include "graphs/graphstate.h"
+#include "graphs/kgraph.h"
+#include "graphs/qt/annpaint.h"
+#include "graphs/qt/picturecache.h"
+#include "graphs/qt/qtgraph.h"
+#include "graphs/textmeasure.h"
+#include "series/workspace.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+}  // namespace
+
+namespace {
+// The graph of 7 series of n observations from 1960.
+std::unique_ptr<Picture> sevenseries(int n) {
+    const KDate first(1960, 1, 0, 1);
+    std::vector<float> v(static_cast<size_t>(n));
+    KGraph g;
+    g.setoptions("Seven series", "", "", 'y', 'i', 'y', 0, 0, nullptr, nullptr);
+    for (int k = 0; k < 7; ++k) {
+        for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = static_cast<float>((i * (k + 3)) % 97 + 10 * k);
+        g.addseries("s" + std::to_string(k), first, v.data(), static_cast<int16_t>(n));
+    }
+    g.setobsrange(0, 0, static_cast<int16_t>(n - 1));
+    PictureCanvas cv(graphmeasurer());
+    g.draw(GRAPHFORM_COLOR, cv, 'n', 'n', 'n', 0);
+    return cv.finish();
+}
+}  // namespace
+
+int main() {
+    ensureguiapp();
+    wsstart = KDate(1960, 1, 1, 13);
+    nobs = 1999;
+    initgraphstate();
+
+    std::string doc;
+    addPictureRecord(doc, "seven.wmf");
+    for (int i = 0; i < 80; ++i)
+        addLineRecord(doc, 10 + 9 * i, 20 + 5 * i, 700 - 4 * i, 500 - 3 * i, i % 4 == 0, 800, 600);
+    for (int i = 0; i < 10; ++i)
+        addTextRecord(doc, "Peak number " + std::to_string(i), static_cast<float>(0.05 + 0.09 * i), 0.1f);
+    size_t lines = 0, texts = 0;
+    for (size_t at = doc.find("annline"); at != std::string::npos; at = doc.find("annline", at + 1)) ++lines;
+    for (size_t at = doc.find("anntext"); at != std::string::npos; at = doc.find("anntext", at + 1)) ++texts;
+    std::printf("annotation lines %zu, texts %zu, window about 1280 x 1024\n", lines, texts);
+
+    for (int n : {60, 1999}) {
+        const auto pic = sevenseries(n);
+        PictureCache cache;
+        const int runs = 21;
+        std::vector<double> resized, same;
+        for (int r = 0; r < runs; ++r) {
+            const int w = 1280 - (r % 2), h = 1024 - (r % 2);
+            auto t0 = Clock::now();
+            paintannotationsoffscreen(cache, pic.get(), "seven.wmf", doc, w, h);
+            auto t1 = Clock::now();
+            if (!cache.replayed()) {
+                std::printf("picture not replayed after a resize\n");
+                return 1;
+            }
+            paintannotationsoffscreen(cache, pic.get(), "seven.wmf", doc, w, h);
+            auto t2 = Clock::now();
+            resized.push_back(ms(t0, t1));
+            same.push_back(ms(t1, t2));
+        }
+        std::sort(resized.begin(), resized.end());
+        std::sort(same.begin(), same.end());
+        std::printf("7 series of %4d observations (%zu graph primitives, %d runs)\n", n, pic->size(), runs);
+        std::printf("  repaint after a resize   best %8.2f ms, median %8.2f ms\n", resized.front(), resized[runs / 2]);
+        std::printf("  repaint, same size       best %8.2f ms, median %8.2f ms\n", same.front(), same[runs / 2]);
+    }
+    std::printf("one frame                       %8.2f ms\n", 1000.0 / 60.0);
+    return 0;
+}
