@@ -9,6 +9,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -82,6 +83,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         form_.mouseUp(e->button(), e->position().toPoint().x(), e->position().toPoint().y());
     }
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        form_.areaResized();
+    }
 
 private:
     TAnnGraphFm& form_;
@@ -95,6 +100,13 @@ TAnnGraphFm::TAnnGraphFm(QWidget* parent) : QMainWindow(parent, Qt::Window) {
     textDlg_ = new TTextDlg(this);
     textDlg_->onText = [this](const std::string& t) { annotationInput_ = t; };
     fileErrorDlg_ = new TFileErrorDlg(this);
+    settle_ = new QTimer(this);
+    settle_->setSingleShot(true);
+    settle_->setInterval(150);
+    connect(settle_, &QTimer::timeout, this, [this] {
+        resizing_ = false;
+        area_->update();
+    });
 
     QMenuBar* mb = menuBar();
     QMenu* file = mb->addMenu(QStringLiteral("&File"));
@@ -143,7 +155,7 @@ void TAnnGraphFm::paintClient(QPainter& painter, int w, int h) {
     // repaint of a document ends with the next release ignored, as after a
     // dialog closed over the window.
     const bool band = drawing_ && x2_ != -32000;
-    if (paintannotations(painter, cache_, picture_.get(), pictureRecord_, annotationText_, w, h) && !band)
+    if (paintannotations(painter, cache_, picture_.get(), pictureRecord_, annotationText_, w, h, resizing_) && !band)
         ignoreRelease_ = true;
     if (band) {
         painter.setPen(QPen(QColor(0, 128, 0), ANN_PEN_WIDTH));
@@ -153,6 +165,11 @@ void TAnnGraphFm::paintClient(QPainter& painter, int w, int h) {
 
 std::unique_ptr<Picture> TAnnGraphFm::annotatedPicture(int w, int h) const {
     return ::annotatedPicture(annotationText_, picture_.get(), pictureRecord_, w, h);
+}
+
+void TAnnGraphFm::areaResized() {
+    resizing_ = true;
+    settle_->start();
 }
 
 void TAnnGraphFm::mouseDown(Qt::MouseButton, int x, int y) {

@@ -13,6 +13,7 @@
 #include "graphs/picture.h"
 #include "graphs/qt/picturecache.h"
 
+class QTimer;
 class TTextDlg;
 class TFileErrorDlg;
 class AnnArea;
@@ -52,6 +53,7 @@ private:
     void mouseDown(Qt::MouseButton b, int x, int y);
     void mouseMove(int x, int y);
     void mouseUp(Qt::MouseButton b, int x, int y);
+    void areaResized();
     void showFileError(const std::string& name);
     // Loads the picture of a picture record; false (and the file error
     // dialog) when the file cannot be read or is not a graph file.
@@ -67,6 +69,9 @@ private:
     std::string pictureRecord_;  // the name of the picture record the picture was loaded for
     PictureCache cache_;
     QPrinter printer_{QPrinter::HighResolution};
+    // Set by a resize of the client area until it has kept its size a moment.
+    QTimer* settle_;
+    bool resizing_ = false;
     int x1_ = 0, y1_ = 0, x2_ = -32000, y2_ = 0;
     bool drawing_ = false, textMode_ = false, arrow_ = false, ignoreRelease_ = false;
 };

@@ -13,10 +13,13 @@ class QPainter;
 
 // Paints white, then the picture (when doc's picture record is picname)
 // and the lines and texts of doc over w x h; doc becomes the document as
-// written back. Whether anything was replayed (doc not empty).
+// written back. While resizing, the picture's kept image is stretched
+// instead of replayed (a replay of a large graph takes many frames); the
+// lines and texts are always drawn exactly. Whether anything was replayed
+// (doc not empty).
 bool paintannotations(QPainter& painter, PictureCache& cache, const Picture* pic, const std::string& picname,
-                      std::string& doc, int w, int h);
+                      std::string& doc, int w, int h, bool resizing = false);
 
 // The same onto an offscreen window image of w x h (for the benchmark).
 void paintannotationsoffscreen(PictureCache& cache, const Picture* pic, const std::string& picname,
-                               std::string& doc, int w, int h);
+                               std::string& doc, int w, int h, bool resizing = false);

@@ -53,6 +53,12 @@ void PictureCache::paint(QPainter& painter, const Picture* pic, int w, int h, do
     painter.drawImage(QPointF(0, 0), img_->image);
 }
 
+bool PictureCache::paintstretched(QPainter& painter, int w, int h) const {
+    if (!have_ || img_->image.isNull()) return false;
+    painter.drawImage(QRectF(0, 0, w, h), img_->image);
+    return true;
+}
+
 void paintoffscreen(PictureCache& cache, const Picture& pic, int w, int h) {
     static QImage window;
     if (window.size() != QSize(w, h)) window = QImage(w, h, QImage::Format_ARGB32_Premultiplied);

@@ -18,6 +18,9 @@ public:
     // painter's origin on the background colour (red + 256 green + 65536
     // blue); replays it only when the picture or the size changed.
     void paint(QPainter& painter, const Picture* pic, int w, int h, double dpr, int32_t background);
+    // Paints the kept image stretched over w x h without a replay (a window
+    // being resized, until it settles); false when there is none.
+    bool paintstretched(QPainter& painter, int w, int h) const;
     // Whether the last paint replayed the picture. Checking that the picture
     // is unchanged costs one pass over its primitives, far below a replay.
     bool replayed() const { return replayed_; }
