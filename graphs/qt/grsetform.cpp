@@ -171,8 +171,11 @@ void TGrSetFm::applyRows() {
         bool ok = false;
         int w = width_[i]->text().trimmed().toInt(&ok);
         s.width = ok ? w : 0;
+        // A list showing no item (a letter of the line command's that the
+        // list has not) keeps that letter: an empty item has no first
+        // character, and a NUL would end the line in the line-style file.
         const QString item = mark_[i]->currentText();
-        s.mark = item.isEmpty() ? '\0' : item.at(0).toLatin1();
+        if (!item.isEmpty()) s.mark = item.at(0).toLatin1();
         s.penstyle = static_cast<uint8_t>(std::max(0, style_[i]->currentIndex()));
         s.barfill = static_cast<uint8_t>(std::max(0, fill_[i]->currentIndex()));
         double v = left_[i]->text().trimmed().toDouble(&ok);

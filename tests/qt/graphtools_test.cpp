@@ -161,6 +161,10 @@ private slots:
         QCOMPARE(child<QLineEdit>(f, "Left3")->text(), QStringLiteral("0.300000011920929"));
         QCOMPARE(child<QComboBox>(f, "ML4")->currentIndex(), -1);
         QVERIFY(w->resultsLines().contains(QStringLiteral("Bad mark: q.")));
+        answers.files.push_back(path("q.add"));
+        child<QPushButton>(f, "SaveBtn")->click();
+        // Aqua, 255 x 256 + 255 x 65536; the letter the list lacks is kept.
+        QCOMPARE(readFile(path("q.add")).split('\n')[3], QByteArray("line 4 16776960  2 q  3  0  0.000  1.000"));
         // The Window menu offers it while it is shown.
         w->editors()->MainWindowClick();
         QVERIFY(w->editors()->toolItem(QStringLiteral("K Graph Settings"))->isVisible());
@@ -248,6 +252,13 @@ private slots:
         QTest::keyClick(ed->textDlg()->textEdit(), Qt::Key_Return);  // Enter confirms
         QVERIFY(!ed->textDlg()->isVisible());
         QCOMPARE(ed->annotationInput(), std::string("Peak"));
+        // A longer text is cut to its first 254 characters.
+        ed->textDlg()->textEdit()->setText(QString(300, QLatin1Char('x')));
+        ed->textDlg()->OKBtnClick();
+        QCOMPARE(ed->annotationInput(), std::string(254, 'x'));
+        QVERIFY(ed->textDlg()->textEdit()->text().isEmpty());
+        ed->textDlg()->textEdit()->setText(QStringLiteral("Peak"));
+        ed->textDlg()->OKBtnClick();
         QCOMPARE(ed->annotationText(), std::string("smf two.wmf\n"
                                                    "annline 0.125 0.166666666666667 0.375 0.333333333333333>\n"));
         drag(ed, Qt::LeftButton, {400, 300}, {400, 300});
