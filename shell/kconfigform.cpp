@@ -282,14 +282,15 @@ void Tkconfig1::showEvent(QShowEvent* ev) {
 
 void Tkconfig1::changeEvent(QEvent* ev) {
     QDialog::changeEvent(ev);
-    if (ev->type() == QEvent::ActivationChange && isActiveWindow()) formActivate();
+    if (ev->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) formActivate();
 }
 
 void Tkconfig1::done(int r) {
-    // The next showing reads the file again.
-    loaded_ = false;
     memo1_->hide();
     QDialog::done(r);
+    // The next showing reads the file again; cleared after the hiding, whose
+    // change of the active window must not count as an activation.
+    loaded_ = false;
 }
 
 void Tkconfig1::showModalFromMain() {

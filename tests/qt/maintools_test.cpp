@@ -5,6 +5,8 @@
 // nothing outside the test is started.
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -30,6 +32,7 @@
 #include "series/lookcmd.h"
 #include "series/workspace.h"
 #include "shell/bankforms.h"
+#include "shell/editors.h"
 #include "shell/editdialogs.h"
 #include "shell/kconfigform.h"
 #include "shell/lookform.h"
@@ -251,6 +254,7 @@ private slots:
         QCOMPARE(rd1, QStringLiteral("1990"));
         QVERIFY(resultsHave(QStringLiteral("Your present working directory is ") + work->path()));
         writeFile(workFile(QStringLiteral("k.cfg")), modelKcfg("1980 2000 2010", "1970", "60"));
+        rd1.clear();
         onModal([&rd1](QWidget* m) {
             rd1 = m->findChild<QLineEdit*>(QStringLiteral("rd1"))->text();
             static_cast<QDialog*>(m)->reject();
@@ -324,6 +328,34 @@ private slots:
         d->formActivate();
         QCOMPARE(d->row(22)->bankFileName()->text(), QString::fromStdString(kb));
         QCOMPARE(d->row(21)->bankFileName()->text(), QString());
+    }
+
+    void defaultVamFile() {
+        QVERIFY(QFile::copy(QStringLiteral(KUVO_SOURCE_DIR "/tests/scripts/vam_kcfg/hist.vam"),
+                            workFile(QStringLiteral("hist.vam"))));
+        TAssignBank* d = tools().bankForms()->assignBank();
+        vammode = 's';
+        d->formActivate();
+        TBankOpenItems* a = d->row(0);
+        QVERIFY(!a->vamModes()->isEnabled());
+        a->bankFileName()->setText(QStringLiteral("hist.VAM"));
+        QVERIFY(a->vamModes()->isEnabled());
+        QCOMPARE(a->vamModes()->currentText(), QStringLiteral("Simple"));
+        a->vamModes()->setCurrentIndex(1);
+        d->listBox1()->setCurrentRow(1);  // A
+        tools().bankForms()->applyRows();
+        QCOMPARE(banktype[0], 'v');
+        QCOMPARE(vammode, 'a');
+        QCOMPARE(defvam, 0);
+        // OK without touching the list keeps it; None gives none.
+        d->formActivate();
+        QCOMPARE(d->listBox1()->currentItem()->text(), QStringLiteral("A"));
+        tools().bankForms()->applyRows();
+        QCOMPARE(defvam, 0);
+        d->listBox1()->setCurrentRow(0);
+        tools().bankForms()->applyRows();
+        QCOMPARE(defvam, -1);
+        vammode = 'a';
     }
 
     void assignRowFailures() {
@@ -462,6 +494,25 @@ private slots:
         w->qtHost().appendLine("again");
         action("Clearresults1")->trigger();
         QVERIFY(w->results()->toPlainText().isEmpty());
+    }
+
+    void openEditorAndClipboard() {
+        const int before = w->editors()->editorCount();
+        action("Editor1")->trigger();
+        QCOMPARE(w->editors()->editorCount(), before + 1);
+        // Without the command box's focus Copy takes the results pane's
+        // selection and Paste puts nothing there.
+        w->qtHost().appendLine("copy me");
+        w->qtHost().flush();
+        w->results()->setFocus();
+        QTextCursor c = w->results()->textCursor();
+        c.select(QTextCursor::Document);
+        w->results()->setTextCursor(c);
+        if (w->cmdBox()->hasFocus()) QSKIP("the results pane cannot take the focus here");
+        action("Copy1")->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("copy me"));
+        action("Paste1")->trigger();
+        QCOMPARE(w->results()->toPlainText(), QStringLiteral("copy me"));
     }
 
     void changeDirectory() {
