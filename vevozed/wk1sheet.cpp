@@ -9,12 +9,12 @@
 
 namespace vz {
 
-namespace {
-
 size_t lastComponent(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? 0 : slash + 1;
 }
+
+namespace {
 
 bool fits16(long v) { return v >= 0 && v <= 32767; }
 

@@ -19,6 +19,8 @@ namespace vz {
 std::string wk1WorkName(const std::string& path, const std::string& fileType);
 // The name without what follows the first '.' of its last component.
 std::string cutExtension(const std::string& path);
+// Where the last component of a path begins (after its last slash or backslash).
+size_t lastComponent(const std::string& path);
 
 class Wk1Sheet : public WK1File {
 public:

@@ -15,15 +15,11 @@
 #include "platform/paths.h"
 #include "series/missing.h"
 #include "vevozed/tableline.h"
+#include "vevozed/wk1sheet.h"
 
 namespace vz {
 
 namespace {
-
-size_t lastComponent(const std::string& path) {
-    size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? 0 : slash + 1;
-}
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
