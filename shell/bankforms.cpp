@@ -56,10 +56,22 @@ void keepShown(TMain& main, QWidget* w) {
 }
 }  // namespace
 
+bool commandNameOk(const std::string& name) {
+    for (char c : name)
+        if (c == '"' || static_cast<unsigned char>(c) < ' ') return false;
+    return true;
+}
+
 std::string commandName(const std::string& name) {
     bool plain = !name.empty() && (isletter_k(static_cast<unsigned char>(name[0])) || name[0] == '\\');
     for (char c : name) plain = plain && wordChar(c);
-    return plain || name.find('"') != std::string::npos ? name : "\"" + name + "\"";
+    return plain ? name : "\"" + name + "\"";
+}
+
+void badCommandName(const std::string& name) {
+    rprintf("Error:  the name \"%s\" holds a quotation mark or a control character; it cannot be given to the "
+            "bank commands.\n",
+            name.c_str());
 }
 
 namespace {
@@ -85,6 +97,10 @@ BankRowCommand bankRowCommand(const std::string& file, char letter) {
                                        : nullptr;
     if (!word) {
         c.kind = BankRowCommand::NotABank;
+        return c;
+    }
+    if (!commandNameOk(file)) {
+        c.kind = BankRowCommand::BadName;
         return c;
     }
     c.kind = BankRowCommand::Ok;
@@ -345,6 +361,10 @@ void BankForms::applyRows() {
         if (c.kind == BankRowCommand::NoExtension) {
             dialogs().okCancel(&main_, QStringLiteral("Error:  Bank name must include extension."),
                                QStringLiteral("Error"));
+            continue;
+        }
+        if (c.kind == BankRowCommand::BadName) {
+            badCommandName(file);
             continue;
         }
         if (c.kind == BankRowCommand::NotABank) {

@@ -28,13 +28,19 @@ inline int rowSlot(int row) { return row < 22 ? row : row + 1; }
 // keeps its case and is quoted when it is not one word of the command
 // language (a path that begins with '/', a blank).
 struct BankRowCommand {
-    enum Kind { NoExtension, NotABank, Ok } kind = NoExtension;
+    // BadName: a name the command reader cannot take back whole (a quotation
+    // mark or a control character), which would change the command.
+    enum Kind { NoExtension, NotABank, BadName, Ok } kind = NoExtension;
     std::string text;  // "bank <root> <letter>"
     bool vam = false;
 };
 BankRowCommand bankRowCommand(const std::string& file, char letter);
-// A name as the command reader takes it back whole.
+// A name as the command reader takes it back whole; false for one it
+// cannot take (see BadName).
+bool commandNameOk(const std::string& name);
 std::string commandName(const std::string& name);
+// The message for a name that commandNameOk refuses.
+void badCommandName(const std::string& name);
 // The name of a chosen file without the extension of its last component.
 std::string bankRoot(const std::string& file);
 

@@ -297,7 +297,13 @@ void MainTools::workspace1Click() {
     const QString name = dialogs().openFile(&main_, QStringLiteral("Open"), QStringLiteral("Workspace banks (*.bnk)"),
                                             currentFolder() + QStringLiteral("/ws.bnk"));
     if (name.isEmpty()) return;
-    main_.runCommandText("wsb " + commandName(bankRoot(name.toLocal8Bit().toStdString())));
+    const std::string root = bankRoot(name.toLocal8Bit().toStdString());
+    if (!commandNameOk(root)) {
+        badCommandName(root);
+        main_.qtHost().flush();
+        return;
+    }
+    main_.runCommandText("wsb " + commandName(root));
 }
 
 void MainTools::changeDirClick() {

@@ -295,6 +295,9 @@ private slots:
             {"kb", BankRowCommand::NoExtension, "", false},
             {"/my.data/kb", BankRowCommand::NoExtension, "", false},
             {"x.txt", BankRowCommand::NotABank, "", false},
+            // A quotation mark would end the quoted name and change the command.
+            {"a\" x.bnk", BankRowCommand::BadName, "", false},
+            {"a\nzap.bnk", BankRowCommand::BadName, "", false},
             {".txt", BankRowCommand::NotABank, "", false},
         };
         for (const auto& c : cases) {
@@ -362,6 +365,7 @@ private slots:
         TAssignBank* d = tools().bankForms()->assignBank();
         w->runCommandText("bank kb d");
         d->formActivate();
+        d->row(0)->bankFileName()->setText(QStringLiteral("k\"b x.bnk"));
         d->row(1)->bankFileName()->setText(QStringLiteral("kb"));
         d->row(2)->bankFileName()->setText(QStringLiteral("x.txt"));
         d->row(3)->bankFileName()->clear();  // never reached
@@ -371,7 +375,11 @@ private slots:
         tools().bankForms()->applyRows();
         QCOMPARE(answers.boxes.last(), QStringLiteral("Error|Error:  Bank name must include extension."));
         QCOMPARE(banktype[1], ' ');
-        QCOMPARE(w->resultsLines().first(), QStringLiteral("That file was not a bank."));
+        QCOMPARE(w->resultsLines().mid(0, 2),
+                 (QStringList{QStringLiteral("Error:  the name \"k\"b x.bnk\" holds a quotation mark or a control "
+                                             "character; it cannot be given to the bank commands."),
+                              QStringLiteral("That file was not a bank.")}));
+        QCOMPARE(banktype[0], ' ');
         QCOMPARE(banktype[3], 'w');
         QCOMPARE(defvam, 5);
         // The default VAM letter is looked at only after the rows.
