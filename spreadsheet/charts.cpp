@@ -7,7 +7,7 @@
 int Excel::setGraph(const XLSeries* series, int type, const std::string& title, const std::string& categoryTitle,
                     const std::string& valueTitle, const std::string& extraTitle, const std::string& direction) {
     if (!hasWorksheet || worksheet == 0) {
-        rprintf("Error:  in 'setGraph,' worksheet is not open.\n");
+        rprintf("Error:  in '%s,' worksheet is not open.\n", graphWord);
         return -1;
     }
     const SheetHandle sheet = worksheet;
@@ -31,7 +31,7 @@ int Excel::setGraph(const XLSeries* series, int type, const std::string& title, 
         return 0;
     } catch (const std::exception&) {
         currentRange = before;
-        rprintf("Error:  in Excel::setGraph().\n");
+        rprintf("Error:  in Excel::%s().\n", graphWord);
         return -1;
     }
 }

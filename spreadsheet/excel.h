@@ -200,6 +200,8 @@ public:
     int setGraph(const XLSeries* series, int type, const std::string& title, const std::string& categoryTitle,
                  const std::string& valueTitle, const std::string& extraTitle, const std::string& direction);
     int setGraphTitle(std::string& title, const KFont& font);
+    // The comparison program's build names the chart builder setChart in its two messages.
+    void setChartWording(bool comparisonProgram) { graphWord = comparisonProgram ? "setChart" : "setGraph"; }
     int ConditionalFormat(const std::string& c1, int r1, const std::string& c2, int r2, unsigned count,
                           const XLConditFormatSetting* settings);
     // The spreadsheet's underline code of a KFont underline mark.
@@ -255,6 +257,7 @@ private:
     int16_t day = 0, month = 1, quarter = 1, year = 2000, frequency = 1;
     uint16_t datecount = 0;
     bool alertsOn = true;
+    const char* graphWord = "setGraph";
 };
 
 // The one object of the program, built before the window exists.

@@ -85,6 +85,7 @@ std::string sheetNameOf(const std::string& base, const std::string& suffix) {
 
 XlsBook::XlsBook(std::string& path, TableLine* table) : table_(table) {
     std::fill(std::begin(pendingValues_), std::end(pendingValues_), MISSING);
+    excel_.setChartWording(true);
     std::string work;
     workbookName(path, table_ ? table_->fileType : std::string(), work, extension_);
     if (!workbookExtensionKnown(extension_)) {

@@ -452,6 +452,14 @@ TEST_F(Workbook, ChartRefusals) {
     EXPECT_EQ(std::count_if(fake->trace.begin(), fake->trace.end(),
                             [](const std::string& l) { return l.rfind("drawChart", 0) == 0; }),
               1);
+    // A chart the office refuses: the builder's message in this program's wording, then the syntax.
+    fake->failOn = "drawChart";
+    s.console.clear();
+    s.cap.clear();
+    ASSERT_EQ(s.run("\\xlgraph 1990 1995 line\ngdp;GDP\n\\xlgraph\n"), 101) << s.console;
+    EXPECT_EQ(s.cap.text(), "Error:  in Excel::setChart().\n");
+    EXPECT_TRUE(has(s.console, "Syntax is\n\txlgraph <date1><date2><graph style>\n")) << s.console;
+    fake->failOn.clear();
     s.t.columnCount = vz::kMaxColumns + 1;
     EXPECT_EQ(s.run("\\xlgraph 1990 1995 line\n"), -1);
     EXPECT_TRUE(has(s.console, "keeps at most 255 dates")) << s.console;
