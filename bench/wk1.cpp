@@ -12,9 +12,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "command/cmdtable.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "command/session.h"
 #include "platform/host.h"
 #include "series/kbank.h"
 #include "series/missing.h"
@@ -25,22 +23,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
-
-// Runs one command line as a script line would run; the handler's status.
-int runline(const char* word, const std::string& rest) {
-    std::string text = rest + "\n";
-    FILE* fp = fmemopen(text.data(), text.size(), "r");
-    boxinput = 'n';
-    listmode = 'n';
-    lastch = '\n';
-    pushch = 0;
-    tokenback = 0;
-    CmdSource src{fp};
-    const CmdEntry* e = findcommand(word);
-    const int r = e && e->handler ? e->handler(&src, *e) : -1;
-    std::fclose(fp);
-    return r;
-}
 
 long filebytes(const char* name) {
     struct stat st {};
@@ -64,11 +46,12 @@ double plainwrite(long bytes) {
     return best;
 }
 
-bool measure(const char* label, const char* word, const std::string& rest, const char* file) {
+// The command line as typed, five times; false when it fails.
+bool measure(const char* label, const std::string& line, const char* file) {
     double best = 1e30;
     for (int round = 0; round < 5; ++round) {
         const auto t = Clock::now();
-        if (runline(word, rest) != 0) return false;
+        if (runtoplevel(line) == CMD_ERR) return false;
         best = std::min(best, seconds(t));
     }
     const long bytes = filebytes(file);
@@ -102,14 +85,14 @@ int main() {
             v[static_cast<size_t>(i)] = static_cast<float>(s) + static_cast<float>(i) / 64.0f;
         if (wsaddser(("s" + std::to_string(s)).c_str(), v.data()) < 0) return 1;
     }
-    bool ok = measure("p123 256 series x 1999 obs", "p123",
-                      "cols " + std::to_string(first) + " " + std::to_string(first + periods - 1) + " s(1-256);",
+    bool ok = measure("p123 256 series x 1999 obs",
+                      "p123 cols " + std::to_string(first) + " " + std::to_string(first + periods - 1) + " s(1-256);",
                       "cols.wk1");
     // 4,096 rows: the 256 series sixteen times over.
     std::string names;
     for (int i = 0; i < 16; ++i) names += " s(1-256)";
-    ok = ok && measure("rp123 4096 series x 250 dates", "rp123",
-                       "rows " + std::to_string(first) + " " + std::to_string(first + 249) + names + ";", "rows.wk1");
+    ok = ok && measure("rp123 4096 series x 250 dates",
+                       "rp123 rows " + std::to_string(first) + " " + std::to_string(first + 249) + names + ";", "rows.wk1");
     delete wsbank;
     wsbank = nullptr;
     setHost(nullptr);
