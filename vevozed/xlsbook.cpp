@@ -94,16 +94,17 @@ XlsBook::XlsBook(std::string& path, TableLine* table) : table_(table) {
         conPrintf("Unable to open %s for writing.\n", work.c_str());
         return;
     }
-    // Only the file of exactly this name goes; one that differs in case is another file.
+    // The old workbook of this name goes, and nothing else: not a file named
+    // as typed without the extension, nor one that differs only in case.
+    const std::string file = work + "." + extension_;
     std::error_code ec;
-    const std::string old = hostpath(path);
-    if (pathexists(old) && old.substr(lastComponent(old)) == path.substr(lastComponent(path)) &&
+    const std::string old = hostpath(file);
+    if (pathexists(old) && old.substr(lastComponent(old)) == file.substr(lastComponent(file)) &&
         !std::filesystem::remove(old, ec)) {
         conPrintf("\nError:  cannot delete %s.\n", work.c_str());
         conPrintf("If the file is open, please close it.\n");
         return;
     }
-    const std::string file = work + "." + extension_;
     if (excel_.CreateNew(file, "wb", "", "1") != 0) {
         conPrintf("Unable to open %s for writing.\n", work.c_str());
         return;

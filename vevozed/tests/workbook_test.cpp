@@ -208,8 +208,9 @@ TEST_F(Workbook, NameCaseAndSaveFilter) {
     EXPECT_EQ(fake, nullptr);  // the office was never started
 }
 
-// A file of the exact name is deleted before the workbook is made; one that
-// differs in case stays, and one that cannot be deleted ends the stub.
+// The old workbook of the name is deleted before the new one is made; a file
+// that differs in case, or is named as typed without the extension, stays;
+// one that cannot be deleted ends the stub.
 TEST_F(Workbook, TheOldFileOfTheName) {
     StubRun s(kRuns, 'd');
     vztest::writeText("tab.xls", "old");
@@ -217,6 +218,12 @@ TEST_F(Workbook, TheOldFileOfTheName) {
     ASSERT_EQ(s.run(std::string("\\xls tab.xls\n") + kTable), 101) << s.console;
     EXPECT_FALSE(std::filesystem::exists("tab.xls"));  // the in-memory office writes no file
     EXPECT_TRUE(std::filesystem::exists("TAB.XLS"));
+    vz::finishWriter(&s.t);
+    vztest::writeText("plain", "notes");
+    vztest::writeText("plain.xls", "old");
+    ASSERT_EQ(s.run(std::string("\\xls plain\n") + kTable), 101) << s.console;
+    EXPECT_TRUE(std::filesystem::exists("plain"));
+    EXPECT_FALSE(std::filesystem::exists("plain.xls"));
     vz::finishWriter(&s.t);
     std::filesystem::create_directories("dir.xls/inside");
     EXPECT_EQ(s.run(std::string("\\xls dir.xls\n") + kTable), -1);
