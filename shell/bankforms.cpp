@@ -23,8 +23,8 @@
 #include "series/databank.h"
 #include "series/workspace.h"
 #include "shell/dialogs.h"
+#include "shell/maintools.h"
 #include "shell/mainwindow.h"
-#include "shell/placement.h"
 #include "shell/qthost.h"
 
 namespace {
@@ -44,16 +44,6 @@ bool wordChar(char c) {
            c == '\\' || c == ':' || c == '&' || c == '!';
 }
 
-QString currentFolder() {
-    std::error_code ec;
-    return QString::fromStdString(std::filesystem::current_path(ec).string());
-}
-
-void keepShown(TMain& main, QWidget* w) {
-    const QRect wa = main.workArea();
-    const Rect r = keepOnScreen(Rect{w->x(), w->y(), w->width(), w->height()}, wa.width(), wa.height());
-    w->move(r.left, r.top);
-}
 }  // namespace
 
 bool commandNameOk(const std::string& name) {
@@ -138,7 +128,7 @@ void TBankOpenItems::bankLetterClick() {
         this, QStringLiteral("Open Assigned Bank"),
         QStringLiteral("All banks (*.bnk *.cbk *.hbk *.vam *.vmk);;Workspace banks (*.bnk);;Hashed banks (*.hbk);;"
                        "Compressed banks (*.cbk);;VAM files (*.vam);;Vormik banks (*.vmk)"),
-        currentFolder());
+        QString::fromStdString(currentFolder()));
     if (!name.isEmpty()) bankFileName_->setText(name);
 }
 
@@ -221,7 +211,7 @@ void TAssignBank::okClick() {
 }
 
 void TAssignBank::formActivate() {
-    pwd_->setText(currentFolder().left(90));
+    pwd_->setText(QString::fromStdString(currentFolder()).left(90));
     cancelFlag_ = true;
     (findmode == 'm' ? manual_ : advanced_)->setChecked(true);
     if (defvam <= 19) {

@@ -17,16 +17,11 @@
 #include "command/dircmd.h"
 #include "command/output.h"
 #include "shell/dialogs.h"
+#include "shell/maintools.h"
 #include "shell/mainwindow.h"
-#include "shell/placement.h"
 #include "shell/qthost.h"
 
 namespace {
-std::string currentFolder() {
-    std::error_code ec;
-    return std::filesystem::current_path(ec).string();
-}
-
 bool enterFolder(const std::string& dir) { return !dir.empty() && ::chdir(dir.c_str()) == 0; }
 
 const char* const kHelpText =
@@ -294,9 +289,7 @@ void Tkconfig1::done(int r) {
 }
 
 void Tkconfig1::showModalFromMain() {
-    const QRect wa = main_.workArea();
-    const Rect r = keepOnScreen(Rect{x(), y(), width(), height()}, wa.width(), wa.height());
-    move(r.left, r.top);
+    keepShown(main_, this);
     exec();
     workdir = currentFolder();
     main_.qtHost().flush();

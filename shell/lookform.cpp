@@ -14,8 +14,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <filesystem>
-
 #include "command/output.h"
 #include "series/databank.h"
 #include "series/lookcmd.h"
@@ -23,6 +21,7 @@
 #include "shell/bankforms.h"
 #include "shell/dialogs.h"
 #include "shell/editdialogs.h"
+#include "shell/maintools.h"
 #include "shell/mainwindow.h"
 #include "shell/qthost.h"
 
@@ -116,9 +115,8 @@ void TLookForm::formActivate() {
         const std::string stub = stubname(bankaname);
         QFile f(QString::fromLocal8Bit(stub.c_str()));
         if (!f.open(QIODevice::ReadOnly)) {
-            std::error_code ec;
             rprintf("\n\nWarning:  Stub file %s not found.\n", stub.c_str());
-            rprintf("Looking in directory %s\n\n", std::filesystem::current_path(ec).string().c_str());
+            rprintf("Looking in directory %s\n\n", currentFolder().c_str());
             main_.qtHost().flush();
             dialogs().okCancel(this, QStringLiteral("Warning:  not found!"), QStringLiteral("Warning"));
             request_ = false;

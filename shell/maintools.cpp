@@ -79,18 +79,18 @@ WordProcessor findWordProcessor() {
     return w;
 }
 
-namespace {
-QString currentFolder() {
-    std::error_code ec;
-    return QString::fromStdString(std::filesystem::current_path(ec).string());
-}
-
 void keepShown(TMain& main, QWidget* w) {
     const QRect wa = main.workArea();
     const Rect r = keepOnScreen(Rect{w->x(), w->y(), w->width(), w->height()}, wa.width(), wa.height());
     w->move(r.left, r.top);
 }
 
+std::string currentFolder() {
+    std::error_code ec;
+    return std::filesystem::current_path(ec).string();
+}
+
+namespace {
 QFont toQFont(const FontState& s, const QFont& base) {
     QFont f = base;
     if (!s.name.empty()) f.setFamily(QString::fromStdString(s.name));
@@ -295,7 +295,7 @@ void MainTools::zap1Click() {
 void MainTools::workspace1Click() {
     if (refused()) return;
     const QString name = dialogs().openFile(&main_, QStringLiteral("Open"), QStringLiteral("Workspace banks (*.bnk)"),
-                                            currentFolder() + QStringLiteral("/ws.bnk"));
+                                            QString::fromStdString(currentFolder() + "/ws.bnk"));
     if (name.isEmpty()) return;
     const std::string root = bankRoot(name.toLocal8Bit().toStdString());
     if (!commandNameOk(root)) {
@@ -307,12 +307,11 @@ void MainTools::workspace1Click() {
 }
 
 void MainTools::changeDirClick() {
-    std::error_code ec;
-    workdir = std::filesystem::current_path(ec).string();
+    workdir = currentFolder();
     chdir_->setFolder(QString::fromStdString(workdir));
     keepShown(main_, chdir_);
     chdir_->exec();
-    workdir = std::filesystem::current_path(ec).string().substr(0, 260);
+    workdir = currentFolder().substr(0, 260);
     showcwd();
     main_.qtHost().flush();
     main_.cmdBox()->setFocus();

@@ -16,10 +16,16 @@
 class QFileSystemModel;
 class QLineEdit;
 class QTreeView;
+class QWidget;
 class TMain;
 class Tkconfig1;
 class BankForms;
 class TLookForm;
+
+// Moves a window onto the main window's work area before it is shown.
+void keepShown(TMain& main, QWidget* w);
+// The process's current folder (empty when it cannot be read).
+std::string currentFolder();
 
 // How the tools reach the desktop; tests put recorders in their place so
 // that nothing is really launched.
