@@ -2,6 +2,7 @@
 #include "shell/lookform.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGuiApplication>
@@ -153,8 +154,8 @@ void TLookForm::changeEvent(QEvent* ev) {
     if (ev->type() != QEvent::ActivationChange) return;
     if (isActiveWindow())
         formActivate();
-    else if (!find_->isActiveWindow())
-        find_->close();
+    else if (QApplication::activeWindow() != find_)
+        find_->close();  // going over to the find dialog itself keeps it open
 }
 
 bool TLookForm::eventFilter(QObject* obj, QEvent* ev) {
