@@ -285,9 +285,10 @@ int XlsBook::writeDates(int row, int column, const KDate& first, int count) {
     }
     const float value = static_cast<float>(coded);
     // The series steps by the dates' own frequency, so quarterly columns get
-    // quarterly labels; the dates sit over their values, from column B.
-    const int r = excel_.WriteNumberArray(Excel::ColNumToLetters(column + 1), row + 1, 'r', count, &value,
-                                          first.frequency);
+    // quarterly labels (any other steps by years: a type of 0 would read count
+    // values from the one given); the dates sit over their values, from column B.
+    const int type = first.frequency == 4 || first.frequency == 12 ? first.frequency : 1;
+    const int r = excel_.WriteNumberArray(Excel::ColNumToLetters(column + 1), row + 1, 'r', count, &value, type);
     ++rangeWrites_;
     excel_.setFont(defaultFont_);
     if (r != 0) {

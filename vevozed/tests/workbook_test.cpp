@@ -303,6 +303,11 @@ TEST_F(Workbook, HeldBackRowsAndColumnsBeyondIV) {
     EXPECT_EQ(book.writeDates(9, 200, d, 57), -1);
     EXPECT_EQ(book.writeDates(9, 200, d, 56), 0);
     EXPECT_EQ(at(p, 10, 256).value.kind, CellValue::Date);
+    // A first date of no known frequency still gives a row of yearly dates,
+    // never values read past the one date given.
+    d.frequency = 0;
+    EXPECT_EQ(book.writeDates(11, 1, d, 3), 0);
+    EXPECT_EQ(at(p, 12, 4).value.kind, CellValue::Date);
 }
 
 // Frozen panes from the words of \wsfreeze: what reaches the sheet, and the
