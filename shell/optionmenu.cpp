@@ -38,15 +38,15 @@ void OptionMenu::keepShown(QWidget* w) const {
     w->move(r.left, r.top);
 }
 
+void OptionMenu::centreOnMain(QWidget* w) const {
+    const QRect g = main_.frameGeometry();
+    w->move(g.center() - QPoint(w->width() / 2, w->height() / 2));
+    keepShown(w);
+}
+
 void OptionMenu::Options1Click() {
-    if (!placed_) {
-        // Centred on the main window the first time; where it was left after.
-        placed_ = true;
-        options_->adjustSize();
-        const QRect g = main_.frameGeometry();
-        options_->move(g.center() - QPoint(options_->width() / 2, options_->height() / 2));
-    }
-    keepShown(options_);
+    // Centred when it comes up; left where it is when already showing.
+    if (!options_->isVisible()) centreOnMain(options_);
     options_->FormShow();
     options_->show();
     options_->raise();
@@ -61,6 +61,6 @@ void OptionMenu::RegresSettingsClick() {
 }
 
 void OptionMenu::HelpAboutClick() {
-    keepShown(about_);
+    centreOnMain(about_);
     about_->exec();
 }

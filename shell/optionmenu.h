@@ -27,10 +27,10 @@ public:
 
 private:
     void keepShown(QWidget* w) const;
+    void centreOnMain(QWidget* w) const;
 
     TMain& main_;
     TRegSetFm* regset_;
     TKuvoOptionFm* options_;
     TAboutBox* about_;
-    bool placed_ = false;
 };

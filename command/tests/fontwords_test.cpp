@@ -54,6 +54,8 @@ TEST_F(FontWords, ValuesChangeTheirSettingAndTellTheWindow) {
         {"mainfontname Arial", 'm', [] { return mainfont.name == "Arial"; }},
         {"mainfontsize 14.7", 'm', [] { return mainfont.size == 14; }},
         {"edfontsize 0", 'e', [] { return edfont.size == 0; }},
+        // Far beyond an int: the largest one, not a wrapped or undefined value.
+        {"edfontsize 1E30", 'e', [] { return edfont.size == 2147483647; }},
         {"mainfontbold yes", 'm', [] { return mainfont.bold && !mainfont.italic; }},
         {"mainfontitalic 3", 'm', [] { return mainfont.italic && !mainfont.bold; }},
         {"mainfontunderline on", 'm', [] { return mainfont.underline; }},

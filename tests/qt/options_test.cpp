@@ -161,6 +161,7 @@ private slots:
         QVERIFY(f.isVisible());
         QVERIFY(!f.isModal());
         QCOMPARE(f.windowTitle(), QStringLiteral("Kuvo Options"));
+        QVERIFY((f.frameGeometry().center() - w->frameGeometry().center()).manhattanLength() <= 2);
         QStringList pages;
         for (int i = 0; i < f.pages()->count(); ++i) pages << f.pages()->tabText(i);
         QCOMPARE(pages, (QStringList{QStringLiteral("Output Window Options"), QStringLiteral("Graph Window Options"),
@@ -225,6 +226,47 @@ private slots:
         QVERIFY(!static_cast<QWidget*>(w->modelMenu()->tmRunRevForm())->isVisible());
         closeMain(w);
         QVERIFY(readFile(conf->path() + QStringLiteral("/KREG.INI")).contains("[Options]\nTmInterface=1\n"));
+    }
+
+    void fontAndColourButtonsUseTheMainWindowsDialogs() {
+        // The dialogs answer with a choice; cancelled ones change nothing.
+        struct Choosing : AnsweringDialogs {
+            bool chooseFont(QWidget*, QFont& f) override {
+                f = QFont(QStringLiteral("Arial"), 11);
+                f.setBold(true);
+                return true;
+            }
+            bool chooseColor(QWidget*, QColor& c) override {
+                c = QColor(0, 128, 0);
+                return true;
+            }
+        } choosing;
+        item(*w, "Options1")->trigger();
+        TKuvoOptionFm& f = options();
+        child<QPushButton>(&f, "BackgroundColorBtn")->click();
+        QCOMPARE(mainfont.background, 16711680);  // cancelled: still blue
+        setDialogs(&choosing);
+        child<QPushButton>(&f, "BackgroundColorBtn")->click();
+        QCOMPARE(mainfont.background, 32768);
+        QCOMPARE(w->results()->palette().color(QPalette::Base), QColor(0, 128, 0));
+        child<QPushButton>(&f, "ChangeFontBtn")->click();
+        QCOMPARE(mainfont.name, std::string("Arial"));
+        QCOMPARE(mainfont.size, 11);
+        QVERIFY(mainfont.bold);
+        QVERIFY(w->results()->font().bold());
+        setDialogs(&answers);
+    }
+
+    void configureGraphsIsModal() {
+        item(*w, "Options1")->trigger();
+        QString seen;
+        onModal([&](QWidget* m) {
+            if (!m) return;
+            seen = m->objectName();
+            static_cast<QDialog*>(m)->reject();
+        });
+        child<QPushButton>(&options(), "ConfigureGraphsBtn")->click();
+        QCOMPARE(seen, QStringLiteral("GrSetFm"));
     }
 
     void setRegressionOptionsIsModal() {
