@@ -56,6 +56,13 @@ void confinepaths(bool on) { confined = on; }
 
 bool pathexists(const std::string& name) { return exists(hostpath(name)); }
 
+std::string nextprintpdf(const std::string& dir) {
+    for (int n = 1;; ++n) {
+        std::string name = dir + "/kuvo-print-" + std::to_string(n) + ".pdf";
+        if (!pathexists(name)) return name;
+    }
+}
+
 FILE* hostfopen(const std::string& name, const char* mode) { return std::fopen(hostpath(name).c_str(), mode); }
 
 bool samefile(const std::string& a, const std::string& b) {

@@ -15,6 +15,11 @@ std::string hostpath(const std::string& name);
 // True when a file (or folder) of the normalised name exists.
 bool pathexists(const std::string& name);
 
+// The file a PDF print job goes to in folder dir: kuvo-print-N.pdf, the first
+// N from 1 that names no file yet (graphs and spreadsheets print so with
+// KUVO_PRINT_PDF=DIR).
+std::string nextprintpdf(const std::string& dir);
+
 // fopen of the normalised name.
 FILE* hostfopen(const std::string& name, const char* mode);
 

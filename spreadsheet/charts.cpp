@@ -2,6 +2,7 @@
 // sheet; the worksheet stays the open and the active sheet, and the object's
 // open chart sheet is left as it was.
 #include "command/output.h"
+#include "spreadsheet/charttypes.h"
 #include "spreadsheet/excel.h"
 
 int Excel::setGraph(const XLSeries* series, int type, const std::string& title, const std::string& categoryTitle,
@@ -14,13 +15,15 @@ int Excel::setGraph(const XLSeries* series, int type, const std::string& title, 
     const CellBlock before = currentRange;
     try {
         std::vector<CellBlock> source;
-        for (int i = 0; series && i < XL_MAXSERIES && series[i].row1 >= 1; ++i) {
+        for (int i = 0; series && i < XL_MAXSERIES && series[i].startRow >= 1; ++i) {
             CellBlock b;
-            range(series[i].col1, series[i].row1, series[i].col2, series[i].row2, b);
+            range(series[i].startColumn, series[i].startRow, series[i].endColumn, series[i].endRow, b);
             source.push_back(b);
         }
         currentRange = before;
         if (source.empty()) throw SheetError("no series");
+        if (const ChartType* as = chartDrawnAs(type))
+            rprintf("Warning:  chart type %s is drawn as %s.\n", chartTypeOf(type)->name, as->name);
         const bool byRows = !direction.empty() && direction[0] == 'r';
         SheetBackend& app = *application;
         const SheetHandle chart = app.addSheet(workbook, 0, false, true, "");

@@ -93,7 +93,17 @@ constexpr ChartType chartTypes[] = {
 };
 static_assert(std::size(chartTypes) == 73, "xl graph knows 73 chart types");
 
+// Kinds with no Calc diagram of their own, each with the code of the kind
+// its row draws in its place; the user is told of the change.
+constexpr int drawnAs[][2] = {{68, 5}, {71, 5}, {83, -4098}, {84, -4101}, {85, 1}, {86, 4}};
+
 }  // namespace
+
+const ChartType* chartDrawnAs(int code) {
+    for (const auto& d : drawnAs)
+        if (d[0] == code) return chartTypeOf(d[1]);
+    return nullptr;
+}
 
 const ChartType* chartTypeOf(int code) {
     for (const auto& t : chartTypes)

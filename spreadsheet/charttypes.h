@@ -17,3 +17,5 @@ struct ChartType {
 
 // The row of a chart-type code, or null.
 const ChartType* chartTypeOf(int code);
+// For a kind that Calc cannot draw, the row of the kind it is drawn as; else null.
+const ChartType* chartDrawnAs(int code);

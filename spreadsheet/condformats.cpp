@@ -45,14 +45,14 @@ int Excel::ConditionalFormat(const std::string& c1, int r1, const std::string& c
             int op = 0;
             if (type == 1) {
                 for (const Operator& o : operators)
-                    if (s.op == o.text) {
+                    if (s.conditionOperator == o.text) {
                         op = o.code;
                         break;
                     }
                 if (op == 0) return -1;
             }
-            const std::string f1 = conditionValue(s.formula1, s.cell1);
-            const std::string f2 = type == 1 ? conditionValue(s.formula2, s.cell2) : std::string();
+            const std::string f1 = conditionValue(s.formula1, s.formula1IsCell);
+            const std::string f2 = type == 1 ? conditionValue(s.formula2, s.formula2IsCell) : std::string();
             app.addCondition(b, type, op, f1, f2);
             const int at = static_cast<int>(i) + 1;
             if (!s.font.getColor().empty()) app.setConditionFont(b, at, SheetBackend::FontColor, s.font.getRGB());

@@ -27,11 +27,11 @@ struct XLBorderSetting {
 // One conditional format of the xl cf command.
 struct XLConditFormatSetting {
     std::string type;  // "v" the cell value, else an expression
-    std::string op;
+    std::string conditionOperator;
     std::string formula1;
-    int cell1 = 0;  // formula 1 is a cell written column:row
+    int formula1IsCell = 0;  // formula 1 is a cell written column:row
     std::string formula2;
-    int cell2 = 0;
+    int formula2IsCell = 0;
     XLBorderSetting border;
     KFont font;
     long background = -1;  // -1: none
@@ -41,10 +41,10 @@ struct XLConditFormatSetting {
 // One series of a chart: its first and last cell.
 struct XLSeries {
     std::string text;
-    std::string col1;
-    int row1 = 0;
-    std::string col2;
-    int row2 = 0;
+    std::string startColumn;
+    int startRow = 0;  // below 1 ends the list of a chart
+    std::string endColumn;
+    int endRow = 0;
 };
 constexpr int XL_MAXSERIES = 30;
 

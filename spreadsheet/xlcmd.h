@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command/cmdtable.h"
+#include "command/tokens.h"
 #include "series/kdate.h"
 
 CmdStatus xlCommand(CmdSource* src, const CmdEntry& e);
@@ -61,3 +62,20 @@ int xlColumn(CmdSource* src);
 int xlRow(CmdSource* src);
 int xlMerge(CmdSource* src);
 int xlFreeze(CmdSource* src);
+int xlCondFormat(CmdSource* src);
+int xlGraph(CmdSource* src);
+int xlChart(CmdSource* src);
+int xlPrinter(CmdSource* src);
+
+// Token kinds that end a list of settings, and those that carry a word.
+inline bool xlEnded(int kind) { return kind == TK_EOL || kind == TK_EOF || kind == TK_ABORT; }
+inline bool xlWordish(int kind) { return kind == TK_WORD || kind == TK_STRING; }
+
+class KFont;
+// A colour word into f: RGB(r,g,b) read after the word, or a colour name.
+// 0; -1 on a bad RGB form; -2 for a name the font refuses.
+int readColour(CmdSource* src, const std::string& word, KFont& f);
+// One font word of an xl cf format or of an xl graph title (tok, of token
+// kind kind) into f. cmd names the command in the messages ("xl cf"), rgbcmd
+// in the message of a bad RGB form. 0, or -1 after the message.
+int xlSectionFont(CmdSource* src, int kind, const std::string& tok, KFont& f, const char* cmd, const char* rgbcmd);

@@ -80,7 +80,8 @@ void settingMessage() {
             "setting (e.g. \"bold\").\n");
 }
 
-// A colour word into f: RGB(r,g,b) or a colour name; -1 on a bad RGB form.
+}  // namespace
+
 int readColour(CmdSource* src, const std::string& word, KFont& f) {
     if (startsNoCase(word, "RGB")) {
         int r = 0, g = 0, b = 0;
@@ -90,6 +91,8 @@ int readColour(CmdSource* src, const std::string& word, KFont& f) {
     }
     return f.setColor(word) == 0 ? 0 : -2;
 }
+
+namespace {
 
 // One setting of xl font into f; text and code receive the cell call
 // (code 'x': nothing to set on the range). 0, or -1 after a message.

@@ -15,13 +15,6 @@
 #include "graphs/qt/qtgraph.h"
 #include "platform/paths.h"
 
-std::string nextprintpdf(const std::string& dir) {
-    for (int n = 1;; ++n) {
-        std::string name = dir + "/kuvo-print-" + std::to_string(n) + ".pdf";
-        if (!pathexists(name)) return name;
-    }
-}
-
 int printgraph(const Picture* pic) {
     ensureguiapp();
     std::string pdf;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "graphs/picture.h"
+#include "platform/paths.h"
 
 // Prints the picture (null: an empty page) stretched into the print rectangle
 // of the printer's orientation, in printer dots at 600 per inch. With
@@ -12,7 +13,3 @@
 // taken); with no printer at all, such a file in the working folder, whose
 // name is printed. 0, or -1 after printing why.
 int printgraph(const Picture* pic);
-
-// The file a PDF print job goes to in folder dir: kuvo-print-N.pdf, the first
-// N from 1 that names no file yet.
-std::string nextprintpdf(const std::string& dir);

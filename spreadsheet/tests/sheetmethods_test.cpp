@@ -113,11 +113,11 @@ TEST(SheetMethods, NothingWithoutASheet) {
     border.weight = "thin";
     XLConditFormatSetting cf;
     cf.type = "v";
-    cf.op = "==";
+    cf.conditionOperator = "==";
     XLSeries series[2];
-    series[0].col1 = series[0].col2 = "A";
-    series[0].row1 = 1;
-    series[0].row2 = 3;
+    series[0].startColumn = series[0].endColumn = "A";
+    series[0].startRow = 1;
+    series[0].endRow = 3;
     const float v[1] = {1};
     const float* rows[] = {v};
     struct Case {
@@ -349,7 +349,7 @@ TEST(SheetMethods, ConditionalFormatCalls) {
     Fake f;
     XLConditFormatSetting s[3];
     s[0].type = "v";
-    s[0].op = "><";
+    s[0].conditionOperator = "><";
     s[0].formula1 = "5";
     s[0].formula2 = "10";
     s[0].font.setColor("red");
@@ -357,9 +357,9 @@ TEST(SheetMethods, ConditionalFormatCalls) {
     s[0].font.setBold(1);
     s[0].background = 65535;
     s[1].type = "value";
-    s[1].op = "<>";
+    s[1].conditionOperator = "<>";
     s[1].formula1 = "B:4";
-    s[1].cell1 = 1;
+    s[1].formula1IsCell = 1;
     s[1].formula2 = "-3";
     s[2].type = "f";
     s[2].formula1 = "=A1>0";
@@ -380,13 +380,13 @@ TEST(SheetMethods, ConditionalFormatCalls) {
     for (int i = 0; i < 8; ++i) {
         XLConditFormatSetting c;
         c.type = "v";
-        c.op = ops[i];
+        c.conditionOperator = ops[i];
         c.formula1 = "1";
         ASSERT_EQ(f.xl.ConditionalFormat("A", 1, "A", 1, 1, &c), 0) << ops[i];
         EXPECT_EQ(f.take()[1], "addCondition A1:A1 1 " + std::to_string(codes[i]) + " [1] []") << ops[i];
     }
     XLConditFormatSetting two[2] = {s[0], s[0]};
-    two[1].op = "=>";
+    two[1].conditionOperator = "=>";
     EXPECT_EQ(f.xl.ConditionalFormat("A", 1, "A", 1, 2, two), -1);
     const Calls t = f.take();
     EXPECT_EQ(t.front(), "deleteConditions A1:A1");
@@ -415,7 +415,7 @@ TEST(SheetMethods, ChartBuilder) {
     std::string all;
     for (int i = 1; i <= 30; ++i) all += "A" + std::to_string(i) + ":E" + std::to_string(i) + " ";
     EXPECT_EQ(drawn(), "drawChart Chart1 " + all + "4 rows [T\nsub|cat|val|sub]");
-    series[1].row1 = 0;
+    series[1].startRow = 0;
     ASSERT_EQ(f.xl.setGraph(series, 51, "", "", "", "", "right"), 0);
     EXPECT_EQ(drawn(), "drawChart Chart2 A1:E1 51 rows [|||]");
     ASSERT_EQ(f.xl.setGraph(series, 51, "", "", "", "", "Right"), 0);
@@ -430,7 +430,7 @@ TEST(SheetMethods, ChartBuilder) {
     EXPECT_EQ(f.xl.setGraph(series, 4, "", "", "", "", "r"), -1);
     EXPECT_EQ(f.output(), "Error:  in Excel::setGraph().\n");
     f.fake->failOn.clear();
-    series[0].col1 = "-1";
+    series[0].startColumn = "-1";
     EXPECT_EQ(f.xl.setGraph(series, 4, "", "", "", "", "r"), -1);
     EXPECT_EQ(f.take(), Calls{});
     EXPECT_EQ(f.output(), "Error:  in Excel::setGraph().\n");

@@ -71,6 +71,7 @@
 #include <rtl/ustring.hxx>
 
 #include "command/output.h"
+#include "platform/paths.h"
 #include "spreadsheet/excel.h"
 #include "spreadsheet/uno/office.h"
 #include "spreadsheet/uno/unocalc.h"
@@ -625,7 +626,15 @@ public:
     }
     void printSheet(SheetHandle sheet) override {
         ++calls_;
-        guard([&] { unocalc::print(model(sheetOf(sheet).doc), sheetOf(sheet).sheet); });
+        guard([&] {
+            // KUVO_PRINT_PDF=DIR: each job a PDF file there, as graphs print.
+            if (const char* dir = std::getenv("KUVO_PRINT_PDF"); dir && *dir) {
+                Unlocked open(*this, docOf(sheetOf(sheet).doc));
+                unocalc::exportPdf(model(sheetOf(sheet).doc), sheetOf(sheet).sheet, pathToUrl(nextprintpdf(dir)));
+                return;
+            }
+            unocalc::print(model(sheetOf(sheet).doc), sheetOf(sheet).sheet);
+        });
     }
     void drawChart(SheetHandle chart, const std::vector<CellBlock>& source, int type, bool byRows,
                    const std::string& title, const std::string& categoryTitle, const std::string& valueTitle,

@@ -37,6 +37,7 @@
 #include <com/sun/star/frame/XDispatchProvider.hpp>
 #include <com/sun/star/util/URL.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/sheet/AddressConvention.hpp>
 #include <com/sun/star/sheet/ConditionOperator.hpp>
@@ -523,6 +524,18 @@ void print(const Reference<frame::XModel>& doc, const Reference<sheet::XSpreadsh
     pr->print(Sequence<beans::PropertyValue>(p.data(), static_cast<sal_Int32>(p.size())));
 }
 
+void exportPdf(const Reference<frame::XModel>& doc, const Reference<sheet::XSpreadsheet>& sheet, const OUString& url) {
+    // A sheet given as the selection is exported as Calc prints it: its
+    // print area on pages of its own page style.
+    const beans::PropertyValue data[] = {prop("Selection", Any(Reference<uno::XInterface>(sheet, UNO_QUERY_THROW)))};
+    const beans::PropertyValue p[] = {
+        prop("FilterName", Any(OUString("calc_pdf_Export"))),
+        prop("FilterData", Any(Sequence<beans::PropertyValue>(data, 1))),
+    };
+    Reference<frame::XStorable> s(doc, UNO_QUERY_THROW);
+    s->storeToURL(url, Sequence<beans::PropertyValue>(p, 2));
+}
+
 // ---- Charts -----------------------------------------------------------------
 
 namespace {
@@ -553,9 +566,13 @@ void drawChart(const Reference<sheet::XSpreadsheet>& chartSheet, const std::vect
     Reference<table::XTableChart> chart = chartOf(chartSheet);
     std::vector<table::CellRangeAddress> ranges;
     for (const auto& r : source) ranges.push_back(addressOf(r));
+    if (ranges.empty()) throw SheetError("no series");
     chart->setRanges(Sequence<table::CellRangeAddress>(ranges.data(), static_cast<sal_Int32>(ranges.size())));
-    chart->setHasColumnHeaders(true);
-    chart->setHasRowHeaders(true);
+    // The first cell of each series names it; the labels across the series
+    // come from the first block only when it is more than one series wide,
+    // as a run of single columns (or rows) holds series and nothing else.
+    const table::CellRangeAddress& first = ranges.front();
+    const bool across = byRows ? first.EndRow > first.StartRow : first.EndColumn > first.StartColumn;
 
     Reference<chart::XChartDocument> doc = chartDocOf(chartSheet);
     Reference<lang::XMultiServiceFactory> f(doc, UNO_QUERY_THROW);
@@ -565,6 +582,11 @@ void drawChart(const Reference<sheet::XSpreadsheet>& chartSheet, const std::vect
     doc->setDiagram(diagram);
     Reference<beans::XPropertySet> d = props(diagram);
     d->setPropertyValue("DataRowSource", Any(byRows ? chart::ChartDataRowSource_ROWS : chart::ChartDataRowSource_COLUMNS));
+    // The row source reads the data again with labels of Calc's choice; the
+    // table chart reads it once more with ours (through Calc, which keeps the
+    // office's locks in order where the chart's own arguments do not).
+    chart->setHasColumnHeaders(byRows ? across : true);
+    chart->setHasRowHeaders(byRows ? true : across);
     const unsigned fl = kind->flags;
     auto maybe = [&](const char* name, const Any& v) {
         // Not every kind of diagram has every property.

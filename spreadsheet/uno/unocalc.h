@@ -13,6 +13,7 @@
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
+#include <rtl/ustring.hxx>
 
 #include "spreadsheet/sheetbackend.h"
 
@@ -43,6 +44,10 @@ void setPrintArea(const Reference<css::sheet::XSpreadsheet>& sheet, const Refere
 void setLandscape(const Reference<css::sheet::XSpreadsheetDocument>& doc,
                   const Reference<css::sheet::XSpreadsheet>& sheet, bool on);
 void print(const Reference<css::frame::XModel>& doc, const Reference<css::sheet::XSpreadsheet>& sheet);
+// The sheet's pages, as printing would lay them out (print area, orientation),
+// into a PDF file at the file URL url.
+void exportPdf(const Reference<css::frame::XModel>& doc, const Reference<css::sheet::XSpreadsheet>& sheet,
+               const rtl::OUString& url);
 
 void drawChart(const Reference<css::sheet::XSpreadsheet>& chartSheet, const std::vector<Reference<css::table::XCellRange>>& source,
                int type, bool byRows, const std::string& title, const std::string& categoryTitle,

@@ -16,40 +16,6 @@
 #include "spreadsheet/excel.h"
 #include "spreadsheet/uno/tests/officekit.h"
 
-namespace {
-
-// A new workbook in a scratch folder; check() saves it and runs a Python
-// script on the file (its name is the script's `path`), giving what it printed.
-struct Book {
-    ScratchFolder dir{"kuvo-sheet"};
-    CaptureHost cap;
-    Excel& xl = theExcel;
-    Book() {
-        // theExcel keeps its settings from case to case.
-        xl.setMissingSymbol(-0.000001f);
-        xl.clearMissing();
-        xl.setDecimals(2);
-        xl.setFont(KFont());
-        if (xl.CreateNew("", "wb", "", "") != 0) ADD_FAILURE() << said(cap);
-    }
-    ~Book() { xl.CloseWorkbook(); }
-    std::string check(const std::string& name, const std::string& script) {
-        if (xl.SaveAs(name, "", 2) != 0) return "not saved: " + said(cap);
-        const std::string file = dir.path() + "/" + name;
-        if (const char* keep = std::getenv("KUVO_TEST_OUT"); keep && *keep) {
-            std::error_code ec;
-            std::filesystem::copy_file(file, std::string(keep) + "/" + name,
-                                       std::filesystem::copy_options::overwrite_existing, ec);
-        }
-        std::ofstream("check.py") << "import openpyxl, zipfile, re\npath = '" + file + "'\n" + script;
-        const std::string cmd = std::string(KUVO_PYTHON3) + " check.py > check.txt 2>&1";
-        const int rc = std::system(cmd.c_str());
-        return (rc == 0 ? "" : "python failed: ") + fileText("check.txt");
-    }
-};
-
-}  // namespace
-
 TEST(SheetMethods, FormulasAndRaisedCharacters) {
     Book b;
     Excel& xl = b.xl;
@@ -305,7 +271,8 @@ TEST(SheetMethods, ChartsAndTheirTitles) {
         "z = zipfile.ZipFile(path)\n"
         "charts = sorted(n for n in z.namelist() if re.match(r'xl/charts/chart\\d+\\.xml$', n))\n"
         "print(len(charts), 'charts')\n"
-        "x = z.read(charts[0]).decode()\n"
+        // The chart left empty by the refusal may come first in the package.
+        "x = max((z.read(c).decode() for c in charts), key=lambda t: t.count('<c:ser>'))\n"
         "print(len(re.findall('<c:ser>', x)), 'series', 'line' if '<c:lineChart>' in x else 'other')\n"
         "print(re.findall(r'<c:tx><c:strRef><c:f>([^<]*)</c:f>', x))\n"
         "print(re.findall(r'<c:cat>.*?<c:f>([^<]*)</c:f>', x, re.S))\n"
@@ -329,26 +296,26 @@ TEST(SheetMethods, ConditionalFormats) {
     Excel& xl = b.xl;
     XLConditFormatSetting old;
     old.type = "v";
-    old.op = ">";
+    old.conditionOperator = ">";
     old.formula1 = "0";
     ASSERT_EQ(xl.ConditionalFormat("B", 2, "C", 5, 1, &old), 0) << said(b.cap);
     XLConditFormatSetting s[3];
     s[0].type = "v";
-    s[0].op = "><";
+    s[0].conditionOperator = "><";
     s[0].formula1 = "5";
     s[0].formula2 = "10";
     s[0].font.setBold(1);
     s[0].font.setColor("red");
     s[0].background = 65535;  // yellow
     s[1].type = "v";
-    s[1].op = "==";
+    s[1].conditionOperator = "==";
     s[1].formula1 = "100";
     s[2].type = "v";
-    s[2].op = "<>";
+    s[2].conditionOperator = "<>";
     s[2].formula1 = "B:4";
-    s[2].cell1 = 1;
+    s[2].formula1IsCell = 1;
     s[2].formula2 = "C:4";
-    s[2].cell2 = 1;
+    s[2].formula2IsCell = 1;
     ASSERT_EQ(xl.ConditionalFormat("B", 2, "C", 5, 3, s), 0) << said(b.cap);
     // An expression: no operator, added with its formula.
     XLConditFormatSetting f;
@@ -359,7 +326,7 @@ TEST(SheetMethods, ConditionalFormats) {
     // An operator outside the table fails without a message, after the old
     // formats have gone.
     XLConditFormatSetting bad = s[1];
-    bad.op = "=>";
+    bad.conditionOperator = "=>";
     EXPECT_EQ(xl.ConditionalFormat("G", 1, "G", 1, 1, &bad), -1);
     EXPECT_EQ(xl.ConditionalFormat("G", 1, "G", 1, 4, s), -1);
     EXPECT_EQ(said(b.cap), "");
