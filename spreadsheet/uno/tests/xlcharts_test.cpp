@@ -69,11 +69,18 @@ TEST(XlCommands, GraphsOfColumnsOnChartSheets) {
     xl.getWorksheetName(sheet);
     ASSERT_EQ(run("graph B 1 D 1 down 1990 2000 LineMarkers"), 0) << said(b.cap);
     ASSERT_EQ(run("graph C 1 down 1990 2000 Line"), 0) << said(b.cap);
+    // The first chart sheet open: its title, set with a font and read back.
+    ASSERT_EQ(run("open ch 1"), 0) << said(b.cap);
+    ASSERT_EQ(run("graph title \"GDP\" font bold red"), 0) << said(b.cap);
+    xl.setLastString("");
+    ASSERT_EQ(run("graph title"), 0) << said(b.cap);
+    EXPECT_EQ(xl.getLastString(), "GDP");
+    ASSERT_EQ(xl.OpenWorksheet(sheet), 0);
     EXPECT_EQ(said(b.cap), "");
     const std::string out = b.check("graph.xlsx",
         "z = zipfile.ZipFile(path)\n"
         "charts = [n for n in z.namelist() if re.match(r'xl/charts/chart\\d+\\.xml$', n)]\n"
-        "found = []\n"
+        "found, titles = [], []\n"
         "for n in charts:\n"
         "    x = z.read(n).decode()\n"
         "    kind = 'line' if '<c:lineChart>' in x else 'other'\n"
@@ -83,12 +90,19 @@ TEST(XlCommands, GraphsOfColumnsOnChartSheets) {
         // them off with the symbol none.
         "    marks = 'markers' if '<c:marker val=\"1\"/>' in x and '<c:symbol val=\"none\"/>' not in x else 'no markers'\n"
         "    found.append(' '.join([kind, marks] + names + vals))\n"
+        "    t = re.search(r'<c:title>.*?</c:title>', x, re.S)\n"
+        "    if t:\n"
+        "        r = re.findall(r'<a:r>.*?</a:r>', t.group(0), re.S)[0]\n"
+        "        titles.append(' '.join([re.search(r'<a:t>([^<]*)</a:t>', r).group(1)] + re.findall(r' b=\"(\\d)\"', r) +\n"
+        "                                [c.upper() for c in re.findall(r'srgbClr val=\"(\\w+)\"', r)]))\n"
         "for f in sorted(found):\n"
-        "    print(f)\n");
+        "    print(f)\n"
+        "print(titles)\n");
     EXPECT_EQ(out, "line markers " + sheet + "!$B$1 " + sheet + "!$D$1 " + sheet + "!$B$2:$B$12 " + sheet +
                        "!$D$2:$D$12\n"
                        "line no markers " +
-                       sheet + "!$C$1 " + sheet + "!$C$2:$C$12\n");
+                       sheet + "!$C$1 " + sheet + "!$C$2:$C$12\n"
+                       "['GDP 1 FF0000']\n");
 }
 
 TEST(XlCommands, PrinterToAPdfFile) {
