@@ -1,11 +1,13 @@
 // On a real (virtual) X display: the results pane is drawn yellow on blue
 // under the command box; after the command-box button the box sits below the
-// pane, and PanelTop=1 is written to KREG.INI at exit.
+// pane, and PanelTop=1 is written to KREG.INI at exit; mainfontcolor and
+// maincolor turn the pane's text red on blue.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -28,6 +30,8 @@ QImage grabScreen() { return QGuiApplication::primaryScreen()->grabWindow(0).toI
 
 bool isBlue(QRgb c) { return qRed(c) < 40 && qGreen(c) < 40 && qBlue(c) > 200; }
 bool isYellow(QRgb c) { return qRed(c) > 150 && qGreen(c) > 150 && qBlue(c) < 100; }
+bool isRed(QRgb c) { return qRed(c) > 150 && qGreen(c) < 90 && qBlue(c) < 90; }
+bool isGreen(QRgb c) { return qRed(c) < 90 && qGreen(c) > 150 && qBlue(c) < 90; }
 
 // Counts the blue and the yellow pixels of a rectangle of the screen image.
 void countColours(const QImage& img, const QRect& r, int& blue, int& yellow) {
@@ -83,6 +87,26 @@ int main(int argc, char** argv) {
         check(box.top() > pane.bottom(), "after CmdBtn the box is below the pane");
         countColours(shot, QRect(pane.left(), pane.bottom() - 20, pane.width(), 20), blue, yellow);
         check(blue > pane.width() * 10, "the pane's bottom edge is still blue, above the box");
+
+        // The window colour words act on the pane at once; the abbreviation
+        // that the command table takes changes nothing.
+        for (const char* line : {"maincolor 0", "mainfontcolor 255", "maincolor 16711680", "mainfontcolo 65280"}) {
+            w.cmdBox()->setEditText(QString::fromLatin1(line));
+            QTest::keyClick(w.cmdBox()->lineEdit(), Qt::Key_Return);
+        }
+        QTest::qWait(300);
+        shot = grabScreen();
+        pane = onScreen(w.results()->viewport()).intersected(shot.rect());
+        int red = 0, green = 0;
+        for (int y = pane.top(); y <= pane.bottom(); ++y)
+            for (int x = pane.left(); x <= pane.right(); ++x) {
+                red += isRed(shot.pixel(x, y));
+                green += isGreen(shot.pixel(x, y));
+            }
+        countColours(shot, pane, blue, yellow);
+        check(blue > pane.width() * pane.height() / 2, "black, then maincolor 16711680: the pane is blue");
+        check(red > 50 && yellow == 0, "after mainfontcolor 255 its text is red");
+        check(green == 0, "mainfontcolo changed nothing");
         w.close();
         w.formDestroy();
     }
