@@ -16,8 +16,10 @@
 #include "graphs/qt/grsetform.h"
 #include "graphs/zipcmd.h"
 #include "regression/regress.h"
+#include "shell/maintools.h"
 #include "shell/mainwindow.h"
 #include "shell/regsetform.h"
+#include "shell/widgetname.h"
 
 namespace {
 QAction* mainItem(TMain& m, const char* name) { return m.findChild<QAction*>(QLatin1String(name)); }
@@ -31,11 +33,6 @@ QVBoxLayout* page(QTabWidget* tabs, const char* title) {
     return lay;
 }
 
-template <class W>
-W* named(W* w, const char* name) {
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 }  // namespace
 
 TKuvoOptionFm::TKuvoOptionFm(TMain& main, TRegSetFm& regset) : QDialog(&main), main_(main), regset_(regset) {
@@ -135,10 +132,7 @@ void TKuvoOptionFm::ConfigureGraphsClick() {
 }
 
 void TKuvoOptionFm::RegressionOptionsClick() {
-    const QRect wa = main_.workArea();
-    const Rect r = keepOnScreen(Rect{regset_.x(), regset_.y(), regset_.width(), regset_.height()}, wa.width(),
-                                wa.height());
-    regset_.move(r.left, r.top);
+    keepShown(main_, &regset_);
     regset_.exec();
     // OK may have changed the zip setting behind this page.
     FormShow();

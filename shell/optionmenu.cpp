@@ -5,6 +5,7 @@
 
 #include "shell/aboutform.h"
 #include "shell/editors.h"
+#include "shell/maintools.h"
 #include "shell/mainwindow.h"
 #include "shell/optionform.h"
 #include "shell/regsetform.h"
@@ -32,16 +33,10 @@ OptionMenu::OptionMenu(TMain& main) : QObject(&main), main_(main) {
         e->registerToolWindow(QStringLiteral("Regression Setting"), [this] { return static_cast<QWidget*>(regset_); });
 }
 
-void OptionMenu::keepShown(QWidget* w) const {
-    const QRect wa = main_.workArea();
-    const Rect r = keepOnScreen(Rect{w->x(), w->y(), w->width(), w->height()}, wa.width(), wa.height());
-    w->move(r.left, r.top);
-}
-
 void OptionMenu::centreOnMain(QWidget* w) const {
     const QRect g = main_.frameGeometry();
     w->move(g.center() - QPoint(w->width() / 2, w->height() / 2));
-    keepShown(w);
+    keepShown(main_, w);
 }
 
 void OptionMenu::Options1Click() {

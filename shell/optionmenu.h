@@ -26,7 +26,6 @@ public:
     TAboutBox& aboutBox() const { return *about_; }
 
 private:
-    void keepShown(QWidget* w) const;
     void centreOnMain(QWidget* w) const;
 
     TMain& main_;

@@ -20,6 +20,7 @@
 #include "command/options.h"
 #include "graphs/zipcmd.h"
 #include "regression/regress.h"
+#include "shell/widgetname.h"
 
 double leadingNumber(const std::string& text) {
     size_t i = 0;
@@ -45,14 +46,6 @@ double leadingNumber(const std::string& text) {
     }
     return std::strtod(text.substr(start, i - start).c_str(), nullptr);
 }
-
-namespace {
-template <class W>
-W* named(W* w, const char* name) {
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-}  // namespace
 
 TRegSetFm::TRegSetFm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("RegSetFm"));
