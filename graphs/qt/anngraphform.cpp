@@ -381,7 +381,8 @@ void TBrowseGraph::paintBoxPaint(QPainter& painter, int w, int h) {
 }
 
 void TBrowseGraph::Open1Click() {
-    const QString chosen = ask(false, this, QStringLiteral("Open Metafile"), kMetafileFilter);
+    const QString chosen =
+        ask(false, this, QStringLiteral("Open Metafile"), QStringLiteral("Metafiles (*.wmf *.WMF *.emf *.EMF)"));
     if (chosen.isEmpty()) return;
     fileName_ = chosen;
     setWindowTitle(fromLocal(fileBaseName(toLocal(chosen), true)) + QStringLiteral(" - ") + kBrowserCaption);
