@@ -223,6 +223,17 @@ private slots:
         k->reject();
     }
 
+    void helpMemo() {
+        Tkconfig1* k = tools().kconfig();
+        k->show();
+        k->button2Click();
+        QVERIFY(k->memo()->isVisible());
+        QVERIFY(k->memo()->toPlainText().contains(QStringLiteral("Click on this window to return")));
+        QTest::mouseClick(k->memo()->viewport(), Qt::LeftButton);
+        QVERIFY(!k->memo()->isVisible());
+        k->reject();
+    }
+
     void shownAtStartInHomeOrDesktop() {
         closeMain(w);
         const QString desk = home->path() + QStringLiteral("/Desktop/proj");
@@ -451,6 +462,18 @@ private slots:
             ++sorry;
             return 0;
         };
+        // Find again before any search: the notice, nothing moves.
+        f->findAgainClick();
+        QCOMPARE(sorry, 1);
+        QCOMPARE(f->lookWin()->currentRow(), 1);
+        sorry = 0;
+        // Up from the first line starts at the second and goes back.
+        f->lookWin()->setCurrentRow(0);
+        f->findDialog()->findEdit->setText(QStringLiteral("stub"));
+        f->findDialog()->up->setChecked(true);
+        f->lookFindDlgFind();
+        QCOMPARE(f->lookWin()->currentRow(), 0);
+        QCOMPARE(sorry, 0);
         f->lookWin()->setCurrentRow(2);
         f->findDialog()->findEdit->setText(QStringLiteral("GDP"));
         f->findDialog()->down->setChecked(true);
