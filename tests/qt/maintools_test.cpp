@@ -546,6 +546,36 @@ private slots:
         QCOMPARE(w->results()->toPlainText(), QStringLiteral("copy me"));
     }
 
+    void fontAndBackground() {
+        // The dialogs' answers: a font of 15 points, bold, and red.
+        struct Chooser : AnsweringDialogs {
+            bool chooseFont(QWidget*, QFont& f) override {
+                f.setPointSize(15);
+                f.setBold(true);
+                return true;
+            }
+            bool chooseColor(QWidget*, QColor& c) override {
+                c = QColor(255, 0, 0);
+                return true;
+            }
+        } chooser;
+        setDialogs(&chooser);
+        mainautofontsize = false;
+        action("FontDlg")->trigger();
+        QCOMPARE(mainfont.size, 15);
+        QVERIFY(mainfont.bold);
+        QCOMPARE(w->results()->font().pointSize(), 15);
+        action("BackgroundColor1")->trigger();
+        QCOMPARE(mainfont.background, 255);
+        QCOMPARE(w->results()->palette().color(QPalette::Base), QColor(255, 0, 0));
+        // Cancelled: nothing changes.
+        setDialogs(&answers);
+        action("FontDlg")->trigger();
+        action("BackgroundColor1")->trigger();
+        QCOMPARE(mainfont.size, 15);
+        QCOMPARE(mainfont.background, 255);
+    }
+
     void changeDirectory() {
         QVERIFY(QDir().mkpath(workFile(QStringLiteral("next"))));
         onModal([this](QWidget* m) {
