@@ -2,7 +2,7 @@
 #include "graphs/qt/anngraphform.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
+#include <QFile>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -14,8 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "command/output.h"
 #include "graphs/annfile.h"
@@ -46,11 +44,9 @@ QString ask(bool save, QWidget* parent, const QString& title, const QString& fil
 
 // The whole of a small text file; false when it cannot be opened.
 bool readText(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
+    QFile f(fromLocal(path));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    out = f.readAll().toStdString();
     return true;
 }
 
