@@ -21,7 +21,6 @@
 #include "graphs/qt/annpaint.h"
 #include "graphs/qt/graphdialogs.h"
 #include "graphs/qt/qtgraph.h"
-#include "graphs/qt/qtprint.h"
 #include "graphs/textmeasure.h"
 #include "graphs/wmf.h"
 #include "platform/paths.h"
