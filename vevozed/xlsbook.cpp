@@ -129,11 +129,11 @@ XlsBook::XlsBook(std::string& path, TableLine* table) : table_(table) {
 }
 
 XlsBook::~XlsBook() {
-    if (excel_.workbookOpen()) {
-        if (openMode_ == 1) {
-            flush(true);
-            excel_.SaveWorksheet(fullName_, extension_, 2);
-        }
+    // A workbook that was made is saved, also after a sheet was refused: the
+    // pages written before it are kept.
+    if (opened_ && excel_.workbookOpen()) {
+        flush(true);
+        excel_.SaveWorksheet(fullName_, extension_, 2);
     }
     if (excel_.backend()) excel_.CloseExcel();
     if (table_) table_->chartRecording = false;

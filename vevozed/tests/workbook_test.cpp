@@ -261,6 +261,10 @@ TEST_F(Workbook, ARefusedSheetEndsTheStub) {
     fake->failOn.clear();
     EXPECT_EQ(sheetNames(), std::vector<std::string>{"Page-1"});
     EXPECT_EQ(rowOf(sheet("Page-1"), "Consumption"), rowOf(sheet("Page-1"), "GDP") + 2);
+    // The pages before the refused sheet are saved.
+    const size_t saves = saved.stores.size();
+    vz::finishWriter(&s.t);
+    EXPECT_EQ(saved.stores.size(), saves + 1);
 }
 
 // Numbers of one row with the same decimals reach the workbook as one block;
