@@ -441,6 +441,8 @@ TEST_F(Workbook, ChartRefusals) {
         {"\\xlgraph 1990 1995 Pie3D\n", "\nError:  Invalide type for xl graph.\n"},
         {"\\xlgraph 1995 1990 line\n", "\nError:  Invalide date for xl graph.\n"},
         {"\\xlgraph line\n", "\nError:  After first \\xlgraph command, a valid date must follow.\n"},
+        {"\\xlgraph 1990 1995 line\n\\xlgraph Title 5\n", "\nError:  Illegal specification for \\xlgraph Title.\n"},
+        {"\\xlgraph 1990 1995 line\n\\xlgraph ,\n", "\nError:  Illegal specification for \\xlgraph.\n"},
     };
     for (const Case& c : cases) {
         StubRun s(kRuns, 'd');
