@@ -37,12 +37,6 @@
 #include "shell/placement.h"
 #include "shell/qthost.h"
 
-// Where the Help menu's web items lead.
-const WebAddress kWebAddresses[3] = {
-    {"OnlineHelp1", "https://kuvo.org/help/index.html"},
-    {"CheckForUpdates1", "https://kuvo.org/download/"},
-    {"WebSite1", "https://kuvo.org/"},
-};
 
 ToolLauncher& toolLauncher() {
     static ToolLauncher l{
@@ -241,7 +235,11 @@ void MainTools::helpTopic(const char* topic) {
     toolLauncher().openUrl(QUrl::fromLocalFile(dir + QLatin1Char('/') + QLatin1String(topic)));
 }
 
-void MainTools::openWeb(int i) { toolLauncher().openUrl(QUrl(QString::fromLatin1(kWebAddresses[i].url))); }
+void MainTools::openWeb(int i) {
+    // An address not set opens nothing, as an address the system cannot open.
+    const std::string& url = main_.settings().web[i];
+    if (!url.empty()) toolLauncher().openUrl(QUrl(QString::fromStdString(url)));
+}
 
 void MainTools::dos1Click() {
     // Files written by commands are complete for the console's user.

@@ -39,12 +39,6 @@ struct ToolLauncher {
 };
 ToolLauncher& toolLauncher();
 
-// The Help menu's web addresses: settings of the program, one table.
-struct WebAddress {
-    const char* item;  // the menu item's object name
-    const char* url;
-};
-extern const WebAddress kWebAddresses[3];
 
 // The console: the first of $TERMINAL, x-terminal-emulator, gnome-terminal,
 // konsole, xfce4-terminal and xterm that is found; empty for none.
@@ -83,6 +77,7 @@ public:
     ~MainTools() override;
 
     void helpTopic(const char* topic);
+    // Help menu's web items: i indexes Settings::web ([Web] of KREG.INI).
     void openWeb(int i);
     void dos1Click();
     void wordProcessor1Click();

@@ -100,7 +100,10 @@ void loadsettings(Settings& s, const IniFile& ini, int W, int H) {
     s.editorColor = geti(ini, "Editor Settings", "BackColor", s.resultsBack);
     s.modelInterface = geti(ini, "Options", "TmInterface", s.modelInterface);
     s.exogFileName = ini.getString("Options", "ExogFileName", s.exogFileName);
+    for (int i = 0; i < 3; ++i) s.web[i] = ini.getString("Web", kWebKeys[i], s.web[i]);
 }
+
+const char* const kWebKeys[3] = {"OnlineHelp", "Updates", "HomePage"};
 
 void savesettings(const Settings& s, IniFile& ini) {
     ini.set("Misc", "LastPath", s.lastPath);
@@ -152,6 +155,7 @@ void savesettings(const Settings& s, IniFile& ini) {
     ini.setInt("Editor Settings", "BackColor", s.editorColor);
     ini.setInt("Options", "TmInterface", s.modelInterface);
     ini.set("Options", "ExogFileName", s.exogFileName);
+    for (int i = 0; i < 3; ++i) ini.set("Web", kWebKeys[i], s.web[i]);
 }
 
 std::string configDirFrom(const char* xdg, const char* home) {

@@ -51,7 +51,14 @@ struct Settings {
     int& editorColor = edfont.background;
     int modelInterface = 0;          // [Options] TmInterface
     std::string exogFileName;
+    // [Web] OnlineHelp, Updates, HomePage: the Help menu's web addresses.
+    // They have no built-in value; an empty one opens nothing.
+    std::string web[3];
 };
+
+// The keys of the three web addresses in the [Web] section, in the order of
+// Settings::web.
+extern const char* const kWebKeys[3];
 
 // Reads every key with the corrections of the places; W and H are the work
 // area of the screen. Missing keys keep the values already in s.

@@ -638,10 +638,14 @@ private slots:
         w->runCommandText("h");
         action("Tutorial1")->trigger();
         action("HelpRefenence")->trigger();
-        action("OnlineHelp1")->trigger();
+        action("OnlineHelp1")->trigger();  // no address set: nothing opens
+        w->settings().web[2] = "https://example.org/kuvo/";
+        action("WebSite1")->trigger();
+        action("CheckForUpdates1")->trigger();
         QCOMPARE(opened, (QStringList{dir + QStringLiteral("index.html"), dir + QStringLiteral("source/kuvoTutorial.html"),
                                       dir + QStringLiteral("source/referencemanual.html"),
-                                      QString::fromLatin1(kWebAddresses[0].url)}));
+                                      QStringLiteral("https://example.org/kuvo/")}));
+        w->settings().web[2].clear();
     }
 
     void zapAndWorkspaceBank() {
