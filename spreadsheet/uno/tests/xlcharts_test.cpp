@@ -69,6 +69,11 @@ TEST(XlCommands, GraphsOfColumnsOnChartSheets) {
     xl.getWorksheetName(sheet);
     ASSERT_EQ(run("graph B 1 D 1 down 1990 2000 LineMarkers"), 0) << said(b.cap);
     ASSERT_EQ(run("graph C 1 down 1990 2000 Line"), 0) << said(b.cap);
+    // A run along a row: its name on the left, eleven periods to the right.
+    ASSERT_EQ(xl.setFormula("B", 20, "B", 20, "ROW"), 0);
+    const float* across[] = {r[10]};
+    ASSERT_EQ(xl.WriteFloatArray("C", 20, 3, 1, across), 0);
+    ASSERT_EQ(run("graph B 20 right 1990 2000 Area"), 0) << said(b.cap);
     // The first chart sheet open: its title, set with a font and read back.
     ASSERT_EQ(run("open ch 1"), 0) << said(b.cap);
     ASSERT_EQ(run("graph title \"GDP\" font bold red"), 0) << said(b.cap);
@@ -102,6 +107,8 @@ TEST(XlCommands, GraphsOfColumnsOnChartSheets) {
                        "!$D$2:$D$12\n"
                        "line no markers " +
                        sheet + "!$C$1 " + sheet + "!$C$2:$C$12\n"
+                       "other no markers " +
+                       sheet + "!$B$20 " + sheet + "!$C$20:$M$20\n"
                        "['GDP 1 FF0000']\n");
 }
 
