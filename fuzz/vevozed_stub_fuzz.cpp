@@ -3,16 +3,22 @@
 // against a small annual bank, the table going to /dev/null. Every line kind,
 // setting, dates list and row layout is reachable; dates asked for by a '&'
 // row find no answers.
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzzkit.h"
 #include "platform/console.h"
+#include "platform/paths.h"
 #include "series/kbank.h"
+#include "spreadsheet/excel.h"
+#include "spreadsheet/tests/fakebackend.h"
 #include "series/missing.h"
 #include "vevozed/dates.h"
 #include "vevozed/globals.h"
@@ -23,6 +29,12 @@ namespace {
 
 KBank* bank() {
     static KBank* b = [] {
+        // \wk1, \rtf, \break and \xls write or delete files the input names:
+        // they stay in the scratch folder, and a workbook is the in-memory
+        // spreadsheet, never an office started by the fuzzer.
+        confinepaths(true);
+        if (chdir(scratchdir("vevozed-stub-files").c_str()) != 0) std::abort();
+        Excel::setBackendFactory([](bool) { return std::make_unique<FakeBackend>(); });
         std::string root = bankscratch("vevozed-stub") + "/alt";
         {
             KBank make(root.c_str(), "New", 1990, 30, 1, 1);
