@@ -59,7 +59,7 @@ void FrozenTableView::setModel(QAbstractItemModel* model) {
 }
 
 void FrozenTableView::setDefaultSizes(int width, int height) {
-    for (QTableView* v : {static_cast<QTableView*>(this), left_, top_, corner_}) {
+    for (QTableView* v : views()) {
         v->horizontalHeader()->setDefaultSectionSize(width);
         v->verticalHeader()->setDefaultSectionSize(height);
     }

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
@@ -78,6 +79,15 @@ void GridWindow::present(bool modal) {
     loop.exec(QEventLoop::DialogExec);
     loop_ = nullptr;
     setWindowModality(Qt::NonModal);
+}
+
+QAction* GridWindow::addItem(QMenu* menu, const char* name, const char* text, const QKeySequence& key,
+                             std::function<void()> handler) {
+    QAction* a = menu ? menu->addAction(QString::fromLatin1(text)) : menuBar()->addAction(QString::fromLatin1(text));
+    a->setObjectName(QString::fromLatin1(name));
+    if (!key.isEmpty()) a->setShortcut(key);
+    connect(a, &QAction::triggered, this, std::move(handler));
+    return a;
 }
 
 void GridWindow::endModal() {

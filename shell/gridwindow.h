@@ -12,7 +12,10 @@
 
 #include "matrix/showcells.h"
 
+class QAction;
 class QEventLoop;
+class QKeySequence;
+class QMenu;
 class QTableView;
 class TShowCopy;
 
@@ -41,6 +44,10 @@ public:
     static void toClipboard(const std::string& text);
 
 protected:
+    // A menu item (on the menu bar itself when menu is null) with its
+    // object name, shortcut and handler.
+    QAction* addItem(QMenu* menu, const char* name, const char* text, const QKeySequence& key,
+                     std::function<void()> handler);
     // Ends a modal run; the windows call it when they have closed.
     void endModal();
 

@@ -61,10 +61,7 @@ TMattyFm::TMattyFm(TShowCopy& copyDialog, TDateConfig1& dates, QWidget* parent)
     }
     setCentralWidget(view_);
     auto item = [this](QMenu* m, const char* name, const char* text, QKeySequence key, void (TMattyFm::*fn)()) {
-        QAction* a = m ? m->addAction(QString::fromLatin1(text)) : menuBar()->addAction(QString::fromLatin1(text));
-        a->setObjectName(QString::fromLatin1(name));
-        if (!key.isEmpty()) a->setShortcut(key);
-        connect(a, &QAction::triggered, this, [this, fn] { (this->*fn)(); });
+        addItem(m, name, text, key, [this, fn] { (this->*fn)(); });
     };
     item(nullptr, "Close1", "&Close", QKeySequence(Qt::Key_Escape), &TMattyFm::close1Click);
     item(nullptr, "Copy1", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C), &TMattyFm::copy1Click);

@@ -125,10 +125,7 @@ TShowFm::TShowFm(int& showdecs, TShowCopy& copyDialog, QWidget* parent)
     setCentralWidget(view_);
 
     auto item = [this](QMenu* m, const char* name, const char* text, QKeySequence key, void (TShowFm::*fn)()) {
-        QAction* a = m->addAction(QString::fromLatin1(text));
-        a->setObjectName(QString::fromLatin1(name));
-        if (!key.isEmpty()) a->setShortcut(key);
-        connect(a, &QAction::triggered, this, [this, fn] { (this->*fn)(); });
+        addItem(m, name, text, key, [this, fn] { (this->*fn)(); });
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     item(file, "Save1", "&Save", QKeySequence(Qt::CTRL | Qt::Key_S), &TShowFm::save1Click);
