@@ -12,12 +12,7 @@
 #include "shell/kconfigfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = [] {
-        quiethost();
-        setboxline("width 4");
-        return true;
-    }();
-    (void)ready;
+    readerstart();
     std::vector<char> buf(data, data + size);
     const InputState before = InputState::save();
     const int echo = addprintflag;
@@ -27,11 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (v.find_first_of("\r\n") != std::string::npos) std::abort();
     if (k.v[KC_ADDFILE].size() > kKcfgAddMax) std::abort();
     if (!f && k.v[KC_PATH] != "/help") std::abort();
-    const InputState after = InputState::save();
-    if (after.linebuf != before.linebuf || after.linep_offset != before.linep_offset ||
-        after.lastch != before.lastch || after.pushch != before.pushch || after.tokenback != before.tokenback ||
-        after.boxinput != before.boxinput || after.listmode != before.listmode || after.linelist != before.linelist ||
-        after.macromode != before.macromode || addprintflag != echo)
-        std::abort();
+    keptinput(before);
+    if (addprintflag != echo) std::abort();
     return 0;
 }

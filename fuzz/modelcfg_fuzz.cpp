@@ -15,22 +15,10 @@
 
 namespace {
 FILE* open(std::vector<char>& buf) { return buf.empty() ? nullptr : fmemopen(buf.data(), buf.size(), "r"); }
-
-void same(const InputState& a, const InputState& b) {
-    if (a.linebuf != b.linebuf || a.linep_offset != b.linep_offset || a.lastch != b.lastch || a.pushch != b.pushch ||
-        a.tokenback != b.tokenback || a.boxinput != b.boxinput || a.listmode != b.listmode ||
-        a.linelist != b.linelist || a.macromode != b.macromode)
-        std::abort();
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = [] {
-        quiethost();
-        setboxline("width 4");
-        return true;
-    }();
-    (void)ready;
+    readerstart();
     std::vector<char> buf(data, data + size);
     const InputState before = InputState::save();
     const int echo = addprintflag;
@@ -47,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (a.mode && (*a.mode < 0 || *a.mode > 2 || a.count < 2)) std::abort();
         if (a.out && !a.stub) std::abort();
     }
-    same(before, InputState::save());
+    keptinput(before);
 
     if (FILE* f = open(buf)) {
         BuildCfgValues v;
@@ -56,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (*s && (*s)->find_first_of("\r\n") != std::string::npos) std::abort();
         if (v.rd3 && v.rd3FromRd2) std::abort();
     }
-    same(before, InputState::save());
+    keptinput(before);
 
     if (FILE* f = open(buf)) {
         std::optional<std::string> v[4];
@@ -64,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& s : v)
             if (s && s->find_first_of(".\r\n") != std::string::npos) std::abort();
     }
-    same(before, InputState::save());
+    keptinput(before);
 
     if (FILE* f = open(buf)) {
         ModelRunValues v;
@@ -81,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (v.opt.size() > kModelRunLimits[12] || v.draws.size() > kModelRunLimits[13]) std::abort();
         if (v.stochComplete && (!v.addErr || !v.coefErr || v.type != SimType::Stochastic)) std::abort();
     }
-    same(before, InputState::save());
+    keptinput(before);
     if (addprintflag != echo) std::abort();
     return 0;
 }

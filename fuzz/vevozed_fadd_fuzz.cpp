@@ -52,10 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, args);
     std::fclose(args);
     static std::string console;
-    console.clear();
-    conCapture(&console);
-    vz::resetRunState();
-    vz::answersFile = nullptr;
+    stubrunstart(console);
     vz::TableLine t;
     t.titleWidth = 32;
     t.altCount = 1;
@@ -65,15 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t.altValues[0].assign(vz::kAltValues, 0.0f);
     t.altTitles[0] = "Run";
     std::string text = "\\dates 1990 1995\n\\fadd cmd.stb args.txt\n";
-    FILE* stub = fmemopen(text.data(), text.size(), "r");
-    FILE* out = std::fopen("/dev/null", "w");
-    if (stub && out) {
-        t.tableFile = out;
-        vz::processStub(&stub, &t);
-        t.tableFile = nullptr;
-    }
-    if (stub) std::fclose(stub);
-    if (out) std::fclose(out);
+    processstubtext(text, t);
     vz::altBanks[0] = nullptr;
     conCapture(nullptr);
     return 0;

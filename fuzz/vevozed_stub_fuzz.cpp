@@ -29,12 +29,8 @@ namespace {
 
 KBank* bank() {
     static KBank* b = [] {
-        // \wk1, \rtf, \break and \xls write or delete files the input names:
-        // they stay in the scratch folder, and a workbook is the in-memory
-        // spreadsheet, never an office started by the fuzzer.
-        confinepaths(true);
-        if (chdir(scratchdir("vevozed-stub-files").c_str()) != 0) std::abort();
-        Excel::setBackendFactory([](bool) { return std::make_unique<FakeBackend>(); });
+        // \wk1, \rtf, \break and \xls write or delete files the input names.
+        confinestubfiles("vevozed-stub-files");
         std::string root = bankscratch("vevozed-stub") + "/alt";
         {
             KBank make(root.c_str(), "New", 1990, 30, 1, 1);
@@ -74,10 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (namesFiles(data, size)) return 0;
     KBank* b = bank();
     static std::string console;
-    console.clear();
-    conCapture(&console);
-    vz::resetRunState();
-    vz::answersFile = nullptr;
+    stubrunstart(console);
     vz::TableLine t;
     t.titleWidth = 32;
     t.altCount = 1 + data[0] % 2;
@@ -95,15 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t commands = 0;
     for (char c : text) commands += c == '\\';
     if (commands >= 500) return 0;
-    FILE* stub = fmemopen(text.data(), text.size(), "r");
-    FILE* out = std::fopen("/dev/null", "w");
-    if (stub && out) {
-        t.tableFile = out;
-        vz::processStub(&stub, &t);
-        t.tableFile = nullptr;
-    }
-    if (stub) std::fclose(stub);
-    if (out) std::fclose(out);
+    processstubtext(text, t);
     for (int i = 0; i < vz::kMaxAlternatives; ++i) vz::altBanks[i] = nullptr;
     conCapture(nullptr);
     return 0;

@@ -3,21 +3,12 @@
 // the worksheet names of \wstitle, the pane words of \wsfreeze, the chart
 // lines of \xlgraph and the workbook's pages, rule rows and held-back rows
 // are all reachable. Rows find no banks and print zeros.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "fuzz/fuzzkit.h"
-#include "platform/console.h"
-#include "platform/paths.h"
-#include "spreadsheet/excel.h"
-#include "spreadsheet/tests/fakebackend.h"
 #include "vevozed/globals.h"
-#include "vevozed/stubfile.h"
 #include "vevozed/tableline.h"
 
 namespace {
@@ -37,10 +28,7 @@ bool namesFiles(const std::string& text) {
 void start() {
     static bool done = [] {
         quiethost();
-        // Names from the input must not reach files outside the scratch folder.
-        confinepaths(true);
-        if (chdir(scratchdir("vevozed-xls").c_str()) != 0) std::abort();
-        Excel::setBackendFactory([](bool) { return std::make_unique<FakeBackend>(); });
+        confinestubfiles("vevozed-xls");
         return true;
     }();
     (void)done;
@@ -52,10 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 8192) return 0;
     start();
     static std::string console;
-    console.clear();
-    conCapture(&console);
-    vz::resetRunState();
-    vz::answersFile = nullptr;
+    stubrunstart(console);
     {
         vz::TableLine t;
         t.titleWidth = 32;
@@ -67,17 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t commands = 0;
         for (char c : text) commands += c == '\\';
         // The 501st titled table ends the program by design.
-        if (commands < 500 && !namesFiles(text)) {
-            FILE* stub = fmemopen(text.data(), text.size(), "r");
-            FILE* out = std::fopen("/dev/null", "w");
-            if (stub && out) {
-                t.tableFile = out;
-                vz::processStub(&stub, &t);
-                t.tableFile = nullptr;
-            }
-            if (stub) std::fclose(stub);
-            if (out) std::fclose(out);
-        }
+        if (commands < 500 && !namesFiles(text)) processstubtext(text, t);
     }
     conCapture(nullptr);
     return 0;
