@@ -55,3 +55,41 @@ struct Book {
         return (rc == 0 ? "" : "python failed: ") + fileText("check.txt");
     }
 };
+
+// Scripts for Book::check shared by the cases.
+
+// Lists the conditional formats of the active sheet, ranges in order and
+// their rules by priority: range, type, operator, formulas, then the look
+// (bold, italic, font colour, fill colour) that a rule gives.
+inline const std::string kListConditionalFormats = R"PY(ws = openpyxl.load_workbook(path).active
+for cf in sorted(ws.conditional_formatting, key=lambda c: str(c.sqref)):
+    for r in sorted(cf.rules, key=lambda r: r.priority):
+        d = r.dxf
+        look = []
+        if d is not None and d.font is not None:
+            look += ['bold' if d.font.b else '', 'italic' if d.font.i else '',
+                     d.font.color.rgb[-6:] if d.font.color is not None and d.font.color.rgb else '']
+        if d is not None and d.fill is not None and d.fill.bgColor is not None and d.fill.bgColor.rgb:
+            look.append('fill ' + d.fill.bgColor.rgb[-6:])
+        print(cf.sqref, r.type, r.operator, r.formula, ' '.join(x for x in look if x))
+)PY";
+
+// Prints the print area and the orientation of a sheet.
+inline std::string printSetupOf(const std::string& sheet) {
+    return "ws = openpyxl.load_workbook(path)['" + sheet + "']\n"
+           "print(ws.print_area, ws.page_setup.orientation)\n";
+}
+
+// Python functions over the chart parts of the package: a script about
+// charts starts with them.
+inline const std::string kChartFunctions = R"PY(def chart_parts(z):
+    return sorted(n for n in z.namelist() if re.match(r'xl/charts/chart\d+\.xml$', n))
+def title_run(x):
+    # The first text run of the chart's title; None for a chart without one.
+    t = re.search(r'<c:title>.*?</c:title>', x, re.S)
+    return re.findall(r'<a:r>.*?</a:r>', t.group(0), re.S)[0] if t else None
+def run_text(r):
+    return re.search(r'<a:t>([^<]*)</a:t>', r).group(1)
+def run_bold(r):
+    return re.findall(r' b="(\d)"', r)
+)PY";

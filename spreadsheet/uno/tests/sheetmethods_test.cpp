@@ -268,17 +268,17 @@ TEST(SheetMethods, ChartsAndTheirTitles) {
     EXPECT_EQ(back, "GDP");
     ASSERT_EQ(xl.OpenWorksheet(worksheet), 0);
     const std::string out = b.check("charts.xlsx",
+        kChartFunctions +
         "z = zipfile.ZipFile(path)\n"
-        "charts = sorted(n for n in z.namelist() if re.match(r'xl/charts/chart\\d+\\.xml$', n))\n"
+        "charts = chart_parts(z)\n"
         "print(len(charts), 'charts')\n"
         // The chart left empty by the refusal may come first in the package.
         "x = max((z.read(c).decode() for c in charts), key=lambda t: t.count('<c:ser>'))\n"
         "print(len(re.findall('<c:ser>', x)), 'series', 'line' if '<c:lineChart>' in x else 'other')\n"
         "print(re.findall(r'<c:tx><c:strRef><c:f>([^<]*)</c:f>', x))\n"
         "print(re.findall(r'<c:cat>.*?<c:f>([^<]*)</c:f>', x, re.S))\n"
-        "t = re.search(r'<c:title>.*?</c:title>', x, re.S).group(0)\n"
-        "r = re.findall(r'<a:r>.*?</a:r>', t, re.S)[0]\n"
-        "print(re.search(r'<a:t>([^<]*)</a:t>', r).group(1), re.findall(r'sz=\"(\\d+)\"', r), re.findall(r' b=\"(\\d)\"', r))\n"
+        "r = title_run(x)\n"
+        "print(run_text(r), re.findall(r'sz=\"(\\d+)\"', r), run_bold(r))\n"
         "wb = openpyxl.load_workbook(path)\n"
         "print(wb.active.title == '" + worksheet + "', wb.active['F1'].value)\n");
     EXPECT_EQ(out,
@@ -330,18 +330,7 @@ TEST(SheetMethods, ConditionalFormats) {
     EXPECT_EQ(xl.ConditionalFormat("G", 1, "G", 1, 1, &bad), -1);
     EXPECT_EQ(xl.ConditionalFormat("G", 1, "G", 1, 4, s), -1);
     EXPECT_EQ(said(b.cap), "");
-    const std::string out = b.check("conditions.xlsx",
-        "ws = openpyxl.load_workbook(path).active\n"
-        "for cf in sorted(ws.conditional_formatting, key=lambda c: str(c.sqref)):\n"
-        "    for r in sorted(cf.rules, key=lambda r: r.priority):\n"
-        "        d = r.dxf\n"
-        "        look = []\n"
-        "        if d is not None and d.font is not None:\n"
-        "            look += ['bold' if d.font.b else '', 'italic' if d.font.i else '',\n"
-        "                     d.font.color.rgb[-6:] if d.font.color is not None and d.font.color.rgb else '']\n"
-        "        if d is not None and d.fill is not None and d.fill.bgColor is not None and d.fill.bgColor.rgb:\n"
-        "            look.append('fill ' + d.fill.bgColor.rgb[-6:])\n"
-        "        print(cf.sqref, r.type, r.operator, r.formula, ' '.join(x for x in look if x))\n");
+    const std::string out = b.check("conditions.xlsx", kListConditionalFormats);
     EXPECT_EQ(out,
               "B2:C5 cellIs between ['5', '10'] bold FF0000 fill FFFF00\n"
               "B2:C5 cellIs equal ['100'] \n"

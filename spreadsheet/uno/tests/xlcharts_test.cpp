@@ -33,18 +33,7 @@ TEST(XlCommands, ConditionalFormatsFromTheirLines) {
     ASSERT_EQ(run("cf E 2 E 9 1\nvalue == B2 font bold"), 0) << said(b.cap);
     EXPECT_EQ(said(b.cap), "");
     EXPECT_EQ(run("cf F 2 F 9 1\nvalue = 5"), -1);
-    const std::string out = b.check("cf.xlsx",
-        "ws = openpyxl.load_workbook(path).active\n"
-        "for cf in sorted(ws.conditional_formatting, key=lambda c: str(c.sqref)):\n"
-        "    for r in sorted(cf.rules, key=lambda r: r.priority):\n"
-        "        d = r.dxf\n"
-        "        look = []\n"
-        "        if d is not None and d.font is not None:\n"
-        "            look += ['bold' if d.font.b else '', 'italic' if d.font.i else '',\n"
-        "                     d.font.color.rgb[-6:] if d.font.color is not None and d.font.color.rgb else '']\n"
-        "        if d is not None and d.fill is not None and d.fill.bgColor is not None and d.fill.bgColor.rgb:\n"
-        "            look.append('fill ' + d.fill.bgColor.rgb[-6:])\n"
-        "        print(cf.sqref, r.type, r.operator, r.formula, ' '.join(x for x in look if x))\n");
+    const std::string out = b.check("cf.xlsx", kListConditionalFormats);
     EXPECT_EQ(out,
               "B2:B20 cellIs greaterThan ['100'] bold FF0000 fill FFFF00\n"
               "B2:B20 cellIs between ['1', '10'] italic\n"
@@ -83,8 +72,9 @@ TEST(XlCommands, GraphsOfColumnsOnChartSheets) {
     ASSERT_EQ(xl.OpenWorksheet(sheet), 0);
     EXPECT_EQ(said(b.cap), "");
     const std::string out = b.check("graph.xlsx",
+        kChartFunctions +
         "z = zipfile.ZipFile(path)\n"
-        "charts = [n for n in z.namelist() if re.match(r'xl/charts/chart\\d+\\.xml$', n)]\n"
+        "charts = chart_parts(z)\n"
         "found, titles = [], []\n"
         "for n in charts:\n"
         "    x = z.read(n).decode()\n"
@@ -95,10 +85,9 @@ TEST(XlCommands, GraphsOfColumnsOnChartSheets) {
         // them off with the symbol none.
         "    marks = 'markers' if '<c:marker val=\"1\"/>' in x and '<c:symbol val=\"none\"/>' not in x else 'no markers'\n"
         "    found.append(' '.join([kind, marks] + names + vals))\n"
-        "    t = re.search(r'<c:title>.*?</c:title>', x, re.S)\n"
-        "    if t:\n"
-        "        r = re.findall(r'<a:r>.*?</a:r>', t.group(0), re.S)[0]\n"
-        "        titles.append(' '.join([re.search(r'<a:t>([^<]*)</a:t>', r).group(1)] + re.findall(r' b=\"(\\d)\"', r) +\n"
+        "    r = title_run(x)\n"
+        "    if r:\n"
+        "        titles.append(' '.join([run_text(r)] + run_bold(r) +\n"
         "                                [c.upper() for c in re.findall(r'srgbClr val=\"(\\w+)\"', r)]))\n"
         "for f in sorted(found):\n"
         "    print(f)\n"
@@ -135,13 +124,10 @@ TEST(XlCommands, PrinterToAPdfFile) {
         "d = open('" + pdfs.path() + "/kuvo-print-1.pdf', 'rb').read()\n"
         "pages = len(re.findall(rb'/Type\\s*/Page[^s]', d))\n"
         "w, h = [float(v) for v in re.search(rb'/MediaBox\\s*\\[\\s*[\\d.]+\\s+[\\d.]+\\s+([\\d.]+)\\s+([\\d.]+)', d).groups()]\n"
-        "print(pages, 'landscape' if w > h else 'portrait')\n"
-        "ws = openpyxl.load_workbook(path)['" + sheet + "']\n"
-        "print(ws.print_area, ws.page_setup.orientation)\n");
+        "print(pages, 'landscape' if w > h else 'portrait')\n" +
+            printSetupOf(sheet));
     EXPECT_EQ(pdf, "1 landscape\n['$A$1:$H$40'] landscape\n");
     ASSERT_EQ(run("printer area off portrait"), 0) << said(b.cap);
-    const std::string cleared = b.check("cleared.xlsx",
-        "ws = openpyxl.load_workbook(path)['" + sheet + "']\n"
-        "print(ws.print_area, ws.page_setup.orientation)\n");
+    const std::string cleared = b.check("cleared.xlsx", printSetupOf(sheet));
     EXPECT_EQ(cleared, "None portrait\n");
 }
