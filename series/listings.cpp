@@ -16,8 +16,7 @@
 #include "series/savefiles.h"
 #include "series/workspace.h"
 
-namespace {
-const char* typetext(char t) {
+const char* banktypeword(char t) {
     switch (t) {
     case 'w': return "bnk";
     case 'c': return "cbk";
@@ -28,6 +27,7 @@ const char* typetext(char t) {
     }
 }
 
+namespace {
 std::string trimmed(const char* s) {
     std::string t = s ? s : "";
     const size_t a = t.find_first_not_of(' ');
@@ -53,7 +53,7 @@ CmdStatus listbankscmd(CmdSource*, const CmdEntry&) {
         std::string title = trimmed(banks[i]->gettitle());
         if (title.empty()) title = "Untitled";
         rprintf("Bank %c: \"%s,\" %s, Type: %-4s\r\n", 'a' + i, title.c_str(), banks[i]->filename(),
-                typetext(banktype[i]));
+                banktypeword(banktype[i]));
     }
     return CMD_OK;
 }

@@ -11,6 +11,11 @@
 // The workspace as a location of collectnames.
 constexpr int WS_SLOT = 22;
 
+// The extension word of a bank type letter of banktype ("bnk" for 'w', ...;
+// empty for a free slot or a letter it does not know), as lb and the Bank
+// menu's list show it.
+const char* banktypeword(char t);
+
 CmdStatus listbankscmd(CmdSource* src, const CmdEntry& e);
 // The row's k1 is 'w' for the wide form (five names a line), 'c' for one a line.
 CmdStatus listnamescmd(CmdSource* src, const CmdEntry& e);

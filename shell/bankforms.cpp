@@ -21,6 +21,7 @@
 #include "command/tokens.h"
 #include "series/bankcmds.h"
 #include "series/databank.h"
+#include "series/listings.h"
 #include "series/workspace.h"
 #include "shell/dialogs.h"
 #include "shell/maintools.h"
@@ -28,17 +29,6 @@
 #include "shell/qthost.h"
 
 namespace {
-const char* typeWord(char t) {
-    switch (t) {
-    case 'w': return "bnk";
-    case 'c': return "cbk";
-    case 'h': return "hbk";
-    case 'v': return "vam";
-    case 'd': return "vmk";
-    default: return "";
-    }
-}
-
 bool wordChar(char c) {
     return isletter_k(static_cast<unsigned char>(c)) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '$' ||
            c == '\\' || c == ':' || c == '&' || c == '!';
@@ -294,7 +284,7 @@ void TBankListForm::fill() {
     for (int i = 0; i < NBANKSLOTS; ++i) {
         if (banktype[i] == ' ' || !banks[i]) continue;
         bankList_->addItem(QString::fromLocal8Bit(
-            kformat("Bank %c: %-45s  Type: %-4s", 'a' + i, banks[i]->filename(), typeWord(banktype[i])).c_str()));
+            kformat("Bank %c: %-45s  Type: %-4s", 'a' + i, banks[i]->filename(), banktypeword(banktype[i])).c_str()));
     }
 }
 
