@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "command/cmdtable.h"
 #include "command/output.h"
 #include "command/tokens.h"
 #include "platform/host.h"
@@ -43,3 +44,13 @@ struct ScriptText {
         if (fp) std::fclose(fp);
     }
 };
+
+// Runs a table entry's handler on a text read as a script line (what follows
+// the command word, then any lines after it), as the command loop does.
+inline int runScriptLine(const CmdEntry& e, const std::string& text) {
+    ScriptText s(text);
+    CmdSource src{s.fp};
+    const int r = e.handler(&src, e);
+    src.fp = nullptr;  // ScriptText closes it
+    return r;
+}

@@ -39,6 +39,12 @@ struct Captured {
         h.lines().clear();
         resetoutput();
     }
+    // What text() gives, then cleared: the output of one step of a case.
+    std::string take() {
+        std::string t = text();
+        clear();
+        return t;
+    }
 };
 
 struct TempFolder : ScratchFolder {

@@ -65,17 +65,9 @@ struct P123Test : ::testing::Test {
     int run(const std::string& word, const std::string& rest) {
         const CmdEntry* e = findcommand(word.c_str());
         EXPECT_NE(e, nullptr);
-        ScriptText s(rest);
-        CmdSource src{s.fp};
-        const int r = e->handler(&src, *e);
-        src.fp = nullptr;
-        return r;
+        return runScriptLine(*e, rest);
     }
-    std::string out() {
-        std::string t = cap->text();
-        cap->clear();
-        return t;
-    }
+    std::string out() { return cap->take(); }
     static std::vector<wk1::Record> records(const std::string& name) {
         const std::vector<unsigned char> bytes = readfile(name);
         std::vector<wk1::Record> recs;

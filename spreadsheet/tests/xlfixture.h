@@ -50,18 +50,10 @@ struct XlSheetTest : ::testing::Test {
 
     // Runs one xl line (without the word xl) as a script line.
     int xl(const std::string& line) {
-        ScriptText s(line + "\n");
-        CmdSource src{s.fp};
         const CmdEntry e{"xl", Match::Exact, 0, xlCommand};
-        const int r = xlCommand(&src, e);
-        src.fp = nullptr;
-        return r;
+        return runScriptLine(e, line + "\n");
     }
-    std::string out() {
-        std::string t = cap->text();
-        cap->clear();
-        return t;
-    }
+    std::string out() { return cap->take(); }
     SheetHandle sheet() { return fake->docs.rbegin()->second.active; }
     FakeCell& cell(const char* ref) {
         const int col = Excel::ColLettersToNum(std::string(1, ref[0]));
