@@ -13,43 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/paintkit.h"
 #include "graphs/annfile.h"
-#include "graphs/graphstate.h"
-#include "graphs/kgraph.h"
 #include "graphs/qt/annpaint.h"
 #include "graphs/qt/picturecache.h"
-#include "graphs/qt/qtgraph.h"
-#include "graphs/textmeasure.h"
-#include "series/workspace.h"
-
-namespace {
-using Clock = std::chrono::steady_clock;
-double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-}  // namespace
-
-namespace {
-// The graph of 7 series of n observations from 1960.
-std::unique_ptr<Picture> sevenseries(int n) {
-    const KDate first(1960, 1, 0, 1);
-    std::vector<float> v(static_cast<size_t>(n));
-    KGraph g;
-    g.setoptions("Seven series", "", "", 'y', 'i', 'y', 0, 0, nullptr, nullptr);
-    for (int k = 0; k < 7; ++k) {
-        for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = static_cast<float>((i * (k + 3)) % 97 + 10 * k);
-        g.addseries("s" + std::to_string(k), first, v.data(), static_cast<int16_t>(n));
-    }
-    g.setobsrange(0, 0, static_cast<int16_t>(n - 1));
-    PictureCanvas cv(graphmeasurer());
-    g.draw(GRAPHFORM_COLOR, cv, 'n', 'n', 'n', 0);
-    return cv.finish();
-}
-}  // namespace
 
 int main() {
-    ensureguiapp();
-    wsstart = KDate(1960, 1, 1, 13);
-    nobs = 1999;
-    initgraphstate();
+    startpaintbench();
 
     std::string doc;
     addPictureRecord(doc, "seven.wmf");
@@ -63,7 +33,7 @@ int main() {
     std::printf("annotation lines %zu, texts %zu, window about 1280 x 1024\n", lines, texts);
 
     for (int n : {60, 1999}) {
-        const auto pic = sevenseries(n);
+        const auto pic = sevenseries("Seven series", n);
         PictureCache cache;
         const int runs = 21;
         std::vector<double> during, settled, same;

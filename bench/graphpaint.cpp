@@ -9,41 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "graphs/graphstate.h"
-#include "graphs/kgraph.h"
+#include "bench/paintkit.h"
 #include "graphs/qt/picturecache.h"
-#include "graphs/qt/qtgraph.h"
-#include "graphs/textmeasure.h"
-#include "series/workspace.h"
-
-namespace {
-using Clock = std::chrono::steady_clock;
-double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-}  // namespace
 
 int main() {
-    ensureguiapp();
-    wsstart = KDate(1960, 1, 1, 13);
-    nobs = 1999;
-    initgraphstate();
-    const KDate first(1960, 1, 0, 1);
-    std::vector<float> v(1999);
+    startpaintbench();
     PictureCache cache;
     const int runs = 21;
     std::vector<double> fresh, kept;
     for (int r = 0; r < runs; ++r) {
         // A new picture each run: the first paint replays it.
-        KGraph g;
-        g.setoptions("Seven series " + std::to_string(r), "", "", 'y', 'i', 'y', 0, 0, nullptr, nullptr);
-        for (int k = 0; k < 7; ++k) {
-            for (int i = 0; i < 1999; ++i)
-                v[static_cast<size_t>(i)] = static_cast<float>((i * (k + 3)) % 97 + 10 * k);
-            g.addseries("s" + std::to_string(k), first, v.data(), 1999);
-        }
-        g.setobsrange(0, 0, 1998);
-        PictureCanvas cv(graphmeasurer());
-        g.draw(GRAPHFORM_COLOR, cv, 'n', 'n', 'n', 0);
-        auto pic = cv.finish();
+        auto pic = sevenseries("Seven series " + std::to_string(r), 1999);
         auto t0 = Clock::now();
         paintoffscreen(cache, *pic, 1280, 1024);
         auto t1 = Clock::now();

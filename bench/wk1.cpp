@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "bench/benchkit.h"
 #include "command/session.h"
 #include "platform/host.h"
 #include "series/kbank.h"
@@ -73,18 +74,8 @@ int main() {
     setHost(&host);
 
     constexpr int first = 1001, periods = MAXOBS, nseries = 256;
-    wsbaseyear = first;
-    wsfirstmonth = 1;
-    nobs = periods;
-    wsstart = KDate(static_cast<short>(first), static_cast<uchar>(1), 1, 13);
-    wsbank = new KBank("ws", "New", first, periods, 1, 0);
-    wsbank->setfreq(1);
-    std::vector<float> v(WORKLEN, MISSING);
-    for (int s = 1; s <= nseries; ++s) {
-        for (int i = 0; i < periods; ++i)
-            v[static_cast<size_t>(i)] = static_cast<float>(s) + static_cast<float>(i) / 64.0f;
-        if (wsaddser(("s" + std::to_string(s)).c_str(), v.data()) < 0) return 1;
-    }
+    annualworkspace(first, periods);
+    if (!addrampseries(1, nseries, periods)) return 1;
     bool ok = measure("p123 256 series x 1999 obs",
                       "p123 cols " + std::to_string(first) + " " + std::to_string(first + periods - 1) + " s(1-256);",
                       "cols.wk1");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchkit.h"
 #include "command/cmdtable.h"
 #include "command/datecmds.h"
 #include "command/options.h"
@@ -37,17 +38,8 @@ int main() {
     host.setEcho(false);
     setHost(&host);
 
-    wsbaseyear = first;
-    wsfirstmonth = 1;
-    nobs = periods;
-    wsstart = KDate(static_cast<short>(first), static_cast<uchar>(1), 1, 13);
-    wsbank = new KBank("ws", "New", first, periods, 1, 0);
-    wsbank->setfreq(1);
-    std::vector<float> v(WORKLEN, MISSING);
-    for (int s = 0; s < nseries; ++s) {
-        for (int i = 0; i < periods; ++i) v[static_cast<size_t>(i)] = static_cast<float>(s) + static_cast<float>(i) / 64.0f;
-        if (wsaddser(("s" + std::to_string(s)).c_str(), v.data()) < 0) return 1;
-    }
+    annualworkspace(first, periods);
+    if (!addrampseries(0, nseries - 1, periods)) return 1;
     const std::string range = " " + std::to_string(first) + " " + std::to_string(first + periods - 1);
 
     const auto t0 = clock::now();
