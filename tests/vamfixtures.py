@@ -38,6 +38,14 @@ def pmfile(name, entry, rows, cols, places, fy, ly, value):
         h += b''.join(struct.pack('<f', value(t, k)) for k in range(len(places)))
     open(name, 'wb').write(h)
 
+def ioevalue(t, x):
+    # The vmake cases' hist.vam starts with io (8 x 8), io[i][j] = 100t + 10i + j,
+    # then e (8 x 2), e[i][j] = 1000 + 100t + 10i + j (i, j from 1): the value
+    # of its x-th number in period t, for x below 80.
+    if x < 64:
+        return 100.0 * t + 10 * (x // 8 + 1) + x % 8 + 1
+    return 1000.0 + 100 * t + 10 * ((x - 64) // 2 + 1) + (x - 64) % 2 + 1
+
 def vamvalue(t, j):
     return 100 + 10 * t + j if j < 3 else t + 0.25 * (j - 2)
 

@@ -7,14 +7,12 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-from vamfixtures import vam  # noqa: E402
+from vamfixtures import ioevalue, vam  # noqa: E402
 
 
 def hist(t, x):
-    if x < 64:
-        return 100.0 * t + 10 * (x // 8 + 1) + x % 8 + 1
     if x < 80:
-        return 1000.0 + 100 * t + 10 * ((x - 64) // 2 + 1) + (x - 64) % 2 + 1
+        return ioevalue(t, x)
     if x < 88:
         return 0.5 * (x - 79) + t
     return -float(x - 87)
