@@ -13,22 +13,6 @@ using namespace vamkit;
 namespace {
 float val(int t, long k) { return static_cast<float>(100 * t + k + 1) + 0.25f; }
 
-int runshow(VamFile& v, const std::string& rest, int slot) {
-    std::string text = rest + "\n";
-    FILE* fp = fmemopen(text.data(), text.size(), "r");
-    boxinput = 'n';
-    lastch = '\n';
-    addprintflag = 0;
-    CmdSource src{fp};
-    char name[80];
-    gettoken(name, fp, 0, 33);
-    int r = v.show(name, slot, &src);
-    std::fclose(fp);
-    resetinput();
-    addprintflag = 1;
-    return r;
-}
-
 // hist.vam in slot b: gdp (3 elements) and flows (3 x 3), 1990 to 1995.
 VamFile* assignhist() {
     writetext("hist.vam", RawVam::build(1990, 1995,

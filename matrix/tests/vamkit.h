@@ -22,6 +22,7 @@
 #include "command/output.h"
 #include "command/tokens.h"
 #include "matrix/tests/testhost.h"
+#include "matrix/vamfile.h"
 #include "platform/fpu.h"
 #include "platform/host.h"
 #include "series/kdate.h"
@@ -168,5 +169,23 @@ public:
         return r.bytes;
     }
 };
+
+// Runs the show command on the rest of a script line, as read from a script.
+inline int runshow(VamFile& v, const std::string& rest, int slot = 1) {
+    std::string text = rest + "\n";
+    FILE* fp = fmemopen(text.data(), text.size(), "r");
+    boxinput = 'n';
+    listmode = 'n';
+    lastch = '\n';
+    addprintflag = 0;  // no echo of the line
+    CmdSource src{fp};
+    char name[80];
+    gettoken(name, fp, 0, 33);
+    int r = v.show(name, slot, &src);
+    std::fclose(fp);
+    resetinput();
+    addprintflag = 1;
+    return r;
+}
 
 }  // namespace vamkit

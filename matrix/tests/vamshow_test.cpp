@@ -12,24 +12,6 @@ using namespace vamkit;
 namespace {
 float val(int t, long k) { return static_cast<float>(100 * t + k + 1); }
 
-// Runs the show command on the rest of a script line, as read from a script.
-int runshow(VamFile& v, const std::string& rest, int slot = 1) {
-    std::string text = rest + "\n";
-    FILE* fp = fmemopen(text.data(), text.size(), "r");
-    boxinput = 'n';
-    listmode = 'n';
-    lastch = '\n';
-    addprintflag = 0;  // no echo of the line
-    CmdSource src{fp};
-    char name[80];
-    gettoken(name, fp, 0, 33);
-    int r = v.show(name, slot, &src);
-    std::fclose(fp);
-    resetinput();
-    addprintflag = 1;
-    return r;
-}
-
 bool hookmodal = false;
 int hookcalls = 0;
 // A window that the user edits, saves and closes.
