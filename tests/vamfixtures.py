@@ -51,3 +51,23 @@ def vamvalue(t, j):
 
 def pmvalue(t, k):
     return [1.5, 2.25, -4.0][k] + t
+
+def iodrghvalue(t, x):
+    # The hist.vam of the move_diag and vc_mc_frame cases holds io (8 x 8) as
+    # ioevalue does, the vector d (8) all 9, the vector r (3) = (1, 2, 3), the
+    # 3 x 3 matrix g with g[i][j] = 10i + j and the 3 x 4 matrix h all 1: the
+    # value of its x-th number in period t.
+    if x < 64:
+        return ioevalue(t, x)
+    if x < 72:
+        return 9.0
+    if x < 75:
+        return float(x - 71)
+    if x < 84:
+        return 10.0 * ((x - 75) // 3 + 1) + (x - 75) % 3 + 1
+    return 1.0
+
+def iodrghvam(name):
+    # That hist.vam, for 2000 to 2001.
+    vam(name, 2000, 2001, [('io', 8, 8, 0, 'm'), ('d', 8, 1, 0, 'v'), ('r', 3, 1, 0, 'v'), ('g', 3, 3, 0, 'm'),
+                           ('h', 3, 4, 0, 'm')], 2, iodrghvalue, [])

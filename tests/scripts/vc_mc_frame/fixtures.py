@@ -6,21 +6,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-from vamfixtures import vam  # noqa: E402
-
-
-def value(t, j):
-    if j < 64:
-        return 100.0 * t + 10 * (j // 8 + 1) + j % 8 + 1
-    if j < 72:
-        return 9.0
-    if j < 75:
-        return float(j - 71)
-    if j < 84:
-        return 10.0 * ((j - 75) // 3 + 1) + (j - 75) % 3 + 1
-    return 1.0
-
+from vamfixtures import iodrghvam  # noqa: E402
 
 if __name__ == '__main__':
-    vam('hist.vam', 2000, 2001, [('io', 8, 8, 0, 'm'), ('d', 8, 1, 0, 'v'), ('r', 3, 1, 0, 'v'), ('g', 3, 3, 0, 'm'),
-                                 ('h', 3, 4, 0, 'm')], 2, value, [])
+    iodrghvam('hist.vam')
