@@ -63,6 +63,49 @@ std::vector<std::pair<size_t, size_t>> runsOf(const std::vector<int16_t>& g) {
     return runs;
 }
 
+// The Excel column and row groups that open xl vecread and xl matread, with
+// the refusals both commands word alike. 0, or -1 with the refusal printed.
+int excelGroupsArg(CmdSource* src, std::vector<int16_t>& cg, std::vector<int16_t>& rg) {
+    if (xlGroupArg(src, XL_GROUPLIMIT, "c", cg) != 0) {
+        rprintf("The Excel column group must be preceeded by a c or a C\n");
+        return -1;
+    }
+    if (xlGroupArg(src, XL_GROUPLIMIT, "r", rg) != 0) {
+        rprintf("The Excel row group must be preceeded by an r or an R\n");
+        return -1;
+    }
+    return 0;
+}
+
+// The direction of increasing dates for xl vecwrite and xl vecread (cmd), or
+// -1 with the refusal printed.
+int directionArg(CmdSource* src, const char* cmd, char& direction) {
+    if (xlDirectionArg(src, direction) != 0) {
+        rprintf("\nError:  in \"xl %s column row\", following argument must\n", cmd);
+        rprintf("specify the direction:  \"down\", \"right\", \"up\", or \"left\".\n");
+        return -1;
+    }
+    return 0;
+}
+
+// The start and end dates for xl vecwrite and xl vecread (cmd), from the
+// current ones; -1 with the refusal printed when the end date is wanting.
+int datesArg(CmdSource* src, const char* cmd, KDate& first, KDate& last) {
+    first = fdatek[0];
+    last = fdatek[1];
+    if (xlDatesArg(src, first, last) == -1) {
+        rprintf("\nError:  in \"xl %s <column> <row> <direction> <vector name> <start date>\"\n", cmd);
+        rprintf("        next argument must specify the end date.\n");
+        return -1;
+    }
+    return 0;
+}
+
+// The refusal of xl vecread and xl matread when name's letter names no VAM bank.
+void notVamBank(const std::string& name) {
+    rprintf("\nError:  %c is not a valid bank letter, or the specified bank is not a vam file.\n", name[0]);
+}
+
 // The first lines of the refusals of checkCells, one set per command.
 struct CellWords {
     const char* columnsDown;  // cells down: not one column per sector
@@ -153,19 +196,11 @@ int vecwriteBody(CmdSource* src) {
         return -1;
     }
     char direction = 0;
-    if (xlDirectionArg(src, direction) != 0) {
-        rprintf("\nError:  in \"xl vecwrite column row\", following argument must\n");
-        rprintf("specify the direction:  \"down\", \"right\", \"up\", or \"left\".\n");
-        return -1;
-    }
+    if (directionArg(src, "vecwrite", direction) != 0) return -1;
     const int nv = static_cast<int>(vg.size());
     if (checkCells(vecwriteCells, direction, cg, rg, nv) != 0) return -1;
-    KDate first = fdatek[0], last = fdatek[1];
-    if (xlDatesArg(src, first, last) == -1) {
-        rprintf("\nError:  in \"xl vecwrite <column> <row> <direction> <vector name> <start date>\"\n");
-        rprintf("        next argument must specify the end date.\n");
-        return -1;
-    }
+    KDate first, last;
+    if (datesArg(src, "vecwrite", first, last) != 0) return -1;
     theExcel.setDecimals(decsgiven && prdecs < 10 ? prdecs : 2);
 
     std::string stem;
@@ -258,20 +293,9 @@ int vecwriteBody(CmdSource* src) {
 
 int vecreadBody(CmdSource* src) {
     std::vector<int16_t> cg, rg, vg;
-    if (xlGroupArg(src, XL_GROUPLIMIT, "c", cg) != 0) {
-        rprintf("The Excel column group must be preceeded by a c or a C\n");
-        return -1;
-    }
-    if (xlGroupArg(src, XL_GROUPLIMIT, "r", rg) != 0) {
-        rprintf("The Excel row group must be preceeded by an r or an R\n");
-        return -1;
-    }
+    if (excelGroupsArg(src, cg, rg) != 0) return -1;
     char direction = 0;
-    if (xlDirectionArg(src, direction) != 0) {
-        rprintf("\nError:  in \"xl vecread column row\", following argument must\n");
-        rprintf("specify the direction:  \"down\", \"right\", \"up\", or \"left\".\n");
-        return -1;
-    }
+    if (directionArg(src, "vecread", direction) != 0) return -1;
     std::string name;
     if (!wordish(xltoken(src, name))) {
         rprintf("\nError:  in xl vecread, a vector name must be supplied.\n");
@@ -283,12 +307,8 @@ int vecreadBody(CmdSource* src) {
     }
     const int nv = static_cast<int>(vg.size());
     if (checkCells(vecreadCells, direction, cg, rg, nv) != 0) return -1;
-    KDate first = fdatek[0], last = fdatek[1];
-    if (xlDatesArg(src, first, last) == -1) {
-        rprintf("\nError:  in \"xl vecread <column> <row> <direction> <vector name> <start date>\"\n");
-        rprintf("        next argument must specify the end date.\n");
-        return -1;
-    }
+    KDate first, last;
+    if (datesArg(src, "vecread", first, last) != 0) return -1;
     std::vector<float> series(XL_VECBUF, MISSING);
     std::string stem;
     bool noDefault = false;
@@ -299,7 +319,7 @@ int vecreadBody(CmdSource* src) {
         return -1;
     }
     if (!vf) {
-        rprintf("\nError:  %c is not a valid bank letter, or the specified bank is not a vam file.\n", name[0]);
+        notVamBank(name);
         return -1;
     }
     const KDate vfirst(vf->getFirstYear()), vlast(vf->getLastYear());
@@ -353,14 +373,7 @@ int vecreadBody(CmdSource* src) {
 
 int matreadBody(CmdSource* src) {
     std::vector<int16_t> cg, rg, mc, mr;
-    if (xlGroupArg(src, XL_GROUPLIMIT, "c", cg) != 0) {
-        rprintf("The Excel column group must be preceeded by a c or a C\n");
-        return -1;
-    }
-    if (xlGroupArg(src, XL_GROUPLIMIT, "r", rg) != 0) {
-        rprintf("The Excel row group must be preceeded by an r or an R\n");
-        return -1;
-    }
+    if (excelGroupsArg(src, cg, rg) != 0) return -1;
     std::string name;
     if (!wordish(xltoken(src, name))) {
         rprintf("\nError:  in xl matread, the matrix name must be supplied.\n");
@@ -398,7 +411,7 @@ int matreadBody(CmdSource* src) {
         return -1;
     }
     if (!vf) {
-        rprintf("\nError:  %c is not a valid bank letter, or the specified bank is not a vam file.\n", name[0]);
+        notVamBank(name);
         return -1;
     }
     const int t = date - KDate(vf->getFirstYear());
