@@ -267,22 +267,41 @@ int fontSetting(CmdSource* src, int k, const std::string& tok, KFont& f, std::st
     return -1;
 }
 
-int fontBody(CmdSource* src, bool range) {
+// The cells of an xl font or xl background range.
+struct XlRange {
     std::string c1, c2;
     int r1 = 0, r2 = 0;
+};
+
+// xl font and xl background alike: the range when there is one (cmd words the
+// refusals), then each setting to the end of the line, handed to setting as
+// (kind, word, range); the first failing setting fails the command.
+template <class Setting>
+int rangeSettings(CmdSource* src, bool range, const char* cmd, Setting setting) {
+    XlRange at;
     if (range) {
-        const int r = rangeArgs(src, "xl font", c1, r1, c2, r2);
+        const int r = rangeArgs(src, cmd, at.c1, at.r1, at.c2, at.r2);
         if (r != 0) return r == 1 ? 0 : -1;
     }
-    KFont f;
     for (;;) {
-        std::string tok, text;
+        std::string tok;
         const int k = xltoken(src, tok);
         if (ended(k)) break;
+        if (setting(k, tok, at) != 0) return -1;
+    }
+    return 0;
+}
+
+int fontBody(CmdSource* src, bool range) {
+    KFont f;
+    const int r = rangeSettings(src, range, "xl font", [&](int k, const std::string& tok, const XlRange& at) {
+        std::string text;
         char code = 'x';
         if (fontSetting(src, k, tok, f, text, code) != 0) return -1;
-        if (range && code != 'x' && theExcel.setFormat(c1, r1, c2, r2, text, code) != 0) return -1;
-    }
+        if (range && code != 'x' && theExcel.setFormat(at.c1, at.r1, at.c2, at.r2, text, code) != 0) return -1;
+        return 0;
+    });
+    if (r != 0) return r;
     if (!range) theExcel.setFont(f);
     return 0;
 }
@@ -296,17 +315,9 @@ void backgroundSyntax() {
 }
 
 int backgroundBody(CmdSource* src, bool range) {
-    std::string c1, c2;
-    int r1 = 0, r2 = 0;
-    if (range) {
-        const int r = rangeArgs(src, "xl background", c1, r1, c2, r2);
-        if (r != 0) return r == 1 ? 0 : -1;
-    }
     KFont f;
-    for (;;) {
-        std::string tok, text;
-        const int k = xltoken(src, tok);
-        if (ended(k)) break;
+    const int r = rangeSettings(src, range, "xl background", [&](int k, const std::string& tok, const XlRange& at) {
+        std::string text;
         if (k != TK_ABORT && !wordish(k)) {
             rprintf("\nError:  in \"xl background <col 1><row 1><col 2><row 2>\" command, \nnext argument must be a "
                     "valid color setting.\n");
@@ -329,8 +340,10 @@ int backgroundBody(CmdSource* src, bool range) {
                     "valid background setting (e.g. \"yellow\").\n");
             return -1;
         }
-        if (range && theExcel.setFormatBackground(c1, r1, c2, r2, text, code) != 0) return -1;
-    }
+        if (range && theExcel.setFormatBackground(at.c1, at.r1, at.c2, at.r2, text, code) != 0) return -1;
+        return 0;
+    });
+    if (r != 0) return r;
     if (!range) theExcel.setBackground(f.getColor());
     return 0;
 }
@@ -430,52 +443,46 @@ int gridlinesBody(CmdSource* src) {
     return 0;
 }
 
+// Runs a command's body; when it fails, syntax shows the usage. An exception
+// from the spreadsheet ends the command with one line naming it (what).
+template <class Body, class Syntax>
+int guardedXl(Body body, Syntax syntax, const char* what) {
+    try {
+        if (body() == 0) return 0;
+        syntax();
+        return -1;
+    } catch (const std::exception&) {
+        rprintf("\nError:  in Excel %s command.\n", what);
+        return -1;
+    }
+}
+
 }  // namespace
 
 int xlFont(CmdSource* src, int mode) {
-    try {
-        if (fontBody(src, mode == 0) == 0) return 0;
-        fontSyntax();
-        return -1;
-    } catch (const std::exception&) {
-        rprintf("\nError:  in Excel \"font\" command.\n");
-        return -1;
-    }
+    return guardedXl([&] { return fontBody(src, mode == 0); }, fontSyntax, "\"font\"");
 }
 
 int xlBackground(CmdSource* src, int mode) {
-    try {
-        if (backgroundBody(src, mode == 0) == 0) return 0;
-        backgroundSyntax();
-        return -1;
-    } catch (const std::exception&) {
-        rprintf("\nError:  in Excel \"background\" command.\n");
-        return -1;
-    }
+    return guardedXl([&] { return backgroundBody(src, mode == 0); }, backgroundSyntax, "\"background\"");
 }
 
 int xlBorder(CmdSource* src) {
-    try {
-        if (borderBody(src) == 0) return 0;
-        rprintf("Syntax is\n");
-        rprintf("\t\"xl border <col 1><row 1><col 2><row 2><setting>\"\n");
-        rprintf("\t\"Valid settings include\n");
-        rprintf("\t\t\"off\", color, style, weight, and position.\n");
-        return -1;
-    } catch (const std::exception&) {
-        rprintf("\nError:  in Excel \"border\" command.\n");
-        return -1;
-    }
+    return guardedXl([&] { return borderBody(src); },
+                     [] {
+                         rprintf("Syntax is\n");
+                         rprintf("\t\"xl border <col 1><row 1><col 2><row 2><setting>\"\n");
+                         rprintf("\t\"Valid settings include\n");
+                         rprintf("\t\t\"off\", color, style, weight, and position.\n");
+                     },
+                     "\"border\"");
 }
 
 int xlGridlines(CmdSource* src) {
-    try {
-        if (gridlinesBody(src) == 0) return 0;
-        rprintf("Syntax is\n");
-        rprintf("\txl %s [<on|off>] [<color>] \n", "gridlines");
-        return -1;
-    } catch (const std::exception&) {
-        rprintf("\nError:  in Excel %s command.\n", "gridlines");
-        return -1;
-    }
+    return guardedXl([&] { return gridlinesBody(src); },
+                     [] {
+                         rprintf("Syntax is\n");
+                         rprintf("\txl %s [<on|off>] [<color>] \n", "gridlines");
+                     },
+                     "gridlines");
 }
