@@ -76,29 +76,35 @@ void defineGroup(Chopper& r) {
 
 const std::vector<int>& currentMembers() { return dyngroup; }
 
-int parseRange(Chopper& r, char* selection, int& offset) {
-    bool offsetSet = false;
-    char include = 1;
-    int depth = 0, highest = 0, previous = 0, lastKind = 0;
-    offset = 0;
+bool nextRangeItem(Chopper& r, RangeReading& at, int& k) {
     for (;;) {
-        const int k = nextToken(r);
-        if (k == 'e') break;
+        k = nextToken(r);
+        if (k == 'e') return false;
         if (k == 'f') {
-            if (lastKind == ',') {
-                lastKind = k;
+            if (at.lastKind == ',') {
+                at.lastKind = k;
                 continue;
             }
-            break;
+            return false;
         }
-        lastKind = k;
+        at.lastKind = k;
         if (k == ',') continue;
         if (k == '(' || k == ')') {
-            include = static_cast<char>(!include);
-            depth += k == '(' ? 1 : -1;
-            if (depth < 0) break;
+            at.include = static_cast<char>(!at.include);
+            at.depth += k == '(' ? 1 : -1;
+            if (at.depth < 0) return false;
             continue;
         }
+        return true;
+    }
+}
+
+int parseRange(Chopper& r, char* selection, int& offset) {
+    bool offsetSet = false;
+    int highest = 0, previous = 0;
+    offset = 0;
+    RangeReading at;
+    for (int k = 0; nextRangeItem(r, at, k);) {
         if (k == 'n') {
             const int n = static_cast<int>(tokenValue());
             if (!offsetSet) {
@@ -107,7 +113,7 @@ int parseRange(Chopper& r, char* selection, int& offset) {
             }
             const int i = windowIndex(n, offset);
             if (i == 0) continue;
-            selection[i] = include;
+            selection[i] = at.include;
             previous = i;
             highest = std::max(highest, i);
             continue;
@@ -122,10 +128,10 @@ int parseRange(Chopper& r, char* selection, int& offset) {
                 conPrintf("\nA number must procede a -.");
                 break;
             }
-            lastKind = k2;
+            at.lastKind = k2;
             const int i = windowIndex(static_cast<int>(tokenValue()), offset);
             if (i == 0) continue;
-            for (int j = std::min(previous, i); j <= std::max(previous, i); ++j) selection[j] = include;
+            for (int j = std::min(previous, i); j <= std::max(previous, i); ++j) selection[j] = at.include;
             previous = i;
             highest = std::max(highest, i);
             continue;

@@ -24,6 +24,22 @@ constexpr int kMaxSector = 649;
 // reported and ignored.
 int parseRange(Chopper& r, char* selection, int& offset);
 
+// Where a number-range list stands as its words are read: whether numbers
+// are now included (each parenthesis flips it), how deep the parentheses
+// nest, and the kind of the last word.
+struct RangeReading {
+    char include = 1;
+    int depth = 0;
+    int lastKind = 0;
+};
+
+// Reads past the commas and parentheses of a range list to its next item
+// (a number, a -, or anything else the caller words), whose kind goes to k;
+// false at the end of the list: the end of the text, the end of a line not
+// continued by a comma, or an unmatched ")". \group and the matrix listing
+// read their lists alike through this.
+bool nextRangeItem(Chopper& r, RangeReading& at, int& k);
+
 // \group: a number list becomes the current member list (the highest index
 // selected is returned); a name defines a group in the store and rewrites
 // groups.bin (0). Anything else: 0.

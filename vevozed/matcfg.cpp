@@ -241,35 +241,18 @@ int MatListStruc::loadTotals() {
 
 void matlistSectors(Chopper& r, std::vector<int>& sectors) {
     std::vector<char> flags(kMaxSector + 1, 0);
-    char include = 1;
-    int depth = 0, last = 0, lastKind = 0;
+    int last = 0;
     auto inWindow = [](int n) {
         if (n >= 1 && n <= kMaxSector) return true;
         conPrintf("\r\nSector %d is outside 1 to %d; it is ignored.", n, kMaxSector);
         return false;
     };
-    for (;;) {
-        const int k = nextToken(r);
-        if (k == 'e') break;
-        if (k == 'f') {
-            if (lastKind == ',') {
-                lastKind = k;
-                continue;
-            }
-            break;
-        }
-        lastKind = k;
-        if (k == ',') continue;
-        if (k == '(' || k == ')') {
-            include = static_cast<char>(!include);
-            depth += k == '(' ? 1 : -1;
-            if (depth < 0) break;
-            continue;
-        }
+    RangeReading at;
+    for (int k = 0; nextRangeItem(r, at, k);) {
         if (k == 'n') {
             const int n = static_cast<int>(std::clamp(tokenValue(), -1.0, 1e6));
             if (!inWindow(n)) continue;
-            flags[static_cast<size_t>(n)] = include;
+            flags[static_cast<size_t>(n)] = at.include;
             last = n;
             continue;
         }
@@ -278,11 +261,11 @@ void matlistSectors(Chopper& r, std::vector<int>& sectors) {
                 conPrintf("\r\nA - must be followed by a number.");
                 break;
             }
-            lastKind = 'n';
+            at.lastKind = 'n';
             int m = static_cast<int>(std::clamp(tokenValue(), -1.0, 1e6));
             if (!inWindow(m)) m = std::clamp(m, 1, kMaxSector);
             for (int j = std::max(1, std::min(last, m)); j <= std::max(last, m); ++j)
-                flags[static_cast<size_t>(j)] = include;
+                flags[static_cast<size_t>(j)] = at.include;
             last = m;
             continue;
         }
@@ -295,17 +278,17 @@ void matlistSectors(Chopper& r, std::vector<int>& sectors) {
                     continue;
                 }
                 for (int j = 1; j <= kMaxSector; ++j)
-                    if (members[static_cast<size_t>(j)]) flags[static_cast<size_t>(j)] = include;
-                lastKind = k2;
+                    if (members[static_cast<size_t>(j)]) flags[static_cast<size_t>(j)] = at.include;
+                at.lastKind = k2;
                 continue;
             }
             if (k2 == ')' || k2 == 'f' || k2 == 'e') {
                 for (int m : currentMembers())
                     if (m >= 1 && m <= kMaxSector) flags[static_cast<size_t>(m)] = 1;
                 if (k2 == ')') {
-                    include = static_cast<char>(!include);
-                    if (--depth < 0) break;
-                    lastKind = k2;
+                    at.include = static_cast<char>(!at.include);
+                    if (--at.depth < 0) break;
+                    at.lastKind = k2;
                     continue;
                 }
                 break;
