@@ -42,21 +42,11 @@ int pmras(VamFile* vam, const char* file, const char* rowname, const char* colna
     if (cidx < 0 || (vam->getType(cidx) != 'v' && vam->getType(cidx) != 'l')) return CMD_ERR;
     const long long nr = vam->getSize(ridx), nc = vam->getSize(cidx);
 
-    const std::string path = pmfilepath(*vam, file ? file : "");
-    FILE* fp = path.empty() ? nullptr : hostfopen(path, "rb+");
-    if (!fp) {
-        rprintflong("Can not find packed matrix %s\r\n", file ? file : "");
-        return CMD_ERR;
-    }
-    struct Closer {
-        FILE* f;
-        ~Closer() { std::fclose(f); }
-    } closer{fp};
+    std::string path;
+    PmHandle pm;
     PmatHeader h;
-    if (!readpmheader(fp, h)) {
-        rprintf("\nError:  %s is not a sound packed-matrix file: it is shorter than its header.\n", path.c_str());
-        return CMD_ERR;
-    }
+    if (!openpmfile(*vam, file, true, path, pm, h)) return CMD_ERR;
+    FILE* fp = pm.get();
     if (h.rows != nr || h.cols != nc) {
         rprintf("Matrix and vector sizes do not match\r\n");
         return CMD_ERR;

@@ -78,26 +78,13 @@ bool loadtotals(const MatOperand& vec, const char* ctx, std::vector<float>& tot)
 
 // The packed coef (divide) and flow (multiply) on the packed-matrix file.
 int pmscale(VamFile* vam, const char* pmfile, const char* vecname, float date, char direction, bool divide) {
-    const std::string path = pmfilepath(*vam, pmfile ? pmfile : "");
-    FILE* fp = path.empty() ? nullptr : hostfopen(path, "rb+");
-    if (!fp) {
-        if (divide)
-            rprintflong("Can not find packed matrix %s\r\n", pmfile ? pmfile : "");
-        else
-            rprintf("Can not find packed matrix %s\r\n", pmfile ? pmfile : "");
-        return CMD_ERR;
-    }
-    struct Closer {
-        FILE* f;
-        ~Closer() { std::fclose(f); }
-    } closer{fp};
+    std::string path;
+    PmHandle pm;
     PmatHeader h;
+    if (!openpmfile(*vam, pmfile, divide, path, pm, h)) return CMD_ERR;
+    FILE* fp = pm.get();
     std::vector<int> counts;
     std::vector<int16_t> cols;
-    if (!readpmheader(fp, h)) {
-        rprintf("\nError:  %s is not a sound packed-matrix file: it is shorter than its header.\n", path.c_str());
-        return CMD_ERR;
-    }
     if (!readpmstructure(fp, path, h, counts, cols)) return CMD_ERR;
     const int vidx = vam->find(vecname);
     const long long size = vam->getSize(vidx);

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "command/output.h"
 #include "matrix/vorm.h"
+#include "platform/paths.h"
 #include "series/kdate.h"
 
 class VamFile;
@@ -63,6 +65,48 @@ bool readpmstructure(FILE* fp, const std::string& file, const PmatHeader& h, std
 // name exists (and pmmode is not advanced), else the name in the VAM file's
 // folder; empty when neither exists.
 std::string pmfilepath(const VamFile& vam, const std::string& name);
+
+// A packed-matrix file held open, closed when this goes.
+class PmHandle {
+public:
+    PmHandle() = default;
+    ~PmHandle() {
+        if (f_) std::fclose(f_);
+    }
+    PmHandle(const PmHandle&) = delete;
+    PmHandle& operator=(const PmHandle&) = delete;
+    FILE* get() const { return f_; }
+    void reset(FILE* f) {
+        if (f_) std::fclose(f_);
+        f_ = f;
+    }
+
+private:
+    FILE* f_ = nullptr;
+};
+
+// The packed RAS and the packed coef and flow start alike: the packed matrix
+// named file (as pmfilepath finds it beside vam) opened for update into fp,
+// path its name, and its header read into h. false after a message when the
+// file is missing (longName: the name may be longer than a plain message
+// holds) or shorter than its header.
+inline bool openpmfile(const VamFile& vam, const char* file, bool longName, std::string& path, PmHandle& fp,
+                       PmatHeader& h) {
+    path = pmfilepath(vam, file ? file : "");
+    fp.reset(path.empty() ? nullptr : hostfopen(path, "rb+"));
+    if (!fp.get()) {
+        if (longName)
+            rprintflong("Can not find packed matrix %s\r\n", file ? file : "");
+        else
+            rprintf("Can not find packed matrix %s\r\n", file ? file : "");
+        return false;
+    }
+    if (!readpmheader(fp.get(), h)) {
+        rprintf("\nError:  %s is not a sound packed-matrix file: it is shorter than its header.\n", path.c_str());
+        return false;
+    }
+    return true;
+}
 
 class Pmatrix : public vorm {
 public:
