@@ -69,6 +69,26 @@ int crosssizes(const char* fn, int NFrom, int NTo, int NBetween, int inrows, int
     return 0;
 }
 
+// The walk of the aggregations that pass over a sector without targets:
+// each of the NFrom sectors with a target in NTo goes whole to its one
+// target (whole(s, t)), or, with several, in parts to its targets in NParts
+// (parts(s, targets)), which the caller shares out. A sector whose targets
+// in NParts are unknown gives nothing.
+template <class Whole, class Parts>
+void spread(const ReSector& rs, int NFrom, int NTo, int NParts, Whole whole, Parts parts) {
+    std::vector<int> tg;
+    for (int s = 1; s <= NFrom; ++s) {
+        const int n = rs.NumTargets(NFrom, NTo, s);
+        if (n <= 0) continue;
+        if (n == 1) {
+            whole(s, rs.FirstTarget(NFrom, NTo, s));
+            continue;
+        }
+        if (rs.GetTargets(NFrom, NParts, s, tg) <= 0) continue;
+        parts(s, tg);
+    }
+}
+
 // 0 when the two matrices have as many columns, else the message and -1.
 int colsdiffer(const char* fn, int incols, int outcols) {
     if (incols == outcols) return 0;
@@ -116,23 +136,16 @@ int ReSector::CrossAggVector(int NFrom, int NTo, int NBetween, Vector<float>& in
     if (crosssizes("CrossAggVector", NFrom, NTo, NBetween, in.rows, out.rows, split.rows) != 0) return -1;
     for (int t = 1; t <= NTo; ++t) out[t] = 0.0f;
     std::vector<float> w(static_cast<size_t>(NBetween) + 1, 0.0f);
-    std::vector<int> tg;
     std::vector<float> sh;
-    for (int s = 1; s <= NFrom; ++s) {
-        const int nT = NumTargets(NFrom, NTo, s);
-        if (nT <= 0) continue;
-        if (nT == 1) {
-            const int t = FirstTarget(NFrom, NTo, s);
-            out[t] = addf(out[t], in[s]);
-            continue;
-        }
-        if (GetTargets(NFrom, NBetween, s, tg) <= 0) continue;
-        shares(tg, split, NBetween, sh);
-        for (size_t k = 0; k < tg.size(); ++k) {
-            float& cell = w[static_cast<size_t>(tg[k])];
-            cell = addf(cell, static_cast<double>(in[s]) * static_cast<double>(sh[k]));
-        }
-    }
+    spread(
+        *this, NFrom, NTo, NBetween, [&](int s, int t) { out[t] = addf(out[t], in[s]); },
+        [&](int s, const std::vector<int>& tg) {
+            shares(tg, split, NBetween, sh);
+            for (size_t k = 0; k < tg.size(); ++k) {
+                float& cell = w[static_cast<size_t>(tg[k])];
+                cell = addf(cell, static_cast<double>(in[s]) * static_cast<double>(sh[k]));
+            }
+        });
     if (NBetween == NTo) {
         for (int t = 1; t <= NTo; ++t) out[t] = addf(out[t], w[static_cast<size_t>(t)]);
         return 0;
@@ -239,24 +252,21 @@ int ReSector::AggMatRows(int NFrom, int NTo, Matrix<float>& in, Matrix<float>& o
     out.fill(0.0f);
     const int ncol = out.cols;
     const int nsplit = split.size();
-    std::vector<int> tg;
     std::vector<float> sh;
-    for (int s = 1; s <= NFrom; ++s) {
-        const int n = NumTargets(NFrom, NTo, s);
-        if (n <= 0) continue;
-        const float* row = in[s].data();  // a row beyond in raises the index error
-        if (n == 1) {
-            const int t = FirstTarget(NFrom, NTo, s);
+    spread(
+        *this, NFrom, NTo, NTo,
+        [&](int s, int t) {
+            const float* row = in[s].data();  // a row beyond in raises the index error
             if (t <= out.rows) addrow(out[t].data(), row, ncol);
-            continue;
-        }
-        GetTargets(NFrom, NTo, s, tg);
-        shares(tg, split, nsplit, sh);
-        for (size_t k = 0; k < tg.size(); ++k) {
-            const int t = tg[k];
-            if (t <= out.rows && t <= nsplit) addrow(out[t].data(), row, ncol, sh[k]);
-        }
-    }
+        },
+        [&](int s, const std::vector<int>& tg) {
+            const float* row = in[s].data();
+            shares(tg, split, nsplit, sh);
+            for (size_t k = 0; k < tg.size(); ++k) {
+                const int t = tg[k];
+                if (t <= out.rows && t <= nsplit) addrow(out[t].data(), row, ncol, sh[k]);
+            }
+        });
     return 0;
 }
 
@@ -280,20 +290,18 @@ int ReSector::AggMatRows(int NFrom, int NTo, Pmatrix& in, Matrix<float>& out, Ve
     out.fill(0.0f);
     const int ncol = out.cols;
     std::vector<float> row(static_cast<size_t>(ncol) + 1, 0.0f);
-    std::vector<int> tg;
     std::vector<float> sh;
-    for (int s = 1; s <= NFrom; ++s) {
-        const int n = NumTargets(NFrom, NTo, s);
-        if (n <= 0) continue;
+    auto rowOf = [&](int s) {
         for (int j = 1; j <= ncol; ++j) row[static_cast<size_t>(j)] = in(s, j);
-        if (n == 1) {
-            addrow(out[FirstTarget(NFrom, NTo, s)].data(), row.data() + 1, ncol);
-            continue;
-        }
-        GetTargets(NFrom, NTo, s, tg);
-        shares(tg, split, NTo, sh);
-        for (size_t k = 0; k < tg.size(); ++k) addrow(out[tg[k]].data(), row.data() + 1, ncol, sh[k]);
-    }
+        return row.data() + 1;
+    };
+    spread(
+        *this, NFrom, NTo, NTo, [&](int s, int t) { addrow(out[t].data(), rowOf(s), ncol); },
+        [&](int s, const std::vector<int>& tg) {
+            const float* r = rowOf(s);
+            shares(tg, split, NTo, sh);
+            for (size_t k = 0; k < tg.size(); ++k) addrow(out[tg[k]].data(), r, ncol, sh[k]);
+        });
     return 0;
 }
 
@@ -326,20 +334,18 @@ int ReSector::CrossAggMatRows(int NFrom, int NTo, int NBetween, Matrix<float>& i
     const int ncol = in.cols;
     Matrix<float> w(NBetween, ncol, 'n', 1, 1);
     w.fill(0.0f);
-    std::vector<int> tg;
     std::vector<float> sh;
-    for (int s = 1; s <= NFrom; ++s) {
-        const int n = NumTargets(NFrom, NBetween, s);
-        if (n <= 0) continue;
-        const float* row = in[s].data();
-        if (n == 1) {
-            addrow(w[FirstTarget(NFrom, NBetween, s)].data(), row, ncol);
-            continue;
-        }
-        GetTargets(NFrom, NBetween, s, tg);
-        shares(tg, split, NBetween, sh);
-        for (size_t k = 0; k < tg.size(); ++k) addrow(w[tg[k]].data(), row, ncol, sh[k]);
-    }
+    spread(
+        *this, NFrom, NBetween, NBetween,
+        [&](int s, int t) {
+            const float* row = in[s].data();
+            addrow(w[t].data(), row, ncol);
+        },
+        [&](int s, const std::vector<int>& tg) {
+            const float* row = in[s].data();
+            shares(tg, split, NBetween, sh);
+            for (size_t k = 0; k < tg.size(); ++k) addrow(w[tg[k]].data(), row, ncol, sh[k]);
+        });
     for (int b = 1; b <= NBetween; ++b) {
         const int n = NumTargets(NBetween, NTo, b);
         if (n <= 0) continue;
