@@ -40,15 +40,6 @@ bool isscword(const std::string& w) { return w == "sc" || w == "scmax" || w == "
 
 bool member(const std::vector<int16_t>& sel, int v) { return std::find(sel.begin(), sel.end(), v) != sel.end(); }
 
-// A whole number from a number token, held to the int range.
-int tokint(const char* tok) {
-    const double d = std::strtod(tok, nullptr);
-    if (!(d == d)) return 0;
-    if (d > 2147483647.0) return 2147483647;
-    if (d < -2147483648.0) return -2147483647 - 1;
-    return static_cast<int>(d);
-}
-
 // The file's reading: the reader pointed at the file, its state put back on
 // every way out.
 class PreconReader {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,6 +133,16 @@ private:
 };
 
 // ---- the commands
+
+// A whole number from a number token of the command line or a preconditions
+// file, held to the int range (0 for a token that is no number).
+inline int tokint(const char* tok) {
+    const double d = std::strtod(tok, nullptr);
+    if (!(d == d)) return 0;
+    if (d > 2147483647.0) return 2147483647;
+    if (d < -2147483648.0) return -2147483647 - 1;
+    return static_cast<int>(d);
+}
 
 // ras, rdras (mode 1) and psras (mode 2) on the default VAM file: 0 when
 // every period converged, -1 on an error or an unconverged period, 27 after

@@ -29,14 +29,6 @@ constexpr int MAXLINES = 32767;   // the scaling routines count in 16 bits
 
 const char* const usagetail = "<matrix>[(r rgroup)][(c cgroup)]<row-ctrl><col-ctrl>[yr][r|c][-maxiter][-precon]\n";
 
-int tokint(const char* tok) {
-    const double d = std::strtod(tok, nullptr);
-    if (!(d == d)) return 0;
-    if (d > 2147483647.0) return 2147483647;
-    if (d < -2147483648.0) return -2147483647 - 1;
-    return static_cast<int>(d);
-}
-
 // A date at the VAM file's frequency.
 KDate atfreq(const KDate& d, int freq) {
     return d.frequency == 0 || freq == 0 || d.frequency == freq ? d : d.tofreq(freq);
