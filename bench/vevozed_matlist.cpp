@@ -2,17 +2,14 @@
 // of three VAM runs holding a 500 x 500 matrix and two vectors of 500 over 30
 // years: one read of the sector's row per period and run, the vectors read
 // once a command, every title fetched by one seek. Prints the time; run by hand.
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-#include "platform/console.h"
-#include "vevozed/startup.h"
+#include "bench/vevozedkit.h"
 
 namespace {
 
@@ -73,50 +70,34 @@ bool writeVam(const std::string& file, float level) {
     return std::fclose(f) == 0;
 }
 
-void writeText(const char* file, const std::string& text) {
-    FILE* f = std::fopen(file, "w");
-    if (!f) return;
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
-}
-
 }  // namespace
 
 int main() {
     char folder[] = "/tmp/vevozed-matlist-bench-XXXXXX";
     if (!mkdtemp(folder) || chdir(folder) != 0) return 1;
-    std::string answers = std::to_string(kRuns) + "\n";
+    std::string choices;
     for (int r = 0; r < kRuns; ++r) {
         std::string root = "run" + std::to_string(r);
         if (!writeVam(root + ".vam", 100.0f * static_cast<float>(r + 1))) return 1;
-        answers += "v\n" + root + "\n";
+        choices += "v\n" + root + "\n";
     }
-    answers += "d\nt.stb\nout.txt\n";
-    writeText("tables.in", answers);
+    writeanswers(kRuns, choices);
     std::string titles;
     for (int i = 1; i <= kSectors; ++i) titles += std::to_string(i) + " \"Sector number " + std::to_string(i) + "\"\n";
-    writeText("sec.ttl", titles);
-    writeText("matlist.cfg",
-              "Sales identity; q = AM * q + fd\n\"sec.ttl\" \"sec.ttl\"\n\"Output\" \"Intermediate sales\" \"Final demand\"\n");
-    writeText("t.stb", "\\dates 1990 1995 2000 2005 2010 2015 2019 1990-2019\n\\cutoff 0.004\n\\matlist 1-500\n");
+    writebenchtext("sec.ttl", titles);
+    writebenchtext(
+        "matlist.cfg",
+        "Sales identity; q = AM * q + fd\n\"sec.ttl\" \"sec.ttl\"\n\"Output\" \"Intermediate sales\" \"Final demand\"\n");
+    writebenchtext("t.stb", "\\dates 1990 1995 2000 2005 2010 2015 2019 1990-2019\n\\cutoff 0.004\n\\matlist 1-500\n");
 
-    std::string sink;
-    conCapture(&sink);
-    char prog[] = "vevozed", in[] = "tables.in", quiet[] = "-s";
-    char* argv[] = {prog, in, quiet, nullptr};
-    char* envp[] = {nullptr};
-    auto t0 = std::chrono::steady_clock::now();
-    int rc = vz::runVevozed(3, argv, envp);
-    auto t1 = std::chrono::steady_clock::now();
-    conCapture(nullptr);
+    int rc = 0;
+    const double took = timevevozed(&rc);
     long lines = 0;
     if (FILE* f = std::fopen("out.txt", "r")) {
         for (int c = std::getc(f); c != EOF; c = std::getc(f)) lines += c == '\n';
         std::fclose(f);
     }
     std::printf("vevozed \\matlist of %d sectors, %d x %d matrix, %d years, %d runs: %.1f ms, %ld table lines (result %d)\n",
-                kSectors, kSectors, kSectors, kYears, kRuns, std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                lines, rc);
-    std::string cmd = std::string("rm -rf '") + folder + "'";
-    return std::system(cmd.c_str()) == 0 && rc == 0 ? 0 : 1;
+                kSectors, kSectors, kSectors, kYears, kRuns, took, lines, rc);
+    return removefolder(folder) && rc == 0 ? 0 : 1;
 }
