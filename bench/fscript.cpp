@@ -6,7 +6,6 @@
 // exceptions; the analyst's form f s12 = s7 * 0.5 + s903 * 0.25 + 1, whose
 // values stay finite, is timed on its own (the rate to compare with the
 // peer benchmark, bench/peer_fscript.sh).
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -14,11 +13,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/cmdkit.h"
 #include "command/datecmds.h"
 #include "command/options.h"
 #include "command/session.h"
 #include "command/tokens.h"
-#include "platform/host.h"
 #include "series/kbank.h"
 #include "series/workspace.h"
 
@@ -71,17 +70,14 @@ void writeplainscript(const std::string& path, int ncommands, int names) {
 }
 
 double runscript(const std::string& script, CmdStatus& s) {
-    auto a = std::chrono::steady_clock::now();
+    auto a = BenchClock::now();
     s = runtoplevel("add \"" + script + "\"");
-    auto b = std::chrono::steady_clock::now();
-    return std::chrono::duration<double>(b - a).count();
+    return seconds(a, BenchClock::now());
 }
 }  // namespace
 
 int main() {
-    HeadlessHost quiet;
-    quiet.setEcho(false);
-    setHost(&quiet);
+    quiethost();
     char t[] = "/tmp/kuvo-bench-fscript-XXXXXX";
     const std::string dir = mkdtemp(t);
     const int ncommands = 100000;

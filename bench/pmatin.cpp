@@ -4,36 +4,26 @@
 // line by line, which is the floor of any reader that takes the text twice.
 //
 //   bench_pmatin [n] [periods] [percent]      (defaults 2000, 10 and 1)
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "command/datecmds.h"
-#include "command/tokens.h"
+#include "bench/cmdkit.h"
 #include "matrix/elemcmds.h"
 #include "matrix/vamfile.h"
-#include "platform/host.h"
-
-namespace {
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-}  // namespace
 
 int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int periods = argc > 2 ? std::atoi(argv[2]) : 10;
     const double pct = argc > 3 ? std::atof(argv[3]) : 1.0;
     if (n < 1 || n > 32767 || periods < 1 || pct <= 0 || pct > 100) return 1;
-    HeadlessHost quiet;
-    quiet.setEcho(false);
-    setHost(&quiet);
+    quiethost();
     addprintflag = 0;
     char tmpl[] = "/tmp/kuvo-bench-pmatin-XXXXXX";
-    if (!mkdtemp(tmpl) || chdir(tmpl) != 0) return 1;
+    if (!intotempfolder(tmpl)) return 1;
 
     const int first = 2000, last = first + periods - 1;
     FILE* f = std::fopen("bench.cfg", "w");
@@ -73,42 +63,24 @@ int main(int argc, char** argv) {
     const double mb = static_cast<double>(textbytes) / 1e6;
 
     // Reading the text once, line by line, as the passes take it.
-    double tread = 1e30, tpm = 1e30;
+    double tread = 1e30;
     for (int r = 0; r < 3; ++r) {
         FILE* fp = std::fopen("pm.add", "rb");
         if (!fp) return 1;
         resetinput();
         boxinput = 'n';
         std::string line;
-        auto a = Clock::now();
+        auto a = BenchClock::now();
         long lines = 0;
         while (readdataline(fp, line, 3499) == 0) ++lines;
-        auto b = Clock::now();
+        auto b = BenchClock::now();
         std::fclose(fp);
         if (lines == 0) return 1;
         tread = std::min(tread, seconds(a, b));
     }
-    for (int r = 0; r < 3; ++r) {
-        FILE* fp = std::fopen("pm.add", "rb");
-        if (!fp) return 1;
-        resetinput();
-        boxinput = 'n';
-        char tok[80];
-        if (gettoken(tok, fp, 0, 78) != TK_WORD) return 1;  // the command word, as the loop reads it
-        CmdSource src;
-        src.fp = fp;
-        setfdate(0, static_cast<float>(first));
-        setfdate(1, static_cast<float>(last));
-        auto a = Clock::now();
-        const int status = pmatincmd(&v, &src, 0);
-        auto b = Clock::now();
-        std::fclose(fp);
-        if (status != 0) {
-            std::fprintf(stderr, "pmatin failed\n");
-            return 1;
-        }
-        tpm = std::min(tpm, seconds(a, b));
-    }
+    const double tpm =
+        bestofthree("pm.add", "pmatin", first, last, true, [&v](CmdSource* src) { return pmatincmd(&v, src, 0); });
+    if (tpm < 0) return 1;
     std::printf("pmatin of a %d x %d packed matrix, %.2f%% stored, %d periods: %.1f MB of text, %lld pairs\n", n, n,
                 pct, periods, mb, pairs);
     std::printf("  text read once, line by line:  %8.3f s  %8.1f MB/s\n", tread, mb / tread);

@@ -9,27 +9,19 @@
 #include <unistd.h>
 
 #include "balancing/resector.h"
+#include "bench/cmdkit.h"
 #include "command/datecmds.h"
 #include "command/options.h"
 #include "command/tokens.h"
 #include "matrix/vamfile.h"
 #include "matrix/vamio.h"
-#include "platform/host.h"
 #include "series/workspace.h"
 
-namespace {
-double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-}  // namespace
-
 int main() {
-    HeadlessHost quiet;
-    quiet.setEcho(false);
-    setHost(&quiet);
+    quiethost();
     addprintflag = 0;
     char tmpl[] = "/tmp/kuvo-bench-resector-XXXXXX";
-    if (!mkdtemp(tmpl) || chdir(tmpl) != 0) return 1;
+    if (!intotempfolder(tmpl)) return 1;
 
     const int first = 2000, last = 2009, n = 2000, k = 200;
     FILE* f = std::fopen("bench.cfg", "w");

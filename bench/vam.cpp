@@ -8,22 +8,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/cmdkit.h"
 #include "matrix/vamfile.h"
 #include "matrix/vamio.h"
-#include "platform/host.h"
-
-namespace {
-double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-}  // namespace
 
 int main() {
-    HeadlessHost quiet;
-    quiet.setEcho(false);
-    setHost(&quiet);
+    quiethost();
     char tmpl[] = "/tmp/kuvo-bench-vam-XXXXXX";
-    if (!mkdtemp(tmpl) || chdir(tmpl) != 0) return 1;
+    if (!intotempfolder(tmpl)) return 1;
 
     const int first = 1990, last = 2019, n = 500;
     std::string cfg = std::to_string(first) + " " + std::to_string(last) + "\n";

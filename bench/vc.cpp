@@ -3,33 +3,24 @@
 // floor of any evaluator that reads the matrix from the file.
 //
 //   bench_vc [n] [years]      (defaults 2000 and 30)
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 #include <vector>
 
-#include "command/datecmds.h"
-#include "command/tokens.h"
+#include "bench/cmdkit.h"
 #include "matrix/vamfile.h"
 #include "matrix/vccmd.h"
-#include "platform/host.h"
-
-namespace {
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-}  // namespace
 
 int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int years = argc > 2 ? std::atoi(argv[2]) : 30;
     if (n < 1 || n > 32767 || years < 1) return 1;
-    HeadlessHost quiet;
-    quiet.setEcho(false);
-    setHost(&quiet);
+    quiethost();
     addprintflag = 0;
     char tmpl[] = "/tmp/kuvo-bench-vc-XXXXXX";
-    if (!mkdtemp(tmpl) || chdir(tmpl) != 0) return 1;
+    if (!intotempfolder(tmpl)) return 1;
 
     const int first = 2000, last = first + years - 1;
     FILE* f = std::fopen("bench.cfg", "w");
@@ -53,34 +44,17 @@ int main(int argc, char** argv) {
     // One read of a year's block, the best of three.
     double tread = 1e30;
     for (int r = 0; r < 3; ++r) {
-        auto a = Clock::now();
+        auto a = BenchClock::now();
         if (v.readfloats(v.floatpos(r % years, mi), block.data(), cells) != cells) return 1;
-        tread = std::min(tread, seconds(a, Clock::now()));
+        tread = std::min(tread, seconds(a, BenchClock::now()));
     }
     f = std::fopen("vc.add", "w");
     if (!f) return 1;
     std::fprintf(f, "x = m * z\n");
     std::fclose(f);
-    double tvc = 1e30;
-    for (int r = 0; r < 3; ++r) {
-        FILE* fp = std::fopen("vc.add", "rb");
-        if (!fp) return 1;
-        resetinput();
-        boxinput = 'n';
-        CmdSource src;
-        src.fp = fp;
-        setfdate(0, static_cast<float>(first));
-        setfdate(1, static_cast<float>(last));
-        auto a = Clock::now();
-        const int status = vccmd(&v, &src, 0);
-        auto b = Clock::now();
-        std::fclose(fp);
-        if (status != 0) {
-            std::fprintf(stderr, "vc failed\n");
-            return 1;
-        }
-        tvc = std::min(tvc, seconds(a, b));
-    }
+    const double tvc =
+        bestofthree("vc.add", "vc", first, last, false, [&v](CmdSource* src) { return vccmd(&v, src, 0); });
+    if (tvc < 0) return 1;
     std::printf("vc x = m * z, m %d x %d, %d years (%.1f MB a year)\n", n, n, years,
                 4.0 * static_cast<double>(cells) / 1e6);
     std::printf("  one read of a year's block:  %8.4f s\n", tread);
