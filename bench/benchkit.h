@@ -1,10 +1,14 @@
-// Shared by the benchmarks that fill the workspace: an annual workspace and
-// a run of made-up series in it.
+// Shared by the benchmarks that fill the workspace: an annual workspace, a
+// run of made-up series in it and the tidying up after them.
 #pragma once
 
+#include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "platform/host.h"
 #include "series/kbank.h"
 #include "series/missing.h"
 #include "series/workspace.h"
@@ -29,4 +33,16 @@ inline bool addrampseries(int from, int to, int periods) {
         if (wsaddser(("s" + std::to_string(s)).c_str(), v.data()) < 0) return false;
     }
     return true;
+}
+
+// Drops the banks and the host, then removes the named files (each "/name")
+// of the scratch folder dir and the folder, leaving nothing behind in /tmp.
+inline void leavebenchfolder(const char* dir, std::initializer_list<const char*> files) {
+    deleteallbanks();
+    clearbankslots();
+    setHost(nullptr);
+    if (chdir("/") != 0) return;
+    const std::string rm = std::string(dir);
+    for (const char* name : files) std::remove((rm + name).c_str());
+    rmdir(dir);
 }

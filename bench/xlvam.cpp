@@ -5,19 +5,19 @@
 // calls whatever the size; the read costs one run of cells a sector.
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/benchkit.h"
+#include "bench/cmdkit.h"
 #include "command/cmdtable.h"
 #include "command/datecmds.h"
 #include "command/options.h"
 #include "command/output.h"
 #include "command/tokens.h"
 #include "matrix/vamfile.h"
-#include "platform/host.h"
 #include "series/kbank.h"
 #include "series/workspace.h"
 #include "spreadsheet/excel.h"
@@ -32,22 +32,11 @@ float valueOf(int year, int sector) { return static_cast<float>(sector) + static
 
 int main() {
     constexpr int sectors = 400, years = 200, first = 1800, last = first + years - 1;
-    using clock = std::chrono::steady_clock;
-    auto ms = [](clock::time_point a, clock::time_point b) {
-        return std::chrono::duration<double, std::milli>(b - a).count();
-    };
     char dir[] = "/tmp/kuvo-xlvam-XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
-    HeadlessHost host;
-    host.setEcho(false);
-    setHost(&host);
+    if (!intotempfolder(dir)) return 1;
+    quiethost();
 
-    wsbaseyear = first;
-    wsfirstmonth = 1;
-    nobs = years;
-    wsstart = KDate(static_cast<short>(first), static_cast<uchar>(1), 1, 13);
-    wsbank = new KBank("ws", "New", first, years, 1, 0);
-    wsbank->setfreq(1);
+    annualworkspace(first, years);
 
     FILE* f = std::fopen("bench.cfg", "w");
     if (!f) return 1;
@@ -67,22 +56,22 @@ int main() {
     if (vam->store() != 0) return 1;
 
     const std::string range = " " + std::to_string(first) + " " + std::to_string(last);
-    const auto t0 = clock::now();
+    const auto t0 = BenchClock::now();
     if (xlLine("open") != 0 || xlLine("open wb") != 0) return 1;
-    const auto t1 = clock::now();
+    const auto t1 = BenchClock::now();
     const long c0 = theExcel.backend()->calls();
     if (xlLine("vecwrite v.big v(1-400) c(1) r(1-400) right" + range) != 0) return 1;
-    const auto t2 = clock::now();
+    const auto t2 = BenchClock::now();
     const long c1 = theExcel.backend()->calls();
     // Clear the vector so that the read has to bring every value back.
     if (vam->loadcmd("big", 'x', 0) != 0) return 1;
     data = vam->loadeddata();
     for (size_t i = 0; i < static_cast<size_t>(years) * sectors; ++i) data[i] = 0.0f;
     if (vam->store() != 0) return 1;
-    const auto t3 = clock::now();
+    const auto t3 = BenchClock::now();
     const long c2 = theExcel.backend()->calls();
     if (xlLine("vecread c(1) r(1-400) right v.big v(1-400)" + range) != 0) return 1;
-    const auto t4 = clock::now();
+    const auto t4 = BenchClock::now();
     const long c3 = theExcel.backend()->calls();
 
     long wrong = 0;
@@ -92,21 +81,13 @@ int main() {
         for (int s = 1; s <= sectors; ++s)
             if (data[static_cast<size_t>(t) * sectors + static_cast<size_t>(s - 1)] != valueOf(t, s)) ++wrong;
 
-    std::printf("office start and new workbook: %.0f ms\n", ms(t0, t1));
+    std::printf("office start and new workbook: %.0f ms\n", millis(t0, t1));
     std::printf("xl vecwrite: %d sectors x %d years right, one run of rows: %ld calls, %.0f ms\n", sectors, years,
-                c1 - c0, ms(t1, t2));
+                c1 - c0, millis(t1, t2));
     std::printf("xl vecread:  %d sectors x %d years right: %ld calls (%.2f a sector), %.0f ms\n", sectors, years,
-                c3 - c2, double(c3 - c2) / sectors, ms(t3, t4));
+                c3 - c2, double(c3 - c2) / sectors, millis(t3, t4));
     std::printf("values read back wrong: %ld\n", wrong);
     xlLine("exit");
-    deleteallbanks();
-    clearbankslots();
-    setHost(nullptr);
-    if (chdir("/") == 0) {
-        const std::string rm = std::string(dir);
-        for (const char* name : {"/ws.bnk", "/ws.ind", "/bench.vam", "/bench.cfg", "/bench.glb", "/bench.rsz"})
-            std::remove((rm + name).c_str());
-        rmdir(dir);
-    }
+    leavebenchfolder(dir, {"/ws.bnk", "/ws.ind", "/bench.vam", "/bench.cfg", "/bench.glb", "/bench.rsz"});
     return wrong == 0 ? 0 : 1;
 }

@@ -5,19 +5,18 @@
 // of values (plus its number format) going out, one block coming back.
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bench/benchkit.h"
+#include "bench/cmdkit.h"
 #include "command/cmdtable.h"
 #include "command/datecmds.h"
 #include "command/options.h"
 #include "command/output.h"
 #include "command/tokens.h"
-#include "platform/host.h"
 #include "series/getseries.h"
 #include "series/kbank.h"
 #include "series/missing.h"
@@ -28,31 +27,25 @@
 
 int main() {
     constexpr int nseries = 2000, periods = 200, first = 1800;
-    using clock = std::chrono::steady_clock;
-    auto ms = [](clock::time_point a, clock::time_point b) {
-        return std::chrono::duration<double, std::milli>(b - a).count();
-    };
     char dir[] = "/tmp/kuvo-xlwrite-XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
-    HeadlessHost host;
-    host.setEcho(false);
-    setHost(&host);
+    if (!intotempfolder(dir)) return 1;
+    quiethost();
 
     annualworkspace(first, periods);
     if (!addrampseries(0, nseries - 1, periods)) return 1;
     const std::string range = " " + std::to_string(first) + " " + std::to_string(first + periods - 1);
 
-    const auto t0 = clock::now();
+    const auto t0 = BenchClock::now();
     if (xlLine("open") != 0 || xlLine("open wb") != 0) return 1;
-    const auto t1 = clock::now();
+    const auto t1 = BenchClock::now();
     const long c0 = theExcel.backend()->calls();
     for (int s = 0; s < nseries; ++s)
         if (xlLine("write A " + std::to_string(s + 1) + " right s" + std::to_string(s) + range) != 0) return 1;
-    const auto t2 = clock::now();
+    const auto t2 = BenchClock::now();
     const long c1 = theExcel.backend()->calls();
     for (int s = 0; s < nseries; ++s)
         if (xlLine("read A " + std::to_string(s + 1) + " right r" + std::to_string(s) + range) != 0) return 1;
-    const auto t3 = clock::now();
+    const auto t3 = BenchClock::now();
     const long c2 = theExcel.backend()->calls();
 
     long wrong = 0;
@@ -63,22 +56,14 @@ int main() {
         for (int i = 0; i < periods; ++i)
             if (a[static_cast<size_t>(i)] != b[static_cast<size_t>(i)]) ++wrong;
     }
-    std::printf("office start and new workbook: %.0f ms\n", ms(t0, t1));
+    std::printf("office start and new workbook: %.0f ms\n", millis(t0, t1));
     std::printf("xl write: %d series of %d periods: %ld calls (%.2f a series), %.0f ms (%.3f ms a series)\n", nseries,
-                periods, c1 - c0, double(c1 - c0) / nseries, ms(t1, t2), ms(t1, t2) / nseries);
+                periods, c1 - c0, double(c1 - c0) / nseries, millis(t1, t2), millis(t1, t2) / nseries);
     std::printf("xl read:  %d series of %d periods: %ld calls (%.2f a series), %.0f ms (%.3f ms a series)\n", nseries,
-                periods, c2 - c1, double(c2 - c1) / nseries, ms(t2, t3), ms(t2, t3) / nseries);
+                periods, c2 - c1, double(c2 - c1) / nseries, millis(t2, t3), millis(t2, t3) / nseries);
     std::printf("values read back wrong: %ld\n", wrong);
     xlLine("close");
     xlLine("exit");
-    deleteallbanks();
-    clearbankslots();
-    setHost(nullptr);
-    if (chdir("/") == 0) {
-        const std::string rm = std::string(dir);
-        std::remove((rm + "/ws.bnk").c_str());
-        std::remove((rm + "/ws.ind").c_str());
-        rmdir(dir);
-    }
+    leavebenchfolder(dir, {"/ws.bnk", "/ws.ind"});
     return wrong == 0 ? 0 : 1;
 }
