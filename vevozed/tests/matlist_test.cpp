@@ -102,21 +102,7 @@ struct VamRun {
         vz::allVam = 0;
         conCapture(nullptr);
     }
-    short run(const std::string& stub, std::string* table) {
-        std::FILE* out = std::tmpfile();
-        t.tableFile = out;
-        writeFile("t.stb", stub);
-        std::FILE* in = std::fopen("t.stb", "r");
-        short result = vz::processStub(&in, &t);
-        if (in) std::fclose(in);
-        std::string text;
-        std::rewind(out);
-        for (int c = std::getc(out); c != EOF; c = std::getc(out)) text.push_back(static_cast<char>(c));
-        std::fclose(out);
-        t.tableFile = nullptr;
-        *table = text;
-        return result;
-    }
+    short run(const std::string& stub, std::string* table) { return vztest::runStub(t, stub, table); }
     // The table after its page head.
     std::string listing(const std::string& stub, short* result = nullptr) {
         std::string table;

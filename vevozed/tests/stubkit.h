@@ -19,6 +19,28 @@
 
 namespace vztest {
 
+// Writes the stub to t.stb in the current folder and hands it to processStub
+// with t, the table going to a scratch file whose text ends in table (when
+// given); processStub's result returned. Shared by every fixture that runs a
+// stub, whatever its alternatives are made of.
+inline short runStub(vz::TableLine& t, const std::string& stub, std::string* table = nullptr) {
+    std::FILE* out = std::tmpfile();
+    t.tableFile = out;
+    std::FILE* in = std::fopen("t.stb", "w");
+    std::fputs(stub.c_str(), in);
+    std::fclose(in);
+    in = std::fopen("t.stb", "r");
+    short result = vz::processStub(&in, &t);
+    if (in) std::fclose(in);
+    std::string text;
+    std::rewind(out);
+    for (int c = std::getc(out); c != EOF; c = std::getc(out)) text.push_back(static_cast<char>(c));
+    std::fclose(out);
+    t.tableFile = nullptr;
+    if (table) *table = text;
+    return result;
+}
+
 struct Series {
     const char* name;
     std::vector<float> values;
@@ -63,23 +85,7 @@ struct StubRun {
     }
 
     // Runs the stub; the table file's text in table.
-    short run(const std::string& stub, std::string* table = nullptr) {
-        std::FILE* out = std::tmpfile();
-        t.tableFile = out;
-        std::FILE* in = std::fopen("t.stb", "w");
-        std::fputs(stub.c_str(), in);
-        std::fclose(in);
-        in = std::fopen("t.stb", "r");
-        short result = vz::processStub(&in, &t);
-        if (in) std::fclose(in);
-        std::string text;
-        std::rewind(out);
-        for (int c = std::getc(out); c != EOF; c = std::getc(out)) text.push_back(static_cast<char>(c));
-        std::fclose(out);
-        t.tableFile = nullptr;
-        if (table) *table = text;
-        return result;
-    }
+    short run(const std::string& stub, std::string* table = nullptr) { return runStub(t, stub, table); }
 };
 
 }  // namespace vztest
