@@ -114,24 +114,14 @@ private slots:
         conf = std::make_unique<QTemporaryDir>();
         QDir::setCurrent(work->path());
         writeFile(workFile("k.cfg"), kKcfg);
-        w = std::make_unique<TMain>();
-        w->userDir = conf->path().toStdString();
-        w->workArea = [] { return QRect(0, 0, 1280, 1024); };
-        w->screenSize = [] { return QSize(1280, 1024); };
-        w->show();
-        w->formShow("");
-        w->results()->clear();
+        w = shownMain(conf->path());
     }
 
     void cleanup() {
         for (int i = 0; w && i < editorCapacity; ++i)
             if (TEditForm* e = table().slot(i)) e->discard();
         QApplication::processEvents();
-        if (w) {
-            w->close();
-            w->formDestroy();
-        }
-        w.reset();
+        closeMain(w);
         editorModalHook = nullptr;
         setDialogs(nullptr);
         if (savefp) std::fclose(savefp);

@@ -110,12 +110,7 @@ class GraphWindowsTest : public QObject {
         conf = std::make_unique<QTemporaryDir>();
         QDir::setCurrent(work->path());
         writeFile(work->path() + QStringLiteral("/k.cfg"), kKcfg);
-        w = std::make_unique<TMain>();
-        w->userDir = conf->path().toStdString();
-        w->workArea = [] { return QRect(0, 0, 1280, 1024); };
-        w->screenSize = [] { return QSize(1280, 1024); };
-        w->show();
-        w->formShow("");
+        w = openMain(conf->path());
         w->graphMenu()->beforeModal = [this](QDialog& d) { answer(d); };
         type("f gdp = 10");
         type("f pop = 4");
@@ -187,11 +182,7 @@ private slots:
         zipflag = 'n';
     }
     void cleanup() {
-        if (w) {
-            w->close();
-            w->formDestroy();
-        }
-        w.reset();
+        closeMain(w);
         curgraph.reset();
         shiftgraph1.reset();
         shiftgraph2.reset();

@@ -59,14 +59,20 @@ inline QStringList ranLog() {
 }
 
 // A main window with its settings in userDir, shown offscreen on a 1280 x 1024
-// screen with no form open and an empty results pane.
-inline std::unique_ptr<TMain> shownMain(const QString& userDir) {
+// screen with no form open; the results pane keeps what the start wrote.
+inline std::unique_ptr<TMain> openMain(const QString& userDir) {
     auto w = std::make_unique<TMain>();
     w->userDir = userDir.toStdString();
     w->workArea = [] { return QRect(0, 0, 1280, 1024); };
     w->screenSize = [] { return QSize(1280, 1024); };
     w->show();
     w->formShow("");
+    return w;
+}
+
+// openMain with an empty results pane, so that a test sees only its own lines.
+inline std::unique_ptr<TMain> shownMain(const QString& userDir) {
+    auto w = openMain(userDir);
     w->results()->clear();
     return w;
 }
