@@ -69,6 +69,19 @@ int crosssizes(const char* fn, int NFrom, int NTo, int NBetween, int inrows, int
     return 0;
 }
 
+// The float sum of the listed detailed sectors that are not (nearly) zero,
+// which CtrlVec and RdCtrlVec scale to an aggregate; counted gets how many.
+float detailsum(const Vector<float>& detailed, const std::vector<int>& list, int& counted) {
+    counted = 0;
+    float sum = 0.0f;
+    for (int d : list)
+        if (std::fabs(static_cast<double>(detailed[d])) > ZERO) {
+            ++counted;
+            sum = addf(sum, detailed[d]);
+        }
+    return sum;
+}
+
 // The walk of the aggregations that pass over a sector without targets:
 // each of the NFrom sectors with a target in NTo goes whole to its one
 // target (whole(s, t)), or, with several, in parts to its targets in NParts
@@ -186,12 +199,7 @@ int ReSector::CtrlVec(int NFrom, int NTo, Vector<float>& detailed, Vector<float>
             return -1;
         }
         int counted = 0;
-        float sum = 0.0f;
-        for (int d : list)
-            if (std::fabs(static_cast<double>(detailed[d])) > ZERO) {
-                ++counted;
-                sum = addf(sum, detailed[d]);
-            }
+        const float sum = detailsum(detailed, list, counted);
         if (counted > 0 && std::fabs(static_cast<double>(sum)) >= ZERO) {
             const float factor = static_cast<float>(static_cast<double>(c) / static_cast<double>(sum));
             for (int d : list)
@@ -229,12 +237,7 @@ int ReSector::RdCtrlVec(int NFrom, int NTo, Vector<float>& detailed, Vector<floa
         if (GetTargets(NTo, NFrom, q, list) <= 0) return -1;
         list16.assign(list.begin(), list.end());
         int counted = 0;
-        float sum = 0.0f;
-        for (int d : list)
-            if (std::fabs(static_cast<double>(detailed[d])) > ZERO) {
-                ++counted;
-                sum = addf(sum, detailed[d]);
-            }
+        const float sum = detailsum(detailed, list, counted);
         if ((counted > 0 && std::fabs(static_cast<double>(sum)) >= ZERO) || std::fabs(static_cast<double>(c)) <= ZERO) {
             float factor = 0.0f;
             rdscale(w.data(), static_cast<int16_t>(nd), list16.data(), static_cast<int16_t>(list16.size()), c, factor);
