@@ -47,7 +47,7 @@ bool diagoperands(VamFile* vam, LineTokens& lt, const char* usage, MatOperand& m
 // vector into the stored diagonal elements. Rows without a stored diagonal
 // give 0 on extraction and are skipped, with a warning, on insertion.
 int packeddiag(VamFile* vam, const MatOperand& m, const MatOperand& v, const PeriodSpan& span, bool insert) {
-    const char* stored = vam->getPmFile(m.idx);
+    const char* stored = vam->getPmFile(vam->getLag(m.idx));
     const std::string path = pmfilepath(*vam, stored ? stored : "");
     if (path.empty()) {
         rprintf("Cannot open %s\r\n", stored ? stored : "");

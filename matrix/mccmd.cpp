@@ -121,7 +121,7 @@ CmdStatus mccmd(VamFile* vam, CmdSource* src, int) {
             return rewrite(v, bank, name, span);
         }
         if (type == 'p' || type == 'P') {
-            const char* stored = bank->getPmFile(idx);
+            const char* stored = bank->getPmFile(bank->getLag(idx));
             const std::string path = pmfilepath(*bank, stored ? stored : "");
             Pmatrix pm;
             if (pm.declare(*bank, name.c_str(), 0, 0, path.c_str()) != 0) return CMD_ERR;

@@ -130,6 +130,13 @@ public:
     int32_t nnz = 0;
     char state() const { return temp; }
     int rowcount(int i) const { return counts[static_cast<size_t>(i - rowlo)]; }
+    // Row i's stored places (from rowbegin up to rowend) and the column and
+    // value of a place, in the order the file lists them: a kernel over the
+    // stored cells walks these instead of asking operator() for every column.
+    long long rowbegin(int i) const { return start[static_cast<size_t>(i - rowlo)]; }
+    long long rowend(int i) const { return start[static_cast<size_t>(i - rowlo) + 1]; }
+    int colat(long long k) const { return colnums[static_cast<size_t>(k)]; }
+    float valueat(long long k) const { return values[static_cast<size_t>(k)]; }
 
 private:
     bool haslists() const { return !start.empty(); }

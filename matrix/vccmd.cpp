@@ -3,7 +3,9 @@
 // on whole period x element tables and written straight into the file.
 #include "matrix/vccmd.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -273,7 +275,7 @@ struct VcEval {
             rprintf("Error:  Vam bank begins before workspace bank.  Make the workspace cover the vam file dates.\n");
             return false;
         }
-        const char* stored = vam->getPmFile(mat.idx);
+        const char* stored = vam->getPmFile(vam->getLag(mat.idx));
         const std::string path = pmfilepath(*vam, stored ? stored : "");
         if (path.empty()) {
             rprintf("\nError:  in vc command.  Cannot open packed matrix file %s.\n", stored ? stored : "");
@@ -282,6 +284,24 @@ struct VcEval {
         try {
             Pmatrix pm;
             if (pm.declare(*vam, mat.name.c_str(), 0, 0, path.c_str()) != 0) return false;
+            // The structure holds for every period: each row's places are put
+            // once in ascending column order, a column listed twice taken at
+            // its first place as pm(i, j) takes it and a column past the
+            // entry's own left out as before, so that a period walks the stored
+            // cells alone rather than searching the row for every column.
+            std::vector<long long> places;
+            std::vector<size_t> from(static_cast<size_t>(mat.rows) + 1, 0);
+            for (int i = 1; i <= mat.rows; ++i) {
+                const size_t b = places.size();
+                for (long long k = pm.rowbegin(i); k < pm.rowend(i); ++k)
+                    if (pm.colat(k) <= mat.cols) places.push_back(k);
+                auto bycol = [&](long long x, long long y) { return pm.colat(x) < pm.colat(y); };
+                std::stable_sort(places.begin() + static_cast<std::ptrdiff_t>(b), places.end(), bycol);
+                auto samecol = [&](long long x, long long y) { return pm.colat(x) == pm.colat(y); };
+                places.erase(std::unique(places.begin() + static_cast<std::ptrdiff_t>(b), places.end(), samecol),
+                             places.end());
+                from[static_cast<size_t>(i)] = places.size();
+            }
             for (int p = 0; p < nper; ++p) {
                 const KDate d = first + p;
                 if (addprintflag == 1) rprintf("Year  %4d\n", static_cast<int>(d.tofloat()));
@@ -296,8 +316,9 @@ struct VcEval {
                     if (pm.rowcount(i) == 0) continue;
                     float s = 0;
                     bool bad = false;
-                    for (int j = 1; j <= mat.cols; ++j) {
-                        const float a = pm(i, j);
+                    for (size_t q = from[static_cast<size_t>(i) - 1]; q < from[static_cast<size_t>(i)]; ++q) {
+                        const int j = pm.colat(places[q]);
+                        const float a = pm.valueat(places[q]);
                         if (a == 0.0f) continue;
                         if (op == '*') {
                             if (ismissing(a) || ismissing(x[j - 1]))

@@ -8,6 +8,7 @@
 #include "matrix/tests/vamkit.h"
 #include "matrix/vamfile.h"
 #include "matrix/vamshow.h"
+#include "matrix/vccmd.h"
 
 using namespace vamkit;
 
@@ -318,4 +319,43 @@ TEST(Pmatrix, ShowGridOfAPackedPeriodAndItsEditsReachThePackedFile) {
     closeshowgrid();
     v.store();
     EXPECT_EQ(floatat(readtext("coef.pmx"), 131 + 36 + 8), 6.5f);
+}
+
+// vc walks a packed matrix's stored cells: a row listed out of column order
+// and a column listed twice (the first place counts, as coef(i, j) finds it),
+// a row storing nothing, both products, over both periods. Worked by hand.
+TEST(Pmatrix, VcTakesEachStoredCellOnceAtItsFirstPlace) {
+    TempFolder tmp;
+    Captured cap;
+    PmSpec spec;
+    spec.places = {{1, 3}, {1, 2}, {1, 3}, {3, 1}, {3, 3}};
+    spec.fy = 2000;
+    spec.ly = 2001;
+    // Places 0..4 hold 11..15 in 2000 and 21..25 in 2001: row 1 is
+    // (0, 12, 11), row 2 empty, row 3 (14, 0, 15) in 2000.
+    writetext("coef.pmx", pmfile(spec, pv));
+    // x (3) zero, z (3) = (1, 2, 3) in 2000 and (2, 4, 6) in 2001.
+    std::string b = RawVam::build(
+        2000, 2001, {RawEntry("x", 3, 1, 0, 'v'), RawEntry("z", 3, 1, 0, 'v'), RawEntry("coef", 3, 3, 0, 'p')}, 2,
+        [](int t, long k) { return k < 3 ? 0.0f : static_cast<float>((k - 2) * (t + 1)); }, 1);
+    std::string nm = "coef.pmx";
+    nm.resize(32, '\0');
+    b.replace(102, 32, nm);
+    writetext("h.vam", b);
+    VamFile v("h");
+    ASSERT_TRUE(v.isopen()) << cap.text();
+    addprintflag = 0;
+    auto x = [&](int t) {
+        std::vector<float> got(3);
+        EXPECT_EQ(v.readfloats(v.floatpos(t, v.find("x")), got.data(), got.size()), got.size());
+        return got;
+    };
+    setboxline("x = coef * z");
+    ASSERT_EQ(vccmd(&v, nullptr, 0), 0) << cap.text();
+    EXPECT_EQ(x(0), (std::vector<float>{12 * 2 + 11 * 3, 0, 14 * 1 + 15 * 3}));
+    EXPECT_EQ(x(1), (std::vector<float>{22 * 4 + 21 * 6, 0, 24 * 2 + 25 * 6}));
+    setboxline("x = coef / z");
+    ASSERT_EQ(vccmd(&v, nullptr, 0), 0) << cap.text();
+    EXPECT_EQ(x(0), (std::vector<float>{14 * 3, 12 * 1, 11 * 1 + 15 * 3}));
+    EXPECT_EQ(x(1), (std::vector<float>{24 * 6, 22 * 2, 21 * 2 + 25 * 6}));
 }
