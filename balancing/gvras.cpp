@@ -3,7 +3,6 @@
 // rescaled to their own totals and are kept equal to their mirrors.
 #include "balancing/gvras.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -288,18 +287,7 @@ int gvrun(VamFile* vam, CmdSource* src, LogFile& lf) {
     }
     rprintf("Converged.\n");
     if (g.eqpt && g.precon(PRECON_RESTORE) != 0) return CMD_ERR;
-    // Stored as ras stores: held to the float range, and a cell that the
-    // scaling ended at a tiny magnitude kept non-zero rather than underflowing.
-    for (size_t e = 0; e < g.M.a.size(); ++e) {
-        const double d = g.M.a[e];
-        const double m = std::fabs(d);
-        if (m > FLT_MAX)
-            a[e] = d < 0 ? -FLT_MAX : FLT_MAX;
-        else if (m < 1e-37)
-            a[e] = std::signbit(d) && d != 0 ? -1e-37f : 1e-37f;
-        else
-            a[e] = static_cast<float>(d);
-    }
+    storefloats(g.M, a);
     return storeview(op) == 0 ? CMD_OK : CMD_ERR;
 }
 }  // namespace

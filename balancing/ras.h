@@ -38,6 +38,12 @@ struct RasTable {
     double* row(int i) { return a.data() + static_cast<size_t>(i - 1) * static_cast<size_t>(ncol); }
 };
 
+// Writes the balanced table into a (a period's float values, M.a.size() of
+// them) as every balancing command stores it: held to the float range, and a
+// cell the scaling ended at a tiny magnitude kept at 1e-37 with its sign
+// rather than underflowing to zero.
+void storefloats(const RasTable& M, float* a);
+
 // A cell held at its value through the next pass pair.
 struct FixedCell {
     int row = 0;

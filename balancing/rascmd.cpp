@@ -2,7 +2,6 @@
 // the control totals, the iterations of each period with the preconditions,
 // ras.log, and the storing of the balanced matrix. A packed matrix is handed
 // to pmras whole.
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -375,17 +374,7 @@ private:
                        ? vam_->loadeddata()
                        : loady(mat_, date.tofloat(), " in ras");
         if (!a) return CMD_ERR;
-        const size_t n = M_.a.size();
-        for (size_t k = 0; k < n; ++k) {
-            const double d = M_.a[k];
-            const double m = std::fabs(d);
-            if (m > FLT_MAX)
-                a[k] = d < 0 ? -FLT_MAX : FLT_MAX;
-            else if (m < 1e-37)
-                a[k] = std::signbit(d) && d != 0 ? -1e-37f : 1e-37f;
-            else
-                a[k] = static_cast<float>(d);
-        }
+        storefloats(M_, a);
         return storeview(mat_) == 0 ? CMD_OK : CMD_ERR;
     }
 

@@ -4,6 +4,7 @@
 // any other line is handed to pscale or rdscaledouble, so every line ends as
 // the scaling routine would leave it.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -107,6 +108,19 @@ inline double moverd(double x, double s) {
 
 bool inrange(int v, int hi) { return v >= 1 && v <= hi; }
 }  // namespace
+
+void storefloats(const RasTable& M, float* a) {
+    for (size_t k = 0; k < M.a.size(); ++k) {
+        const double d = M.a[k];
+        const double m = std::fabs(d);
+        if (m > FLT_MAX)
+            a[k] = d < 0 ? -FLT_MAX : FLT_MAX;
+        else if (m < 1e-37)
+            a[k] = std::signbit(d) && d != 0 ? -1e-37f : 1e-37f;
+        else
+            a[k] = static_cast<float>(d);
+    }
+}
 
 RasPasses::RasPasses(RasTable& m, const double* rcv, const double* ccv, const std::vector<int16_t>& rowsel,
                      const std::vector<int16_t>& colsel, bool rdmode, FILE* logfile)
