@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <memory>
-#include <new>
+#include <string>
 
 #include "platform/console.h"
 #include "vevozed/chopper.h"
@@ -93,29 +93,16 @@ void qcksrt(int n, const float* keys, int16_t* index) {
     }
 }
 
-SortTable::~SortTable() {
-    delete[] positions_;
-    delete[] keys_;
-    positions_ = nullptr;
-    keys_ = nullptr;
-    maxRows_ = -1;
-    stubFile_ = nullptr;
-    startPos_ = endPos_ = 0;
-}
-
-int SortTable::init(long start, int maxRows) {
+int SortTable::init(int maxRows) {
     maxRows = static_cast<int16_t>(maxRows);
     if (maxRows <= 0) {
         conPrintf("Error:  in startsort command, illegal maximum number of rows (%d).\n", maxRows);
         return -1;
     }
-    delete[] positions_;
-    delete[] keys_;
-    positions_ = new long[static_cast<size_t>(maxRows)];
-    keys_ = new float[static_cast<size_t>(maxRows)];
+    positions_.assign(static_cast<size_t>(maxRows), 0);
+    keys_.assign(static_cast<size_t>(maxRows), 0.0f);
     maxRows_ = maxRows;
     count_ = 0;
-    startPos_ = start;
     return 0;
 }
 
@@ -124,29 +111,26 @@ int SortTable::addRow(long position, float key) {
         conPrintf("\nError:  too many lines in the sort table.  Have %d, but maximum is %d.\n", count_, maxRows_);
         return -1;
     }
-    positions_[count_] = position;
-    keys_[count_] = key;
+    positions_[static_cast<size_t>(count_)] = position;
+    keys_[static_cast<size_t>(count_)] = key;
     return count_++;
 }
 
-int SortTable::print(int n, char order, const RowPrinter& printer, FILE* stub, FILE* out) {
+int SortTable::print(int n, char order, const RowPrinter& printer, FILE* stub) {
     if (count_ < 1) {
         conPrintf("\nError:  need to provide series to sort before printing.\n");
         return 0;
     }
     std::unique_ptr<int16_t[]> index(new int16_t[static_cast<size_t>(count_)]);
     for (int i = 0; i < count_; ++i) index[static_cast<size_t>(i)] = static_cast<int16_t>(i);
-    qcksrt(count_, keys_, index.get());
+    qcksrt(count_, keys_.data(), index.get());
     for (int i = 0; i < n && i < count_; ++i) {
         int k = order == 'a' ? index[static_cast<size_t>(i)] : index[static_cast<size_t>(count_ - 1 - i)];
-        if (stub) std::fseek(stub, positions_[k], SEEK_SET);
-        printer(stub, out);
+        if (stub) std::fseek(stub, positions_[static_cast<size_t>(k)], SEEK_SET);
+        printer(stub);
     }
     return n;
 }
-
-SortTable* currentSortTable() { return sortTable.get(); }
-const std::string& sortDateText() { return sortDate; }
 
 void resetSortState() {
     sortTable.reset();
@@ -186,7 +170,7 @@ short startsortCmd(TableLine*, Chopper& r) {
     std::unique_ptr<SortTable> table(new SortTable);
     sortTable.reset();
     sortActive = 0;
-    if (table->init(rowStart, maxRows) < 0) return kStubDone;
+    if (table->init(maxRows) < 0) return kStubDone;
     table->setStubFile(r.file());
     sortTable = std::move(table);
     sortDate = text;
@@ -201,7 +185,6 @@ short endsortCmd(TableLine*, Chopper& r) {
         lineEnded = 1;
         return kStubDone;
     }
-    sortTable->setEnd(rowStart);
     sortActive = 0;
     return kStubDone;
 }
@@ -233,11 +216,11 @@ short printsortCmd(TableLine* t, Chopper& r) {
     sortActive = 0;
     sortTable->print(
         n, order,
-        [&](FILE* stub, FILE*) {
+        [&](FILE* stub) {
             r.setFile(stub);
             return rereadDataRow(t, r);
         },
-        file, t->tableFile);
+        file);
     if (file) {
         std::fseek(file, resume, SEEK_SET);
         r.setFile(file);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <string>
+#include <vector>
 
 namespace vz {
 
@@ -19,42 +19,29 @@ void qcksrt(int n, const float* keys, int16_t* index);
 
 class SortTable {
 public:
-    using RowPrinter = std::function<short(FILE* stub, FILE* out)>;
-
-    SortTable() = default;
-    ~SortTable();
-    SortTable(const SortTable&) = delete;
-    SortTable& operator=(const SortTable&) = delete;
+    using RowPrinter = std::function<short(FILE* stub)>;
 
     // A maximum not above 0 is refused with its message (-1); else 0.
-    int init(long start, int maxRows);
-    void setEnd(long position) { endPos_ = position; }
+    int init(int maxRows);
     // The row's index, or -1 with the message when the table is full.
     int addRow(long position, float key);
     // Prints n rows ('a' ascending, else descending) through printer, the
     // stub file positioned at each row's line; n, or 0 when none was kept.
-    int print(int n, char order, const RowPrinter& printer, FILE* stub, FILE* out);
+    int print(int n, char order, const RowPrinter& printer, FILE* stub);
 
     int count() const { return count_; }
-    int maxRows() const { return maxRows_; }
     FILE* stubFile() const { return stubFile_; }
     void setStubFile(FILE* f) { stubFile_ = f; }
-    long startPosition() const { return startPos_; }
-    long endPosition() const { return endPos_; }
 
 private:
     int16_t count_ = 0;
-    FILE* stubFile_ = nullptr;
-    long startPos_ = 0;
-    long endPos_ = 0;
-    long* positions_ = nullptr;
-    float* keys_ = nullptr;
     int maxRows_ = 0;
+    FILE* stubFile_ = nullptr;
+    std::vector<long> positions_;
+    std::vector<float> keys_;
 };
 
-// The sort state of the run: the table and the date of the keys.
-SortTable* currentSortTable();
-const std::string& sortDateText();
+// Drops the run's sort table and the date of its keys; rows print again.
 void resetSortState();
 
 // A data row while sorting is active (its values evaluated): its key and
