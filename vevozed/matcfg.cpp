@@ -78,7 +78,6 @@ MatListStruc::MatListStruc(const char* file, VamFile* v) : vam(v) {
             break;
         }
         if (isName) {
-            titleFileNames.emplace_back(text);
             titles[i] = std::make_unique<TitleFile>(text);
             if (!titles[i]->isOpen()) usable = 0;
         } else {
@@ -87,9 +86,8 @@ MatListStruc::MatListStruc(const char* file, VamFile* v) : vam(v) {
     }
     std::fclose(fp);
     if (!usable) return;
-    lhsLength = static_cast<int>(vam->getSize(entries[0].vector));
     part = 0;
-    yearSlots = static_cast<int>(vam->getLastYear() - vam->getFirstYear()) + 2;
+    int yearSlots = static_cast<int>(vam->getLastYear() - vam->getFirstYear()) + 2;
     if (yearSlots < 1 || yearSlots > vam->getNumPeriods() + 1) yearSlots = vam->getNumPeriods() + 1;
     sector = 0;
     sectorTotals.assign(static_cast<size_t>(yearSlots), 0.0f);

@@ -38,7 +38,6 @@ MatList::MatList(MatListStruc& c) : config(c) {
     op = static_cast<char>(e.op);
     vector = e.vector;
     matrix = e.matrix;
-    vectorLength = c.vam ? static_cast<int>(c.vam->getSize(vector)) : 0;
     altCount_ = c.altCount;
     for (int a = 0; a < altCount_; ++a) banks[a] = vamOf(a);
     values_.assign(static_cast<size_t>(altCount_), {});
@@ -69,7 +68,6 @@ int MatList::load(int s) {
                 out[static_cast<size_t>(y - 1)] =
                     v->values[static_cast<size_t>(y - 1) * static_cast<size_t>(v->width) + static_cast<size_t>(sector - 1)];
             if (a == 0) {
-                selectedCount = 1;
                 selected.assign(1, sector);
                 const std::vector<float>& T = config.sectorTotals;
                 auto keeps = [&](int y) {
@@ -84,10 +82,7 @@ int MatList::load(int s) {
                 } else {
                     for (int y = 1; y <= v->years && !kept; ++y) kept = keeps(y) == 1;
                 }
-                if (!kept) {
-                    selectedCount = 0;
-                    selected.clear();
-                }
+                if (!kept) selected.clear();
             }
             continue;
         }
@@ -163,7 +158,6 @@ int MatList::applyCutoff() {
     selected.clear();
     for (int i = 0; i < width; ++i)
         if (chosen[static_cast<size_t>(i)]) selected.push_back(i + 1);
-    selectedCount = static_cast<int>(selected.size());
     return 0;
 }
 
@@ -183,7 +177,7 @@ void MatList::print(TableLine* t, int matrixTermNo) {
     const int s = config.sector;
 
     if (!matlistFlows) t->matlistRows = 1;
-    if (!isMatrix && selectedCount == 0) return;
+    if (!isMatrix && selected.empty()) return;
     bool nonzeroSum = false;
     if (isMatrix && !sums.empty())
         for (float v : sums[0]) nonzeroSum = nonzeroSum || v != 0.0f;
@@ -227,7 +221,7 @@ void MatList::print(TableLine* t, int matrixTermNo) {
         if (pageFull(3)) t->newPage();
         if (gdata)
             t->printComment(section);
-        else if (!noSectionTitles && selectedCount > 0)
+        else if (!noSectionTitles && !selected.empty())
             t->printCentered(section, W);
         if (!isMatrix) firstVectorSection = false;
     }
@@ -236,8 +230,8 @@ void MatList::print(TableLine* t, int matrixTermNo) {
     t->textRow = 0;
     const float sign = op == '-' ? -1.0f : 1.0f;
     const float divisor = t->divisor;
-    for (int r = 0; r < selectedCount; ++r) {
-        const int e = selected[static_cast<size_t>(r)];
+    for (size_t r = 0; r < selected.size(); ++r) {
+        const int e = selected[r];
         if (pageFull(0)) {
             continuedPage();
             if (!noSectionTitles) t->printCentered(r == 0 ? section : section + " (Continued)", W);

@@ -62,14 +62,11 @@ public:
     int loadTotals();
 
     short usable = 1;
-    int lhsLength = 0;
-    int yearSlots = 0;
     int sector = 0;
     std::vector<float> sectorTotals;  // indexed by year from 1
     int entryCount = 0;
     IdentityEntry entries[kMaxIdentityEntries];
     int matrixTermCount = 0;
-    std::vector<std::string> titleFileNames;
     std::vector<std::string> labels;
     int part = 0;
     VamFile* vam = nullptr;
@@ -108,10 +105,8 @@ public:
     void print(TableLine* table, int matrixTermNo);
 
     char op = '+';
-    int vectorLength = 0;
     int vector = -1;
     int matrix = -1;
-    int selectedCount = 0;
     std::vector<int> selected;
     std::vector<std::vector<float>> sums;  // per alternative, per year from 1
     VamFile* banks[10] = {};
