@@ -34,26 +34,23 @@ Wk1Sheet::Wk1Sheet(const std::string& path, const std::string& fileType) {
     wk1Stream_ = hostfopen(workName_.c_str(), "wb");
     if (!wk1Stream_) {
         conPrintf("Unable to open %s for writing.\n", workName_.c_str());
-        openMode_ = -1;
         return;
     }
     // Cells arrive one at a time; a large buffer keeps them from being small writes.
     std::setvbuf(wk1Stream_, buffer_, _IOFBF, sizeof buffer_);
-    openMode_ = 1;
     wk1::RecordWriter(wk1Stream_).bof();
-    opened_ = 1;
 }
 
 Wk1Sheet::~Wk1Sheet() {
     if (wk1Stream_) {
-        if (openMode_ == 1) wk1::RecordWriter(wk1Stream_).eof();
+        wk1::RecordWriter(wk1Stream_).eof();
         if (std::fclose(wk1Stream_) != 0) conPrintf("\nError:  cannot finish writing %s.\n", workName_.c_str());
         wk1Stream_ = nullptr;
     }
 }
 
 int Wk1Sheet::writeRange(int firstRow, int firstColumn, int lastRow, int lastColumn) {
-    if (openMode_ != 1) return -1;
+    if (!wk1Stream_) return -1;
     if (!fits16(firstRow) || !fits16(firstColumn) || !fits16(lastRow) || !fits16(lastColumn)) return 0;
     return wk1::RecordWriter(wk1Stream_).dimensions(static_cast<int16_t>(firstColumn), static_cast<int16_t>(firstRow),
                                                     static_cast<int16_t>(lastColumn), static_cast<int16_t>(lastRow))
@@ -62,7 +59,7 @@ int Wk1Sheet::writeRange(int firstRow, int firstColumn, int lastRow, int lastCol
 }
 
 int Wk1Sheet::writeLabel(int row, int column, const char* text, char prefix) {
-    if (openMode_ != 1) return -1;
+    if (!wk1Stream_) return -1;
     if (!fits16(row) || !fits16(column) || !text) return 0;
     const size_t n = std::strlen(text);
     if (n > static_cast<size_t>(wk1::kMaxLabel)) {
@@ -78,7 +75,7 @@ int Wk1Sheet::writeLabel(int row, int column, const char* text, char prefix) {
 }
 
 int Wk1Sheet::writeNumber(int row, int column, double value, int decimals) {
-    if (openMode_ != 1) return -1;
+    if (!wk1Stream_) return -1;
     if (!fits16(row) || !fits16(column)) return 0;
     // The format byte holds the decimals in its low four bits.
     const int d = decimals < 0 ? 0 : decimals > 15 ? 15 : decimals;
@@ -89,7 +86,7 @@ int Wk1Sheet::writeNumber(int row, int column, double value, int decimals) {
 }
 
 int Wk1Sheet::writeInteger(int row, int column, long value) {
-    if (openMode_ != 1) return -1;
+    if (!wk1Stream_) return -1;
     if (!fits16(row) || !fits16(column) || value < -32768 || value > 32767) return 0;
     return wk1::RecordWriter(wk1Stream_).integer(static_cast<int16_t>(column), static_cast<int16_t>(row),
                                                  static_cast<int16_t>(value))
@@ -98,14 +95,9 @@ int Wk1Sheet::writeInteger(int row, int column, long value) {
 }
 
 int Wk1Sheet::writeColWidth(int column, int width) {
-    if (openMode_ != 1) return -1;
+    if (!wk1Stream_) return -1;
     if (!fits16(column) || width < 0 || width > 255) return 0;
     return wk1::RecordWriter(wk1Stream_).colWidth(static_cast<int16_t>(column), static_cast<uint8_t>(width)) ? 1 : 0;
-}
-
-int Wk1Sheet::setDefaultFont(const KFont& font) {
-    defaultFont_ = font;
-    return -1;
 }
 
 }  // namespace vz

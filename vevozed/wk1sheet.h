@@ -1,14 +1,12 @@
 // The .wk1 kind of the worksheet writer: the comparison tables as a Lotus
 // 1-2-3 release 2 worksheet, written record by record as the printers hand
 // over their cells. A workbook of the spreadsheet application is the other
-// kind; it is not built here, and asking for one is answered as when no
-// spreadsheet application can be reached.
+// kind (XlsBook).
 #pragma once
 
 #include <cstdio>
 #include <string>
 
-#include "spreadsheet/kfont.h"
 #include "vevozed/wk1file.h"
 
 namespace vz {
@@ -31,7 +29,7 @@ public:
     Wk1Sheet(const Wk1Sheet&) = delete;
     Wk1Sheet& operator=(const Wk1Sheet&) = delete;
 
-    int isOpen() const override { return opened_; }
+    int isOpen() const override { return wk1Stream_ ? 1 : 0; }
     const std::string& workName() const { return workName_; }
 
     // Each gives -1 when the writer is not open, 1 when every field was
@@ -43,16 +41,13 @@ public:
     int writeInteger(int row, int column, long value) override;
     int writeColWidth(int column, int width) override;
     // Workbook operations: a worksheet has no fonts, sheets or missing symbol.
-    int setDefaultFont(const KFont& font) override;
+    int setDefaultFont(const KFont&) override { return -1; }
     int setMissingSymbol(const char*) override { return -1; }
     int newSheet(const char*, int) override { return 0; }
     int writeDates(int, int, const KDate&, int) override { return -1; }
 
 private:
-    int openMode_ = -1;
-    FILE* wk1Stream_ = nullptr;
-    int opened_ = 0;
-    KFont defaultFont_;
+    FILE* wk1Stream_ = nullptr;  // null when it could not be opened
     std::string workName_;
     char buffer_[1 << 16];
 };

@@ -52,8 +52,7 @@ long rowOf(const std::string& digits) { return digits.size() > 9 ? -1 : std::ato
 void workbookName(const std::string& path, const std::string& fileType, std::string& work, std::string& extension) {
     const size_t start = lastComponent(path);
     if (!fileType.empty()) {
-        const size_t dot = path.find('.', start);
-        work = dot == std::string::npos ? path : path.substr(0, dot);
+        work = cutExtension(path);
         extension = fileType;
         return;
     }
