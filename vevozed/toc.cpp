@@ -2,7 +2,6 @@
 #include "vevozed/toc.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/console.h"
 #include "vevozed/globals.h"
@@ -109,22 +108,6 @@ int16_t underlineRow(TableLine* t, char mark) {
         t->writeRaw(rule);
     }
     TableLine::countLine();
-    return 0;
-}
-
-int16_t blankFill(char* buffer, int16_t n) {
-    if (buffer && n > 0) std::memset(buffer, ' ', static_cast<size_t>(n));
-    return n;
-}
-
-int16_t padBlanks(char* buffer, int16_t n) {
-    for (int16_t i = 0; buffer && i < n; ++i)
-        if (buffer[i] == 0) buffer[i] = ' ';
-    return 0;
-}
-
-int16_t cutAt(char* buffer, int16_t n) {
-    if (buffer && n >= 0) buffer[n] = 0;
     return 0;
 }
 

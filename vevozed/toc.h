@@ -2,7 +2,7 @@
 // collected while the tables are written and printed on a page of its own at
 // the end of the run. The number of a table is its entry's position plus 1.
 // Beside it, the page operations around the tables: the last page run out to
-// its time stamp, rule rows, and the fixed-field helpers of the page text.
+// its time stamp, and rule rows.
 #pragma once
 
 #include <cstdint>
@@ -44,9 +44,5 @@ public:
 int16_t fillPage(TableLine* table);
 // A rule row of lineWidth marks; 0, or -1 when a workbook refused it.
 int16_t underlineRow(TableLine* table, char mark);
-// Fixed-field helpers on a character buffer.
-int16_t blankFill(char* buffer, int16_t n);
-int16_t padBlanks(char* buffer, int16_t n);
-int16_t cutAt(char* buffer, int16_t n);
 
 }  // namespace vz
