@@ -78,22 +78,14 @@ void TableLine::fontOff(FontPart part) {
 }
 
 void TableLine::writeLine(const std::string& text) {
-    size_t n = text.find_last_not_of(' ');
-    n = n == std::string::npos ? 0 : n + 1;
-    if (!tableFile) return;
-    if (toRtf) {
-        const std::string rich = rtfText(text.substr(0, n));
-        std::fwrite(rich.data(), 1, rich.size(), tableFile);
-    } else {
-        std::fwrite(text.data(), 1, n, tableFile);
-    }
-    std::fputs(lineEnd, tableFile);
+    const size_t n = text.find_last_not_of(' ');
+    writeRaw(std::string_view(text).substr(0, n == std::string::npos ? 0 : n + 1));
 }
 
-void TableLine::writeRaw(const std::string& text) {
+void TableLine::writeRaw(std::string_view text) {
     if (!tableFile) return;
     if (toRtf) {
-        const std::string rich = rtfText(text);
+        const std::string rich = rtfText(std::string(text));
         std::fwrite(rich.data(), 1, rich.size(), tableFile);
     } else {
         std::fwrite(text.data(), 1, text.size(), tableFile);

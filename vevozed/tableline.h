@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "series/kdate.h"
@@ -57,7 +58,6 @@ struct TableLine {
     // Between an opening and a closing \xlgraph line; the table's own dates meanwhile.
     int graphOpen = 0;
     std::vector<std::string> savedDates;
-    int savedDateCount = 0;
     std::string rowTitle;
     std::string title;
     std::string subtitle;
@@ -178,7 +178,7 @@ struct TableLine {
     // Writes text with its trailing blanks removed and lineEnd (text output only).
     void writeLine(const std::string& text);
     // Writes text and lineEnd as it stands.
-    void writeRaw(const std::string& text);
+    void writeRaw(std::string_view text);
     // One more line on the page and on the worksheet.
     static void countLine();
     // Worksheet widths of the value columns (1 to columnCount) after the first row.

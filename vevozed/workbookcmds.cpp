@@ -42,10 +42,8 @@ const char kGraphStops[] = "\nError:  Excel spreadsheet is not open.  Cannot cre
 
 // The table's dates come back after the chart's.
 void restoreDates(TableLine* t) {
-    t->columnCount = t->savedDateCount;
-    for (int i = 0; i < t->savedDateCount && i < kMaxColumns; ++i)
-        t->dateTexts[i] = t->savedDates[static_cast<size_t>(i)];
-    t->savedDateCount = 0;
+    t->columnCount = static_cast<int>(t->savedDates.size());
+    std::copy(t->savedDates.begin(), t->savedDates.end(), t->dateTexts);
     t->savedDates.clear();
 }
 
@@ -74,8 +72,7 @@ short openGraph(TableLine* t, Chopper& r, XlsBook& book, int kind) {
                   t->columnCount);
         return kStubStop;
     }
-    t->savedDateCount = std::max(t->columnCount, 0);
-    t->savedDates.assign(t->dateTexts, t->dateTexts + t->savedDateCount);
+    t->savedDates.assign(t->dateTexts, t->dateTexts + std::max(t->columnCount, 0));
     t->setChartRecording(true);
     const std::string span = dateText(first, 1) + ":" + dateText(last, 1) + " ";
     if (t->setDates(span.c_str()) != 0) {
