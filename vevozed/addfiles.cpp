@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -117,7 +118,8 @@ short addStub(TableLine* t) {
     ArgList args;
     if (!readArgs(r, args)) return -1;
     if (tooDeep()) return -1;
-    FILE* f = std::strcmp(name, "keyboard") == 0 ? stdin : std::fopen(name, "r");
+    const bool keyboard = std::strcmp(name, "keyboard") == 0;
+    FILE* f = keyboard ? stdin : std::fopen(name, "r");
     if (!f) {
         conPrintf("Error opening add file %s.\r\n", name);
         return -1;
@@ -129,7 +131,8 @@ short addStub(TableLine* t) {
         result = processStub(&f, t);
         if (f && f != stdin) std::fclose(f);
     }
-    if (f == stdin || std::strcmp(name, "keyboard") == 0) std::clearerr(stdin);
+    // processStub has closed the file and emptied f; typed input stays open.
+    if (keyboard) std::clearerr(stdin);
     lineEnded = 1;
     return result;
 }
@@ -233,17 +236,13 @@ void openScratchBanks(int altCount) {
 }
 
 short stubFcmd(Chopper& r, int alt) {
-    float* work = new (std::nothrow) float[MAXOBS + 1];
+    const std::unique_ptr<float[]> work(new (std::nothrow) float[MAXOBS + 1]);
     if (!work) {
         conPrintf("\r\n Out of memory in fcmd.\r\n");
         conPrintf("  Hit a key, and Vevozed will quit:");
         tapKey();
         std::exit(1);
     }
-    struct Free {
-        float* p;
-        ~Free() { delete[] p; }
-    } owner{work};
     // A refused text is read to its end, so that the next line comes from the file.
     auto refuse = [&r](int kind) -> short {
         if (kind != 'f' && kind != 'e')
@@ -280,7 +279,7 @@ short stubFcmd(Chopper& r, int alt) {
         CmdSource src;
         char text[kFLineMax + RHS_TEXTMIN];
         char* cursor = text;
-        code = rhs(work, &src, cursor, text + sizeof text);
+        code = rhs(work.get(), &src, cursor, text + sizeof text);
     }
     if (code == CMD_ESC) return 27;
     if (code == CMD_ERR) return -1;
@@ -288,7 +287,7 @@ short stubFcmd(Chopper& r, int alt) {
     if (bank->type() == 'w' && f <= 0) bank->setfreq(1);
     if (f <= 0) f = 1;
     scratch->setfreq(f);
-    if (scratch->addser(name, work, 'y') < 0) return -1;
+    if (scratch->addser(name, work.get(), 'y') < 0) return -1;
     return 0;
 }
 

@@ -2,8 +2,6 @@
 // %1..%9 arguments, and series computed into each alternative's scratch bank.
 #pragma once
 
-#include <cstddef>
-
 namespace vz {
 
 class Chopper;
