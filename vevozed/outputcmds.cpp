@@ -34,12 +34,17 @@ bool nameFits(const std::string& name, const char* command) {
 
 void setOutName(const std::string& name) { std::snprintf(outName, sizeof outName, "%s", name.c_str()); }
 
-// The table file is given up for another output: closed and, with it, the
-// text written to it so far.
-void dropTableFile(TableLine* t) {
+// The table file closed, and no longer where the tables go.
+void closeTableFile(TableLine* t) {
     if (outFile) std::fclose(outFile);
     if (t->tableFile == outFile) t->tableFile = nullptr;
     outFile = nullptr;
+}
+
+// The table file is given up for another output: closed and, with it, the
+// text written to it so far.
+void dropTableFile(TableLine* t) {
+    closeTableFile(t);
     if (outName[0]) std::remove(outName);
 }
 
@@ -146,9 +151,7 @@ namespace {
 // run that cannot reach the spreadsheet program keeps the tables written so far.
 short openWorkbook(TableLine* t, const std::string& newName) {
     const std::string textFile = outFile ? std::string(outName) : std::string();
-    if (outFile) std::fclose(outFile);
-    if (t->tableFile == outFile) t->tableFile = nullptr;
-    outFile = nullptr;
+    closeTableFile(t);
     std::string name = newName.empty() ? std::string(outName) : newName;
     if (!nameFits(name, "xls")) return kStubStop;
     XlsBook* book = new XlsBook(name, t);
