@@ -116,12 +116,10 @@ struct VamRun {
 
 const std::string kDates = b(32) + "   1995   2000\n";
 
-TEST(MatrixListing, SalesOfASectorByRowWithTheCutoffInAnyYear) {
-    VamRun v;
-    const std::string got = v.listing("\\dates 1995 2000\n\\cutoff 0.05\n\\matlist 5\n");
-    // Shares of sector 5's output: buyers 2 (10 %) and 5 (30 %) in every
-    // year, buyer 4 only in 2000 (8 %); 1, 3 and 6 stay at or below 5 %.
-    const std::string want = "\n" + centred("Seller:   5 Utilities") + kDates + centred("Sales to Intermediate sales") +
+// Sector 5's sales with a cutoff of 5 % in any year: buyers 2 (10 %) and 5
+// (30 %) in every year, buyer 4 only in 2000 (8 %); 1, 3 and 6 stay at or
+// below 5 %.
+const std::string kSector5 = centred("Seller:   5 Utilities") + kDates + centred("Sales to Intermediate sales") +
                              rows("  2 Mining", "   10.0   10.0", "   20.0   20.0") +
                              rows("  4 Trade", "    2.0    8.0", "    4.0   16.0") +
                              rows("  5 Utilities", "   30.0   30.0", "   60.0   60.0") +
@@ -129,7 +127,11 @@ TEST(MatrixListing, SalesOfASectorByRowWithTheCutoffInAnyYear) {
                              centred("Sales to Other Final Demand") +
                              rows("Final demand", "   53.0   47.0", "  106.0   94.0") +
                              rows("Output", "  100.0  100.0", "  200.0  200.0");
-    EXPECT_EQ(got, want) << v.console;
+
+TEST(MatrixListing, SalesOfASectorByRowWithTheCutoffInAnyYear) {
+    VamRun v;
+    const std::string got = v.listing("\\dates 1995 2000\n\\cutoff 0.05\n\\matlist 5\n");
+    EXPECT_EQ(got, "\n" + kSector5) << v.console;
 }
 
 // The program run as the batch file runs it, on tables.in naming the two VAM runs.
@@ -146,15 +148,7 @@ TEST(MatrixListing, TheProgramListsTwoVamRuns) {
     EXPECT_EQ(WEXITSTATUS(st), 0);
     std::ifstream f("out.txt", std::ios::binary);
     const std::string table((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    const std::string want = centred("Seller:   5 Utilities") + kDates + centred("Sales to Intermediate sales") +
-                             rows("  2 Mining", "   10.0   10.0", "   20.0   20.0") +
-                             rows("  4 Trade", "    2.0    8.0", "    4.0   16.0") +
-                             rows("  5 Utilities", "   30.0   30.0", "   60.0   60.0") +
-                             rows("SUM: Intermediate sales", "   47.0   53.0", "   94.0  106.0") +
-                             centred("Sales to Other Final Demand") +
-                             rows("Final demand", "   53.0   47.0", "  106.0   94.0") +
-                             rows("Output", "  100.0  100.0", "  200.0  200.0");
-    EXPECT_NE(table.find(want), std::string::npos) << table;
+    EXPECT_NE(table.find(kSector5), std::string::npos) << table;
 }
 
 TEST(MatrixListing, SettingsChangeWhatIsListed) {
