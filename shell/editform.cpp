@@ -35,6 +35,7 @@
 #include "shell/editors.h"
 #include "shell/edittext.h"
 #include "shell/filehistory.h"
+#include "shell/maintools.h"
 #include "shell/mainwindow.h"
 #include "shell/qthost.h"
 
@@ -43,9 +44,6 @@ const char* kFilter =
     "Regression and Add files (*.reg *.add);;Regression files (*.reg);;Add files (*.add);;Fadd files (*.fad);;"
     "Input files (*.fin);;Title files (*.ttl);;Save files (*.sav);;Tables (*.out);;Error files (*.err);;"
     "All files (*)";
-
-QColor winColor(int v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
-int toWinColor(const QColor& c) { return c.red() + 256 * c.green() + 65536 * c.blue(); }
 
 void backToWorkdir() {
     if (!workdir.empty()) QDir::setCurrent(QString::fromStdString(workdir));
@@ -234,18 +232,7 @@ void TEditForm::setModified(bool m) { Editor->document()->setModified(m); }
 void TEditForm::applyFontAndColor() {
     const bool m = modified();
     const Settings& s = table_.main().settings();
-    QFont f(QString::fromStdString(fontSubstitute(s.editorFont.name)));
-    f.setStyleHint(QFont::Monospace);
-    if (s.editorFont.size > 0) f.setPointSize(s.editorFont.size);
-    f.setBold(s.editorFont.bold);
-    f.setItalic(s.editorFont.italic);
-    f.setUnderline(s.editorFont.underline);
-    f.setStrikeOut(s.editorFont.strikeout);
-    Editor->setFont(f);
-    QPalette p = Editor->palette();
-    p.setColor(QPalette::Base, winColor(s.editorColor));
-    p.setColor(QPalette::Text, winColor(s.editorFont.color));
-    Editor->setPalette(p);
+    applyTextLook(Editor, s.editorFont, s.editorFont.size, s.editorColor);
     setModified(m);
 }
 

@@ -95,10 +95,25 @@ QFont toQFont(const FontState& s, const QFont& base) {
     f.setStrikeOut(s.strikeout);
     return f;
 }
-
-int winColor(const QColor& c) { return c.red() + 256 * c.green() + 65536 * c.blue(); }
-QColor fromWinColor(int v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
 }  // namespace
+
+QColor fromWinColor(int v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
+int toWinColor(const QColor& c) { return c.red() + 256 * c.green() + 65536 * c.blue(); }
+
+void applyTextLook(QWidget* w, const FontState& font, int size, int back) {
+    QFont f(QString::fromStdString(fontSubstitute(font.name)));
+    f.setStyleHint(QFont::Monospace);
+    if (size > 0) f.setPointSize(size);
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    f.setStrikeOut(font.strikeout);
+    w->setFont(f);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, fromWinColor(back));
+    p.setColor(QPalette::Text, fromWinColor(font.color));
+    w->setPalette(p);
+}
 
 // ---- the folder dialog
 
@@ -280,7 +295,7 @@ void MainTools::fontDlgClick() {
 
 void MainTools::backgroundColor1Click() {
     QColor c = fromWinColor(mainfont.background);
-    if (dialogs().chooseColor(&main_, c)) setmaincolor(winColor(c));
+    if (dialogs().chooseColor(&main_, c)) setmaincolor(toWinColor(c));
 }
 
 void MainTools::zap1Click() {

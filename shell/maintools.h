@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+class QColor;
+struct FontState;
 class QFileSystemModel;
 class QLineEdit;
 class QTreeView;
@@ -26,6 +28,13 @@ class TLookForm;
 void keepShown(TMain& main, QWidget* w);
 // The process's current folder (empty when it cannot be read).
 std::string currentFolder();
+// The settings keep colours as Windows colour values (0x00BBGGRR).
+QColor fromWinColor(int v);
+int toWinColor(const QColor& c);
+// A text window in a stored font (a console font's name replaced, monospace
+// when the family is missing) at size points (0: the default size),
+// its text in the font's colour on the background colour back.
+void applyTextLook(QWidget* w, const FontState& font, int size, int back);
 
 // How the tools reach the desktop; tests put recorders in their place so
 // that nothing is really launched.

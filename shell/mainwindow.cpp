@@ -44,8 +44,6 @@
 #include "shell/qthost.h"
 
 namespace {
-QColor fromWinColor(int v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
-
 bool fileExists(const QString& name) {
     struct stat st{};
     return ::stat(name.toLocal8Bit().constData(), &st) == 0;
@@ -400,19 +398,8 @@ void TMain::applySettings() {
 
 void TMain::applyResultsFont() {
     const Settings& s = settings_;
-    QFont f(QString::fromStdString(fontSubstitute(s.results.name)));
-    f.setStyleHint(QFont::Monospace);
-    int size = s.autoSize ? autoFontSize(centralWidget()->width()) : s.results.size;
-    f.setPointSize(size > 0 ? size : 7);
-    f.setBold(s.results.bold);
-    f.setItalic(s.results.italic);
-    f.setUnderline(s.results.underline);
-    f.setStrikeOut(s.results.strikeout);
-    results_->setFont(f);
-    QPalette p = results_->palette();
-    p.setColor(QPalette::Base, fromWinColor(s.resultsBack));
-    p.setColor(QPalette::Text, fromWinColor(s.results.color));
-    results_->setPalette(p);
+    const int size = s.autoSize ? autoFontSize(centralWidget()->width()) : s.results.size;
+    applyTextLook(results_, s.results, size > 0 ? size : 7, s.resultsBack);
 }
 
 void TMain::windowFontChanged(FontTarget t) {
