@@ -19,6 +19,7 @@
 
 #include "command/output.h"
 #include "shell/dialogs.h"
+#include "shell/edittext.h"
 #include "shell/fixtoolforms.h"
 #include "shell/mainwindow.h"
 #include "shell/placement.h"
@@ -363,19 +364,15 @@ void TTmRunFm::editBtnClick() {
                 return;
             }
         }
-        std::string content;
+        QByteArray content;
         char buf[4096];
         size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) content.append(buf, n);
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) content.append(buf, static_cast<qsizetype>(n));
         std::fclose(f);
         // A script from Windows loses its carriage returns: sh would take
         // them as part of every word.
-        std::string lf;
-        lf.reserve(content.size());
-        for (size_t i = 0; i < content.size(); ++i)
-            if (!(content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n')) lf += content[i];
         filling_ = true;
-        edit_->setPlainText(qs(lf));
+        edit_->setPlainText(fromFileBytes(content).text);
         filling_ = false;
     } else {
         filling_ = true;
