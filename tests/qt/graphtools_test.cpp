@@ -74,10 +74,7 @@ class GraphToolsTest : public QObject {
     std::unique_ptr<TMain> w;
 
     QString path(const char* name) const { return work->path() + QLatin1Char('/') + QLatin1String(name); }
-    void type(const QString& line) {
-        w->cmdBox()->setEditText(line);
-        QTest::keyClick(w->cmdBox()->lineEdit(), Qt::Key_Return);
-    }
+    void type(const QString& line) { typeCommand(*w, line); }
     void trigger(const char* name) {
         QAction* a = w->findChild<QAction*>(QString::fromLatin1(name));
         QVERIFY(a);

@@ -148,10 +148,7 @@ class GraphWindowsTest : public QObject {
             });
         }
     }
-    void type(const QString& line) {
-        w->cmdBox()->setEditText(line);
-        QTest::keyClick(w->cmdBox()->lineEdit(), Qt::Key_Return);
-    }
+    void type(const QString& line) { typeCommand(*w, line); }
     QAction* item(const char* name) const { return w->findChild<QAction*>(QString::fromUtf8(name)); }
     bool graphItemsEnabled() const {
         bool all = true, any = false;

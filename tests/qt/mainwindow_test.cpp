@@ -24,11 +24,6 @@
 
 namespace {
 const QByteArray kKcfg = modelKcfg("1990 2000 2010", "1990", "40");
-
-void type(TMain& w, const QString& line) {
-    w.cmdBox()->setEditText(line);
-    QTest::keyClick(w.cmdBox()->lineEdit(), Qt::Key_Return);
-}
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -116,10 +111,10 @@ private slots:
     void enterEchoesCachesAndKeepsOneEntryPerTrimmedText() {
         start(true);
         w->results()->clear();
-        type(*w, QStringLiteral("pwd"));
-        type(*w, QStringLiteral("  pwd "));
-        type(*w, QStringLiteral("Pwd"));
-        type(*w, QString());
+        typeCommand(*w, QStringLiteral("pwd"));
+        typeCommand(*w, QStringLiteral("  pwd "));
+        typeCommand(*w, QStringLiteral("Pwd"));
+        typeCommand(*w, QString());
         const QString pwdLine = QStringLiteral("Your present working directory is ") + QDir::currentPath();
         QCOMPARE(w->resultsLines().mid(0, 4),
                  (QStringList{QStringLiteral("pwd"), pwdLine, QString(), QStringLiteral("  pwd ")}));
@@ -134,7 +129,7 @@ private slots:
 
     void historyKeepsTheNewest29AndHistDatIsWrittenNewestFirst() {
         start(true);
-        for (int i = 1; i <= 35; ++i) type(*w, QStringLiteral("c%1").arg(i));
+        for (int i = 1; i <= 35; ++i) typeCommand(*w, QStringLiteral("c%1").arg(i));
         QCOMPARE(w->boxHistory().size(), size_t(29));
         QCOMPARE(w->boxHistory().front(), std::string("c35"));
         QCOMPARE(w->boxHistory().back(), std::string("c7"));
@@ -147,20 +142,20 @@ private slots:
 
     void replayRunsTheCacheInOrderAndDisplayListsIt() {
         start(true);
-        type(*w, QStringLiteral("width 5"));
-        type(*w, QStringLiteral("width"));
-        type(*w, QStringLiteral("width 6"));
+        typeCommand(*w, QStringLiteral("width 5"));
+        typeCommand(*w, QStringLiteral("width"));
+        typeCommand(*w, QStringLiteral("width 6"));
         w->results()->clear();
         w->replayCachedCommands1Click();
         QStringList lines = w->resultsLines();
         QVERIFY2(lines.contains(QStringLiteral("Current value of width is 5")), qPrintable(lines.join('\n')));
         w->results()->clear();
-        type(*w, QStringLiteral("width"));
+        typeCommand(*w, QStringLiteral("width"));
         QVERIFY(w->resultsLines().contains(QStringLiteral("Current value of width is 6")));
         w->results()->clear();
         w->clearCache1Click();
-        type(*w, QStringLiteral("width 7"));
-        type(*w, QStringLiteral("width"));
+        typeCommand(*w, QStringLiteral("width 7"));
+        typeCommand(*w, QStringLiteral("width"));
         w->results()->clear();
         w->displayPreviousCommands1Click();
         QCOMPARE(w->resultsLines().mid(0, 3), (QStringList{QStringLiteral("# Command History:"),
@@ -168,11 +163,11 @@ private slots:
         QCOMPARE(w->cmdcache().size(), size_t(2));  // replayed lines are not cached again
         // The commandcache command works on the same cache as the menu.
         w->results()->clear();
-        type(*w, QStringLiteral("commandcache print"));
+        typeCommand(*w, QStringLiteral("commandcache print"));
         QCOMPARE(w->resultsLines().mid(0, 5),
                  (QStringList{QStringLiteral("commandcache print"), QStringLiteral("# Command History:"),
                               QStringLiteral("width 7"), QStringLiteral("width"), QStringLiteral("commandcache print")}));
-        type(*w, QStringLiteral("commandcache clear"));
+        typeCommand(*w, QStringLiteral("commandcache clear"));
         QVERIFY(w->cmdcache().empty());
     }
 
@@ -221,11 +216,11 @@ private slots:
     void enterIsRefusedWhileACommandRuns() {
         start(true);
         w->qtHost().beginCommand();
-        type(*w, QStringLiteral("width 3"));
+        typeCommand(*w, QStringLiteral("width 3"));
         w->qtHost().endCommand();
         QVERIFY(w->cmdcache().empty());
-        type(*w, QStringLiteral("width 8"));
-        type(*w, QStringLiteral("width"));
+        typeCommand(*w, QStringLiteral("width 8"));
+        typeCommand(*w, QStringLiteral("width"));
         QVERIFY(w->resultsLines().contains(QStringLiteral("Current value of width is 8")));
     }
 
@@ -252,7 +247,7 @@ private slots:
         QTest::keyClick(w->cmdBox()->lineEdit(), Qt::Key_Escape);
         QVERIFY(w->qtHost().escapePressed());
         QVERIFY(w->qtHost().escapePressed());
-        type(*w, QStringLiteral("width"));
+        typeCommand(*w, QStringLiteral("width"));
         QVERIFY(!w->qtHost().escapePressed());
     }
 
@@ -317,7 +312,7 @@ private slots:
         qputenv("XDG_CONFIG_HOME", xdg.toLocal8Bit());
         start(true);
         w->userDir.clear();
-        type(*w, QStringLiteral("pwd"));
+        typeCommand(*w, QStringLiteral("pwd"));
         finish();
         qputenv("XDG_CONFIG_HOME", saved);
         QVERIFY(readFile(xdg + QStringLiteral("/kuvo/KREG.INI")).startsWith("[Misc]\n"));
@@ -348,14 +343,14 @@ private slots:
 
     void quitClosesTheWindowAndTheSaveFile() {
         start(true);
-        type(*w, QStringLiteral("save out.sav"));
+        typeCommand(*w, QStringLiteral("save out.sav"));
         QVERIFY(savefp != nullptr);
         bool refused = true;
         w->shutdown().addRefusal([&refused] { return refused; });
-        type(*w, QStringLiteral("quit"));
+        typeCommand(*w, QStringLiteral("quit"));
         QVERIFY(w->isVisible());  // a window refused: the program goes on
         refused = false;
-        type(*w, QStringLiteral("quit"));
+        typeCommand(*w, QStringLiteral("quit"));
         QVERIFY(!w->isVisible());
         QVERIFY(savefp == nullptr);
         QVERIFY(QFile::exists(QStringLiteral("out.sav")));

@@ -1,11 +1,14 @@
 // Shared by the model-tool window tests: the k.cfg they start from, small
-// file helpers for the folder a test runs in, the log the fake tools write
-// and the main window they open and close around every test.
+// file helpers for the folder a test runs in, the fake tools and the log they
+// write, typing a command and the main window they open and close around
+// every test.
 #pragma once
 
 #include <QByteArray>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRect>
 #include <QSize>
@@ -48,6 +51,14 @@ inline QByteArray readFile(const QString& path) {
 
 inline bool exists(const char* name) { return QFileInfo::exists(QString::fromLatin1(name)); }
 
+// A fake tool at path: logs its name and arguments into ran.log of the folder
+// it runs in. A slow one waits a little first, so that a caller who does not
+// wait for it finds no trace yet.
+inline void fakeTool(const QString& path, bool slow = false) {
+    writeFile(path, QByteArray("#!/bin/sh\n") + (slow ? "sleep 0.2\n" : "") + "echo \"$(basename \"$0\") $*\" >> ran.log\n");
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+}
+
 // The lines of ran.log in the current folder, where the fake tools log their
 // runs; none when there is no log.
 inline QStringList ranLog() {
@@ -56,6 +67,13 @@ inline QStringList ranLog() {
     QStringList l = QString::fromLocal8Bit(b).split(QLatin1Char('\n'));
     if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
     return l;
+}
+
+// Types a line into the main window's command box and presses Return, as a
+// user enters a command.
+inline void typeCommand(TMain& w, const QString& line) {
+    w.cmdBox()->setEditText(line);
+    QTest::keyClick(w.cmdBox()->lineEdit(), Qt::Key_Return);
 }
 
 // A main window with its settings in userDir, shown offscreen on a 1280 x 1024

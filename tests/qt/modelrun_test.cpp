@@ -32,13 +32,6 @@
 namespace {
 const QByteArray kKcfg = modelKcfg("2000 2002 2003", "1999", "6");
 
-// A fake program: logs its name and arguments into ran.log of the folder it
-// runs in.
-void fakeTool(const QString& path) {
-    writeFile(path, "#!/bin/sh\necho \"$(basename \"$0\") $*\" >> ran.log\n");
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
-}
-
 QByteArray lines(std::initializer_list<const char*> ls) {
     QByteArray b;
     for (const char* l : ls) b += QByteArray(l) + '\n';

@@ -32,13 +32,9 @@
 namespace {
 const QByteArray kKcfg = modelKcfg("1990 2000 2010", "1990", "40");
 
-// A fake tool: waits a little (so that a caller who does not wait finds no
-// trace), then logs its name, its arguments and its folder into ran.log of
-// the folder it runs in.
-void fakeTool(const QString& dir, const char* name) {
-    const QString path = dir + QLatin1Char('/') + QLatin1String(name);
-    writeFile(path, "#!/bin/sh\nsleep 0.2\necho \"$(basename \"$0\") $*\" >> ran.log\n");
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+// The fake tools are slow ones: a caller that does not wait finds no trace.
+void slowTool(const QString& dir, const char* name) {
+    fakeTool(dir + QLatin1Char('/') + QLatin1String(name), true);
 }
 }  // namespace
 
@@ -59,7 +55,7 @@ private slots:
     void initTestCase() {
         tools = toolRoot.path() + QStringLiteral("/tools dir'x");
         QVERIFY(QDir().mkpath(tools));
-        for (const char* t : {"vevozed", "vanteq", "make", "Quorlixer", "Rostle", "build"}) fakeTool(tools, t);
+        for (const char* t : {"vevozed", "vanteq", "make", "Quorlixer", "Rostle", "build"}) slowTool(tools, t);
         qputenv("KUVO_TOOLDIR", tools.toLocal8Bit());
         ScriptConsole::closeInputAtStart = true;
         // No script may hang a test: a watchdog ends it.
@@ -420,7 +416,7 @@ private slots:
         if (!QFileInfo::exists(real)) QSKIP("vanteq is not built beside the test");
         QTemporaryDir other;
         QVERIFY(QFile::link(real, other.path() + QStringLiteral("/vanteq")));
-        fakeTool(other.path(), "make");
+        slowTool(other.path(), "make");
         qputenv("KUVO_TOOLDIR", other.path().toLocal8Bit());
         // A history bank of one series (1, 2, 3 from 1972) for vanteq to read.
         QByteArray bnk;

@@ -38,11 +38,6 @@
 namespace {
 const QByteArray kKcfg = modelKcfg("1990 1994 1998", "1990", "40");
 
-void type(TMain& w, const QString& line) {
-    w.cmdBox()->setEditText(line);
-    QTest::keyClick(w.cmdBox()->lineEdit(), Qt::Key_Return);
-}
-
 template <class T>
 T* child(QObject* o, const char* name) {
     T* c = o->findChild<T*>(QLatin1String(name));
@@ -109,35 +104,35 @@ private slots:
     // ---- the window font and colour words
 
     void colourWordsPaintTheResultsPane() {
-        type(*w, QStringLiteral("mainfontcolor 255"));
-        type(*w, QStringLiteral("maincolor 16711680"));
-        type(*w, QStringLiteral("mainfontsize 14"));
-        type(*w, QStringLiteral("ic some text on the pane"));
+        typeCommand(*w, QStringLiteral("mainfontcolor 255"));
+        typeCommand(*w, QStringLiteral("maincolor 16711680"));
+        typeCommand(*w, QStringLiteral("mainfontsize 14"));
+        typeCommand(*w, QStringLiteral("ic some text on the pane"));
         QApplication::processEvents();
         const QImage shot = w->results()->viewport()->grab().toImage();
         const Colours c = count(shot);
         QVERIFY2(c.blue > shot.width() * shot.height() / 2, "the pane is blue");
         QVERIFY2(c.red > 100, "its text is red");
         // The abbreviation is taken by the table and changes nothing.
-        type(*w, QStringLiteral("mainfontcolo 65280"));
+        typeCommand(*w, QStringLiteral("mainfontcolo 65280"));
         QCOMPARE(mainfont.color, 255);
         QCOMPARE(w->results()->palette().color(QPalette::Text), QColor(255, 0, 0));
         QCOMPARE(w->results()->font().pointSize(), autoFontSize(w->centralWidget()->width()));
-        type(*w, QStringLiteral("mainautofontsize n"));
+        typeCommand(*w, QStringLiteral("mainautofontsize n"));
         QVERIFY(!item(*w, "AutoFontSize")->isChecked());
         QCOMPARE(w->results()->font().pointSize(), 14);
-        type(*w, QStringLiteral("mainfontbold yes"));
+        typeCommand(*w, QStringLiteral("mainfontbold yes"));
         QVERIFY(w->results()->font().bold());
     }
 
     void editorWordsReachEveryOpenEditor() {
-        type(*w, QStringLiteral("edd a.add"));
-        type(*w, QStringLiteral("edd b.add"));
+        typeCommand(*w, QStringLiteral("edd a.add"));
+        typeCommand(*w, QStringLiteral("edd b.add"));
         EditorTable& t = *w->editors();
         QCOMPARE(t.editorCount(), 2);
-        type(*w, QStringLiteral("edfontname \"Courier New\""));
-        type(*w, QStringLiteral("edcolor 255"));
-        type(*w, QStringLiteral("edfontunderline 1"));
+        typeCommand(*w, QStringLiteral("edfontname \"Courier New\""));
+        typeCommand(*w, QStringLiteral("edcolor 255"));
+        typeCommand(*w, QStringLiteral("edfontunderline 1"));
         for (int i = 0; i < 2; ++i) {
             QPlainTextEdit* e = t.slot(i)->Editor;
             QCOMPARE(e->font().family(), QStringLiteral("Courier New"));
@@ -172,7 +167,7 @@ private slots:
     }
 
     void optionsShowTheCurrentZipAndSetIt() {
-        type(*w, QStringLiteral("zip"));
+        typeCommand(*w, QStringLiteral("zip"));
         item(*w, "Options1")->trigger();
         TKuvoOptionFm& f = options();
         QVERIFY(f.zip()->isChecked());
@@ -188,8 +183,8 @@ private slots:
     }
 
     void automaticFontSizeResizesThePaneAtOnce() {
-        type(*w, QStringLiteral("mainautofontsize 0"));
-        type(*w, QStringLiteral("mainfontsize 9"));
+        typeCommand(*w, QStringLiteral("mainautofontsize 0"));
+        typeCommand(*w, QStringLiteral("mainfontsize 9"));
         const int frame = w->width() - w->centralWidget()->width();
         w->resize(800 + frame, 500);
         QCOMPARE(w->results()->font().pointSize(), 9);
@@ -324,9 +319,9 @@ private slots:
         QCOMPARE(forecastmode, 0);
         QCOMPARE(normalityflag, 'f');
         // Commands change the settings while it is hidden; the next showing has them.
-        type(*w, QStringLiteral("showt n"));
-        type(*w, QStringLiteral("zip"));
-        type(*w, QStringLiteral("normality y"));
+        typeCommand(*w, QStringLiteral("showt n"));
+        typeCommand(*w, QStringLiteral("zip"));
+        typeCommand(*w, QStringLiteral("normality y"));
         item(*w, "RegresSettings")->trigger();
         QVERIFY(!f.cbShowT->isChecked());
         QVERIFY(f.cbZip->isChecked());
