@@ -1,27 +1,16 @@
 // Shared by the fuzz targets: a silent host for the engine and a scratch
 // folder; the readers' check that the command language's reading state is
-// left alone; the start and the run of a vevozed stub.
+// left alone.
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "command/tokens.h"
 #include "fuzz/scratch.h"
-#include "platform/console.h"
 #include "platform/host.h"
-#include "platform/paths.h"
 #include "series/kdate.h"
 #include "series/workspace.h"
-#include "spreadsheet/excel.h"
-#include "spreadsheet/tests/fakebackend.h"
-#include "vevozed/globals.h"
-#include "vevozed/stubfile.h"
-#include "vevozed/tableline.h"
 
 // Installs (once) and returns a host that shows and keeps nothing.
 inline HeadlessHost& quiethost() {
@@ -68,36 +57,4 @@ inline void keptinput(const InputState& before) {
         a.tokenback != b.tokenback || a.boxinput != b.boxinput || a.listmode != b.listmode ||
         a.linelist != b.linelist || a.macromode != b.macromode)
         std::abort();
-}
-
-// A stub may write, rename or delete the files it names and open a workbook:
-// names from the input stay inside the scratch folder tag (the working
-// folder from now on), and a workbook is the in-memory spreadsheet of the
-// tests, never an office started by the fuzzer.
-inline void confinestubfiles(const char* tag) {
-    confinepaths(true);
-    if (chdir(scratchdir(tag).c_str()) != 0) std::abort();
-    Excel::setBackendFactory([](bool) { return std::make_unique<FakeBackend>(); });
-}
-
-// The start of a stub run as the table command makes it: the console's
-// output kept in console (cleared first), the run's state reset, no answers.
-inline void stubrunstart(std::string& console) {
-    console.clear();
-    conCapture(&console);
-    vz::resetRunState();
-    vz::answersFile = nullptr;
-}
-
-// Processes text as a stub file into the table t, its output going to /dev/null.
-inline void processstubtext(std::string& text, vz::TableLine& t) {
-    FILE* stub = fmemopen(text.data(), text.size(), "r");
-    FILE* out = std::fopen("/dev/null", "w");
-    if (stub && out) {
-        t.tableFile = out;
-        vz::processStub(&stub, &t);
-        t.tableFile = nullptr;
-    }
-    if (stub) std::fclose(stub);
-    if (out) std::fclose(out);
 }

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "fuzz/fuzzkit.h"
+#include "fuzz/stubfuzz.h"
 #include "platform/console.h"
 #include "series/kbank.h"
 #include "series/missing.h"

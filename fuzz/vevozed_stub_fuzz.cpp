@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzzkit.h"
+#include "fuzz/stubfuzz.h"
 #include "platform/console.h"
 #include "platform/paths.h"
 #include "series/kbank.h"

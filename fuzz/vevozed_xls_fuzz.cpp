@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "fuzz/fuzzkit.h"
+#include "fuzz/stubfuzz.h"
 #include "vevozed/globals.h"
 #include "vevozed/tableline.h"
 
