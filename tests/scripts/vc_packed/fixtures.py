@@ -1,9 +1,12 @@
 # Writes the VAM fixture of this case field by field: hist.vam for 2000 to
 # 2002 with the packed matrix pm (3 x 3, file pm.pmx), the packed matrix pn
-# whose file none.pmx does not exist, and the vectors z = (1, 2, 3) and x (3).
+# whose file none.pmx does not exist, the packed matrix pt and the vectors
+# z = (1, 2, 3) and x (3).
 # pm stores (1,1), (1,3) and (3,2) with the values 5k, 2k and 4k in period k
 # (k = 1, 2, 3), so by hand pm * z = k(11, 0, 8) and pm / z (the transposed
-# product) = k(5, 12, 2).
+# product) = k(5, 12, 2). pt (3 x 3) is kept in short.pmx:
+# pm.pmx named pt with its last two values cut off, so that its last year
+# cannot be read whole.
 import os
 import sys
 
