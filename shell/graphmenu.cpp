@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrinterInfo>
@@ -227,11 +226,7 @@ void GraphMenu::print() {
     const int copies = std::max(1, printer_.copyCount());
     printer_.setCopyCount(1);
     printer_.setDocName(main_.windowTitle());
-    printer_.setFullPage(true);
-    printer_.setResolution(600);
-    const bool landscape = printer_.pageLayout().orientation() == QPageLayout::Landscape;
-    const PrintRect pr = landscape ? PRINT_LANDSCAPE : PRINT_PORTRAIT;
-    const QRectF target(pr.left, pr.top, pr.right - pr.left, pr.bottom - pr.top);
+    const QRectF target = preparegraphprinter(printer_);
     const char* dir = std::getenv("KUVO_PRINT_PDF");
     // No printer and no file chosen in the dialog: the page becomes a file
     // in the working folder, whose name is printed.

@@ -6,7 +6,6 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPageLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -21,6 +20,7 @@
 #include "graphs/qt/annpaint.h"
 #include "graphs/qt/graphdialogs.h"
 #include "graphs/qt/qtgraph.h"
+#include "graphs/qt/qtprint.h"
 #include "graphs/textmeasure.h"
 #include "graphs/wmf.h"
 #include "platform/paths.h"
@@ -312,16 +312,13 @@ void TAnnGraphFm::Print1Click() {
         printer_.setOutputFormat(QPrinter::PdfFormat);
         printer_.setOutputFileName(fromLocal(nextprintpdf(dir)));
     }
-    printer_.setFullPage(true);
-    printer_.setResolution(600);
-    const bool landscape = printer_.pageLayout().orientation() == QPageLayout::Landscape;
-    const PrintRect r = landscape ? PRINT_LANDSCAPE : PRINT_PORTRAIT;
+    const QRectF target = preparegraphprinter(printer_);
     QPainter painter;
     if (!painter.begin(&printer_)) {
         rprintf("Error:  cannot print the graph.\n");
         return;
     }
-    replay(*annotatedPicture(SAVE_W, SAVE_H), painter, QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    replay(*annotatedPicture(SAVE_W, SAVE_H), painter, target);
     painter.end();
 }
 

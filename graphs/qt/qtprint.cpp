@@ -15,6 +15,14 @@
 #include "graphs/qt/qtgraph.h"
 #include "platform/paths.h"
 
+QRectF preparegraphprinter(QPrinter& printer) {
+    printer.setFullPage(true);
+    printer.setResolution(600);
+    const bool landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+    const PrintRect r = landscape ? PRINT_LANDSCAPE : PRINT_PORTRAIT;
+    return QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
 int printgraph(const Picture* pic) {
     ensureguiapp();
     std::string pdf;
@@ -33,17 +41,14 @@ int printgraph(const Picture* pic) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(pdf));
     }
-    printer.setResolution(600);
-    printer.setFullPage(true);
     printer.setDocName(QStringLiteral("kuvo"));
-    const bool landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
-    const PrintRect r = landscape ? PRINT_LANDSCAPE : PRINT_PORTRAIT;
+    const QRectF target = preparegraphprinter(printer);
     QPainter painter;
     if (!painter.begin(&printer)) {
         rprintf("Error:  cannot print the graph.\n");
         return -1;
     }
-    if (pic) replay(*pic, painter, QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    if (pic) replay(*pic, painter, target);
     if (!painter.end()) {
         rprintf("Error:  cannot print the graph.\n");
         return -1;
