@@ -380,10 +380,8 @@ CmdStatus gnamecmd(CmdSource* src, const CmdEntry&) {
 namespace {
 // True for a name ending in .png or .svg, in any case.
 bool qtformat(const std::string& name) {
-    if (name.size() < 4) return false;
-    std::string ext = name.substr(name.size() - 4);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".png" || ext == ".svg";
+    const std::string ext = lowerext(name);
+    return ext == "png" || ext == "svg";
 }
 }  // namespace
 

@@ -49,6 +49,10 @@ std::unique_ptr<Picture> readwmf(const std::string& path);
 // The same without printing: null with the message in msg.
 std::unique_ptr<Picture> loadwmf(const std::string& path, std::string& msg);
 
+// The extension of the path's file name in lower case, without its dot;
+// empty when the name has none.
+std::string lowerext(const std::string& path);
+
 // Saves a graph: .png, .svg and .pdf names (any case) through the installed
 // exporter (the Qt library installs one), any other name as a metafile.
 // 0, or -1 after printing why.

@@ -273,6 +273,7 @@ int writewmf(const Picture& pic, const std::string& path, const TextMeasurer& m)
 
 namespace {
 GraphExporter exporter = nullptr;
+}  // namespace
 
 std::string lowerext(const std::string& path) {
     size_t dot = path.find_last_of('.');
@@ -282,7 +283,6 @@ std::string lowerext(const std::string& path) {
     for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return e;
 }
-}  // namespace
 
 void setgraphexporter(GraphExporter e) { exporter = e; }
 
