@@ -110,6 +110,22 @@ int xlStartCellArg(CmdSource* src, const std::string& command, std::string& col,
     return 0;
 }
 
+int xlRangeArg(CmdSource* src, const std::string& command, std::string& c1, std::string& r1, std::string& c2,
+               std::string& r2) {
+    if (xlCellArg(src, c1, r1) != 0) {
+        rprintf("\nError:  in \"%s\" command, next arguments must be \"<first column><first row>\".\n",
+                command.c_str());
+        return -1;
+    }
+    if (xlCellArg(src, c2, r2) != 0) {
+        rprintf("\nError:  in \"%s <first column><first row>\" command, next arguments must be "
+                "\"<second column><second row>\".\n",
+                command.c_str());
+        return -1;
+    }
+    return 0;
+}
+
 int xlDirectionArg(CmdSource* src, char& direction) {
     std::string tok;
     const int kind = xltoken(src, tok);

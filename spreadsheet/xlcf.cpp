@@ -170,15 +170,7 @@ int readFormat(CmdSource* src, XLConditFormatSetting& s) {
 int condFormatBody(CmdSource* src) {
     XLConditFormatSetting records[3];
     std::string c1, r1, c2, r2;
-    if (xlCellArg(src, c1, r1) != 0) {
-        rprintf("\nError:  in \"xl cf\" command, next arguments must be \"<first column><first row>\".\n");
-        return -1;
-    }
-    if (xlCellArg(src, c2, r2) != 0) {
-        rprintf("\nError:  in \"xl cf <first column><first row>\" command, next arguments must be \"<second "
-                "column><second row>\".\n");
-        return -1;
-    }
+    if (xlRangeArg(src, "xl cf", c1, r1, c2, r2) != 0) return -1;
     std::string tok;
     int k = xltoken(src, tok);
     const long n = k == TK_NUMBER ? std::strtol(tok.c_str(), nullptr, 10) : 0;

@@ -22,6 +22,10 @@ int xlCellArg(CmdSource* src, std::string& col, std::string& row);
 // The column and row that start a sub-command's arguments; the refusal names
 // the words read so far (command, e.g. "xl read").
 int xlStartCellArg(CmdSource* src, const std::string& command, std::string& col, std::string& row);
+// The first and last cells of a range (c1 r1 c2 r2); the refusal names the
+// command as xlStartCellArg's does.
+int xlRangeArg(CmdSource* src, const std::string& command, std::string& c1, std::string& r1, std::string& c2,
+               std::string& r2);
 int xlDirectionArg(CmdSource* src, char& direction);
 int xlGroupArg(CmdSource* src, int limit, const char* prefix, std::vector<int16_t>& members);
 // The indexes of the first and last dates of a read into a store of length

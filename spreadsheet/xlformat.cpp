@@ -16,8 +16,6 @@
 
 namespace {
 
-bool ended(int k) { return k == TK_EOL || k == TK_EOF || k == TK_ABORT; }
-bool wordish(int k) { return k == TK_WORD || k == TK_STRING; }
 bool same(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 bool startsNoCase(const std::string& a, const char* head) {
     const size_t n = std::strlen(head);
@@ -31,7 +29,7 @@ int rangeArgs(CmdSource* src, const char* cmd, std::string& c1, int& r1, std::st
     std::string row;
     int kind = 0;
     if (xlColumnArg(src, c1, kind) != 0) {
-        if (ended(kind)) return 1;
+        if (xlEnded(kind)) return 1;
         rprintf("\nError:  in \"%s\" command, next argument must be \"first column\".\n", cmd);
         return -1;
     }
@@ -114,14 +112,14 @@ int fontSetting(CmdSource* src, int k, const std::string& tok, KFont& f, std::st
         code = 'u';
         return 0;
     }
-    if (!wordish(k)) {
+    if (!xlWordish(k)) {
         settingMessage();
         return -1;
     }
     std::string next;
     if (same(tok, "bold") || same(tok, "italic")) {
         const int k2 = xltoken(src, next);
-        const int on = wordish(k2) || k2 == TK_NUMBER ? !isNo(next) : 1;
+        const int on = xlWordish(k2) || k2 == TK_NUMBER ? !isNo(next) : 1;
         // Only an off word belongs to bold: "bold 1" is bold and then size 1.
         // The end of the input is not given back: the reader would hand out
         // the token before it again, "bold" once more, for ever.
@@ -148,7 +146,7 @@ int fontSetting(CmdSource* src, int k, const std::string& tok, KFont& f, std::st
             const char c = !next.empty() ? next[0] : static_cast<char>(k2);
             if (c == '-' || c == '=' || c == '_' || c == '~') {
                 mark = std::string(1, c);
-            } else if ((wordish(k2) || k2 == TK_NUMBER) && isNo(next)) {
+            } else if ((xlWordish(k2) || k2 == TK_NUMBER) && isNo(next)) {
                 // The cell call takes the empty mark as none; the word itself
                 // would be read as a mark and give a single underline.
                 mark.clear();
@@ -286,7 +284,7 @@ int rangeSettings(CmdSource* src, bool range, const char* cmd, Setting setting) 
     for (;;) {
         std::string tok;
         const int k = xltoken(src, tok);
-        if (ended(k)) break;
+        if (xlEnded(k)) break;
         if (setting(k, tok, at) != 0) return -1;
     }
     return 0;
@@ -318,7 +316,7 @@ int backgroundBody(CmdSource* src, bool range) {
     KFont f;
     const int r = rangeSettings(src, range, "xl background", [&](int k, const std::string& tok, const XlRange& at) {
         std::string text;
-        if (k != TK_ABORT && !wordish(k)) {
+        if (k != TK_ABORT && !xlWordish(k)) {
             rprintf("\nError:  in \"xl background <col 1><row 1><col 2><row 2>\" command, \nnext argument must be a "
                     "valid color setting.\n");
             return -1;
@@ -355,25 +353,17 @@ void borderSettingMessage() {
 
 int borderBody(CmdSource* src) {
     std::string c1, r1, c2, r2;
-    if (xlCellArg(src, c1, r1) != 0) {
-        rprintf("\nError:  in \"xl border\" command, next arguments must be \"<first column><first row>\".\n");
-        return -1;
-    }
-    if (xlCellArg(src, c2, r2) != 0) {
-        rprintf("\nError:  in \"xl border <first column><first row>\" command, next arguments must be \"<second "
-                "column><second row>\".\n");
-        return -1;
-    }
+    if (xlRangeArg(src, "xl border", c1, r1, c2, r2) != 0) return -1;
     XLBorderSetting s;
     for (;;) {
         std::string tok;
         const int k = xltoken(src, tok);
-        if (ended(k)) break;
+        if (xlEnded(k)) break;
         if (k == TK_ABORT) {
             borderSettingMessage();
             return -1;
         }
-        if (!wordish(k)) {
+        if (!xlWordish(k)) {
             rprintf("\nError:  in \"xl border <col 1><row 1><col 2><row 2>\" command, \nnext argument must be a valid "
                     "color setting.\n");
             return -1;
@@ -409,8 +399,8 @@ int gridlinesBody(CmdSource* src) {
     for (;;) {
         std::string tok;
         const int k = xltoken(src, tok, XL_LONGTEXT);
-        if (!wordish(k)) {
-            if (settings > 0 && ended(k)) break;
+        if (!xlWordish(k)) {
+            if (settings > 0 && xlEnded(k)) break;
             rprintf("\nError:  ");
             return -1;
         }

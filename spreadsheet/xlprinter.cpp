@@ -21,15 +21,7 @@ int areaSetting(CmdSource* src) {
     }
     if (k != TK_EOF && k != TK_ABORT) ungettoken();
     std::string c1, r1, c2, r2;
-    if (xlCellArg(src, c1, r1) != 0) {
-        rprintf("\nError:  in \"xl printer area\" command, next arguments must be \"<first column><first row>\".\n");
-        return -1;
-    }
-    if (xlCellArg(src, c2, r2) != 0) {
-        rprintf("\nError:  in \"xl printer area <first column><first row>\" command, next arguments must be "
-                "\"<second column><second row>\".\n");
-        return -1;
-    }
+    if (xlRangeArg(src, "xl printer area", c1, r1, c2, r2) != 0) return -1;
     if (theExcel.setWorksheetPrintArea(c1, std::atoi(r1.c_str()), c2, std::atoi(r2.c_str())) == 0) return 0;
     rprintf("\nError:  in \"xl printer area<col 1><row 1><col 2><row 2>\" command, \nthe syntax or area is invalid.\n");
     return -1;

@@ -20,7 +20,6 @@
 namespace {
 
 bool ended(int k) { return k == TK_EOL || k == TK_EOF; }
-bool wordish(int k) { return k == TK_WORD || k == TK_STRING; }
 
 // Groups hold at most 499 members.
 constexpr int XL_GROUPLIMIT = 500;
@@ -178,7 +177,7 @@ void vecwriteSyntax() {
 int vecwriteBody(CmdSource* src) {
     std::string name;
     const int k = xltoken(src, name);
-    if (!wordish(k)) {
+    if (!xlWordish(k)) {
         if (!ended(k)) rprintf("Error:  In xl vecwrite, the first argument must be a valid vector name.\n");
         return -1;
     }
@@ -297,7 +296,7 @@ int vecreadBody(CmdSource* src) {
     char direction = 0;
     if (directionArg(src, "vecread", direction) != 0) return -1;
     std::string name;
-    if (!wordish(xltoken(src, name))) {
+    if (!xlWordish(xltoken(src, name))) {
         rprintf("\nError:  in xl vecread, a vector name must be supplied.\n");
         return -1;
     }
@@ -375,7 +374,7 @@ int matreadBody(CmdSource* src) {
     std::vector<int16_t> cg, rg, mc, mr;
     if (excelGroupsArg(src, cg, rg) != 0) return -1;
     std::string name;
-    if (!wordish(xltoken(src, name))) {
+    if (!xlWordish(xltoken(src, name))) {
         rprintf("\nError:  in xl matread, the matrix name must be supplied.\n");
         return -1;
     }
