@@ -16,7 +16,7 @@ bool fits16(int v) { return v >= 0 && v <= 32767; }
 
 template <typename Write>
 int WK1File::put(Write write) {
-    if (mode_ != 1) return -1;
+    if (!file_) return -1;
     wk1::RecordWriter w(file_);
     return write(w) ? 1 : 0;
 }
@@ -36,22 +36,18 @@ std::string wk1FileName(const std::string& path) {
     return path.substr(0, base) + name;
 }
 
-WK1File::WK1File(const std::string& path, int mode) : path_(wk1FileName(path)) {
-    file_ = mode == 1 ? hostfopen(path_, "wb") : nullptr;
+WK1File::WK1File(const std::string& path) : path_(wk1FileName(path)), file_(hostfopen(path_, "wb")) {
     if (!file_) {
         conPrintf("Unable to open %s for writing.\n", path_.c_str());
-        mode_ = -1;
         return;
     }
     std::setvbuf(file_, buffer_, _IOFBF, sizeof buffer_);
-    mode_ = 1;
     writeBOF();
-    open_ = 1;
 }
 
 WK1File::~WK1File() {
     if (!file_) return;
-    if (mode_ == 1) writeEOF();
+    writeEOF();
     // The buffer holds the last cells until here: a full disk shows now.
     if (std::fclose(file_) != 0) conPrintf("Unable to finish writing %s.\n", path_.c_str());
     file_ = nullptr;

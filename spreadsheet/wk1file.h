@@ -6,7 +6,6 @@
 // cell within its record's fields and the open/closed state the commands ask.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -21,16 +20,16 @@ public:
     // A label's text area holds the text and its NUL.
     static constexpr int kLabelArea = 240;
 
-    // Opens wk1FileName(path) for writing (mode 1, the only mode) and writes
-    // the beginning of file. On failure prints "Unable to open %s for
-    // writing.\n" on standard output, and isOpen gives 0.
-    explicit WK1File(const std::string& path, int mode = 1);
-    // In mode 1 writes the end of file; closes the file.
+    // Opens wk1FileName(path) for writing and writes the beginning of file.
+    // On failure prints "Unable to open %s for writing.\n" on standard
+    // output, and isOpen gives 0.
+    explicit WK1File(const std::string& path);
+    // Writes the end of file and closes the file.
     ~WK1File();
     WK1File(const WK1File&) = delete;
     WK1File& operator=(const WK1File&) = delete;
 
-    int isOpen() const { return open_; }
+    int isOpen() const { return file_ ? 1 : 0; }
     // The path as the constructor changed it.
     const std::string& path() const { return path_; }
 
@@ -42,18 +41,16 @@ public:
     int writeLabel(int row, int column, const char* text, char prefix);
     int writeColWidth(int column, int width);
     int writeRange(int firstRow, int firstColumn, int lastRow, int lastColumn);
-    int writeBOF();
-    int writeEOF();
 
 private:
+    int writeBOF();
+    int writeEOF();
     // -1 when not open for writing; else 1 when write put its record out.
     template <typename Write>
     int put(Write write);
 
-    int mode_ = -1;
-    FILE* file_ = nullptr;
     std::string path_;
-    uint8_t open_ = 0;
+    FILE* file_ = nullptr;
     // Cells come one at a time; a large buffer makes them few large writes.
     char buffer_[1 << 16];
 };
