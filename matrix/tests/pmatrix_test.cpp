@@ -1,9 +1,11 @@
 // Packed matrices on files from a test-side writer: the structure and period
 // positions of a packed-matrix file, Pmatrix's declare, read, store, element
 // access and sums, the refusal of files whose counts do not fit, and the
-// packed views of a VAM file (load, store through the packed-row writer).
+// packed views of a VAM file (load, store through the packed-row writer);
+// vc and diagextract on a packed entry that is not the first of its file.
 #include <gtest/gtest.h>
 
+#include "matrix/diagmove.h"
 #include "matrix/pmatrix.h"
 #include "matrix/tests/vamkit.h"
 #include "matrix/vamfile.h"
@@ -321,20 +323,17 @@ TEST(Pmatrix, ShowGridOfAPackedPeriodAndItsEditsReachThePackedFile) {
     EXPECT_EQ(floatat(readtext("coef.pmx"), 131 + 36 + 8), 6.5f);
 }
 
-// vc walks a packed matrix's stored cells: a row listed out of column order
-// and a column listed twice (the first place counts, as coef(i, j) finds it),
-// a row storing nothing, both products, over both periods. Worked by hand.
-TEST(Pmatrix, VcTakesEachStoredCellOnceAtItsFirstPlace) {
-    TempFolder tmp;
-    Captured cap;
+// A VAM file 2000..2001 holding x (3) zero, z (3) = (1, 2, 3) in 2000 and
+// (2, 4, 6) in 2001, and after them the packed coef (3 x 3) in packed slot 0,
+// whose places {1,3}, {1,2}, {1,3}, {3,1}, {3,3} hold 11..15 in 2000 and
+// 21..25 in 2001: row 1 lists its columns out of order and column 3 twice.
+namespace {
+void vamwithlatepacked() {
     PmSpec spec;
     spec.places = {{1, 3}, {1, 2}, {1, 3}, {3, 1}, {3, 3}};
     spec.fy = 2000;
     spec.ly = 2001;
-    // Places 0..4 hold 11..15 in 2000 and 21..25 in 2001: row 1 is
-    // (0, 12, 11), row 2 empty, row 3 (14, 0, 15) in 2000.
     writetext("coef.pmx", pmfile(spec, pv));
-    // x (3) zero, z (3) = (1, 2, 3) in 2000 and (2, 4, 6) in 2001.
     std::string b = RawVam::build(
         2000, 2001, {RawEntry("x", 3, 1, 0, 'v'), RawEntry("z", 3, 1, 0, 'v'), RawEntry("coef", 3, 3, 0, 'p')}, 2,
         [](int t, long k) { return k < 3 ? 0.0f : static_cast<float>((k - 2) * (t + 1)); }, 1);
@@ -342,20 +341,50 @@ TEST(Pmatrix, VcTakesEachStoredCellOnceAtItsFirstPlace) {
     nm.resize(32, '\0');
     b.replace(102, 32, nm);
     writetext("h.vam", b);
+}
+
+std::vector<float> xat(VamFile& v, int t) {
+    std::vector<float> got(3);
+    EXPECT_EQ(v.readfloats(v.floatpos(t, v.find("x")), got.data(), got.size()), got.size());
+    return got;
+}
+}  // namespace
+
+// vc walks a packed matrix's stored cells: a row listed out of column order
+// and a column listed twice (the first place counts, as coef(i, j) finds it),
+// a row storing nothing, both products, over both periods. Worked by hand:
+// row 1 is (0, 12, 11), row 2 empty, row 3 (14, 0, 15) in 2000.
+TEST(Pmatrix, VcTakesEachStoredCellOnceAtItsFirstPlace) {
+    TempFolder tmp;
+    Captured cap;
+    vamwithlatepacked();
     VamFile v("h");
     ASSERT_TRUE(v.isopen()) << cap.text();
     addprintflag = 0;
-    auto x = [&](int t) {
-        std::vector<float> got(3);
-        EXPECT_EQ(v.readfloats(v.floatpos(t, v.find("x")), got.data(), got.size()), got.size());
-        return got;
-    };
     setboxline("x = coef * z");
     ASSERT_EQ(vccmd(&v, nullptr, 0), 0) << cap.text();
-    EXPECT_EQ(x(0), (std::vector<float>{12 * 2 + 11 * 3, 0, 14 * 1 + 15 * 3}));
-    EXPECT_EQ(x(1), (std::vector<float>{22 * 4 + 21 * 6, 0, 24 * 2 + 25 * 6}));
+    EXPECT_EQ(xat(v, 0), (std::vector<float>{12 * 2 + 11 * 3, 0, 14 * 1 + 15 * 3}));
+    EXPECT_EQ(xat(v, 1), (std::vector<float>{22 * 4 + 21 * 6, 0, 24 * 2 + 25 * 6}));
     setboxline("x = coef / z");
     ASSERT_EQ(vccmd(&v, nullptr, 0), 0) << cap.text();
-    EXPECT_EQ(x(0), (std::vector<float>{14 * 3, 12 * 1, 11 * 1 + 15 * 3}));
-    EXPECT_EQ(x(1), (std::vector<float>{24 * 6, 22 * 2, 21 * 2 + 25 * 6}));
+    EXPECT_EQ(xat(v, 0), (std::vector<float>{14 * 3, 12 * 1, 11 * 1 + 15 * 3}));
+    EXPECT_EQ(xat(v, 1), (std::vector<float>{24 * 6, 22 * 2, 21 * 2 + 25 * 6}));
+}
+
+// diagextract finds the file of a packed matrix that is not the first entry
+// through its packed slot: row 1 stores no (1, 1), row 2 nothing, row 3 (3, 3).
+TEST(Pmatrix, DiagextractOfAPackedEntryAfterOthers) {
+    TempFolder tmp;
+    Captured cap;
+    vamwithlatepacked();
+    VamFile v("h");
+    ASSERT_TRUE(v.isopen()) << cap.text();
+    addprintflag = 0;
+    setfdate(0, 2000);
+    setfdate(1, 2001);
+    setboxline("coef x");
+    ASSERT_EQ(extractcmd(&v, nullptr, 0), 0) << cap.text();
+    v.store();
+    EXPECT_EQ(xat(v, 0), (std::vector<float>{0, 0, 15}));
+    EXPECT_EQ(xat(v, 1), (std::vector<float>{0, 0, 25}));
 }
