@@ -66,14 +66,9 @@ TEST(CommandLoop, BoxLinesAndStatuses) {
     EXPECT_EQ(s, CMD_OK);
     EXPECT_EQ(typed({"mat"}, &s), std::vector<std::string>{"Not a K command."});
     EXPECT_EQ(s, CMD_ERR);
-    // A word whose command is not built yet, while the table still holds one.
-    for (const CmdEntry& e : commandtable()) {
-        if (e.handler || findcommand(e.word) != &e) continue;
-        EXPECT_EQ(typed({e.word}, &s), std::vector<std::string>{std::string("Error:  the ") + e.word +
-                                                                " command is not available in this build."});
-        EXPECT_EQ(s, CMD_ERR);
-        break;
-    }
+    // Every word of the table runs a command of its own: none falls through
+    // to the message of a command missing from the build.
+    for (const CmdEntry& e : commandtable()) EXPECT_NE(e.handler, nullptr) << e.word;
     typed({"quit"}, &s);
     EXPECT_EQ(s, CMD_QUIT);
     // Only the first command of a typed line runs.
