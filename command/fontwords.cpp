@@ -52,7 +52,9 @@ const FontWord* findword(const char* keyword) {
     return nullptr;
 }
 
-bool* styleflag(FontState& f, Kind k) {
+// The style flag of a kind, writable or not as the font is.
+template <class Font>
+auto styleflag(Font& f, Kind k) -> decltype(&f.bold) {
     // Only the four style kinds reach here.
     switch (k) {
     case Kind::Bold: return &f.bold;
@@ -71,11 +73,7 @@ void echo(const FontWord& w) {
     case Kind::Color: rprintf(w.echo, f.color); break;
     case Kind::Back: rprintf(w.echo, f.background); break;
     case Kind::AutoSize: rprintf(w.echo, mainautofontsize ? 1 : 0); break;
-    default: {
-        FontState copy = f;
-        rprintf(w.echo, *styleflag(copy, w.kind) ? 1 : 0);
-        break;
-    }
+    default: rprintf(w.echo, *styleflag(f, w.kind) ? 1 : 0); break;
     }
 }
 
