@@ -114,8 +114,9 @@ StubLine parsestubline(const std::string& line) {
     size_t p = 0;
     while (p < line.size() && blank(line[p])) ++p;
     if (p >= line.size() || !isletter_k(static_cast<unsigned char>(line[p]))) return s;
-    const std::string rest = line.substr(p, 80);
-    s.name = line.substr(p, rest.find(';') == std::string::npos ? std::string::npos : rest.find(';'));
+    // A ';' is looked for among the name's first 80 characters only.
+    const size_t semi = line.substr(p, 80).find(';');
+    s.name = line.substr(p, semi);
     while (!s.name.empty() && (blank(s.name.back()) || s.name.back() == '\r' || s.name.back() == '\n'))
         s.name.pop_back();
     return s;
