@@ -72,6 +72,22 @@ void installHandlers() {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, onSignal);
 }
 
+// Saves the terminal's mode (put back at exit and on signals) and clears the
+// local flags lflags and the input flags iflags, a read returning each byte
+// as it comes; false when the mode cannot be read.
+bool enterRaw(tcflag_t lflags, tcflag_t iflags) {
+    installHandlers();
+    if (tcgetattr(STDIN_FILENO, &savedTio) != 0) return false;
+    struct termios raw = savedTio;
+    raw.c_lflag &= static_cast<tcflag_t>(~lflags);
+    raw.c_iflag &= static_cast<tcflag_t>(~iflags);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tioChanged = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    return true;
+}
+
 }  // namespace
 
 std::string strPrintf(const char* fmt, ...) {
@@ -114,15 +130,7 @@ bool conInteractive() {
 
 int getKey() {
     if (!conInteractive()) return kNoKey;
-    installHandlers();
-    struct termios raw;
-    if (tcgetattr(STDIN_FILENO, &savedTio) != 0) return kNoKey;
-    raw = savedTio;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tioChanged = 1;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    if (!enterRaw(ICANON | ECHO, 0)) return kNoKey;
     unsigned char c = 0;
     ssize_t n = read(STDIN_FILENO, &c, 1);
     restoreTerminalNow();
@@ -132,16 +140,7 @@ int getKey() {
 
 ConRawMode::ConRawMode() {
     if (!conInteractive()) return;
-    installHandlers();
-    if (tcgetattr(STDIN_FILENO, &savedTio) != 0) return;
-    struct termios raw = savedTio;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
-    raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IXON));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tioChanged = 1;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    active_ = true;
+    active_ = enterRaw(ICANON | ECHO | ISIG, ICRNL | IXON);
 }
 
 ConRawMode::~ConRawMode() {
