@@ -284,7 +284,9 @@ int rangeSettings(CmdSource* src, bool range, const char* cmd, Setting setting) 
     for (;;) {
         std::string tok;
         const int k = xltoken(src, tok);
-        if (xlEnded(k)) break;
+        // An abort is handed to the setting, which refuses it: a stopped
+        // command must not read as done.
+        if (k == TK_EOL || k == TK_EOF) break;
         if (setting(k, tok, at) != 0) return -1;
     }
     return 0;
@@ -358,7 +360,7 @@ int borderBody(CmdSource* src) {
     for (;;) {
         std::string tok;
         const int k = xltoken(src, tok);
-        if (xlEnded(k)) break;
+        if (k == TK_EOL || k == TK_EOF) break;
         if (k == TK_ABORT) {
             borderSettingMessage();
             return -1;

@@ -105,6 +105,16 @@ TEST_F(XlLayout, FontAndBackgroundRefusals) {
                                           "argument must be a valid border setting (e.g. \"off\").\n",
          "Syntax is\n\t\"xl border <col 1><row 1><col 2><row 2><setting>\"\n\t\"Valid settings include\n\t\t\"off\", "
          "color, style, weight, and position.\n"},
+        // A stop code (Escape) among the settings stops the command as a failure.
+        {"font A 1 B 1 \x1b", "\nError:  in \"xl font <col 1><row 1><col 2><row 2>\" command, \nnext argument "
+                                   "must be a valid font setting (e.g. \"bold\").\n",
+         "Syntax is\n\t\"xl font"},
+        {"background A 1 B 1 yellow \x1b", "\nError:  in \"xl background <col 1><row 1><col 2><row 2>\" command, \nnext "
+                                           "argument must be a valid background setting (e.g. \"yellow\").\n",
+         "Syntax is\n\t\"xl background"},
+        {"border A 1 B 1 thick \x1b", "\nError:  in \"xl border <col 1><row 1><col 2><row 2>\" command, \nnext "
+                                      "argument must be a valid border setting (e.g. \"off\").\n",
+         "Syntax is\n\t\"xl border"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(xl(c.line), CMD_ERR) << c.line;
