@@ -119,11 +119,15 @@ int fontSetting(CmdSource* src, int k, const std::string& tok, KFont& f, std::st
     std::string next;
     if (same(tok, "bold") || same(tok, "italic")) {
         const int k2 = xltoken(src, next);
+        if (k2 == TK_ABORT) {  // stopped while looking for bold's value
+            settingMessage();
+            return -1;
+        }
         const int on = xlWordish(k2) || k2 == TK_NUMBER ? !isNo(next) : 1;
         // Only an off word belongs to bold: "bold 1" is bold and then size 1.
         // The end of the input is not given back: the reader would hand out
         // the token before it again, "bold" once more, for ever.
-        if (on && k2 != TK_EOF && k2 != TK_ABORT) ungettoken();
+        if (on && k2 != TK_EOF) ungettoken();
         if (same(tok, "bold")) f.setBold(on);
         else f.setItalic(on);
         text = same(tok, "bold") ? "bold" : "italic";
@@ -143,6 +147,10 @@ int fontSetting(CmdSource* src, int k, const std::string& tok, KFont& f, std::st
             }
         if (!named) {
             const int k2 = xltoken(src, next);
+            if (k2 == TK_ABORT) {  // stopped while looking for the mark
+                settingMessage();
+                return -1;
+            }
             const char c = !next.empty() ? next[0] : static_cast<char>(k2);
             if (c == '-' || c == '=' || c == '_' || c == '~') {
                 mark = std::string(1, c);
@@ -151,7 +159,7 @@ int fontSetting(CmdSource* src, int k, const std::string& tok, KFont& f, std::st
                 // would be read as a mark and give a single underline.
                 mark.clear();
             } else {
-                if (k2 != TK_EOF && k2 != TK_ABORT) ungettoken();
+                if (k2 != TK_EOF) ungettoken();
                 mark = "-";
             }
             if (f.setUnderline(mark) != 0) rprintf("Error:  cannot set underline for font.\n");

@@ -109,6 +109,12 @@ TEST_F(XlLayout, FontAndBackgroundRefusals) {
         {"font A 1 B 1 \x1b", "\nError:  in \"xl font <col 1><row 1><col 2><row 2>\" command, \nnext argument "
                                    "must be a valid font setting (e.g. \"bold\").\n",
          "Syntax is\n\t\"xl font"},
+        {"font A 1 B 1 bold \x1b", "\nError:  in \"xl font <col 1><row 1><col 2><row 2>\" command, \nnext argument "
+                                   "must be a valid font setting (e.g. \"bold\").\n",
+         "Syntax is\n\t\"xl font"},
+        {"font A 1 B 1 underline \x1b", "\nError:  in \"xl font <col 1><row 1><col 2><row 2>\" command, \nnext argument "
+                                   "must be a valid font setting (e.g. \"bold\").\n",
+         "Syntax is\n\t\"xl font"},
         {"background A 1 B 1 yellow \x1b", "\nError:  in \"xl background <col 1><row 1><col 2><row 2>\" command, \nnext "
                                            "argument must be a valid background setting (e.g. \"yellow\").\n",
          "Syntax is\n\t\"xl background"},
