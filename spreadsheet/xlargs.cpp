@@ -146,7 +146,7 @@ int xlGroupArg(CmdSource* src, int limit, const char* prefix, std::vector<int16_
         rprintf("The Excel group must be preceeded by a %s\n", prefix);
         return -1;
     }
-    if (xltoken(src, tok) != '(') ungettoken();
+    if (const int k = xltoken(src, tok); k != '(') xlGiveBack(k);
     members.clear();
     const int n = readgroup(src, nullptr, members);
     if (n < 0 || n >= limit) {

@@ -22,11 +22,6 @@ bool startsNoCase(const std::string& a, const char* head) {
     const size_t n = std::strlen(head);
     return a.size() >= n && strncasecmp(a.c_str(), head, n) == 0;
 }
-// The end of the input is never given back: the reader would hand out the
-// token before it again.
-void giveBack(int k) {
-    if (k != TK_EOF && k != TK_ABORT) ungettoken();
-}
 
 void conditionMessage() {
     rprintf("\nError:  in \"xl cf <col 1><row 1><col 2><row 2> <number of formats>\"\n              \"  value\" "
@@ -38,7 +33,7 @@ std::string readOperator(CmdSource* src, int first) {
     std::string op(1, static_cast<char>(first)), tok;
     const int k = xltoken(src, tok);
     if (isOperator(k)) op += static_cast<char>(k);
-    else giveBack(k);
+    else xlGiveBack(k);
     return op;
 }
 
@@ -82,7 +77,7 @@ int readValue(CmdSource* src, std::string& value, int& isCell) {
             value = "-" + num;
             return 0;
         }
-        giveBack(k2);
+        xlGiveBack(k2);
     }
     value = tok;
     return 0;
@@ -139,7 +134,7 @@ int readFormat(CmdSource* src, XLConditFormatSetting& s) {
         // The condition's own formula, when one is given, as a quoted text.
         k = xltoken(src, tok, XL_LONGTEXT);
         if (k == TK_STRING) s.formula1 = tok;
-        else giveBack(k);
+        else xlGiveBack(k);
         return readSections(src, s);
     }
     k = xltoken(src, tok);
@@ -161,7 +156,7 @@ int readFormat(CmdSource* src, XLConditFormatSetting& s) {
         conditionMessage();
         return -1;
     } else {
-        giveBack(k);
+        xlGiveBack(k);
         if (k == TK_EOF) return 0;
     }
     return readSections(src, s);
@@ -242,7 +237,7 @@ int xlSectionFont(CmdSource* src, int kind, const std::string& tok, KFont& f, co
             int n = 12;
             const int k2 = xltoken(src, next);
             if (k2 == TK_NUMBER) n = std::atoi(next.c_str());
-            else giveBack(k2);
+            else xlGiveBack(k2);
             return (point ? f.setPoint(n) : f.setSize(n)) == 0 ? 0 : sizeRefused();
         }
         if (head == 4 && tok.size() < 6) return sizeRefused();

@@ -74,6 +74,12 @@ int xlPrinter(CmdSource* src);
 // Token kinds that end a list of settings, and those that carry a word.
 inline bool xlEnded(int kind) { return kind == TK_EOL || kind == TK_EOF || kind == TK_ABORT; }
 inline bool xlWordish(int kind) { return kind == TK_WORD || kind == TK_STRING; }
+// Gives a token read ahead back to the reader, unless it was the end of the
+// input or a stop: given back, those would bring out the token before them
+// again, and a loop that reads it would never end.
+inline void xlGiveBack(int kind) {
+    if (kind != TK_EOF && kind != TK_ABORT) ungettoken();
+}
 
 class KFont;
 // A colour word into f: RGB(r,g,b) read after the word, or a colour name.

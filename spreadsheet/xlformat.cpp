@@ -127,7 +127,7 @@ int fontSetting(CmdSource* src, int k, const std::string& tok, KFont& f, std::st
         // Only an off word belongs to bold: "bold 1" is bold and then size 1.
         // The end of the input is not given back: the reader would hand out
         // the token before it again, "bold" once more, for ever.
-        if (on && k2 != TK_EOF) ungettoken();
+        if (on) xlGiveBack(k2);
         if (same(tok, "bold")) f.setBold(on);
         else f.setItalic(on);
         text = same(tok, "bold") ? "bold" : "italic";
@@ -159,7 +159,7 @@ int fontSetting(CmdSource* src, int k, const std::string& tok, KFont& f, std::st
                 // would be read as a mark and give a single underline.
                 mark.clear();
             } else {
-                if (k2 != TK_EOF) ungettoken();
+                xlGiveBack(k2);
                 mark = "-";
             }
             if (f.setUnderline(mark) != 0) rprintf("Error:  cannot set underline for font.\n");
@@ -204,8 +204,13 @@ int fontSetting(CmdSource* src, int k, const std::string& tok, KFont& f, std::st
         const bool point = startsNoCase(tok, "point");
         int n = 12;
         if (tok.size() == head) {
-            if (xltoken(src, next) == TK_NUMBER) n = std::atoi(next.c_str());
-            else ungettoken();
+            const int k2 = xltoken(src, next);
+            if (k2 == TK_ABORT) {  // stopped while looking for the size
+                settingMessage();
+                return -1;
+            }
+            if (k2 == TK_NUMBER) n = std::atoi(next.c_str());
+            else xlGiveBack(k2);
             if (point) f.setPoint(n);
             else f.setSize(n);
         } else {
@@ -218,8 +223,12 @@ int fontSetting(CmdSource* src, int k, const std::string& tok, KFont& f, std::st
     }
     if (same(tok, "wrap") || same(tok, "textwrap")) {
         const int k2 = xltoken(src, next);
+        if (k2 == TK_ABORT) {  // stopped while looking for off
+            settingMessage();
+            return -1;
+        }
         const bool off = k2 == TK_WORD && next == "off";
-        if (!off) ungettoken();
+        if (!off) xlGiveBack(k2);
         text = off ? "0" : "\x01";
         code = 'w';
         return 0;
@@ -227,7 +236,11 @@ int fontSetting(CmdSource* src, int k, const std::string& tok, KFont& f, std::st
     if (same(tok, "separator")) {
         std::string sep = ",";
         const int k2 = xltoken(src, next);
-        ungettoken();
+        if (k2 == TK_ABORT) {  // stopped while looking for the separator
+            settingMessage();
+            return -1;
+        }
+        xlGiveBack(k2);
         if (k2 == '(' && KFont::readSeparatorArg(src, sep) != 0) {
             rprintf("\nError:  in \"xl font\" command, \nthe format syntax is incorrect (i.e. "
                     "\"separator(<separator>)\").\n");

@@ -83,7 +83,7 @@ int graphBody(CmdSource* src) {
         ++count;
         // A word that is no direction starts the next run.
         const int k = xltoken(src, tok);
-        if (k != TK_EOF && k != TK_ABORT) ungettoken();
+        xlGiveBack(k);
         if (!xlWordish(k) || tok == "left" || tok == "right" || tok == "up" || tok == "down") break;
     }
     std::string direction;

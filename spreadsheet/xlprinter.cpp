@@ -19,7 +19,7 @@ int areaSetting(CmdSource* src) {
         rprintf("\nError:  in \"xl printer area off\" command.\n");
         return -1;
     }
-    if (k != TK_EOF && k != TK_ABORT) ungettoken();
+    xlGiveBack(k);
     std::string c1, r1, c2, r2;
     if (xlRangeArg(src, "xl printer area", c1, r1, c2, r2) != 0) return -1;
     if (theExcel.setWorksheetPrintArea(c1, std::atoi(r1.c_str()), c2, std::atoi(r2.c_str())) == 0) return 0;

@@ -247,7 +247,7 @@ int xlRead(CmdSource* src) {
             last = KDate(std::strtof(theExcel.dateLabel().c_str(), nullptr));
             byDates = true;
         } else {
-            ungettoken();
+            xlGiveBack(dk);
             if (xlDatesArg(src, first, last) == -1) {
                 rprintf("\nError:  in \"xl read <column> <row> <direction> <series name> [<start date> [<end "
                         "date>]]\"\n");

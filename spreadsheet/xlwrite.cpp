@@ -30,8 +30,9 @@ int excelWrite(CmdSource* src) {
         std::string col, row, tok;
         if (xlStartCellArg(src, "xl write", col, row) != 0) return -1;
         const int r = std::atoi(row.c_str());
-        if (xltoken(src, tok, XL_LONGTEXT) == TK_STRING) return theExcel.WriteString(col, r, tok) == 0 ? 0 : -1;
-        ungettoken();
+        const int textkind = xltoken(src, tok, XL_LONGTEXT);
+        if (textkind == TK_STRING) return theExcel.WriteString(col, r, tok) == 0 ? 0 : -1;
+        xlGiveBack(textkind);
         char direction = 0;
         if (xlDirectionArg(src, direction) != 0) {
             rprintf("\nError:  in \"xl write column row\", following argument must\n");

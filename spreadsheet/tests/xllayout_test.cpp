@@ -79,6 +79,28 @@ TEST_F(XlLayout, AFontSettingAtTheEndOfTheInputEndsTheCommand) {
         src.fp = nullptr;
         EXPECT_EQ(cell("A2").bold || cell("A2").underline != 0, true) << text;
     }
+    // Nor after a setting whose value may follow (size, wrap, separator): a
+    // missing add-file argument (%) ends the input there too.
+    struct Ended {
+        const char* text;
+        const char* at;
+        bool (*took)(const FakeCell&);
+    } ended[] = {
+        {"font A 3 A 3 size %\n", "A3", [](const FakeCell& c) { return c.size == 12; }},
+        {"font A 4 A 4 point", "A4", [](const FakeCell& c) { return c.size == 12; }},
+        {"font A 5 A 5 pitch %\n", "A5", [](const FakeCell& c) { return c.size == 12; }},
+        {"font A 6 A 6 wrap %\n", "A6", [](const FakeCell& c) { return c.wrap == 1; }},
+        {"font A 7 A 7 wrap", "A7", [](const FakeCell& c) { return c.wrap == 1; }},
+        {"font A 8 A 8 bold separator %\n", "A8", [](const FakeCell& c) { return c.bold == 1; }},
+    };
+    for (const Ended& c : ended) {
+        ScriptText s(c.text);
+        CmdSource src{s.fp};
+        const CmdEntry e{"xl", Match::Exact, 0, xlCommand};
+        xlCommand(&src, e);
+        src.fp = nullptr;
+        EXPECT_TRUE(c.took(cell(c.at))) << c.text;
+    }
 }
 
 TEST_F(XlLayout, FontAndBackgroundRefusals) {
