@@ -21,6 +21,13 @@ namespace {
 
 // An index of the selection, or 0 after the message when the number has no
 // place in the window that begins at the first number given.
+// A number of a list as an int: numbers past a billion either way stand at a
+// billion, which lies outside any list, so they are refused as such.
+int listNumber() {
+    const double v = tokenValue();
+    return v == v ? static_cast<int>(std::clamp(v, -1e9, 1e9)) : 0;
+}
+
 int windowIndex(int n, int offset) {
     const int i = n - offset;
     if (i >= 1 && i < kRangeFlags) return i;
@@ -106,7 +113,7 @@ int parseRange(Chopper& r, char* selection, int& offset) {
     RangeReading at;
     for (int k = 0; nextRangeItem(r, at, k);) {
         if (k == 'n') {
-            const int n = static_cast<int>(tokenValue());
+            const int n = listNumber();
             if (!offsetSet) {
                 offset = n - 1;
                 offsetSet = true;
@@ -129,7 +136,7 @@ int parseRange(Chopper& r, char* selection, int& offset) {
                 break;
             }
             at.lastKind = k2;
-            const int i = windowIndex(static_cast<int>(tokenValue()), offset);
+            const int i = windowIndex(listNumber(), offset);
             if (i == 0) continue;
             for (int j = std::min(previous, i); j <= std::max(previous, i); ++j) selection[j] = at.include;
             previous = i;

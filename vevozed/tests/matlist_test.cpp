@@ -389,6 +389,16 @@ TEST(SectorLists, RangesExclusionsAndGroups) {
     EXPECT_EQ(vz::currentMembers(), (std::vector<int>{10, 12}));
     EXPECT_NE(console.find("Number 9 lies outside 10 to 308"), std::string::npos) << console;
     EXPECT_NE(console.find("Number 400 lies outside 10 to 308"), std::string::npos) << console;
+    // Numbers past what an int holds lie outside too, as the first number or after '-'.
+    console.clear();
+    r.setString("2 1-19E9 4");
+    EXPECT_EQ(vz::groupCmd(r), 3);
+    EXPECT_EQ(vz::currentMembers(), (std::vector<int>{2, 4}));
+    EXPECT_NE(console.find("Number 1000000000 lies outside 2 to 300"), std::string::npos) << console;
+    console.clear();
+    r.setString("19E9 5");
+    vz::groupCmd(r);
+    EXPECT_NE(console.find("Number 5 lies outside 1000000000 to 1000000298"), std::string::npos) << console;
     conCapture(nullptr);
 }
 
