@@ -73,7 +73,7 @@ int xlCreate(CmdSource* src) {
             kind = isWs(tok) ? "ws" : "ch";
             k = xltoken(src, tok);
             if (wordish(k)) name = tok;
-            else if (!ended(k)) ungettoken();
+            else if (!ended(k)) xlGiveBack(k);
         } else {
             if (wordish(k) && (tok == "workbook" || tok == "wb")) k = xltoken(src, tok);
             // A name is a word, a quoted text or a number; anything else is refused below.
@@ -121,7 +121,7 @@ int xlSave(CmdSource* src) {
     std::string format;
     const int k2 = xltoken(src, tok);
     if (wordish(k2)) format = tok;
-    else if (!ended(k2)) ungettoken();
+    else if (!ended(k2)) xlGiveBack(k2);
     if (theExcel.SaveWorksheet(file, format, 2) != 0) return -1;
     if (!ended(k2)) {
         skiprest(src, k2);

@@ -28,7 +28,7 @@ int readDateForm(CmdSource* src, const std::string& col, int row) {
     std::string col2, row2, out;
     int kind = 0;
     if (xlColumnArg(src, col2, kind) != 0) {
-        if (!ended(kind)) ungettoken();
+        if (!ended(kind)) xlGiveBack(kind);
         return theExcel.ReadDates(col, row, out, col, row) == 0 ? 0 : -1;
     }
     if (xlRowArg(src, row2, kind) != 0) {
@@ -290,7 +290,7 @@ int xlMkseries(CmdSource* src) {
     std::string name, col, row;
     int k;
     while ((k = xltoken(src, tok)) == TK_STRING) name += tok;
-    if (!ended(k)) ungettoken();
+    if (!ended(k)) xlGiveBack(k);
     int kind = 0;
     if (ended(k) || xlColumnArg(src, col, kind) != 0) {
         rprintf("\nError:  in \"xl mkseries <frequency>\", the following argument \n");
