@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "command/options.h"
 #include "command/output.h"
@@ -33,6 +34,70 @@ std::string fmtvalue(const std::string& fmt, double v) { return kformat(fmt.c_st
 void line(Canvas& cv, double x1, double y1, double x2, double y2) {
     cv.moveto(tocoord(x1), tocoord(y1));
     cv.lineto(tocoord(x2), tocoord(y2));
+}
+
+void graphfontat(Canvas& cv, int points) {
+    const GraphFont& gf = graphfont;
+    cv.setfont(gf.name, points, gf.bold, gf.italic, gf.underline, gf.strikeout, gf.color, gf.charset);
+}
+
+// One line of the titles above the box as it is written, bottom-centred at
+// W/2: its text, its size in points, and its bottom, height and width.
+struct HeadLine {
+    std::string text;
+    int points = 0, bottom = 0, height = 0, width = 0;
+};
+
+// Cuts a text into lines no wider than room in the canvas font: at blanks,
+// and inside a word only when the word alone is wider than room (never inside
+// a UTF-8 sequence, and at least one character a line).
+std::vector<std::string> wraptext(Canvas& cv, const std::string& text, int room) {
+    std::vector<std::string> out;
+    std::string cur;
+    auto fits = [&](const std::string& s) { return cv.textwidth(s) <= room; };
+    size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == ' ') {
+            ++at;
+            continue;
+        }
+        const size_t end = std::min(text.find(' ', at), text.size());
+        std::string word = text.substr(at, end - at);
+        at = end;
+        if (!cur.empty() && fits(cur + " " + word)) {
+            cur += " " + word;
+            continue;
+        }
+        if (!cur.empty()) out.push_back(cur);
+        cur.clear();
+        while (!fits(word)) {
+            size_t cut = 1;
+            while (cut < word.size() && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) ++cut;
+            for (size_t next = cut; next < word.size();) {
+                ++next;
+                while (next < word.size() && (static_cast<unsigned char>(word[next]) & 0xC0) == 0x80) ++next;
+                if (!fits(word.substr(0, next))) break;
+                cut = next;
+            }
+            if (cut >= word.size()) break;
+            out.push_back(word.substr(0, cut));
+            word.erase(0, cut);
+        }
+        cur = word;
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+// A title fitted into room: the largest size from points down to least at
+// which it takes one line, else wrapped at the size least.
+std::vector<HeadLine> fittitle(Canvas& cv, const std::string& text, int points, int least, int room) {
+    int p = points;
+    for (graphfontat(cv, p); p > least && cv.textwidth(text) > room;) graphfontat(cv, --p);
+    std::vector<HeadLine> out;
+    for (const std::string& l : cv.textwidth(text) > room ? wraptext(cv, text, room) : std::vector<std::string>{text})
+        out.push_back({l, p, 0, cv.textheight(l), cv.textwidth(l)});
+    return out;
 }
 }  // namespace
 
@@ -265,18 +330,50 @@ int16_t KGraph::draw(int32_t formcolor, Canvas& cv, char m, char l, char s, int 
     applyLineStyle(cv, linestyles[0]);
     cv.setpencolor(graphaxiscolor);
 
-    // 7. Titles.
+    // 7. Titles. A title or subtitle wider than the picture (less a margin
+    // at each edge) is set in smaller type, down to the subtitle's size for
+    // the title and the labels' size for the subtitle, and wrapped at blanks
+    // when even that is too wide; the lines are stacked from the top of the
+    // full-size title down, and the box starts below the last of them.
     const GraphFont& gf = graphfont;
-    cv.setfont(gf.name, H / 25, gf.bold, gf.italic, gf.underline, gf.strikeout, gf.color, gf.charset);
+    const int room = W - 2 * mx;
+    graphfontat(cv, H / 35);
+    const bool subwide = cv.textwidth(subtitle_) > room;
+    graphfontat(cv, H / 25);
     const int th = cv.textheight(title_);
-    cv.settextalign(ALIGN_BOTTOM | ALIGN_CENTER);
-    cv.textout(W / 2, H / 20 + 20, title_);
-    int ytop = th > 0 ? static_cast<int>(th * 1.7) : H / 20;
-    if (!subtitle_.empty()) {
-        cv.setfont(gf.name, H / 35, gf.bold, gf.italic, gf.underline, gf.strikeout, gf.color, gf.charset);
+    std::vector<HeadLine> heads;
+    int ytop;
+    if (!subwide && cv.textwidth(title_) <= room) {
         cv.settextalign(ALIGN_BOTTOM | ALIGN_CENTER);
-        cv.textout(W / 2, H / 20 + th, subtitle_);
-        ytop += cv.textheight(subtitle_);
+        cv.textout(W / 2, H / 20 + 20, title_);
+        heads.push_back({title_, H / 25, H / 20 + 20, th, cv.textwidth(title_)});
+        ytop = th > 0 ? static_cast<int>(th * 1.7) : H / 20;
+        if (!subtitle_.empty()) {
+            graphfontat(cv, H / 35);
+            cv.settextalign(ALIGN_BOTTOM | ALIGN_CENTER);
+            cv.textout(W / 2, H / 20 + th, subtitle_);
+            heads.push_back({subtitle_, H / 35, H / 20 + th, cv.textheight(subtitle_), cv.textwidth(subtitle_)});
+            ytop += cv.textheight(subtitle_);
+        }
+    } else {
+        const int full = cv.textheight("Pg");
+        graphfontat(cv, H / 35);
+        const int subfull = cv.textheight("Pg");
+        int y = std::max(0, title_.empty() ? H / 20 - subfull : H / 20 + 20 - full);
+        std::vector<HeadLine> lines;
+        if (!title_.empty()) lines = fittitle(cv, title_, H / 25, H / 35, room);
+        if (!subtitle_.empty())
+            for (HeadLine& l : fittitle(cv, subtitle_, H / 35, H / 45, room)) lines.push_back(std::move(l));
+        for (HeadLine& l : lines) {
+            y += l.height;
+            l.bottom = y;
+            graphfontat(cv, l.points);
+            cv.settextalign(ALIGN_BOTTOM | ALIGN_CENTER);
+            cv.textout(W / 2, y, l.text);
+            heads.push_back(std::move(l));
+        }
+        // The space the full-size title leaves below itself.
+        ytop = std::max(H / 20, y + std::max(my, static_cast<int>(full * 1.7) - (H / 20 + 20)));
     }
 
     // 8. Vertical-axis title.
@@ -319,6 +416,41 @@ int16_t KGraph::draw(int32_t formcolor, Canvas& cv, char m, char l, char s, int 
         dx = 0;
     }
 
+    // The value labels at the top of the axes stay clear of the titles: a
+    // title line reaching over one of them moves the top of the box down.
+    double xend = x0 - dx;
+    for (int t = i0; t <= i2; ++t) xend += dx;
+    const double xr = sc ? W - 2 * mx : xend + dx;
+    {
+        struct TopLabel {
+            double left, right;
+            double bottomoff;  // its bottom below ytop
+        };
+        std::vector<TopLabel> tops;
+        const std::string lt =
+            fmtvalue(leftfmt_, vcount_ > 2 ? static_cast<double>(vr_[vcount_ - 1]) : lg ? safeexp(mxs[0]) : mxs[0]);
+        const double llx = vaxlab_ == 'o' ? vx + off : x0 + 4 * mx;
+        tops.push_back({llx, llx + cv.textwidth(lt), vcount_ > 2 && vaxlab_ == 'o' ? -1.0 : half + 1});
+        if (multi) {
+            const std::string top = fmtvalue(rightfmt_, mxs[1]), low = fmtvalue(rightfmt_, mn[1]);
+            const int w = std::max(cv.textwidth(top), cv.textwidth(low));
+            const double rx = vaxlab_ == 'o' ? xr + 3 * mx : xr - w - 3 * mx - 1;
+            tops.push_back({rx, rx + cv.textwidth(top), half + 1});
+        }
+        constexpr int clear = 2;
+        int down = 0;
+        for (const HeadLine& h : heads) {
+            if (h.text.empty()) continue;
+            const double hl = W / 2 - h.width / 2.0, hr = hl + h.width;
+            for (const TopLabel& t : tops) {
+                const int labeltop = tocoord(ytop + t.bottomoff) - tp;
+                if (t.left < hr && hl < t.right && labeltop < h.bottom + clear)
+                    down = std::max(down, h.bottom + clear - labeltop);
+            }
+        }
+        ytop += down;
+    }
+
     // 13. Vertical (and, in a scatter graph, horizontal) scales.
     for (int k = 0; k < n; ++k) {
         const double d = mxs[k] - mn[k];
@@ -332,8 +464,6 @@ int16_t KGraph::draw(int32_t formcolor, Canvas& cv, char m, char l, char s, int 
     const double zy = (mn[0] < 0 && 0 < mxs[0]) ? bottom + mn[0] * scale[0] : bottom;
 
     // 15. Series.
-    double xend = x0 - dx;
-    for (int t = i0; t <= i2; ++t) xend += dx;
     for (int k = 0; k < n; k += sc ? 2 : 1) {
         if (sc && k + 1 >= n) break;
         const LineStyle& ls = linestyles[k + 1];
@@ -378,7 +508,6 @@ int16_t KGraph::draw(int32_t formcolor, Canvas& cv, char m, char l, char s, int 
 
     // 16. Box.
     applyLineStyle(cv, linestyles[0]);
-    const double xr = sc ? W - 2 * mx : xend + dx;
     cv.setbrush(linestyles[0].color, BRUSH_SOLID);
     cv.moveto(tocoord(x0), ytop);
     cv.lineto(tocoord(xr), ytop);

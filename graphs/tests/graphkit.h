@@ -126,3 +126,43 @@ inline Drawn drawgraph(const GraphSpec& g, const TextMeasurer& m = FixedMeasurer
     d.rightfmt = k.rightformat();
     return d;
 }
+
+// A text of a picture with its extent under a measurer; head marks the texts
+// written before anything else is drawn (the titles above the box) in an
+// upright font.
+struct TextBox {
+    std::string text;
+    int left, top, right, bottom;
+    uint32_t align;
+    int32_t height;  // the font's height as recorded
+    bool head;
+};
+
+inline std::vector<TextBox> textboxes(const Picture& pic, const TextMeasurer& m = FixedMeasurer()) {
+    std::vector<TextBox> out;
+    FontSpec font;
+    uint32_t align = ALIGN_LEFT | ALIGN_TOP;
+    bool drawn = false;
+    for (const Prim& p : pic.prims()) {
+        if (p.op == Op::Font) font = pic.fonts()[static_cast<size_t>(p.a)];
+        if (p.op == Op::TextAlign) align = static_cast<uint32_t>(p.a);
+        if (p.op == Op::Line || p.op == Op::Pixel || p.op == Op::Rect) drawn = true;
+        if (p.op != Op::Text) continue;
+        const std::string t(pic.text(p));
+        const int w = m.width(font, t), h = m.height(font, t);
+        const int l = (align & 6) == ALIGN_CENTER ? p.a - w / 2 : (align & 6) == ALIGN_RIGHT ? p.a - w : p.a;
+        const int top = (align & ALIGN_BOTTOM) ? p.b - h : p.b;
+        out.push_back({t, l, top, l + w, top + h, align, font.height, !drawn && font.escapement == 0});
+    }
+    return out;
+}
+
+// The value label at the top of the left axis: the highest of the texts
+// written bottom-left (the value labels; the legend is written top-left).
+inline TextBox toplabel(const std::vector<TextBox>& boxes) {
+    TextBox best{};
+    bool found = false;
+    for (const TextBox& b : boxes)
+        if (!b.head && b.align == (ALIGN_BOTTOM | ALIGN_LEFT) && (!found || b.top < best.top)) best = b, found = true;
+    return best;
+}

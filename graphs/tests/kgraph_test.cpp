@@ -218,13 +218,21 @@ std::vector<EdgeCase> edgecases() {
     // (scale 1471 / 20) gets a zero line at 17 + 10 x 73.55 = 752.5.
     c.push_back({"scatter across zero", scatter({-10, 0, 10}), {"line 752 102 752 1026"}, {}, "%5.2f", "%.1f"});
     // A title of exactly 89 characters stands whole; a longer one is cut there.
+    // Too wide for the picture even in the subtitle's 32 pt (43 units, 21 a
+    // character, 70 in the room of 1500 - 12), the word is broken after 70
+    // characters; the lines stack from the full-size title's top, 76 - 60.
     {
         GraphSpec g = years(1971, 2000);
         g.title = std::string(89, 'a');
         g.subtitle = "sub";
-        c.push_back({"title of 89", g, {textline(750, 76, std::string(89, 'a')), textline(750, 116, "sub")}, {}});
+        c.push_back({"title of 89",
+                     g,
+                     {textline(750, 59, std::string(70, 'a')), textline(750, 102, std::string(19, 'a')),
+                      textline(750, 145, "sub")},
+                     {}});
         g.title = std::string(89, 'b') + "cut";
-        c.push_back({"title of 92", g, {textline(750, 76, std::string(89, 'b'))}, {}});
+        c.push_back(
+            {"title of 92", g, {textline(750, 59, std::string(70, 'b')), textline(750, 102, std::string(19, 'b'))}, {}});
     }
     return c;
 }
@@ -399,6 +407,109 @@ TEST(KGraph, Annotations) {
     Drawn again = drawgraph(exact({462}));
     EXPECT_FALSE(hastext(again, " Peak"));
     EXPECT_FALSE(again.has("line 5 1026 1499 102"));
+}
+
+// Titles too wide for the picture: smaller type first, then wrapped lines,
+// all inside the picture and clear of the value labels at the top of the axes.
+struct LongTitle {
+    const char* name;
+    GraphSpec spec;
+    size_t lines;  // title and subtitle lines written
+    bool smaller;  // the title is set below its 45 pt (60 units)
+};
+
+std::vector<LongTitle> longtitles() {
+    std::vector<LongTitle> c;
+    const std::string t55 = "Real gross domestic product and consumption, 1990-2010";
+    const std::string t89 = "Real gross domestic product, private consumption and investment of the United States 1990";
+    const std::string s80 = "Annual data in billions of chained 2017 dollars, seasonally adjusted, annual rates";
+    {
+        GraphSpec g = years(1971, 2000);
+        g.title = t55;  // 1650 units at 45 pt; 41 pt (55 units) makes 55 x 27 = 1485
+        c.push_back({"one line in smaller type", g, 1, true});
+        g.vaxlab = 'o';
+        g.vr = {0, 50, 100};
+        c.push_back({"outside labels above the box", g, 1, true});
+        g.title = t89;
+        g.subtitle = s80.substr(0, 80);
+        c.push_back({"both wrapped", g, 3, true});  // the subtitle fits in 25 pt
+        g.vaxtitle = "Billions";
+        g.title = std::string(89, 'w');
+        c.push_back({"one long word and an axis title", g, 3, true});
+    }
+    {
+        GraphSpec g = years(1971, 2000);
+        g.title = "Short";
+        g.subtitle = s80.substr(0, 80);
+        c.push_back({"subtitle alone too wide", g, 2, false});
+        // 68 characters of 21 units fit, but reach over the label above the box.
+        g.subtitle = s80.substr(0, 68);
+        g.vaxlab = 'o';
+        g.vr = {0, 50, 100};
+        c.push_back({"wide subtitle over the outside label", g, 2, false});
+    }
+    {
+        GraphSpec g = twoseries('y', {20, 40, 60, 90, 70});
+        g.title = t89;
+        g.vaxlab = 'o';
+        c.push_back({"multi-axis", g, 2, true});
+    }
+    return c;
+}
+
+void checkheads(const std::vector<TextBox>& boxes, const GraphSpec& g, size_t lines, bool smaller) {
+    std::string words, want = g.title + g.subtitle;
+    size_t heads = 0;
+    const TextBox top = toplabel(boxes);
+    ASSERT_FALSE(top.text.empty());
+    for (const TextBox& b : boxes) {
+        if (!b.head || b.text.empty()) continue;
+        ++heads;
+        words += b.text;
+        EXPECT_GE(b.left, 0) << b.text;
+        EXPECT_LE(b.right, GRAPH_W) << b.text;
+        EXPECT_GE(b.top, 0) << b.text;
+        // Clear of the top value label: apart sideways, or above it.
+        EXPECT_TRUE(b.right <= top.left || top.right <= b.left || b.bottom <= top.top)
+            << b.text << " meets the label " << top.text;
+        for (const TextBox& o : boxes) {
+            if (!o.head && o.align == (ALIGN_BOTTOM | ALIGN_LEFT) && o.top < b.bottom) {
+                EXPECT_TRUE(b.right <= o.left || o.right <= b.left) << b.text << " meets " << o.text;
+            }
+        }
+    }
+    EXPECT_EQ(heads, lines);
+    // Nothing is lost: the lines hold the titles' characters in order.
+    std::erase(words, ' ');
+    std::erase(want, ' ');
+    EXPECT_EQ(words, want);
+    const auto first = std::find_if(boxes.begin(), boxes.end(), [](const TextBox& b) { return b.head; });
+    ASSERT_NE(first, boxes.end());
+    if (smaller) {
+        EXPECT_LT(-first->height, 60);
+        EXPECT_GE(-first->height, 43);
+    } else {
+        EXPECT_EQ(first->height, -60);
+    }
+}
+
+TEST(KGraph, LongTitlesFitInsideThePictureClearOfTheTopLabel) {
+    for (const LongTitle& c : longtitles()) {
+        SCOPED_TRACE(c.name);
+        RecordingHost h;
+        GraphEnv env;
+        Drawn d = drawgraph(c.spec);
+        ASSERT_EQ(d.status, KGRAPH_READY);
+        checkheads(textboxes(*d.pic), c.spec, c.lines, c.smaller);
+        // The same picture back from its metafile.
+        FixedMeasurer m;
+        const std::string bytes = wmfbytes(*d.pic, m);
+        std::string err;
+        auto back = wmfpicture(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), err);
+        ASSERT_TRUE(back) << err;
+        checkheads(textboxes(*back), c.spec, c.lines, c.smaller);
+        EXPECT_EQ(h.text(), "");
+    }
 }
 
 // Every picture above goes through the metafile and comes back the same.

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -99,6 +100,61 @@ TEST(QtGraphs, PngSvgAndPdfFiles) {
     EXPECT_GT(nonwhite(png), 5000u);
     EXPECT_TRUE(startswith(base + ".SVG", "<?xml"));
     EXPECT_TRUE(startswith(base + ".pdf", "%PDF"));
+    EXPECT_EQ(h.text(), "");
+    setgraphmeasurer(nullptr);
+    setgraphexporter(nullptr);
+}
+
+// A 46-character title in the real Courier stand-in is wider than the
+// picture at 45 pt: it is set smaller, and the PNG shows it whole, away from
+// both edges and clear of the value label at the top of the axis.
+TEST(QtGraphs, LongTitleInsideThePng) {
+    ensureguiapp();
+    RecordingHost h;
+    GraphEnv env;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    installqtgraphs();
+    QtTextMeasurer m;
+    GraphSpec g;
+    g.title = "Real gross domestic product and consumption, US";
+    g.subtitle = "Annual data, billions of chained 2017 dollars, seasonally adjusted";
+    g.vaxlab = 'o';
+    g.vr = {0, 50, 100};
+    std::vector<float> a;
+    for (int i = 0; i < 30; ++i) a.push_back(static_cast<float>(10 + 3 * i));
+    g.series.push_back({"gdp", annualseries(1971, a)});
+    Drawn d = drawgraph(g, m);
+    ASSERT_EQ(d.status, KGRAPH_READY);
+    const std::vector<TextBox> boxes = textboxes(*d.pic, m);
+    const TextBox top = toplabel(boxes);
+    ASSERT_EQ(top.text, "  100");
+    int headbottom = 0;
+    for (const TextBox& b : boxes) {
+        if (!b.head || b.text.empty()) continue;
+        EXPECT_GT(b.left, 0) << b.text;
+        EXPECT_LT(b.right, GRAPH_W) << b.text;
+        EXPECT_TRUE(b.right <= top.left || b.bottom <= top.top) << b.text;
+        headbottom = std::max(headbottom, b.bottom);
+    }
+    const std::string file = dir.path().toStdString() + "/long.png";
+    ASSERT_EQ(savegraph(*d.pic, file), 0);
+    QImage png(QString::fromStdString(file));
+    ASSERT_EQ(png.size(), QSize(GRAPH_W, GRAPH_H));
+    // No ink in the first and last columns above the box; ink near both ends
+    // of the title's band.
+    size_t edge = 0, leftink = 0, rightink = 0;
+    for (int y = 0; y < headbottom; ++y) {
+        for (int x : {0, 1, 2, GRAPH_W - 3, GRAPH_W - 2, GRAPH_W - 1})
+            if ((png.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) ++edge;
+        for (int x = 3; x < 200; ++x)
+            if ((png.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) ++leftink;
+        for (int x = GRAPH_W - 200; x < GRAPH_W - 3; ++x)
+            if ((png.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) ++rightink;
+    }
+    EXPECT_EQ(edge, 0u);
+    EXPECT_GT(leftink, 100u);
+    EXPECT_GT(rightink, 100u);
     EXPECT_EQ(h.text(), "");
     setgraphmeasurer(nullptr);
     setgraphexporter(nullptr);
