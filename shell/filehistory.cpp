@@ -5,18 +5,18 @@
 #include <QFile>
 #include <QMenu>
 #include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "shell/settings.h"
 
 TFileHistory::TFileHistory(int maximum, QString listFile, QMenu* parent, QAction* anchor)
     : anchor_(anchor), parent_(parent), maximum_(maximum), listFile_(std::move(listFile)) {
     QFile f(listFile_);
     if (f.exists() && f.open(QIODevice::ReadOnly)) {
-        // Lines of any length and any bytes: each is one entry; an empty
-        // line names no file and is skipped.
-        while (!f.atEnd()) {
-            QByteArray l = f.readLine();
-            while (l.endsWith('\n') || l.endsWith('\r')) l.chop(1);
-            if (!l.isEmpty()) list_ << QString::fromLocal8Bit(l);
-        }
+        const QByteArray all = f.readAll();
+        for (const std::string& l : fileHistoryLines(std::string_view(all.constData(), static_cast<size_t>(all.size()))))
+            list_ << QString::fromLocal8Bit(l.data(), static_cast<qsizetype>(l.size()));
         Rebuild();
     }
 }

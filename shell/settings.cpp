@@ -221,6 +221,18 @@ bool writeHistory(const std::string& path, const std::vector<std::string>& items
     return std::fclose(f) == 0 && ok;
 }
 
+std::vector<std::string> fileHistoryLines(std::string_view bytes) {
+    std::vector<std::string> out;
+    while (!bytes.empty()) {
+        const size_t end = bytes.find('\n');
+        std::string_view l = bytes.substr(0, end);
+        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+        while (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+        if (!l.empty()) out.emplace_back(l);
+    }
+    return out;
+}
+
 bool wantsConfigDialog(const std::string& workdir, const std::string& progdir, const std::string& home) {
     auto lower = [](std::string s) {
         for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

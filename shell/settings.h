@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command/options.h"
@@ -89,6 +90,10 @@ void enterHistory(std::vector<std::string>& items, const std::string& line);
 void limitHistory(std::vector<std::string>& items);
 // HIST.DAT: one entry a line, newest first, CR LF, at most kHistoryMax lines.
 bool writeHistory(const std::string& path, const std::vector<std::string>& items);
+// The entries of file_history.dat (the File menu's recent files): one a line
+// of any length and any bytes, without its line end (LF, and every CR before
+// it); an empty line names no file and is skipped.
+std::vector<std::string> fileHistoryLines(std::string_view bytes);
 
 // Whether the configuration dialog is shown at start: the working folder's
 // path contains "desktop" in any case, is the program's folder, or is the
