@@ -60,6 +60,14 @@ void tidy() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The fuzzer's own folder, where it finds its corpus, before the set-up
+    // moves into the scratch folder.
+    static const std::string home = std::filesystem::current_path().string();
+    struct BackHome {
+        ~BackHome() {
+            if (chdir(home.c_str()) != 0) std::abort();
+        }
+    } back;
     FuzzHost& h = start();
     std::vector<char> buf(data, data + size);
     const InputState before = InputState::save();
@@ -70,7 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (v.find_first_of("\r\n") != std::string::npos) std::abort();
     if (k.v[KC_ADDFILE].size() > kKcfgAddMax) std::abort();
     if (!f && k.v[KC_PATH] != "/help") std::abort();
-    if (f) std::fclose(f);
     keptinput(before);
     if (addprintflag != echo) std::abort();
 

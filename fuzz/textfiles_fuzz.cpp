@@ -168,6 +168,14 @@ void tidy(const std::string& dir) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The fuzzer's own folder, where it finds its corpus, before the set-up
+    // moves into the scratch folder.
+    static const std::string home = std::filesystem::current_path().string();
+    struct BackHome {
+        ~BackHome() {
+            if (chdir(home.c_str()) != 0) std::abort();
+        }
+    } back;
     const std::string& dir = setup();
     if (size < 1 || size > 8192) return 0;
     if (chdir(dir.c_str()) != 0) std::abort();

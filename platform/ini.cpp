@@ -41,7 +41,9 @@ void IniFile::parse(const std::string& text) {
     std::istringstream in(text);
     std::string raw;
     while (std::getline(in, raw)) {
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        // Every CR before the line end goes: one kept would be written back
+        // and read differently the next time.
+        while (!raw.empty() && raw.back() == '\r') raw.pop_back();
         std::string t = trim(raw);
         if (t.empty()) continue;
         if (t.front() == '[' && t.back() == ']') {

@@ -79,6 +79,24 @@ TEST(Ini, RewriteKeepsOrderAndCommentsAndAddsInOrder) {
               "Name With Blanks=x y\n");
 }
 
+// A file read and written back reads back the same, whatever CRs end its
+// lines (a line of "a=1\r\r\n" kept one CR in its text).
+TEST(Ini, RewrittenTextReadsBackTheSame) {
+    for (const std::string& text : {std::string("[S]\r\r\na=1\r\r\r\n; note\r\r\n"), std::string("[S]\ra=1\r\n\r\r\n"),
+                                   std::string(kSample)}) {
+        IniFile ini;
+        ini.parse(text);
+        IniFile again;
+        again.parse(ini.text());
+        EXPECT_EQ(again.text(), ini.text());
+        EXPECT_EQ(ini.text().find("\r\n"), std::string::npos);
+    }
+    IniFile ini;
+    ini.parse("[S]\r\r\na=1\r\r\n");
+    EXPECT_EQ(ini.getString("S", "a", ""), "1");
+    EXPECT_EQ(ini.text(), "[S]\na=1\n");
+}
+
 TEST(Ini, SaveAndLoadRoundTripAndMissingFile) {
     char dir[] = "/tmp/initestXXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
