@@ -9,23 +9,13 @@
 #include "command/cmdloop.h"
 #include "command/output.h"
 #include "command/tokens.h"
+#include "fuzz/fuzzkit.h"
 #include "fuzz/scratch.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 
 namespace {
-class FuzzHost : public HeadlessHost {
-public:
-    FuzzHost() {
-        setEcho(false);
-        setCapture(false);
-    }
-    void sleepMs(long) override {}
-    // A few bytes can describe a loop of millions of passes: press Escape
-    // after enough commands, as a user would.
-    bool escapePressed() override { return ++polls > 20000 || HeadlessHost::escapePressed(); }
-    long polls = 0;
-};
+using FuzzHost = PollingHost;
 
 FuzzHost* fuzzhost() {
     static FuzzHost* h = [] {

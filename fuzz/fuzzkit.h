@@ -24,6 +24,20 @@ inline HeadlessHost& quiethost() {
     return *h;
 }
 
+// A silent host for inputs that run commands: it waits for nothing and presses
+// Escape after enough polls, as a user would, since a few bytes can describe
+// a loop of millions of passes.
+class PollingHost : public HeadlessHost {
+public:
+    PollingHost() {
+        setEcho(false);
+        setCapture(false);
+    }
+    void sleepMs(long) override {}
+    bool escapePressed() override { return ++polls > 20000 || HeadlessHost::escapePressed(); }
+    long polls = 0;
+};
+
 // The common start of the bank readers' targets: a silent host, a scratch
 // folder (returned) and a workspace of 40 annual observations from 1990.
 inline const std::string& bankscratch(const char* tag) {

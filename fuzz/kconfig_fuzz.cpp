@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,18 +22,7 @@
 #include "shell/kconfigfile.h"
 
 namespace {
-class FuzzHost : public HeadlessHost {
-public:
-    FuzzHost() {
-        setEcho(false);
-        setCapture(false);
-    }
-    void sleepMs(long) override {}
-    // The start-up command may run an add file with loops: Escape after
-    // enough commands, as a user would press it.
-    bool escapePressed() override { return ++polls > 20000 || HeadlessHost::escapePressed(); }
-    long polls = 0;
-};
+using FuzzHost = PollingHost;
 
 FuzzHost& start() {
     static FuzzHost* h = [] {
@@ -52,22 +40,10 @@ FuzzHost& start() {
     return *h;
 }
 
-void tidy() {
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(scratchdir("kconfig"), ec))
-        std::filesystem::remove_all(e.path(), ec);
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The fuzzer's own folder, where it finds its corpus, before the set-up
-    // moves into the scratch folder.
-    static const std::string home = std::filesystem::current_path().string();
-    struct BackHome {
-        ~BackHome() {
-            if (chdir(home.c_str()) != 0) std::abort();
-        }
-    } back;
+    BackHome back;
     FuzzHost& h = start();
     std::vector<char> buf(data, data + size);
     const InputState before = InputState::save();
@@ -90,6 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         readcfg(0);
         keptinput(before);
     }
-    tidy();
+    emptyscratch(scratchdir("kconfig"));
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -33,3 +34,31 @@ inline std::string scratchdir(const char* tag) {
     std::atexit(fuzzscratch::removemade);
     return dir;
 }
+
+// Empties a scratch folder but for the files named in keep, so that the
+// names the inputs make do not pile up from one input to the next.
+inline void emptyscratch(const std::string& dir, std::initializer_list<const char*> keep = {}) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string n = e.path().filename().string();
+        bool kept = false;
+        for (const char* k : keep) kept = kept || n == k;
+        if (!kept) std::filesystem::remove_all(e.path(), ec);
+    }
+}
+
+// For targets that work inside their scratch folder: the folder the fuzzer
+// started in (where it finds its corpus), taken on first use, before any
+// set-up moves, and returned to when the guard goes out of scope.
+inline const std::string& fuzzhome() {
+    static const std::string home = std::filesystem::current_path().string();
+    return home;
+}
+struct BackHome {
+    BackHome() { fuzzhome(); }
+    ~BackHome() {
+        if (chdir(fuzzhome().c_str()) != 0) std::abort();
+    }
+    BackHome(const BackHome&) = delete;
+    BackHome& operator=(const BackHome&) = delete;
+};

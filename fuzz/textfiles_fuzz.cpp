@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,18 +39,7 @@
 
 namespace {
 
-class FuzzHost : public HeadlessHost {
-public:
-    FuzzHost() {
-        setEcho(false);
-        setCapture(false);
-    }
-    void sleepMs(long) override {}
-    // An argument file of many lines runs the command file once a line:
-    // Escape after enough commands, as a user would press it.
-    bool escapePressed() override { return ++polls > 20000 || HeadlessHost::escapePressed(); }
-    long polls = 0;
-};
+using FuzzHost = PollingHost;
 
 const std::string& setup() {
     static const std::string dir = [] {
@@ -154,28 +142,11 @@ void answersfile() {
     conCapture(nullptr);
 }
 
-// Empties the scratch folder but for the fixed files, so that names the
-// inputs make do not pile up.
-void tidy(const std::string& dir) {
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-        const std::string n = e.path().filename().string();
-        if (n == "ws.bnk" || n == "ws.ind" || n == "alt.bnk" || n == "alt.ind") continue;
-        std::filesystem::remove_all(e.path(), ec);
-    }
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The fuzzer's own folder, where it finds its corpus, before the set-up
-    // moves into the scratch folder.
-    static const std::string home = std::filesystem::current_path().string();
-    struct BackHome {
-        ~BackHome() {
-            if (chdir(home.c_str()) != 0) std::abort();
-        }
-    } back;
+    BackHome back;
     const std::string& dir = setup();
     if (size < 1 || size > 8192) return 0;
     if (chdir(dir.c_str()) != 0) std::abort();
@@ -215,6 +186,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         answersfile();
         break;
     }
-    tidy(dir);
+    emptyscratch(dir, {"ws.bnk", "ws.ind", "alt.bnk", "alt.ind"});
     return 0;
 }
