@@ -55,16 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vqwritefile("table.txt", data + 1, size - 1);
         writeText("m.mod", "f t = @interp(table.txt, x)\nf u = @interp(table.txt, x * 1e37)\nend\n");
     }
-    vqwritefile("in.txt", "", 0);
-    static std::string sink;
-    sink.clear();
-    FILE* in = fopen("in.txt", "r");
-    conCapture(&sink);
-    conSetInput(in);
-    vq::runVanteq({"m.mod"});
-    conCapture(nullptr);
-    conSetInput(nullptr);
-    if (in) fclose(in);
+    vqrunmaster();
     emptyscratch(dir, {"hist.bnk", "hist.ind"});
     return 0;
 }

@@ -30,15 +30,6 @@ void setUp() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setUp();
     writeFile("m.mod", data, size);
-    writeFile("in.txt", "", 0);
-    static std::string sink;
-    sink.clear();
-    FILE* in = fopen("in.txt", "r");
-    conCapture(&sink);
-    conSetInput(in);
-    vq::runVanteq({"m.mod"});
-    conCapture(nullptr);
-    conSetInput(nullptr);
-    if (in) fclose(in);
+    vqrunmaster();
     return 0;
 }

@@ -1,10 +1,13 @@
 // Shared by the fuzz targets of vanteq's runs: the usual build.cfg and a small
 // history bank (hist.bnk with x and z, 30 annual observations from 1970)
-// written into the working folder.
+// written into the working folder, and a run on a master file.
 #pragma once
 
 #include <cstdio>
 #include <string>
+
+#include "codegen/startup.h"
+#include "platform/console.h"
 
 inline void vqwritefile(const char* name, const void* data, size_t n) {
     FILE* f = std::fopen(name, "wb");
@@ -38,4 +41,19 @@ inline void vqwritehistbank() {
     vqwritefile("hist.bnk", bnk, sizeof bnk);
     const unsigned char ind[] = {2, 0, 0, 0, 2, 0, 4, 0, 'x', 0, 'z', 0};
     vqwritefile("hist.ind", ind, sizeof ind);
+}
+
+// A generator run on m.mod with empty keyboard input, its console output
+// kept and dropped.
+inline void vqrunmaster() {
+    vqwritefile("in.txt", "", 0);
+    static std::string sink;
+    sink.clear();
+    FILE* in = std::fopen("in.txt", "r");
+    conCapture(&sink);
+    conSetInput(in);
+    vq::runVanteq({"m.mod"});
+    conCapture(nullptr);
+    conSetInput(nullptr);
+    if (in) std::fclose(in);
 }
