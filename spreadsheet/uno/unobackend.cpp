@@ -165,13 +165,16 @@ public:
         try {
             Reference<bridge::XUnoUrlResolver> resolver = bridge::UnoUrlResolver::create(localContext());
             const OUString url = ou("uno:pipe,name=" + office_.pipe + ";urp;StarOffice.ComponentContext");
-            for (int i = 0; i < 300; ++i) {
+            // A busy machine can take long to start an office: it is given two
+            // minutes while it runs, and asked every 50 ms.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (std::chrono::steady_clock::now() < until) {
                 try {
                     remote_.set(resolver->resolve(url), UNO_QUERY_THROW);
                     break;
                 } catch (const connection::NoConnectException&) {
                     if (!office_.running()) break;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 }
             }
             if (!remote_.is()) {
