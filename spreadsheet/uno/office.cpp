@@ -56,7 +56,8 @@ std::string findOffice(std::string& shown) {
 // The guard: reads the lock files to look after until "done" (all is tidied
 // already) or the end of its input (this program is gone without tidying).
 // Then it ends the office's process group and removes the lock files that
-// name this office's profile, and the profile. $1 the group, $2 the profile.
+// name this office's profile, the profile and the pipe the office leaves
+// when killed. $1 the group, $2 the profile, $3 the pipe's file.
 constexpr const char* guardScript = R"SH(trap '' INT HUP
 locks=
 while IFS= read -r line; do
@@ -77,7 +78,7 @@ printf '%s\n' "$locks" | while IFS= read -r f; do
     for p in $pids; do rm -f "${f%/*}"/lu"$p"*.tmp; done
   fi
 done
-rm -rf "$2"
+rm -rf "$2" "$3"
 )SH";
 
 }  // namespace
@@ -145,7 +146,8 @@ bool OfficeProcess::start(bool visible) {
 void OfficeProcess::startGuard() {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;  // no guard: the orderly ways out still tidy up
-    std::vector<std::string> args = {"/bin/sh", "-c", guardScript, "kuvo-office-guard", std::to_string(pid), profile};
+    std::vector<std::string> args = {"/bin/sh", "-c", guardScript, "kuvo-office-guard", std::to_string(pid), profile,
+                                     "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + pipe};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
