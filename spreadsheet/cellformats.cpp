@@ -36,6 +36,13 @@ bool Excel::range(const std::string& c1, int r1, const std::string& c2, int r2, 
     const int a = ColLettersToNum(c1);
     const int z = ColLettersToNum(c2);
     if (a < 1 || z < 1 || r1 < 1 || r2 < 1) throw SheetError("no such cell");
+    // Calc would take columns beyond IV and rows beyond 65536, which a saved
+    // .xls drops without a word: the sheet ends where these commands' sheets do.
+    if (a > columnLimit || z > columnLimit) {
+        rprintf("\nError:  cannot have columns before \"A\" or beyond \"IV\".\n");
+        throw SheetError("beyond the sheet");
+    }
+    if (r1 > rowLimit || r2 > rowLimit) throw SheetError("beyond the sheet");
     b.sheet = worksheet;
     b.col1 = std::min(a, z);
     b.col2 = std::max(a, z);

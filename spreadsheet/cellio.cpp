@@ -19,11 +19,10 @@ double serialOf(int y, int m, int d) {
     return static_cast<double>(era * 146097 + doe - 719468 + 25569);
 }
 
-// Values go one column at a time: right without a limit at IV (the sheet
-// refuses what lies beyond), left stopping before A with ColMinusOne's lines.
-std::string stepColumns(const std::string& col, int k, bool right) {
+// Values going left stop before A with ColMinusOne's lines.
+std::string stepLeft(const std::string& col, int k) {
     std::string c = col;
-    for (int i = 0; i < k && c != "-1"; ++i) c = right ? Excel::colmath(c) : Excel::ColMinusOne(c);
+    for (int i = 0; i < k && c != "-1"; ++i) c = Excel::ColMinusOne(c);
     return c;
 }
 
@@ -42,8 +41,10 @@ int Excel::WriteNumberArray(const std::string& col, int row, char direction, int
         switch (direction) {
         case 'd': bottom = row + n - 1; break;
         case 'u': top = row - n + 1; break;
-        case 'r': last = frequency ? ColOffset(col, n - 1) : stepColumns(col, n - 1, true); break;
-        case 'l': first = frequency ? ColOffset(col, 1 - n) : stepColumns(col, n - 1, false); break;
+        // Values and dates alike stop at IV with ColOffset's line, before
+        // anything is written: a cell beyond it would be lost in an .xls file.
+        case 'r': last = ColOffset(col, n - 1); break;
+        case 'l': first = frequency ? ColOffset(col, 1 - n) : stepLeft(col, n - 1); break;
         default:
             rprintf(frequency ? "Error:  invalid direction for printing dates.\n" : "Error:  invalid direction;\n");
             return -1;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "command/cmdloop.h"
 #include "command/output.h"
 #include "platform/host.h"
 #include "series/kdate.h"
@@ -27,6 +28,19 @@ bool visibleWanted() {
     const char* v = std::getenv("KUVO_OFFICE_VISIBLE");
     if (v && std::string(v) == "1") return true;
     return windowed;
+}
+
+// True when the whole text (blanks around it aside) reads as a number that
+// equals code at single precision.
+bool textAsNumber(const std::string& text, float code) {
+    const char* p = text.c_str();
+    while (*p == ' ' || *p == '\t') ++p;
+    if (!*p) return false;
+    char* end = nullptr;
+    const double d = std::strtod(p, &end);
+    if (end == p) return false;
+    while (*end == ' ' || *end == '\t') ++end;
+    return *end == 0 && std::isfinite(d) && static_cast<float>(d) == code;
 }
 
 }  // namespace
@@ -71,7 +85,20 @@ Excel::Excel() {
 }
 
 Excel::~Excel() {
-    CloseExcel();
+    if (this != &theExcel) {
+        CloseExcel();
+        return;
+    }
+    // The program's object goes with the process, after main's host and the
+    // office's runtime may have gone: the office was closed in order by the
+    // shutdown hook; one still here is ended without a word, and its backend
+    // is kept, not destroyed, since destroying it would talk to the runtime.
+    if (application) {
+        static SheetBackend* left = nullptr;
+        application->abandon();
+        left = application.release();
+        (void)left;
+    }
 }
 
 int Excel::OpenExcel() {
@@ -96,6 +123,18 @@ int Excel::OpenExcel() {
     } catch (const std::exception&) {
         rprintf("\nError:  cannot open Excel server application.\n");
         return -1;
+    }
+    // The program's shutdown (quit, the end of a run, an error, Escape) ends
+    // the office while the host that prints its warnings still exists; the
+    // banks' hooks, made earlier, run after this one.
+    if (this == &theExcel) {
+        static const bool hooked = [] {
+            addshutdownhook([] {
+                if (theExcel.backend()) theExcel.CloseExcel();
+            });
+            return true;
+        }();
+        (void)hooked;
     }
     return 0;
 }
@@ -259,6 +298,11 @@ int Excel::cellToNumber(const CellValue& v, double& number, std::string& text) {
                 const float f = std::get<float>(missing[i]);
                 if (v.kind == CellValue::Number || v.kind == CellValue::Boolean)
                     equal = static_cast<float>(value) == f;
+                else if (v.kind == CellValue::Text)
+                    // A number code also stands for a number stored as text
+                    // ("-99" from a text file): the text is taken as a number
+                    // when the whole of it reads as one.
+                    equal = textAsNumber(v.text, f);
             }
             if (equal) {
                 number = replacevalue;

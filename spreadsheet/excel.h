@@ -53,6 +53,9 @@ public:
     // A missing-value code or the printed symbol: a text or a single-precision number.
     using Code = std::variant<std::string, float>;
     static constexpr int maxMissing = 10;
+    // The sheet's last column (IV) and row.
+    static constexpr int columnLimit = 256;
+    static constexpr int rowLimit = 65536;
 
     Excel();
     ~Excel();

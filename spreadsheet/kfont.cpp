@@ -129,7 +129,9 @@ int bracketed(CmdSource* src, std::string& out) {
     char tok[80];
     if (gettoken(tok, fp, 0, 78) != '(') return -1;
     const int k = gettoken(tok, fp, 0, 78);
-    if (k != TK_WORD && k != TK_STRING && k != TK_NUMBER) return -1;
+    // One word or one quoted text: a number such as 0.00 must be quoted to
+    // keep the characters as typed.
+    if (k != TK_WORD && k != TK_STRING) return -1;
     out = tok;
     if (gettoken(tok, fp, 0, 78) != ')') return -1;
     return 0;

@@ -52,6 +52,10 @@ public:
     virtual bool screenUpdating() = 0;
     // Ends the program; the backend is unusable afterwards.
     virtual void quit() = 0;
+    // Ends the program at once, without a word to it, and removes what it
+    // leaves behind: for the end of the process, when the runtime that would
+    // carry the words may be gone. The backend is not destroyed afterwards.
+    virtual void abandon() {}
 
     // Documents.
     virtual SheetHandle newDocument() = 0;

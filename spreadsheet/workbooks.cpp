@@ -29,8 +29,8 @@ struct FileFormat {
 };
 
 // The office's text filter: field separator, text quote, character set, first line.
-#define KUVO_CSV(charset) "44,34," charset ",1"
-#define KUVO_TAB(charset) "9,34," charset ",1"
+#define KUVO_CSV(charset) "44,34," charset ",1,,0,false,true,true"
+#define KUVO_TAB(charset) "9,34," charset ",1,,0,false,true,true"
 constexpr const char* textFilter = "Text - txt - csv (StarCalc)";
 constexpr const char* xls97 = "MS Excel 97";
 
@@ -255,7 +255,11 @@ int Excel::createSheet(const std::string& name, bool chart, const std::string& p
     if (!name.empty()) {
         const std::string fresh = application->sheetName(sheet);
         int dups = 0;
-        for (SheetHandle s : application->sheets(workbook, false)) {
+        // Worksheets and chart sheets share one set of names in the workbook:
+        // a chart sheet named like either kind gets the next free number too.
+        std::vector<SheetHandle> all = application->sheets(workbook, false);
+        for (SheetHandle s : application->sheets(workbook, true)) all.push_back(s);
+        for (SheetHandle s : all) {
             std::string n = application->sheetName(s);
             if (n == fresh) continue;
             const size_t dash = n.rfind('-');
@@ -379,6 +383,11 @@ int Excel::SaveAs(const std::string& name, const std::string& format, int mode) 
             // dots are no reason to leave it off.
             if (path.find('.') == std::string::npos) path += f.extension;
             if (path[0] != '/') path = (std::filesystem::path(workingFolder()) / path).lexically_normal().string();
+            // The office would make missing folders on its way to the file;
+            // a save writes the named file and nothing else.
+            std::error_code ec;
+            if (!std::filesystem::is_directory(std::filesystem::path(path).parent_path(), ec))
+                throw SheetError("no such folder");
             if (alertsOn && pathexists(path)) {
                 const std::string q = "The file " + path + " already exists.  Replace it?";
                 if (okcancel(q.c_str(), "Save As") == 27) throw SheetError("not replaced");
@@ -455,5 +464,5 @@ int Excel::getChartName(std::string& out) {
 
 // Calc holds more rows and columns than the sheets these commands were made
 // for; the limits they address are reported.
-int Excel::rowCount() const { return hasWorksheet ? 65536 : -1; }
-int Excel::columnCount() const { return hasWorksheet ? 256 : -1; }
+int Excel::rowCount() const { return hasWorksheet ? rowLimit : -1; }
+int Excel::columnCount() const { return hasWorksheet ? columnLimit : -1; }

@@ -73,6 +73,12 @@ void fontSyntax() {
     rprintf("\t\tclear (to clear current settings)\n");
 }
 
+// A size below 1 fails the command as a bad setting does.
+int sizeRefused() {
+    rprintf("\nError:  in \"xl font\" command, \nthe font size syntax is incorrect.\n");
+    return -1;
+}
+
 void settingMessage() {
     rprintf("\nError:  in \"xl font <col 1><row 1><col 2><row 2>\" command, \nnext argument must be a valid font "
             "setting (e.g. \"bold\").\n");
@@ -101,7 +107,8 @@ int fontSetting(CmdSource* src, int k, const std::string& tok, KFont& f, std::st
         return -1;
     }
     if (k == TK_NUMBER) {
-        f.setSize(std::atoi(tok.c_str()));
+        // A size the font refuses (below 1) would make the text invisible.
+        if (f.setSize(std::atoi(tok.c_str())) != 0) return sizeRefused();
         text = tok;
         code = 'n';
         return 0;
@@ -142,7 +149,12 @@ int fontSetting(CmdSource* src, int k, const std::string& tok, KFont& f, std::st
         for (const char* w : words)
             if (same(tok, w)) {
                 named = true;
-                if (f.setUnderline(w) != 0) rprintf("Error:  cannot set underline for font.\n");
+                // The font takes these words only as written here: another
+                // spelling is refused, and the cells keep their underline.
+                if (f.setUnderline(tok) != 0) {
+                    rprintf("Error:  cannot set underline for font.\n");
+                    return 0;
+                }
                 mark = f.getUnderline() ? std::string(1, f.getUnderline()) : std::string();
             }
         if (!named) {
@@ -211,11 +223,10 @@ int fontSetting(CmdSource* src, int k, const std::string& tok, KFont& f, std::st
             }
             if (k2 == TK_NUMBER) n = std::atoi(next.c_str());
             else xlGiveBack(k2);
-            if (point) f.setPoint(n);
-            else f.setSize(n);
+            if ((point ? f.setPoint(n) : f.setSize(n)) != 0) return sizeRefused();
         } else {
             n = std::atoi(tok.c_str() + head);
-            f.setSize(n);
+            if (f.setSize(n) != 0) return sizeRefused();
         }
         text = std::to_string(n);
         code = 'n';

@@ -134,7 +134,8 @@ TEST(Excel, CellKinds) {
     }
     EXPECT_EQ(said(cap), "");
     // With codes held: a code in the cell's own kind gives the replacement value,
-    // a date is never compared, and an error cell becomes missing with a note.
+    // so does a text that wholly reads as a number code; a date is never
+    // compared, and an error cell becomes missing with a note.
     xl.addMissingText("NA");
     xl.addMissingNumber(0.1f);
     struct Coded {
@@ -145,7 +146,10 @@ TEST(Excel, CellKinds) {
         {CellValue::str("NA"), 'n', -99},
         {CellValue::num(0.1), 'n', -99},  // compared in single precision
         {CellValue{CellValue::Date, 0.1, {}}, 'd', 0.1},
-        {CellValue::str("0.1"), 'a', 0},
+        {CellValue::str("0.1"), 'n', -99},
+        {CellValue::str(" 0.10 "), 'n', -99},
+        {CellValue::str("0.1x"), 'a', 0},
+        {CellValue::str("NA "), 'a', 0},
         {CellValue{CellValue::Error, 0, {}}, 'n', -99},
     };
     for (const auto& c : coded) {
@@ -298,7 +302,11 @@ TEST(Excel, SaveFormats) {
         {"/tmp/abs.html", "html", 0, "/tmp/abs.html", "HTML (StarCalc)", ""},
         {"out", "WK1", -1, "", "",
          "\nError:  file format WK1 cannot be written.\n\nError:  in Excel::Save Worksheet().\n"},
+        // Into folders that do not exist: nothing is made on the way.
+        {"no/such/out.xlsx", "", -1, "", "", "\nError:  in Excel::Save Worksheet().\n"},
+        {"/no-such-kuvo-folder/out", "csv", -1, "", "", "\nError:  in Excel::Save Worksheet().\n"},
     };
+    std::filesystem::create_directory("run.dir");
     for (const auto& c : cases) {
         CaptureHost cap;
         FakeExcel fx;
@@ -314,6 +322,8 @@ TEST(Excel, SaveFormats) {
             EXPECT_TRUE(stores.empty());
         }
     }
+    EXPECT_FALSE(std::filesystem::exists("no"));
+    EXPECT_FALSE(std::filesystem::exists("/no-such-kuvo-folder"));
 }
 
 TEST(Excel, ReplacingAFileAsks) {

@@ -1,10 +1,12 @@
 // Starting and ending the private office process: soffice from the PATH (or
 // KUVO_SOFFICE), its own profile folder, a pipe named after this process, no
 // window unless one is wanted. It runs in its own process group, so that the
-// program it starts in turn goes with it.
+// program it starts in turn goes with it. Its guard is a shell that waits on a
+// pipe only this program holds open: the pipe ends when this program does.
 #include "spreadsheet/uno/office.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -15,7 +17,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -47,6 +52,34 @@ std::string findOffice(std::string& shown) {
     }
     return {};
 }
+
+// The guard: reads the lock files to look after until "done" (all is tidied
+// already) or the end of its input (this program is gone without tidying).
+// Then it ends the office's process group and removes the lock files that
+// name this office's profile, the profile and the pipe the office leaves
+// when killed. $1 the group, $2 the profile, $3 the pipe's file.
+constexpr const char* guardScript = R"SH(trap '' INT HUP
+locks=
+while IFS= read -r line; do
+  case $line in
+    done) exit 0 ;;
+    "lock "*) locks="$locks
+${line#lock }" ;;
+  esac
+done
+pids=$(pgrep -g "$1" 2>/dev/null)
+kill -KILL -"$1" 2>/dev/null
+i=0
+while kill -0 -"$1" 2>/dev/null && [ $i -lt 50 ]; do sleep 0.1; i=$((i+1)); done
+printf '%s\n' "$locks" | while IFS= read -r f; do
+  if [ -n "$f" ] && [ -f "$f" ] && grep -qF "$2" "$f" 2>/dev/null; then
+    rm -f "$f"
+    # A save cut short leaves the office's temporary file beside the document.
+    for p in $pids; do rm -f "${f%/*}"/lu"$p"*.tmp; done
+  fi
+done
+rm -rf "$2" "$3"
+)SH";
 
 }  // namespace
 
@@ -86,7 +119,17 @@ bool OfficeProcess::start(bool visible) {
     posix_spawnattr_init(&attr);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attr, 0);
-    const int rc = posix_spawn(&pid, program.c_str(), &fa, &attr, argv.data(), environ);
+    // The office's own temporary files go inside the profile, and so go with it
+    // also when the office is killed.
+    const std::string officeTemp = profile + "/tmp";
+    std::filesystem::create_directory(officeTemp, ec);
+    std::vector<std::string> env = {"TMPDIR=" + officeTemp};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const int rc = posix_spawn(&pid, program.c_str(), &fa, &attr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
@@ -96,7 +139,76 @@ bool OfficeProcess::start(bool visible) {
         profile.clear();
         return false;
     }
+    startGuard();
     return true;
+}
+
+void OfficeProcess::startGuard() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;  // no guard: the orderly ways out still tidy up
+    std::vector<std::string> args = {"/bin/sh", "-c", guardScript, "kuvo-office-guard", std::to_string(pid), profile,
+                                     "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + pipe};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[0], 0);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    // Its own group: Ctrl-C at the terminal is this program's to answer.
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    const int rc = posix_spawn(&guard_, "/bin/sh", &fa, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    posix_spawnattr_destroy(&attr);
+    close(fds[0]);
+    if (rc != 0) {
+        guard_ = 0;
+        close(fds[1]);
+        return;
+    }
+    guardFd_ = fds[1];
+}
+
+void OfficeProcess::tellGuard(const std::string& line) {
+    if (guardFd_ < 0) return;
+    // A guard that is gone must not take this program with it (SIGPIPE).
+    sigset_t pipeSet, old;
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
+    const std::string text = line + "\n";
+    const ssize_t n = write(guardFd_, text.data(), text.size());
+    if (n < 0 && errno == EPIPE) {
+        const timespec none{};
+        sigtimedwait(&pipeSet, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+void OfficeProcess::noteDocument(const std::string& path) {
+    if (path.empty() || path.find('\n') != std::string::npos) return;
+    const std::filesystem::path p(path);
+    const std::string lock = (p.parent_path() / (".~lock." + p.filename().string() + "#")).string();
+    for (const auto& l : locks_)
+        if (l == lock) return;
+    locks_.push_back(lock);
+    tellGuard("lock " + lock);
+}
+
+// A lock file is removed only when it names this office's profile: another
+// program's lock on the same file stays.
+void OfficeProcess::removeLocks() {
+    for (const auto& l : locks_) {
+        std::ifstream f(l, std::ios::binary);
+        if (!f) continue;
+        const std::string text((std::istreambuf_iterator<char>(f)), {});
+        if (!profile.empty() && text.find(profile) != std::string::npos) unlink(l.c_str());
+    }
+    locks_.clear();
 }
 
 bool OfficeProcess::running() {
@@ -126,9 +238,21 @@ void OfficeProcess::finish(int ms) {
         // A killed office leaves its pipe behind.
         if (killed) unlink(("/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + pipe).c_str());
     }
+    // A killed office leaves the lock files of its open documents.
+    removeLocks();
     if (!profile.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(profile, ec);
         profile.clear();
+    }
+    if (guardFd_ >= 0) {
+        tellGuard("done");
+        close(guardFd_);
+        guardFd_ = -1;
+    }
+    if (guard_ > 0) {
+        int status = 0;
+        waitpid(guard_, &status, 0);
+        guard_ = 0;
     }
 }

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
-#include <set>
 #include <thread>
 #include <vector>
 
@@ -142,6 +141,11 @@ struct Doc {
     Reference<sheet::XSpreadsheetDocument> doc;
     long nullDateOffset = 0;  // serial of the document's NullDate
     bool locked = false;
+    // Row heights follow the cells only when the document has no action lock:
+    // while it holds one, Calc leaves them until the lock goes, and then
+    // fits all rows at once, instead of refitting every row a block touches,
+    // across all its columns, at each call.
+    bool heightsHeld = false;
     std::map<std::string, sal_Int32> formats;
 };
 
@@ -151,33 +155,26 @@ struct Sheet {
     int grid = -1;  // gridlines as last set here; -1 not set
 };
 
-class UnoBackend;
-// Backends alive in this process, ended at exit if their owner did not.
-std::set<UnoBackend*>& live() {
-    static std::set<UnoBackend*> s;
-    return s;
-}
-
 class UnoBackend : public SheetBackend {
 public:
-    UnoBackend(bool visibleMode) : visibleMode_(visibleMode) { live().insert(this); }
-    ~UnoBackend() override {
-        shutdown();
-        live().erase(this);
-    }
+    UnoBackend(bool visibleMode) : visibleMode_(visibleMode) {}
+    ~UnoBackend() override { shutdown(); }
 
     bool connect() {
         if (!office_.start(visibleMode_)) return false;
         try {
             Reference<bridge::XUnoUrlResolver> resolver = bridge::UnoUrlResolver::create(localContext());
             const OUString url = ou("uno:pipe,name=" + office_.pipe + ";urp;StarOffice.ComponentContext");
-            for (int i = 0; i < 300; ++i) {
+            // A busy machine can take long to start an office: it is given two
+            // minutes while it runs, and asked every 50 ms.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (std::chrono::steady_clock::now() < until) {
                 try {
                     remote_.set(resolver->resolve(url), UNO_QUERY_THROW);
                     break;
                 } catch (const connection::NoConnectException&) {
                     if (!office_.running()) break;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 }
             }
             if (!remote_.is()) {
@@ -199,7 +196,10 @@ public:
         visible_ = on;
         if (!visibleMode_) return;  // a headless office has nothing to show
         guard([&] {
-            for (auto& [h, d] : docs_) showFrame(d, on);
+            for (auto& [h, d] : docs_) {
+                holdHeights(d, !on);
+                showFrame(d, on);
+            }
         });
     }
     bool visible() override {
@@ -222,6 +222,9 @@ public:
         ++calls_;
         shutdown();
     }
+    // No word to the office: the UNO runtime may be gone already. Its
+    // references are kept, never released, by the caller.
+    void abandon() override { office_.finish(0); }
 
     SheetHandle newDocument() override {
         ++calls_;
@@ -229,6 +232,7 @@ public:
     }
     SheetHandle openDocument(const std::string& path) override {
         ++calls_;
+        office_.noteDocument(path);
         return load(pathToUrl(path));
     }
     std::string documentPath(SheetHandle doc) override {
@@ -259,6 +263,7 @@ public:
             std::vector<beans::PropertyValue> p = {prop("FilterName", Any(ou(filter))), prop("Overwrite", Any(true))};
             if (!options.empty()) p.push_back(prop("FilterOptions", Any(ou(options))));
             const Sequence<beans::PropertyValue> args(p.data(), static_cast<sal_Int32>(p.size()));
+            office_.noteDocument(path);
             try {
                 s->storeAsURL(pathToUrl(path), args);
             } catch (const io::IOException&) {
@@ -365,6 +370,10 @@ public:
         guard([&] {
             Reference<container::XNamed> n(sheetOf(sheet).sheet, UNO_QUERY_THROW);
             n->setName(ou(name));
+            // Calc passes over a name it refuses (one in use, one with a
+            // character it does not allow) without a word: the name that
+            // stands afterwards tells.
+            if (n->getName() != ou(name)) throw SheetError("name refused");
         });
     }
 
@@ -633,6 +642,7 @@ public:
                 unocalc::exportPdf(model(sheetOf(sheet).doc), sheetOf(sheet).sheet, pathToUrl(nextprintpdf(dir)));
                 return;
             }
+            Unlocked open(*this, docOf(sheetOf(sheet).doc));
             unocalc::print(model(sheetOf(sheet).doc), sheetOf(sheet).sheet);
         });
     }
@@ -765,6 +775,7 @@ private:
             if (dp.is()) dp->getPropertyValue("NullDate") >>= nd;
             d.nullDateOffset = serialDay(nd.Year, nd.Month, nd.Day);
             if (!updating_) lock(d, true);
+            if (!(visibleMode_ && visible_)) holdHeights(d, true);
             if (visibleMode_ && visible_) showFrame(d, true);
             // A headless office draws nothing, but saves a window's panes
             // and gridlines only when the window counts as shown.
@@ -777,17 +788,20 @@ private:
     // mark until they are unlocked; a save in that time would be followed by
     // the held-back mark, and a workbook saved with nothing changed since
     // would close as unsaved. The views are unlocked around the save.
+    // The row heights are brought up to date for a save or a print as well.
     struct Unlocked {
         UnoBackend& b;
         Doc& d;
         bool was;
-        Unlocked(UnoBackend& backend, Doc& doc) : b(backend), d(doc), was(doc.locked) {
+        bool held;
+        Unlocked(UnoBackend& backend, Doc& doc) : b(backend), d(doc), was(doc.locked), held(doc.heightsHeld) {
+            if (held) b.holdHeights(d, false);
             if (was) b.lock(d, false);
         }
         ~Unlocked() {
-            if (!was) return;
             try {
-                b.lock(d, true);
+                if (was) b.lock(d, true);
+                if (held) b.holdHeights(d, true);
             } catch (...) {
                 // The save's own outcome is what the caller needs to hear.
             }
@@ -795,6 +809,14 @@ private:
         Unlocked(const Unlocked&) = delete;
         Unlocked& operator=(const Unlocked&) = delete;
     };
+
+    void holdHeights(Doc& d, bool on) {
+        if (d.heightsHeld == on) return;
+        Reference<beans::XPropertySet> p(d.doc, UNO_QUERY);
+        if (!p.is()) return;
+        p->setPropertyValue("IsAdjustHeightEnabled", Any(!on));
+        d.heightsHeld = on;
+    }
 
     void lock(Doc& d, bool on) {
         if (d.locked == on) return;
@@ -907,17 +929,6 @@ private:
 std::unique_ptr<SheetBackend> makeUnoBackend(bool visible) {
     auto b = std::make_unique<UnoBackend>(visible);
     if (!b->connect()) return nullptr;
-    // The UNO runtime goes down at exit before the program's Excel object would:
-    // a handler registered after the runtime came up runs before it goes, and
-    // closes what is still open and ends the office while the bridge still works.
-    static const bool atExit = [] {
-        std::atexit([] {
-            theExcel.CloseExcel();
-            for (UnoBackend* b : live()) b->shutdown();
-        });
-        return true;
-    }();
-    (void)atExit;
     return b;
 }
 

@@ -395,7 +395,7 @@ TEST(SheetMethods, CellKindsAsCalcHoldsThem) {
           {'n', -1, ""},
           {'d', 36526, ""},
           {'n', -5, ""},
-          {'a', 7, "-99"},
+          {'n', -5, ""},  // the text -99 stands for the number code -99
           {'n', -5, ""},
           {'n', -5, ""}},
          "NA -99 0.1");
