@@ -100,6 +100,32 @@ __attribute__((target("avx2"))) void accumulatewide(const std::vector<const floa
 }
 #endif
 
+// One step of the sweep on pivot row i (pivot p): row i divided by p, every
+// other row less its multiple of row i.
+inline __attribute__((always_inline)) void sweepbody(Moments& m, int i, int n, double p) {
+    double* ri = m[i];
+    ri[i] = 1.0;
+    for (int c = 0; c <= n; ++c) ri[c] /= p;
+    for (int j = 0; j <= n; ++j) {
+        if (j == i) continue;
+        double* rj = m[j];
+        const double v = rj[i];
+        if (v == 0.0) continue;
+        rj[i] = 0.0;
+        for (int c = 0; c <= n; ++c) rj[c] -= v * ri[c];
+    }
+}
+void sweepbase(Moments& m, int i, int n, double p) { sweepbody(m, i, n, p); }
+#ifdef KUVO_HAVE_WIDE
+__attribute__((target("avx2"))) void sweepwide(Moments& m, int i, int n, double p) { sweepbody(m, i, n, p); }
+#endif
+void sweeprow(Moments& m, int i, int n, double p) {
+#ifdef KUVO_HAVE_WIDE
+    if (regwide()) return sweepwide(m, i, n, p);
+#endif
+    sweepbase(m, i, n, p);
+}
+
 void accumulate(const std::vector<const float*>& x, const double* means, int n, int T, Moments& m, bool centred) {
 #ifdef KUVO_HAVE_WIDE
     if (regwide()) return accumulatewide(x, means, n, T, m, centred);
@@ -304,17 +330,7 @@ int xpxinv(DataRows& data, Moments& m, std::vector<double>& means, int n, NameTa
             rprintf("Error: Variable %d is a combination of preceeding variables\r\n", i);
             return -1;
         }
-        double* ri = m[i];
-        ri[i] = 1.0;
-        for (int c = 0; c <= n; ++c) ri[c] /= p;
-        for (int j = 0; j <= n; ++j) {
-            if (j == i) continue;
-            double* rj = m[j];
-            const double v = rj[i];
-            if (v == 0.0) continue;
-            rj[i] = 0.0;
-            for (int c = 0; c <= n; ++c) rj[c] -= v * ri[c];
-        }
+        sweeprow(m, i, n, p);
         pssr[i] = m[0][0];
     }
     fpecheck("after inversion.", -1);
