@@ -110,6 +110,25 @@ inline double moverd(double x, double s) {
 
 bool inrange(int v, int hi) { return v >= 1 && v <= hi; }
 
+Sums pscalesums(double sum, double abssum, bool haspos, bool hasneg) {
+    Sums s;
+    s.sum = sum;
+    s.abssum = abssum;
+    s.haspos = haspos;
+    s.hasneg = hasneg;
+    return s;
+}
+
+// The ras.log line of one scaling: every line in iteration 1 (an empty line
+// after every fifth), later only the large scale values.
+void logscale(FILE* log, bool col, int t, int q, double factor) {
+    if (!log) return;
+    if (t == 1 || std::fabs(factor) > 1.005)
+        std::fprintf(log, col ? "iter[%d], col[%d], cscale = %12.7f\n" : "iter[%d], row[%d], rscale = %12.7f\n", t, q,
+                     factor);
+    if (t == 1 && q % 5 == 0) std::fputs("\n", log);
+}
+
 // ---- the loops of the whole-table passes, over one row of n cells. Each
 // cell goes through the same operations as in movepscale and the sums above;
 // only the loops are laid out so that the compiler can run them several cells
@@ -337,11 +356,7 @@ int RasPasses::sweptcolpass(int t) {
     for (int q = 1; q <= nc; ++q) {
         const size_t p = static_cast<size_t>(q - 1);
         const int j = q;
-        Sums s;
-        s.sum = csum[p];
-        s.abssum = cabs[p];
-        s.haspos = cpos[p] != 0;
-        s.hasneg = cneg[p] != 0;
+        const Sums s = pscalesums(csum[p], cabs[p], cpos[p] != 0, cneg[p] != 0);
         double factor = 0;
         int code = PSCALE_OK;
         const Kind k = decidepscale(s, cc[j], factor, code);
@@ -357,11 +372,7 @@ int RasPasses::sweptcolpass(int t) {
         }
         lastscale = factor;
         if (failed(code, true, t, q) != 0) return -1;
-        if (log) {
-            if (t == 1 || std::fabs(factor) > 1.005)
-                std::fprintf(log, "iter[%d], col[%d], cscale = %12.7f\n", t, q, factor);
-            if (t == 1 && q % 5 == 0) std::fputs("\n", log);
-        }
+        logscale(log, true, t, q, factor);
         if (std::fabs(factor) > std::fabs(colmax)) {
             colmax = factor;
             colmaxat = j;
@@ -405,11 +416,7 @@ int RasPasses::fusedrowpass(int t) {
         for (size_t r = 0; r < cnt; ++r) {
             const int q = static_cast<int>(g + r) + 1;
             const int i = rsel[g + r];
-            Sums s;
-            s.sum = sum[r];
-            s.abssum = abssum[r];
-            s.haspos = pos[r] != 0;
-            s.hasneg = neg[r] != 0;
+            const Sums s = pscalesums(sum[r], abssum[r], pos[r] != 0, neg[r] != 0);
             double factor = 0;
             int code = PSCALE_OK;
             const Kind k = decidepscale(s, rc[i], factor, code);
@@ -426,11 +433,7 @@ int RasPasses::fusedrowpass(int t) {
             else
                 rowkeep(rows[r], n, nsum.data(), nabs.data(), npos.data(), nneg.data());
             lastscale = factor;
-            if (log) {
-                if (t == 1 || std::fabs(factor) > 1.005)
-                    std::fprintf(log, "iter[%d], row[%d], rscale = %12.7f\n", t, q, factor);
-                if (t == 1 && q % 5 == 0) std::fputs("\n", log);
-            }
+            logscale(log, false, t, q, factor);
             if (std::fabs(factor) > std::fabs(rowmax)) {
                 rowmax = factor;
                 rowmaxat = i;
@@ -473,11 +476,7 @@ int RasPasses::colpass(int t, const FixedCells& fixed) {
             rowon[static_cast<size_t>(i)] = 1;
         }
 
-    auto logline = [&](int q, double factor) {
-        if (!log) return;
-        if (t == 1 || std::fabs(factor) > 1.005) std::fprintf(log, "iter[%d], col[%d], cscale = %12.7f\n", t, q, factor);
-        if (t == 1 && q % 5 == 0) std::fputs("\n", log);
-    };
+    auto logline = [&](int q, double factor) { logscale(log, true, t, q, factor); };
     auto record = [&](int j, double factor) {
         if (std::fabs(factor) > std::fabs(colmax)) {
             colmax = factor;
@@ -706,11 +705,7 @@ int RasPasses::rowpassfrom(int t, const FixedCells& fixed, int qfirst) {
         if (rowfixed[static_cast<size_t>(i)])
             for (const FixedCell& f : fixed)
                 if (f.row == i && inrange(f.col, M.ncol)) x[f.col] = f.value;
-        if (log) {
-            if (t == 1 || std::fabs(factor) > 1.005)
-                std::fprintf(log, "iter[%d], row[%d], rscale = %12.7f\n", t, q, factor);
-            if (t == 1 && q % 5 == 0) std::fputs("\n", log);
-        }
+        logscale(log, false, t, q, factor);
         if (std::fabs(factor) > std::fabs(rowmax)) {
             rowmax = factor;
             rowmaxat = i;

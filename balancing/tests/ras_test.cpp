@@ -208,22 +208,20 @@ TEST(RasPasses, WholeTablePassesMatchTheLineByLinePassesBitForBit) {
             Captured cap;
             RasPasses p(a, rc.data(), cc.data(), c.rs, cs, false, loga);
             RasPasses q(b, rc.data(), cc.data(), c.rs, csb, false, logb);
+            // Each call of a pass on both tables, with what each printed.
+            auto both = [&](auto call) {
+                const int ra = call(p);
+                texta += cap.text();
+                cap.clear();
+                const int rb = call(q);
+                textb += cap.text();
+                cap.clear();
+                return ra == rb;
+            };
             for (int t = 1; t <= 12; ++t) {
                 SCOPED_TRACE(t);
-                const int ca = p.colpass(t, {});
-                texta += cap.text();
-                cap.clear();
-                const int cb = q.colpass(t, {});
-                textb += cap.text();
-                cap.clear();
-                ASSERT_EQ(ca, cb);
-                const int ra = p.rowpass(t, {});
-                texta += cap.text();
-                cap.clear();
-                const int rb = q.rowpass(t, {});
-                textb += cap.text();
-                cap.clear();
-                ASSERT_EQ(ra, rb);
+                ASSERT_TRUE(both([&](RasPasses& r) { return r.colpass(t, {}); }));
+                ASSERT_TRUE(both([&](RasPasses& r) { return r.rowpass(t, {}); }));
                 p.discrepancy();
                 q.discrepancy();
                 ASSERT_EQ(std::memcmp(a.a.data(), b.a.data(), a.a.size() * sizeof(double)), 0);
