@@ -184,30 +184,21 @@ KUVO_INLINE void rowapplybody(double* r, double f, int n, double* sum, double* a
     }
 }
 
-// The sums of four rows, each added in column order as pscale adds them; the
-// four chains run side by side.
-KUVO_INLINE void rowsums4body(const double* const* r, int n, double* sum, double* abssum) {
-    const double *r0 = r[0], *r1 = r[1], *r2 = r[2], *r3 = r[3];
-    double s0 = 0, s1 = 0, s2 = 0, s3 = 0, a0 = 0, a1 = 0, a2 = 0, a3 = 0;
-    for (int j = 0; j < n; ++j) {
-        const double x0 = r0[j], x1 = r1[j], x2 = r2[j], x3 = r3[j];
-        s0 += x0;
-        a0 += std::fabs(x0);
-        s1 += x1;
-        a1 += std::fabs(x1);
-        s2 += x2;
-        a2 += std::fabs(x2);
-        s3 += x3;
-        a3 += std::fabs(x3);
+// The sums of RG rows, each added in column order as pscale adds them; the
+// chains of the rows run side by side.
+constexpr int RG = 8;
+KUVO_INLINE void rowsumsbody(const double* const* r, int n, double* sum, double* abssum) {
+    double s[RG] = {}, a[RG] = {};
+    for (int j = 0; j < n; ++j)
+        for (int k = 0; k < RG; ++k) {
+            const double x = r[k][j];
+            s[k] += x;
+            a[k] += std::fabs(x);
+        }
+    for (int k = 0; k < RG; ++k) {
+        sum[k] = s[k];
+        abssum[k] = a[k];
     }
-    sum[0] = s0;
-    sum[1] = s1;
-    sum[2] = s2;
-    sum[3] = s3;
-    abssum[0] = a0;
-    abssum[1] = a1;
-    abssum[2] = a2;
-    abssum[3] = a3;
 }
 
 void colapplybase(double* r, const double* f, const uint64_t* mask, int n, uint64_t& pos, uint64_t& neg) {
@@ -219,7 +210,7 @@ void rowmovebase(double* r, double f, int n, double* s, double* a, uint64_t* p, 
 void rowkeepbase(double* r, int n, double* s, double* a, uint64_t* p, uint64_t* q) {
     rowapplybody<false>(r, 0.0, n, s, a, p, q);
 }
-void rowsums4base(const double* const* r, int n, double* s, double* a) { rowsums4body(r, n, s, a); }
+void rowsumsbase(const double* const* r, int n, double* s, double* a) { rowsumsbody(r, n, s, a); }
 
 #if defined(__x86_64__) || defined(__i386__)
 #define KUVO_HAVE_WIDE 1
@@ -234,8 +225,8 @@ __attribute__((target("avx2"))) void rowmovewide(double* r, double f, int n, dou
 __attribute__((target("avx2"))) void rowkeepwide(double* r, int n, double* s, double* a, uint64_t* p, uint64_t* q) {
     rowapplybody<false>(r, 0.0, n, s, a, p, q);
 }
-__attribute__((target("avx2"))) void rowsums4wide(const double* const* r, int n, double* s, double* a) {
-    rowsums4body(r, n, s, a);
+__attribute__((target("avx2"))) void rowsumswide(const double* const* r, int n, double* s, double* a) {
+    rowsumsbody(r, n, s, a);
 }
 bool wide() {
     static const bool yes = [] {
@@ -266,11 +257,11 @@ void rowkeep(double* r, int n, double* s, double* a, uint64_t* p, uint64_t* q) {
 #endif
     rowkeepbase(r, n, s, a, p, q);
 }
-void rowsums4(const double* const* r, int n, double* s, double* a) {
+void rowsums(const double* const* r, int n, double* s, double* a) {
 #ifdef KUVO_HAVE_WIDE
-    if (wide()) return rowsums4wide(r, n, s, a);
+    if (wide()) return rowsumswide(r, n, s, a);
 #endif
-    rowsums4base(r, n, s, a);
+    rowsumsbase(r, n, s, a);
 }
 }  // namespace
 
@@ -384,7 +375,7 @@ int RasPasses::sweptcolpass(int t) {
 }
 
 int RasPasses::fusedrowpass(int t) {
-    constexpr size_t R = 4;
+    constexpr size_t R = RG;
     const int n = M.ncol;
     std::fill(nsum.begin(), nsum.end(), 0.0);
     std::fill(nabs.begin(), nabs.end(), 0.0);
@@ -401,7 +392,7 @@ int RasPasses::fusedrowpass(int t) {
             colapply(rows[r], cfac.data(), cmask.data(), n, pos[r], neg[r]);
         }
         if (cnt == R) {
-            rowsums4(rows, n, sum, abssum);
+            rowsums(rows, n, sum, abssum);
         } else {
             for (size_t r = 0; r < cnt; ++r) {
                 double s = 0, a = 0;
