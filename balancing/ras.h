@@ -110,6 +110,11 @@ public:
     // absolute difference to the control) with its column, control and sum.
     void discrepancy();
 
+    // To be called when the table was changed from outside the passes (the
+    // enforce phase of the preconditions): the column sums that the row pass
+    // gathered for the discrepancy and the next column pass no longer hold.
+    void changed() { sumsready = false; }
+
     double colmax = 0, rowmax = 0;
     int colmaxat = 1, rowmaxat = 1;
     double disc = 0;
@@ -122,6 +127,11 @@ private:
     struct Decision;
     int scaleline(double* x, int n, const int16_t* list, int count, double control, double& factor) const;
     int failed(int code, bool col, int t, int number);
+    int sweptcolpass(int t);
+    int fusedrowpass(int t);
+    int rowpassfrom(int t, const FixedCells& fixed, int qfirst);
+    void colsums();
+    void settle(size_t from);
 
     RasTable& M;
     const double* rc;
@@ -131,6 +141,18 @@ private:
     bool rd;
     FILE* log;
     bool plain;  // no repeated member in either selection: the swept column pass
+    // The whole-table form of the passes (ras and psras over every column in
+    // order and distinct valid rows, no held cells): the column pass leaves
+    // its factors pending and the row pass applies them row by row just
+    // before scaling the row, gathering the column sums of the result as it
+    // goes, so that an iteration reads the table once.
+    bool whole = false;
+    bool pending = false;    // column factors decided but not yet applied
+    bool sumsready = false;  // csum, cabs, cpos, cneg hold the sums of the table as it is
+    std::vector<double> cfac;         // pending factor of each column
+    std::vector<uint64_t> cmask;      // all ones where the column moves
+    std::vector<double> nsum, nabs;   // the sums gathered by the row pass
+    std::vector<uint64_t> cpos, cneg, npos, nneg;
     std::vector<double> work;
     std::vector<double> csum, cabs, cP, cN, cf, ctl;
     std::vector<unsigned char> cflag;

@@ -471,6 +471,7 @@ private:
                         rprintf("Error:  in Phase 3 of the the precondition routine.\n");
                         return CMD_ERR;
                     }
+                    passes.changed();
                     if (fixed_.empty() || extra >= 2) break;
                 }
                 std::fputs("\n", log_);

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "balancing/pscale.h"
 #include "balancing/ras.h"
@@ -107,6 +109,160 @@ inline double moverd(double x, double s) {
 }
 
 bool inrange(int v, int hi) { return v >= 1 && v <= hi; }
+
+Sums pscalesums(double sum, double abssum, bool haspos, bool hasneg) {
+    Sums s;
+    s.sum = sum;
+    s.abssum = abssum;
+    s.haspos = haspos;
+    s.hasneg = hasneg;
+    return s;
+}
+
+// The ras.log line of one scaling: every line in iteration 1 (an empty line
+// after every fifth), later only the large scale values.
+void logscale(FILE* log, bool col, int t, int q, double factor) {
+    if (!log) return;
+    if (t == 1 || std::fabs(factor) > 1.005)
+        std::fprintf(log, col ? "iter[%d], col[%d], cscale = %12.7f\n" : "iter[%d], row[%d], rscale = %12.7f\n", t, q,
+                     factor);
+    if (t == 1 && q % 5 == 0) std::fputs("\n", log);
+}
+
+// ---- the loops of the whole-table passes, over one row of n cells. Each
+// cell goes through the same operations as in movepscale and the sums above;
+// only the loops are laid out so that the compiler can run them several cells
+// to an instruction (and, where the processor has AVX2, four).
+
+#define KUVO_INLINE inline __attribute__((always_inline))
+
+// movepscale's step, written as selections so that it runs on several cells
+// at once: the same operations on every cell, the tiny step chosen as there.
+KUVO_INLINE double stepof(double x, double f) {
+    double d = std::fabs(x) * f;
+    const double tiny = d >= 0 ? 1e-100 : -1e-100;
+    d = std::fabs(d) <= 1e-100 ? tiny : d;
+    return d;
+}
+
+// The pending column factors on one row (a column whose mask is 0 keeps its
+// cell: the moved value is formed and the cell's own bits taken), and
+// whether a cell of the result lies above ZERO or below -ZERO.
+KUVO_INLINE void colapplybody(double* r, const double* f, const uint64_t* mask, int n, uint64_t& pos, uint64_t& neg) {
+    uint64_t p = 0, q = 0;
+    for (int j = 0; j < n; ++j) {
+        const double v = r[j];
+        const double m = v + stepof(v, f[j]);
+        uint64_t vb, mb;
+        std::memcpy(&vb, &v, sizeof vb);
+        std::memcpy(&mb, &m, sizeof mb);
+        const uint64_t xb = (mb & mask[j]) | (vb & ~mask[j]);
+        double x;
+        std::memcpy(&x, &xb, sizeof x);
+        r[j] = x;
+        p |= static_cast<uint64_t>(x > ZERO);
+        q |= static_cast<uint64_t>(x < -ZERO);
+    }
+    pos = p;
+    neg = q;
+}
+
+// The row's factor f on every cell (when move), each result added into the
+// column sums of the next pass.
+template <bool move>
+KUVO_INLINE void rowapplybody(double* r, double f, int n, double* sum, double* abssum, uint64_t* pos, uint64_t* neg) {
+    for (int j = 0; j < n; ++j) {
+        double x = r[j];
+        if (move) {
+            x = x + stepof(x, f);
+            r[j] = x;
+        }
+        sum[j] += x;
+        abssum[j] += std::fabs(x);
+        pos[j] |= static_cast<uint64_t>(x > ZERO);
+        neg[j] |= static_cast<uint64_t>(x < -ZERO);
+    }
+}
+
+// The sums of RG rows, each added in column order as pscale adds them; the
+// chains of the rows run side by side.
+constexpr int RG = 8;
+KUVO_INLINE void rowsumsbody(const double* const* r, int n, double* sum, double* abssum) {
+    double s[RG] = {}, a[RG] = {};
+    for (int j = 0; j < n; ++j)
+        for (int k = 0; k < RG; ++k) {
+            const double x = r[k][j];
+            s[k] += x;
+            a[k] += std::fabs(x);
+        }
+    for (int k = 0; k < RG; ++k) {
+        sum[k] = s[k];
+        abssum[k] = a[k];
+    }
+}
+
+void colapplybase(double* r, const double* f, const uint64_t* mask, int n, uint64_t& pos, uint64_t& neg) {
+    colapplybody(r, f, mask, n, pos, neg);
+}
+void rowmovebase(double* r, double f, int n, double* s, double* a, uint64_t* p, uint64_t* q) {
+    rowapplybody<true>(r, f, n, s, a, p, q);
+}
+void rowkeepbase(double* r, int n, double* s, double* a, uint64_t* p, uint64_t* q) {
+    rowapplybody<false>(r, 0.0, n, s, a, p, q);
+}
+void rowsumsbase(const double* const* r, int n, double* s, double* a) { rowsumsbody(r, n, s, a); }
+
+#if defined(__x86_64__) || defined(__i386__)
+#define KUVO_HAVE_WIDE 1
+__attribute__((target("avx2"))) void colapplywide(double* r, const double* f, const uint64_t* mask, int n, uint64_t& pos,
+                                                  uint64_t& neg) {
+    colapplybody(r, f, mask, n, pos, neg);
+}
+__attribute__((target("avx2"))) void rowmovewide(double* r, double f, int n, double* s, double* a, uint64_t* p,
+                                                 uint64_t* q) {
+    rowapplybody<true>(r, f, n, s, a, p, q);
+}
+__attribute__((target("avx2"))) void rowkeepwide(double* r, int n, double* s, double* a, uint64_t* p, uint64_t* q) {
+    rowapplybody<false>(r, 0.0, n, s, a, p, q);
+}
+__attribute__((target("avx2"))) void rowsumswide(const double* const* r, int n, double* s, double* a) {
+    rowsumsbody(r, n, s, a);
+}
+bool wide() {
+    static const bool yes = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return yes;
+}
+#else
+bool wide() { return false; }
+#endif
+
+void colapply(double* r, const double* f, const uint64_t* mask, int n, uint64_t& pos, uint64_t& neg) {
+#ifdef KUVO_HAVE_WIDE
+    if (wide()) return colapplywide(r, f, mask, n, pos, neg);
+#endif
+    colapplybase(r, f, mask, n, pos, neg);
+}
+void rowmove(double* r, double f, int n, double* s, double* a, uint64_t* p, uint64_t* q) {
+#ifdef KUVO_HAVE_WIDE
+    if (wide()) return rowmovewide(r, f, n, s, a, p, q);
+#endif
+    rowmovebase(r, f, n, s, a, p, q);
+}
+void rowkeep(double* r, int n, double* s, double* a, uint64_t* p, uint64_t* q) {
+#ifdef KUVO_HAVE_WIDE
+    if (wide()) return rowkeepwide(r, n, s, a, p, q);
+#endif
+    rowkeepbase(r, n, s, a, p, q);
+}
+void rowsums(const double* const* r, int n, double* s, double* a) {
+#ifdef KUVO_HAVE_WIDE
+    if (wide()) return rowsumswide(r, n, s, a);
+#endif
+    rowsumsbase(r, n, s, a);
+}
 }  // namespace
 
 void storefloats(const RasTable& M, float* a) {
@@ -143,6 +299,145 @@ RasPasses::RasPasses(RasTable& m, const double* rcv, const double* ccv, const st
     cflag.assign(nc, 0);
     cfixed.assign(nc, 0);
     work.assign(static_cast<size_t>(std::max(M.nrow, M.ncol)) + 1, 0.0);
+
+    whole = plain && !rd && !rsel.empty() && static_cast<int>(csel.size()) == M.ncol;
+    for (size_t q = 0; whole && q < csel.size(); ++q)
+        if (csel[q] != static_cast<int>(q) + 1) whole = false;
+    std::vector<unsigned char> rowseen(static_cast<size_t>(M.nrow) + 1, 0);
+    for (int16_t i : rsel) {
+        if (!whole) break;
+        if (!inrange(i, M.nrow) || rowseen[static_cast<size_t>(i)]++) whole = false;
+    }
+    if (whole) {
+        cfac.assign(nc, 0);
+        cmask.assign(nc, 0);
+        nsum.assign(nc, 0);
+        nabs.assign(nc, 0);
+        cpos.assign(nc, 0);
+        cneg.assign(nc, 0);
+        npos.assign(nc, 0);
+        nneg.assign(nc, 0);
+    }
+}
+
+void RasPasses::colsums() {
+    const int n = M.ncol;
+    std::fill(csum.begin(), csum.end(), 0.0);
+    std::fill(cabs.begin(), cabs.end(), 0.0);
+    std::fill(cpos.begin(), cpos.end(), 0);
+    std::fill(cneg.begin(), cneg.end(), 0);
+    for (int i : rsel) rowkeep(M.row(i), n, csum.data(), cabs.data(), cpos.data(), cneg.data());
+    sumsready = true;
+}
+
+// The pending column factors on the rows from position `from` of the row
+// selection on, as the column pass would have left them.
+void RasPasses::settle(size_t from) {
+    if (!pending) return;
+    pending = false;
+    sumsready = false;
+    uint64_t p, q;
+    for (size_t k = from; k < rsel.size(); ++k) colapply(M.row(rsel[k]), cfac.data(), cmask.data(), M.ncol, p, q);
+}
+
+int RasPasses::sweptcolpass(int t) {
+    if (!sumsready) colsums();
+    sumsready = false;
+    const int nc = M.ncol;
+    for (int q = 1; q <= nc; ++q) {
+        const size_t p = static_cast<size_t>(q - 1);
+        const int j = q;
+        const Sums s = pscalesums(csum[p], cabs[p], cpos[p] != 0, cneg[p] != 0);
+        double factor = 0;
+        int code = PSCALE_OK;
+        const Kind k = decidepscale(s, cc[j], factor, code);
+        cfac[p] = 0;
+        cmask[p] = 0;
+        if (k == FALLBACK) {
+            for (int i : rsel) work[static_cast<size_t>(i)] = M.at(i, j);
+            code = scaleline(work.data(), M.nrow, rsel.data(), static_cast<int>(rsel.size()), cc[j], factor);
+            for (int i : rsel) M.at(i, j) = work[static_cast<size_t>(i)];
+        } else if (k == LINEAR) {
+            cfac[p] = factor;
+            cmask[p] = ~uint64_t{0};
+        }
+        lastscale = factor;
+        if (failed(code, true, t, q) != 0) return -1;
+        logscale(log, true, t, q, factor);
+        if (std::fabs(factor) > std::fabs(colmax)) {
+            colmax = factor;
+            colmaxat = j;
+        }
+    }
+    if (log) std::fputs("\n", log);
+    pending = true;
+    return 0;
+}
+
+int RasPasses::fusedrowpass(int t) {
+    constexpr size_t R = RG;
+    const int n = M.ncol;
+    std::fill(nsum.begin(), nsum.end(), 0.0);
+    std::fill(nabs.begin(), nabs.end(), 0.0);
+    std::fill(npos.begin(), npos.end(), 0);
+    std::fill(nneg.begin(), nneg.end(), 0);
+    const size_t nr = rsel.size();
+    for (size_t g = 0; g < nr; g += R) {
+        const size_t cnt = std::min(R, nr - g);
+        double* rows[R];
+        uint64_t pos[R], neg[R];
+        double sum[R], abssum[R];
+        for (size_t r = 0; r < cnt; ++r) {
+            rows[r] = M.row(rsel[g + r]);
+            colapply(rows[r], cfac.data(), cmask.data(), n, pos[r], neg[r]);
+        }
+        if (cnt == R) {
+            rowsums(rows, n, sum, abssum);
+        } else {
+            for (size_t r = 0; r < cnt; ++r) {
+                double s = 0, a = 0;
+                for (int j = 0; j < n; ++j) {
+                    s += rows[r][j];
+                    a += std::fabs(rows[r][j]);
+                }
+                sum[r] = s;
+                abssum[r] = a;
+            }
+        }
+        for (size_t r = 0; r < cnt; ++r) {
+            const int q = static_cast<int>(g + r) + 1;
+            const int i = rsel[g + r];
+            const Sums s = pscalesums(sum[r], abssum[r], pos[r] != 0, neg[r] != 0);
+            double factor = 0;
+            int code = PSCALE_OK;
+            const Kind k = decidepscale(s, rc[i], factor, code);
+            const bool reported = code == PSCALE_ERROR || (code >= PSCALE_NEGFLIP && code != RDSCALE_DONE);
+            if (k == FALLBACK || reported) {
+                // A line that pscale must scale itself, or one whose case is
+                // reported: the column pass is finished on the rows not yet
+                // reached, and from this row on the pass goes line by line.
+                settle(g + cnt);
+                return rowpassfrom(t, FixedCells(), q);
+            }
+            if (k == LINEAR)
+                rowmove(rows[r], factor, n, nsum.data(), nabs.data(), npos.data(), nneg.data());
+            else
+                rowkeep(rows[r], n, nsum.data(), nabs.data(), npos.data(), nneg.data());
+            lastscale = factor;
+            logscale(log, false, t, q, factor);
+            if (std::fabs(factor) > std::fabs(rowmax)) {
+                rowmax = factor;
+                rowmaxat = i;
+            }
+        }
+    }
+    pending = false;
+    csum.swap(nsum);
+    cabs.swap(nabs);
+    cpos.swap(npos);
+    cneg.swap(nneg);
+    sumsready = true;
+    return 0;
 }
 
 int RasPasses::scaleline(double* x, int n, const int16_t* list, int count, double control, double& factor) const {
@@ -159,6 +454,9 @@ int RasPasses::failed(int code, bool col, int t, int number) {
 int RasPasses::colpass(int t, const FixedCells& fixed) {
     colmax = 0;
     colmaxat = 1;
+    settle(0);
+    if (whole && fixed.empty()) return sweptcolpass(t);
+    sumsready = false;
     const int nr = static_cast<int>(rsel.size());
     const int nc = static_cast<int>(csel.size());
     int nrvalid = 0;
@@ -169,11 +467,7 @@ int RasPasses::colpass(int t, const FixedCells& fixed) {
             rowon[static_cast<size_t>(i)] = 1;
         }
 
-    auto logline = [&](int q, double factor) {
-        if (!log) return;
-        if (t == 1 || std::fabs(factor) > 1.005) std::fprintf(log, "iter[%d], col[%d], cscale = %12.7f\n", t, q, factor);
-        if (t == 1 && q % 5 == 0) std::fputs("\n", log);
-    };
+    auto logline = [&](int q, double factor) { logscale(log, true, t, q, factor); };
     auto record = [&](int j, double factor) {
         if (std::fabs(factor) > std::fabs(colmax)) {
             colmax = factor;
@@ -332,6 +626,13 @@ int RasPasses::colpass(int t, const FixedCells& fixed) {
 int RasPasses::rowpass(int t, const FixedCells& fixed) {
     rowmax = 0;
     rowmaxat = 1;
+    if (pending && fixed.empty()) return fusedrowpass(t);
+    settle(0);
+    sumsready = false;
+    return rowpassfrom(t, fixed, 1);
+}
+
+int RasPasses::rowpassfrom(int t, const FixedCells& fixed, int qfirst) {
     const int nc = static_cast<int>(csel.size());
     int ncvalid = 0;
     std::vector<unsigned char> colon(static_cast<size_t>(M.ncol) + 1, 0);
@@ -345,7 +646,7 @@ int RasPasses::rowpass(int t, const FixedCells& fixed) {
         if (inrange(f.row, M.nrow)) rowfixed[static_cast<size_t>(f.row)] = 1;
 
     const int nr = static_cast<int>(rsel.size());
-    for (int q = 1; q <= nr; ++q) {
+    for (int q = qfirst; q <= nr; ++q) {
         const int i = rsel[static_cast<size_t>(q - 1)];
         if (!inrange(i, M.nrow)) continue;
         double* x = M.row(i) - 1;
@@ -395,11 +696,7 @@ int RasPasses::rowpass(int t, const FixedCells& fixed) {
         if (rowfixed[static_cast<size_t>(i)])
             for (const FixedCell& f : fixed)
                 if (f.row == i && inrange(f.col, M.ncol)) x[f.col] = f.value;
-        if (log) {
-            if (t == 1 || std::fabs(factor) > 1.005)
-                std::fprintf(log, "iter[%d], row[%d], rscale = %12.7f\n", t, q, factor);
-            if (t == 1 && q % 5 == 0) std::fputs("\n", log);
-        }
+        logscale(log, false, t, q, factor);
         if (std::fabs(factor) > std::fabs(rowmax)) {
             rowmax = factor;
             rowmaxat = i;
@@ -414,13 +711,17 @@ void RasPasses::discrepancy() {
     disccontrol = 0;
     discsum = 0;
     const int nc = static_cast<int>(csel.size());
-    std::fill(csum.begin(), csum.end(), 0.0);
-    for (int i : rsel) {
-        if (!inrange(i, M.nrow)) continue;
-        const double* row = M.row(i) - 1;
-        for (int q = 0; q < nc; ++q) {
-            const int j = csel[static_cast<size_t>(q)];
-            if (inrange(j, M.ncol)) csum[static_cast<size_t>(q)] += row[j];
+    settle(0);
+    if (whole && !sumsready) colsums();
+    if (!whole) {
+        std::fill(csum.begin(), csum.end(), 0.0);
+        for (int i : rsel) {
+            if (!inrange(i, M.nrow)) continue;
+            const double* row = M.row(i) - 1;
+            for (int q = 0; q < nc; ++q) {
+                const int j = csel[static_cast<size_t>(q)];
+                if (inrange(j, M.ncol)) csum[static_cast<size_t>(q)] += row[j];
+            }
         }
     }
     for (int q = 0; q < nc; ++q) {

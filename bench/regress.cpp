@@ -2,6 +2,16 @@
 // from the workspace bank. Prints the time to fetch the 21 series beside the
 // rate of whole r commands (fetch, moments, sweep, prediction, table, stored
 // series) and the rate of the moments and the sweep alone.
+//
+// Then the script a user runs, end to end: 1,000 regressions of a new
+// dependent series (made with @normal each pass) on a constant and 20
+// regressors over 200 quarterly observations, in a do loop, run by
+// `kuvo --batch` (the kuvo beside this program, or the one named), and the
+// same in a gretlcli loop when gretlcli is installed (ols --quiet, and ols
+// printing each model as kuvo does); kuvo's time, the peer's and the ratio,
+// medians of interleaved runs.
+//
+//   bench_regress [pairs [kuvo]]      (default 7 pairs)
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -20,13 +30,83 @@
 #include "series/missing.h"
 #include "series/workspace.h"
 
+#include "peerkit.h"
+
 namespace {
 double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
 }  // namespace
 
-int main() {
+namespace {
+const char* const kcfg =
+    "Name of workspace; ws.bnk\nName of workspace index; ws.ind\nName of default bank;\n"
+    "Name of default bank index;\nPath to help files; x\nReserved for future use; x\n"
+    "Default regression limits; 1950.1 1999.4 1999.4\nDefault base year of workspace file; 1950\n"
+    "First month covered; 1\nDefault maximum number of observations per series in workspace; 200\n"
+    "Add file to run at startup;\n";
+const char* const kscript =
+    "addprint n\ndfreq 4\nfdates 1950.1 1999.4\nlimits 1950.1 1999.4 1999.4\n"
+    "do { f x%1 = @normal() } (1-20)\n"
+    "do { f y%1 = 1 + 0.5*x1 + 0.3*x2 - 0.2*x3 + 0.1*x20 + @normal()\n"
+    "r y%1 = x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12, x13, x14, x15, x16, x17, x18, x19, x20 } "
+    "(1-1000)\n";
+std::string gretlscript(bool quiet) {
+    std::string g =
+        "set echo off\nset messages off\nnulldata 200 --preserve\nsetobs 4 1950:1 --time-series\n"
+        "loop i=1..20 --quiet\n  series x$i = normal()\nendloop\n"
+        "list X = x1 x2 x3 x4 x5 x6 x7 x8 x9 x10 x11 x12 x13 x14 x15 x16 x17 x18 x19 x20\n"
+        "loop i=1..1000 --quiet\n  series y$i = 1 + 0.5*x1 + 0.3*x2 - 0.2*x3 + 0.1*x20 + normal()\n";
+    g += quiet ? "  ols y$i const X --quiet\n" : "  ols y$i const X\n";
+    return g + "endloop\n";
+}
+bool writefile(const std::string& name, const std::string& text) {
+    FILE* f = std::fopen(name.c_str(), "w");
+    if (!f) return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// The script against gretl: 0, or 1 when kuvo could not be run.
+int peers(const std::string& dir, int pairs, const std::string& kuvo) {
+    if (kuvo.empty()) {
+        std::printf("no kuvo program beside this one: give its path as the second argument\n");
+        return 1;
+    }
+    const std::string gretl = onpath("gretlcli");
+    if (!writefile(dir + "/k.cfg", kcfg) || !writefile(dir + "/loop.add", kscript) ||
+        !writefile(dir + "/quiet.inp", gretlscript(true)) || !writefile(dir + "/print.inp", gretlscript(false)))
+        return 1;
+    std::vector<double> k, gq, gp;
+    for (int r = 0; r < pairs; ++r) {
+        std::remove((dir + "/ws.bnk").c_str());
+        std::remove((dir + "/ws.ind").c_str());
+        const double tk = runtimed({kuvo, "--batch", "loop.add"}, dir, "kuvo.out");
+        if (tk < 0) {
+            std::printf("kuvo failed (see %s/kuvo.out)\n", dir.c_str());
+            return 1;
+        }
+        k.push_back(tk);
+        if (gretl.empty()) continue;
+        const double a = runtimed({gretl, "-b", "quiet.inp"}, dir, "gretl.out");
+        const double b = runtimed({gretl, "-b", "print.inp"}, dir, "gretl.out");
+        if (a < 0 || b < 0) {
+            std::printf("gretlcli failed (see %s/gretl.out)\n", dir.c_str());
+            return 1;
+        }
+        gq.push_back(a);
+        gp.push_back(b);
+    }
+    std::printf("\n1,000 regressions (constant + 20, 200 quarters, a new dependent series each pass) in one script\n");
+    peerrow("whole script, gretl ols --quiet:", "s", 1, k, gq, "gretl");
+    peerrow("whole script, gretl printing each model:", "s", 1, k, gp, "gretl");
+    return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const std::string kuvo = argc > 2 ? std::string(argv[2]) : besidethis("kuvo");
     constexpr int m = 1999, k = 20;
     char dir[] = "/tmp/kuvo-bench-regress-XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
@@ -114,7 +194,8 @@ int main() {
 
     deleteallbanks();
     setHost(nullptr);
+    const int status = peers(dir, pairs, kuvo);
     std::string cmd = std::string("rm -rf '") + dir + "'";
     if (std::system(cmd.c_str()) != 0) return 1;
-    return 0;
+    return status;
 }

@@ -39,7 +39,14 @@ void HeadlessHost::appendLine(const std::string& line) {
         }
         std::fwrite(line.data() + start, 1, line.size() - start, stdout);
         std::fputc('\n', stdout);
+        unflushed_ = true;
     }
+}
+
+void HeadlessHost::flushResults() {
+    if (!unflushed_) return;
+    unflushed_ = false;
+    std::fflush(stdout);
 }
 
 int HeadlessHost::okCancel(const std::string& text, const std::string& caption) {
@@ -64,7 +71,10 @@ void HeadlessHost::okBox(const std::string& text, const std::string& caption) {
     }
 }
 
-bool HeadlessHost::escapePressed() { return escape_latched != 0; }
+bool HeadlessHost::escapePressed() {
+    flushResults();
+    return escape_latched != 0;
+}
 void HeadlessHost::clearEscape() { escape_latched = 0; }
 
 void HeadlessHost::beep() {
@@ -72,6 +82,7 @@ void HeadlessHost::beep() {
 }
 
 void HeadlessHost::sleepMs(long ms) {
+    flushResults();
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 

@@ -51,6 +51,10 @@ public:
     void appendLine(const std::string& line) override;
     int okCancel(const std::string& text, const std::string& caption) override;
     void okBox(const std::string& text, const std::string& caption) override;
+    // Also the point at which the lines written since the last poll leave
+    // standard output's buffer: the command loop polls after every command
+    // and long commands poll between their steps, so a file or pipe gets a
+    // command's lines together, in one write, as soon as the command ends.
     bool escapePressed() override;
     void clearEscape() override;
     void beep() override;
@@ -77,8 +81,11 @@ public:
     static void catchInterrupt();
     // Latches Escape as if the key were held (used by tests and the signal handler).
     static void pressEscape();
+    // Hands the lines still in standard output's buffer to the system.
+    void flushResults();
 
 private:
+    bool unflushed_ = false;
     Answer answer_ = Answer::Ok;
     bool interactive_ = false;
     bool echo_ = true;

@@ -11,6 +11,7 @@
 #include "command/textutil.h"
 #include "regression/chow.h"
 #include "regression/constraints.h"
+#include "regression/regkernels.h"
 #include "regression/regress.h"
 #include "series/missing.h"
 #include "series/workspace.h"
@@ -33,20 +34,10 @@ void lagdep(std::vector<int>& lags, const std::string* names, int n) {
 
 void leverage(const Moments& m, const DataRows& data, int n, int row, int index, int number, int start, int nfit) {
     std::vector<float> lever(WORKLEN, 0.0f);
-    std::vector<double> v(static_cast<size_t>(n), 0.0);
     std::vector<const float*> x(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) x[k] = data[row + 1 + k].data();
-    for (int t = 0; t < nfit; ++t) {
-        std::fill(v.begin(), v.end(), 0.0);
-        for (int k = 0; k < n; ++k) {
-            const double xk = x[k][t];
-            const double* mk = m[index + k] + index;
-            for (int j = 0; j < n; ++j) v[j] += xk * mk[j];
-        }
-        double h = 0;
-        for (int j = 0; j < n; ++j) h += v[j] * x[j][t];
-        lever[start + t] = static_cast<float>(h);
-    }
+    // h_t = x_t' C x_t with C the swept block of the coefficients.
+    reghat(m[index] + index, static_cast<size_t>(m.dim()), x.data(), n, nfit, lever.data() + start);
     wssetfreq(curfreq);
     wsaddser(numname("lever", number).c_str(), lever.data());
 }
@@ -77,9 +68,10 @@ int predictreg(DataRows& data, Moments& m, std::vector<double>& means, int n, Na
     // The fit period.
     double ssr = 0, sape = 0, sdd = 0, eprev = 0;
     fpecheck("before predic", -1);
+    std::vector<double> fit(static_cast<size_t>(std::max(nfit, 0)));
+    regfitted(b.data(), x.data(), n, nfit, fit.data());
     for (int t = 0; t < nfit; ++t) {
-        double yh = 0;
-        for (int k = 1; k <= n; ++k) yh += b[k] * x[k][t];
+        const double yh = fit[static_cast<size_t>(t)];
         fitted[start + t] = static_cast<float>(yh);
         const double err = yh - y[t];
         ssr += err * err;

@@ -13,6 +13,7 @@
 #include "command/textutil.h"
 #include "command/tokens.h"
 #include "regression/constraints.h"
+#include "regression/regkernels.h"
 #include "regression/reglimits.h"
 #include "series/missing.h"
 #include "series/rhs.h"
@@ -38,11 +39,18 @@ struct CopyLine2Reset {
 // centred, raw values otherwise) to the upper triangle of rows and columns
 // 0..n. Four observations share one load and store of each cell; they are
 // still added one after another, so the sums are those of one observation at
-// a time.
-void accumulate(const std::vector<const float*>& x, const double* means, int n, int T, Moments& m, bool centred) {
+// a time. The cells are summed in a scratch table whose rows are padded to a
+// multiple of four (the padding holds zeros) and whose rows start on a
+// multiple of four: the few cells left of the diagonal that this adds equal
+// their mirror images, so only the upper triangle is copied back.
+inline __attribute__((always_inline)) void accumulatebody(const std::vector<const float*>& x, const double* means,
+                                                          int n, int T, Moments& m, bool centred) {
     constexpr int B = 4;
-    const size_t w = static_cast<size_t>(n) + 1;
-    std::vector<double> buf(B * w, 0.0);
+    const int S = (n + 1 + 3) & ~3;
+    const size_t w = static_cast<size_t>(S);
+    std::vector<double> buf(B * w, 0.0), acc(static_cast<size_t>(n + 1) * w, 0.0);
+    for (int k = 0; k <= n; ++k)
+        for (int l = k; l <= n; ++l) acc[static_cast<size_t>(k) * w + static_cast<size_t>(l)] = m[k][l];
     double* d[B];
     for (int b = 0; b < B; ++b) d[b] = buf.data() + b * w;
     int t = 0;
@@ -55,15 +63,15 @@ void accumulate(const std::vector<const float*>& x, const double* means, int n, 
         for (int k = 0; k <= n; ++k) {
             if (centred && k == 1) continue;
             const double a0 = d[0][k], a1 = d[1][k], a2 = d[2][k], a3 = d[3][k];
-            double* mk = m[k];
+            double* mk = acc.data() + static_cast<size_t>(k) * w;
             const double *d0 = d[0], *d1 = d[1], *d2 = d[2], *d3 = d[3];
-            for (int l = k; l <= n; ++l) {
-                double acc = mk[l];
-                acc += d0[l] * a0;
-                acc += d1[l] * a1;
-                acc += d2[l] * a2;
-                acc += d3[l] * a3;
-                mk[l] = acc;
+            for (int l = k & ~3; l < S; ++l) {
+                double c = mk[l];
+                c += d0[l] * a0;
+                c += d1[l] * a1;
+                c += d2[l] * a2;
+                c += d3[l] * a3;
+                mk[l] = c;
             }
         }
     }
@@ -72,10 +80,57 @@ void accumulate(const std::vector<const float*>& x, const double* means, int n, 
         for (int k = 0; k <= n; ++k) {
             if (centred && k == 1) continue;
             const double a = d[0][k];
-            double* mk = m[k];
-            for (int l = k; l <= n; ++l) mk[l] += d[0][l] * a;
+            double* mk = acc.data() + static_cast<size_t>(k) * w;
+            for (int l = k & ~3; l < S; ++l) mk[l] += d[0][l] * a;
         }
     }
+    for (int k = 0; k <= n; ++k)
+        for (int l = k; l <= n; ++l) m[k][l] = acc[static_cast<size_t>(k) * w + static_cast<size_t>(l)];
+}
+
+void accumulatebase(const std::vector<const float*>& x, const double* means, int n, int T, Moments& m, bool centred) {
+    accumulatebody(x, means, n, T, m, centred);
+}
+#if defined(__x86_64__) || defined(__i386__)
+#define KUVO_HAVE_WIDE 1
+// The same loops four cells to an instruction; each cell's sum is unchanged.
+__attribute__((target("avx2"))) void accumulatewide(const std::vector<const float*>& x, const double* means, int n,
+                                                    int T, Moments& m, bool centred) {
+    accumulatebody(x, means, n, T, m, centred);
+}
+#endif
+
+// One step of the sweep on pivot row i (pivot p): row i divided by p, every
+// other row less its multiple of row i.
+inline __attribute__((always_inline)) void sweepbody(Moments& m, int i, int n, double p) {
+    double* ri = m[i];
+    ri[i] = 1.0;
+    for (int c = 0; c <= n; ++c) ri[c] /= p;
+    for (int j = 0; j <= n; ++j) {
+        if (j == i) continue;
+        double* rj = m[j];
+        const double v = rj[i];
+        if (v == 0.0) continue;
+        rj[i] = 0.0;
+        for (int c = 0; c <= n; ++c) rj[c] -= v * ri[c];
+    }
+}
+void sweepbase(Moments& m, int i, int n, double p) { sweepbody(m, i, n, p); }
+#ifdef KUVO_HAVE_WIDE
+__attribute__((target("avx2"))) void sweepwide(Moments& m, int i, int n, double p) { sweepbody(m, i, n, p); }
+#endif
+void sweeprow(Moments& m, int i, int n, double p) {
+#ifdef KUVO_HAVE_WIDE
+    if (regwide()) return sweepwide(m, i, n, p);
+#endif
+    sweepbase(m, i, n, p);
+}
+
+void accumulate(const std::vector<const float*>& x, const double* means, int n, int T, Moments& m, bool centred) {
+#ifdef KUVO_HAVE_WIDE
+    if (regwide()) return accumulatewide(x, means, n, T, m, centred);
+#endif
+    accumulatebase(x, means, n, T, m, centred);
 }
 }  // namespace
 
@@ -275,17 +330,7 @@ int xpxinv(DataRows& data, Moments& m, std::vector<double>& means, int n, NameTa
             rprintf("Error: Variable %d is a combination of preceeding variables\r\n", i);
             return -1;
         }
-        double* ri = m[i];
-        ri[i] = 1.0;
-        for (int c = 0; c <= n; ++c) ri[c] /= p;
-        for (int j = 0; j <= n; ++j) {
-            if (j == i) continue;
-            double* rj = m[j];
-            const double v = rj[i];
-            if (v == 0.0) continue;
-            rj[i] = 0.0;
-            for (int c = 0; c <= n; ++c) rj[c] -= v * ri[c];
-        }
+        sweeprow(m, i, n, p);
         pssr[i] = m[0][0];
     }
     fpecheck("after inversion.", -1);

@@ -10,6 +10,7 @@
 #include "command/output.h"
 #include "command/textutil.h"
 #include "regression/constraints.h"
+#include "regression/regformat.h"
 #include "regression/regress.h"
 #include "series/missing.h"
 #include "series/savefiles.h"
@@ -183,22 +184,64 @@ int printreg(Moments& m, const std::vector<double>& means, const NameTable& name
         const double elas = my != 0 ? b * mx / my : 0.0;
         double norres = finalssr > 0 ? pssr[k] / finalssr : 0.0;
         if (norres > 9999.99) norres = 9999.99;
-        rprintf(" %2d %-20s ", i + 1, names[row + 1 + i].c_str());
-        rprintf(" %10.5f %7.1f", b, mexval);
-        rprintf(" %6.2f %7.2f %9.2f", elas, norres, mx);
-        if (i == 0) {
-            if (showt) rprintf("        %7.3f", tval);
-            rprintf("\n");
-        } else {
-            const double beta = sy > 0 ? b * sigma[row + 1 + i] / sy : 0.0;
-            rprintf("%7.3f", beta);
-            if (showt) {
-                double f = finalssr == 0 ? 10000.0 : ((pssr[k - 1] - finalssr) / (n - i)) / (finalssr / (T - n));
-                if (f > 9999.99) f = 9999.99;
-                rprintf(" %7.3f", tval);
-                rprintf("%8.2f\n", f);
+        const std::string& name = names[row + 1 + i];
+        const double beta = i > 0 && sy > 0 ? b * sigma[row + 1 + i] / sy : 0.0;
+        double f = 0;
+        if (i > 0 && showt) {
+            f = finalssr == 0 ? 10000.0 : ((pssr[k - 1] - finalssr) / (n - i)) / (finalssr / (T - n));
+            if (f > 9999.99) f = 9999.99;
+        }
+        if (name.size() <= 100) {
+            // The line in one piece, each number as printf writes it: a line
+            // this short is never split by the results pane's length limit,
+            // so the text is that of the pieces below.
+            std::string line = " ";
+            const std::string num = std::to_string(i + 1);
+            if (num.size() < 2) line += ' ';
+            line += num;
+            line += ' ';
+            line += name;
+            if (name.size() < 20) line.append(20 - name.size(), ' ');
+            line += "  ";
+            appendfixed(line, b, 10, 5);
+            line += ' ';
+            appendfixed(line, mexval, 7, 1);
+            line += ' ';
+            appendfixed(line, elas, 6, 2);
+            line += ' ';
+            appendfixed(line, norres, 7, 2);
+            line += ' ';
+            appendfixed(line, mx, 9, 2);
+            if (i == 0) {
+                if (showt) {
+                    line += "        ";
+                    appendfixed(line, tval, 7, 3);
+                }
             } else {
+                appendfixed(line, beta, 7, 3);
+                if (showt) {
+                    line += ' ';
+                    appendfixed(line, tval, 7, 3);
+                    appendfixed(line, f, 8, 2);
+                }
+            }
+            line += '\n';
+            rprintf("%s", line.c_str());
+        } else {
+            rprintf(" %2d %-20s ", i + 1, name.c_str());
+            rprintf(" %10.5f %7.1f", b, mexval);
+            rprintf(" %6.2f %7.2f %9.2f", elas, norres, mx);
+            if (i == 0) {
+                if (showt) rprintf("        %7.3f", tval);
                 rprintf("\n");
+            } else {
+                rprintf("%7.3f", beta);
+                if (showt) {
+                    rprintf(" %7.3f", tval);
+                    rprintf("%8.2f\n", f);
+                } else {
+                    rprintf("\n");
+                }
             }
         }
         rcoef[1 + i] = static_cast<float>(b);

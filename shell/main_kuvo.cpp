@@ -113,7 +113,14 @@ int main(int argc, char** argv) {
     console.setInteractive(tty && !batch);
     setHost(&console);
     HeadlessHost::catchInterrupt();
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // A terminal gets each line as it is finished; a file or a pipe gets the
+    // lines of each command in one write when the command ends (the host
+    // hands them on at its Escape poll), not one system call a line.
+    static char outbuf[1 << 16];
+    if (isatty(STDOUT_FILENO))
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    else
+        std::setvbuf(stdout, outbuf, _IOFBF, sizeof outbuf);
 
 #ifdef KUVO_HAVE_WINDOW
     // A display and a person at the keyboard: the window. Input from a pipe

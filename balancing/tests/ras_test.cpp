@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,128 @@ TEST(RasPasses, SweptPassesMatchTheScalersLineByLine) {
         for (size_t k = 0; k < a.a.size(); ++k) EXPECT_DOUBLE_EQ(a.a[k], b.a[k]) << "cell " << k;
         for (const FixedCell& f : c.fixed) EXPECT_EQ(a.at(f.row, f.col), f.value);
     }
+}
+
+namespace {
+// The text a log file holds.
+std::string filetext(FILE* f) {
+    std::string s;
+    std::rewind(f);
+    for (int c; (c = std::fgetc(f)) != EOF;) s += static_cast<char>(c);
+    return s;
+}
+}  // namespace
+
+// The whole-table passes (every column in order, distinct rows: the column
+// factors applied row by row inside the row pass, the column sums gathered
+// there for the discrepancy and the next column pass) against the same
+// passes line by line (forced by a column selection that ends in a member
+// outside the table, which every pass skips): bit for bit the same cells,
+// scale values, discrepancies, log and messages over many iterations, also
+// when lines take the order-keeping method in the middle of a pass, when a
+// row group is short and when the rows are a subset in their own order.
+TEST(RasPasses, WholeTablePassesMatchTheLineByLinePassesBitForBit) {
+    struct Case {
+        const char* name;
+        int nrow, ncol;
+        double negshare, zeroshare;
+        std::vector<int16_t> rs;
+    };
+    const std::vector<Case> cases = {
+        {"lognormal", 37, 53, 0, 0, range(1, 37)},
+        {"zeros", 23, 19, 0, 0.4, range(1, 23)},
+        {"mixed signs", 18, 21, 0.25, 0.1, range(1, 18)},
+        {"some rows, own order", 30, 11, 0.05, 0.05, {29, 3, 17, 4, 30, 1, 8}},
+        {"one row", 1, 9, 0, 0, range(1, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lcg g{7};
+        RasTable a;
+        a.nrow = c.nrow;
+        a.ncol = c.ncol;
+        a.a.resize(static_cast<size_t>(c.nrow) * static_cast<size_t>(c.ncol));
+        for (double& x : a.a) {
+            const double u = g.next();
+            x = std::exp(3 * (g.next() - 0.5));
+            if (u < c.zeroshare)
+                x = 0;
+            else if (u < c.zeroshare + c.negshare)
+                x = -x;
+        }
+        std::vector<double> rc(static_cast<size_t>(c.nrow) + 1), cc(static_cast<size_t>(c.ncol) + 1);
+        const auto cs = range(1, c.ncol);
+        double sr = 0, sc = 0;
+        for (int i : c.rs) sr += rc[static_cast<size_t>(i)] = 5 + 30 * g.next();
+        for (int j : cs) sc += cc[static_cast<size_t>(j)] = 5 + 30 * g.next();
+        for (int j : cs) cc[static_cast<size_t>(j)] *= sr / sc;
+        RasTable b = a;
+        auto csb = cs;
+        csb.push_back(static_cast<int16_t>(c.ncol + 1));
+
+        FpScope fp;
+        FILE* loga = std::tmpfile();
+        FILE* logb = std::tmpfile();
+        ASSERT_TRUE(loga && logb);
+        std::string texta, textb;
+        {
+            Captured cap;
+            RasPasses p(a, rc.data(), cc.data(), c.rs, cs, false, loga);
+            RasPasses q(b, rc.data(), cc.data(), c.rs, csb, false, logb);
+            // Each call of a pass on both tables, with what each printed.
+            auto both = [&](auto call) {
+                const int ra = call(p);
+                texta += cap.text();
+                cap.clear();
+                const int rb = call(q);
+                textb += cap.text();
+                cap.clear();
+                return ra == rb;
+            };
+            for (int t = 1; t <= 12; ++t) {
+                SCOPED_TRACE(t);
+                ASSERT_TRUE(both([&](RasPasses& r) { return r.colpass(t, {}); }));
+                ASSERT_TRUE(both([&](RasPasses& r) { return r.rowpass(t, {}); }));
+                p.discrepancy();
+                q.discrepancy();
+                ASSERT_EQ(std::memcmp(a.a.data(), b.a.data(), a.a.size() * sizeof(double)), 0);
+                EXPECT_EQ(p.colmax, q.colmax);
+                EXPECT_EQ(p.colmaxat, q.colmaxat);
+                EXPECT_EQ(p.rowmax, q.rowmax);
+                EXPECT_EQ(p.rowmaxat, q.rowmaxat);
+                EXPECT_EQ(p.disc, q.disc);
+                EXPECT_EQ(p.discat, q.discat);
+                EXPECT_EQ(p.disccontrol, q.disccontrol);
+                EXPECT_EQ(p.discsum, q.discsum);
+                EXPECT_EQ(p.lastscale, q.lastscale);
+            }
+        }
+        EXPECT_EQ(texta, textb);
+        EXPECT_EQ(filetext(loga), filetext(logb));
+        std::fclose(loga);
+        std::fclose(logb);
+    }
+}
+
+// A change made to the table between the passes (as the enforce phase of the
+// preconditions makes one) is seen by the discrepancy and the next column
+// pass once the passes are told of it.
+TEST(RasPasses, ATableChangedBetweenPassesIsSummedAgain) {
+    RasTable m;
+    m.nrow = m.ncol = 3;
+    m.a = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const std::vector<double> rc = {0, 10, 20, 30}, cc = {0, 15, 20, 25};
+    const auto all = range(1, 3);
+    Captured cap;
+    RasPasses p(m, rc.data(), cc.data(), all, all, false, nullptr);
+    ASSERT_EQ(p.colpass(1, {}), 0);
+    ASSERT_EQ(p.rowpass(1, {}), 0);
+    m.at(2, 2) += 1.5;
+    p.changed();
+    p.discrepancy();
+    double s2 = m.at(1, 2) + m.at(2, 2) + m.at(3, 2);
+    EXPECT_EQ(p.discat, 2);
+    EXPECT_EQ(p.discsum, s2);
 }
 
 // The largest scale values and the discrepancy of the first pass pair of the

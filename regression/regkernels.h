@@ -1,0 +1,26 @@
+// The loops of the least-squares engine that run over every observation:
+// the fitted values and the hat values. Each works on
+// several observations (or rows) at once, in vector registers where the
+// processor has them, while every single value is still formed by the same
+// operations in the same order as one observation at a time would form it,
+// so the results are identical to the last bit and raise the same
+// floating-point flags.
+#pragma once
+
+#include <cstddef>
+
+// yh[t] = b[1] x[1][t] + ... + b[n] x[n][t] for t = 0..count-1, summed from
+// 0.0 in the order k = 1..n (x[k][t] taken as a double); b and x are indexed
+// from 1.
+void regfitted(const double* b, const float* const* x, int n, int count, double* yh);
+
+// h[t] = sum over j of v_j x_j[t], v_j = sum over k of x_k[t] C[k][j], for
+// t = 0..count-1, both sums from 0.0 in the order of k and j = 0..n-1; C[k][j]
+// is c[k * ld + j], x[k] the rows (from 0). h is stored as a float.
+void reghat(const double* c, size_t ld, const float* const* x, int n, int count, float* h);
+
+// The vector width the kernels run at: true where the AVX2 forms are used.
+bool regwide();
+// With on, the kernels keep to the baseline instruction set (tests compare
+// both forms); returns the previous setting.
+bool regbaseline(bool on);
