@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -613,6 +614,14 @@ void TMain::closeEvent(QCloseEvent* ev) {
         return;
     }
     ev->accept();
+    // The program ends with its main window: the graph windows, the Shift
+    // windows and the tool windows close with it rather than keep it running.
+    QList<QPointer<QWidget>> others;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (t != this && t->isVisible()) others.append(t);
+    for (const QPointer<QWidget>& t : others)
+        if (t && t->isVisible()) t->close();
+    if (ended) ended();
 }
 
 QStringList TMain::resultsLines() const {
