@@ -220,9 +220,10 @@ void TMain::buildMenus() {
     file->setObjectName(QStringLiteral("MainFile"));
     later(item(file, "Editor1", "Open Ed&itor"));
     connect(item(file, "Execute", "&Execute Script"), &QAction::triggered, this, [this] { executeButtonClick(); });
-    QAction* exeFile = item(file, "ExecuteFile1", "Execute File");
+    // Not in the menu, but F9 works: a hidden action would be a disabled one.
+    QAction* exeFile = act(this, "ExecuteFile1", QStringLiteral("Execute File"));
     exeFile->setShortcut(QKeySequence(Qt::Key_F9));
-    exeFile->setVisible(false);
+    addAction(exeFile);
     connect(exeFile, &QAction::triggered, this, [this] {
         executeButtonClick();
         cmdBox_->setFocus();
@@ -500,6 +501,8 @@ void TMain::syncHistoryBox() {
     cmdBox_->blockSignals(true);
     cmdBox_->clear();
     for (const auto& h : history_) cmdBox_->addItem(QString::fromStdString(h));
+    // No entry chosen: Down brings the newest line, then the older ones.
+    cmdBox_->setCurrentIndex(-1);
     cmdBox_->setEditText(text);
     cmdBox_->blockSignals(false);
 }
