@@ -153,6 +153,35 @@ private slots:
         QVERIFY(!readFile(workFile(QStringLiteral("sub/k.cfg"))).contains("700"));
     }
 
+    void defaultValuesAndSaveFromTheKeyboard() {
+        // A folder without k.cfg: the dialog shows the defaults already.
+        // Default Values (Alt+D) and then Save (Alt+S) still asks for the
+        // file and writes them, also when the keys come at once, as quick
+        // typing or a queue of key events brings them; Escape closes the
+        // dialog.
+        Tkconfig1* k = tools().kconfig();
+        QVERIFY(QDir().mkpath(workFile(QStringLiteral("empty"))));
+        w->settings().lastPath = workFile(QStringLiteral("empty/k.cfg")).toStdString();
+        answers.files.push_back(workFile(QStringLiteral("empty/k.cfg")));
+        bool saveOn = false, closed = false;
+        QTimer::singleShot(0, k, [&] {
+            activate(k);
+            QWidget* f = QApplication::focusWidget();
+            QVERIFY(f && f->window() == k);
+            QVERIFY(!k->saveButton()->isEnabled());
+            pressKey(Qt::Key_D, Qt::AltModifier);
+            saveOn = k->saveButton()->isEnabled();
+            pressKey(Qt::Key_S, Qt::AltModifier);
+            pressKey(Qt::Key_Escape);
+            closed = !k->isVisible();
+        });
+        k->showModalFromMain();
+        QVERIFY(saveOn);
+        QVERIFY(closed);
+        QVERIFY(answers.files.empty());  // the save dialog was shown and answered
+        QVERIFY(readFile(workFile(QStringLiteral("empty/k.cfg"))).startsWith("Name of workspace; ws.bnk\n"));
+    }
+
     void readsTheFile_data() {
         QTest::addColumn<QByteArray>("limits");
         QTest::addColumn<QByteArray>("addLine");
@@ -450,7 +479,10 @@ private slots:
         f->lookHomeClick();
         QCOMPARE(f->lookWin()->currentRow(), 1);
         w->results()->clear();
-        QTest::keyClick(f->lookWin(), Qt::Key_Return);
+        // Enter where the keyboard sends it: the list holds the focus.
+        activate(f);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->lookWin()));
+        pressKey(Qt::Key_Return);
         QVERIFY(resultsHave(QStringLiteral("   gdp ; Gross output  ")));
         QVERIFY(resultsHave(QStringLiteral("d.gdp")));
         QCOMPARE(titlebuf, std::string("   gdp ; Gross output"));
