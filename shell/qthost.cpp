@@ -114,6 +114,15 @@ bool QtHost::escapePressed() {
 
 void QtHost::clearEscape() { escape_ = false; }
 
+void QtHost::beginCommand() {
+    if (running_++ == 0) fprestore(commandsFp_);
+}
+
+void QtHost::endCommand() {
+    if (--running_ == 0) commandsFp_ = fpstatus();
+    flush();
+}
+
 void QtHost::beep() { QApplication::beep(); }
 
 void QtHost::sleepMs(long ms) {

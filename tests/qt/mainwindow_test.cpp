@@ -18,7 +18,6 @@
 
 #include "answers.h"
 #include "command/cmdcache.h"
-#include "command/cmdloop.h"
 #include "platform/fpu.h"
 #include "series/savefiles.h"
 #include "modelkit.h"
@@ -306,7 +305,11 @@ private slots:
         QVERIFY(w->resultsLines().contains(QStringLiteral("Current value of width is 4")));
         // A flag that a command raised is still asked about, at the next command.
         answers.inFileDialog = nullptr;
-        enginefpstatus = FPE_ZERODIVIDE;  // as the last command left it
+        w->qtHost().beginCommand();
+        volatile double zero = 0;
+        volatile double inf = 1 / zero;  // the command's own arithmetic
+        (void)inf;
+        w->qtHost().endCommand();
         typeCommand(*w, QStringLiteral("width"));
         QCOMPARE(answers.boxes, QStringList{QStringLiteral("Error|Arithmetic error in last operation. Do not trust result.\n")});
         answers.boxes.clear();
