@@ -494,11 +494,27 @@ private slots:
             ++sorry;
             return 0;
         };
-        // Find again before any search: the notice, nothing moves.
-        f->findAgainClick();
+        // Find again (F3, pressed in the window) before any search: the
+        // notice, nothing moves.
+        activate(f);
+        pressKey(Qt::Key_F3);
         QCOMPARE(sorry, 1);
         QCOMPARE(f->lookWin()->currentRow(), 1);
         sorry = 0;
+        // Ctrl+F opens the find dialog.
+        activate(f);
+        pressKey(Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(f->findDialog()->isVisible());
+        // A double-click on a line reads that line (its series is then looked
+        // up in the bank).
+        activate(f);
+        w->results()->clear();
+        QListWidget* list = f->lookWin();
+        const QPoint at = list->visualItemRect(list->item(2)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY2(resultsHave(QStringLiteral("pop ; people")), qPrintable(w->resultsLines().join('|')));
+        QCOMPARE(f->lookline(), 2);
         // Up from the first line starts at the second and goes back.
         f->lookWin()->setCurrentRow(0);
         f->findDialog()->findEdit->setText(QStringLiteral("stub"));
