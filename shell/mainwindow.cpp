@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -149,7 +150,10 @@ TMain::TMain() {
     completer_->setCaseSensitivity(Qt::CaseSensitive);
     completer_->setCompletionMode(QCompleter::InlineCompletion);
     cmdBox_->setCompleter(completer_);
-    cmdBox_->lineEdit()->installEventFilter(this);
+    // The box itself holds the focus (it is its line edit's focus proxy) and
+    // passes keys it does not use to the line edit by a direct call, which no
+    // filter on the line edit sees: the box's keys are taken on the box.
+    cmdBox_->installEventFilter(this);
     pl->addWidget(cmdBox_);
     auto* bevel = new QFrame(central);
     bevel->setObjectName(QStringLiteral("Bevel1"));
@@ -216,9 +220,10 @@ void TMain::buildMenus() {
     file->setObjectName(QStringLiteral("MainFile"));
     later(item(file, "Editor1", "Open Ed&itor"));
     connect(item(file, "Execute", "&Execute Script"), &QAction::triggered, this, [this] { executeButtonClick(); });
-    QAction* exeFile = item(file, "ExecuteFile1", "Execute File");
+    // Not in the menu, but F9 works: a hidden action would be a disabled one.
+    QAction* exeFile = act(this, "ExecuteFile1", QStringLiteral("Execute File"));
     exeFile->setShortcut(QKeySequence(Qt::Key_F9));
-    exeFile->setVisible(false);
+    addAction(exeFile);
     connect(exeFile, &QAction::triggered, this, [this] {
         executeButtonClick();
         cmdBox_->setFocus();
@@ -438,7 +443,7 @@ bool TMain::eventFilter(QObject* obj, QEvent* ev) {
     auto* ke = static_cast<QKeyEvent*>(ev);
     const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
     if (obj == results_ && enter) return true;  // the pane takes no Return
-    if (obj == cmdBox_->lineEdit()) {
+    if (obj == cmdBox_) {
         if (enter) {
             cmdBoxEnter();
             return true;
@@ -496,6 +501,8 @@ void TMain::syncHistoryBox() {
     cmdBox_->blockSignals(true);
     cmdBox_->clear();
     for (const auto& h : history_) cmdBox_->addItem(QString::fromStdString(h));
+    // No entry chosen: Down brings the newest line, then the older ones.
+    cmdBox_->setCurrentIndex(-1);
     cmdBox_->setEditText(text);
     cmdBox_->blockSignals(false);
 }
@@ -610,6 +617,14 @@ void TMain::closeEvent(QCloseEvent* ev) {
         return;
     }
     ev->accept();
+    // The program ends with its main window: the graph windows, the Shift
+    // windows and the tool windows close with it rather than keep it running.
+    QList<QPointer<QWidget>> others;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (t != this && t->isVisible()) others.append(t);
+    for (const QPointer<QWidget>& t : others)
+        if (t && t->isVisible()) t->close();
+    if (ended) ended();
 }
 
 QStringList TMain::resultsLines() const {
