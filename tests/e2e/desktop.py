@@ -83,26 +83,30 @@ class Desktop:
     # ---- the display
 
     def start_display(self):
+        """Starts Xvfb on a free display that it picks itself (-displayfd)."""
+        self.xvfb, number = self._xvfb(os.path.join(self.root, "xvfb.log"))
+        self.display = ":" + number
+        self.env["DISPLAY"] = self.display
+
+    def _xvfb(self, log):
         r, w = os.pipe()
-        self.xvfb = subprocess.Popen(
+        proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
             pass_fds=(w,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
+            stderr=open(log, "wb"), preexec_fn=_die_with_parent)
         os.close(w)
         got = b""
-        end = time.monotonic() + 20
-        while not got.endswith(b"\n"):
-            if time.monotonic() > end or self.xvfb.poll() is not None:
-                os.close(r)
-                raise Failure("Xvfb did not start")
-            chunk = os.read(r, 32)
-            if not chunk:
-                os.close(r)
-                raise Failure("Xvfb did not name its display")
-            got += chunk
-        os.close(r)
-        self.display = ":" + got.decode().strip()
-        self.env["DISPLAY"] = self.display
+        try:
+            while not got.endswith(b"\n"):
+                chunk = os.read(r, 32)
+                if not chunk:
+                    proc.kill()
+                    proc.wait()
+                    raise Failure("Xvfb did not name its display")
+                got += chunk
+        finally:
+            os.close(r)
+        return proc, got.decode().strip()
 
     # ---- the program
 
@@ -223,11 +227,13 @@ class Desktop:
         return r.stdout
 
     def windows(self, title):
-        """The visible windows whose whole title is title (a plain text)."""
-        pattern = "^" + re.escape(title) + "$"
+        """The visible windows titled title (a plain text). Qt adds the
+        application's name to the title of every other window of the program
+        on X, as "title — K 7.38992"."""
+        pattern = "^" + re.escape(title) + "( — " + re.escape(MAIN_TITLE) + ")?$"
         out = self.xdo("search", "--onlyvisible", "--name", pattern)
         # xdotool's match ignores case; the title must be exact.
-        return [w for w in out.split() if self.title(w) == title]
+        return [w for w in out.split() if self.title(w) in (title, title + " — " + MAIN_TITLE)]
 
     def title(self, wid):
         return self.xdo("getwindowname", wid, check=False).rstrip("\n")
@@ -237,7 +243,7 @@ class Desktop:
         return sorted({self.title(w) for w in out.split()} - {""})
 
     def wait_window(self, title, timeout=10):
-        found = wait_for('the window "%s" (open: %s)' % (title, "?"), lambda: self.windows(title), timeout)
+        found = wait_for('the window "%s"' % title, lambda: self.windows(title), timeout)
         return found[-1]
 
     def wait_window_matching(self, regex, timeout=10):
@@ -268,6 +274,12 @@ class Desktop:
 
     def type(self, text):
         self.xdo("type", "--delay", 15, text)
+
+    def type_lines(self, *lines):
+        """Types each line and presses Return after it."""
+        for line in lines:
+            self.type(line)
+            self.key("Return")
 
     def key(self, *keys):
         self.xdo("key", "--delay", 40, *keys)
