@@ -31,6 +31,8 @@ K_CFG = ("Name of workspace; ws.bnk\n"
 
 MAIN_TITLE = "K 7.38992"
 
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
 
 class Failure(Exception):
     pass
@@ -57,14 +59,15 @@ def wait_for(what, probe, timeout=10.0, step=0.05):
 
 
 class Desktop:
-    def __init__(self, kuvo, name, tools=None):
+    def __init__(self, kuvo, name):
         self.kuvo = kuvo
         self.name = name
         self.root = tempfile.mkdtemp(prefix="kuvo-e2e-%s-" % name)
         self.work = os.path.join(self.root, "work")
         self.conf = os.path.join(self.root, "config")
         self.shots = os.path.join(self.root, "shots")
-        for d in (self.work, self.conf, self.shots):
+        self.tools = os.path.join(self.root, "tools")
+        for d in (self.work, self.conf, self.shots, self.tools):
             os.makedirs(d)
         self.write("k.cfg", K_CFG)
         self.xvfb = None
@@ -76,8 +79,8 @@ class Desktop:
         self.env = {k: v for k, v in os.environ.items()
                     if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY")}
         self.env.update(HOME=self.root, XDG_CONFIG_HOME=self.conf, XDG_RUNTIME_DIR=self.root)
-        if tools:
-            self.env["KUVO_TOOLDIR"] = tools
+        # The model tools are looked up here: the scenarios put fakes in.
+        self.env["KUVO_TOOLDIR"] = self.tools
         self.start_display()
 
     # ---- the display
@@ -197,6 +200,10 @@ class Desktop:
         with open(p, "w", newline="") as f:
             f.write(text)
         return p
+
+    def copy_fixture(self, source_path):
+        """Copies a file of the source tree into the work folder."""
+        shutil.copy(os.path.join(SOURCE, source_path), self.work)
 
     def read(self, name, folder=None):
         p = os.path.join(folder or self.work, name)

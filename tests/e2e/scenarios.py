@@ -132,8 +132,279 @@ def editor_run_and_save(d):
     expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
 
 
+# ---- (4) the configuration dialog and bank assignment
+
+def answer(d, title, *keys):
+    """A box or dialog titled title: given the keyboard (as a click would)
+    and answered with keys."""
+    wid = d.wait_window(title)
+    d.focus(wid)
+    d.key(*keys)
+    return wid
+
+
+def config_and_banks(d):
+    d.copy_fixture("tests/scripts/bankcmd_assign/kb.bnk")
+    d.copy_fixture("tests/scripts/bankcmd_assign/kb.ind")
+    os.makedirs(d.path("saved"))
+    d.start()
+    d.command("catch banks.txt")
+    # Bank > Assign Data Banks: the button of row B chooses its file.
+    d.focus_command_box()
+    d.key("alt+b", "a")
+    dlg = d.wait_window("Assign Bank")
+    d.focus(dlg)
+    d.click(dlg, 50, 116)  # the button "Bank B", second row
+    answer(d, "Open Assigned Bank", "ctrl+a")
+    d.type("kb.bnk")
+    d.key("Return")
+    d.wait_closed("Open Assigned Bank")
+    d.focus(dlg)
+    d.key("alt+o")
+    d.wait_closed("Assign Bank")
+    d.command("type b.gdp")
+    d.command("catch off")
+    caught = d.wait_file("banks.txt", lambda t: "b.gdp" in t and "\n" in t.split("b.gdp", 1)[1],
+                         what="the caught bank commands")
+    expect("This bank assigned as bank: b." in caught, "the dialog did not assign kb to b:\n" + caught)
+    expect(re.search(r"^\s+1985\s+\d", caught, re.M), "b.gdp was not typed from the bank:\n" + caught)
+
+    # wsreset: the configuration dialog; Default Values, then Save (Alt+S)
+    # into another folder, then OK.
+    d.command("wsreset")
+    answer(d, "Pause", "Return")  # "All workspace data will be lost. Continue?"
+    cfg = d.wait_window("Kuvo Configuration Utility")
+    d.focus(cfg)
+    d.key("alt+d")
+    d.key("alt+s")
+    answer(d, "Save", "ctrl+a")
+    d.type(d.path("saved/k.cfg"))
+    d.key("Return")
+    d.wait_closed("Save")
+    k = d.wait_file("saved/k.cfg", what="Save to write saved/k.cfg")
+    lines = k.split("\n")
+    expect(len(lines) == 12 and lines[-1] == "", "k.cfg is not eleven lines:\n" + k)
+    want = ["Name of workspace; ws.bnk", "Name of workspace index; ws.ind", "Name of default bank; ",
+            "Name of default bank index; ", None, "Reserved for future use; x",
+            "Default regression limits; 1972 2005 2025", "Default base year of workspace file; 1972",
+            "First month covered; 1", "Default maximum number of observations per series in workspace; 600",
+            "Add file to run at startup; "]
+    for got, w in zip(lines, want):
+        expect(w is None and got.startswith("Path to help files; ") or got == w,
+               "k.cfg line %r, expected %r" % (got, w))
+    d.focus(cfg)
+    d.key("alt+o")
+    d.wait_closed("Kuvo Configuration Utility")
+    # The new folder is the working folder, and kuvo remembers it.
+    d.command("catch where.txt")
+    d.command("pwd")
+    d.command("catch off")
+    where = d.wait_file("saved/where.txt", lambda t: "directory" in t, what="pwd in the saved folder")
+    expect(os.path.realpath(d.path("saved")) in where, "pwd says:\n" + where)
+    d.command("quit")
+    expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
+    kreg = d.config_file("KREG.INI") or ""
+    expect(re.search(r"^LastPath=.*saved", kreg, re.M), "KREG.INI does not remember the folder:\n" + kreg)
+
+
+# ---- (5) the model-tool forms, each from its menu or key, with fake tools
+
+def fake_tool(folder, name):
+    p = os.path.join(folder, name)
+    with open(p, "w") as f:
+        f.write('#!/bin/sh\necho "$(basename "$0") $*" >> ran.log\n')
+    os.chmod(p, 0o755)
+
+
+def ran(d):
+    t = d.read("ran.log")
+    return t.splitlines() if t else []
+
+
+def console_done(d, script, want_log):
+    """A tool script runs in its console window; once the tools have
+    logged what they ran, Enter in the console's input answers the
+    script's pause and the console closes."""
+    con = d.wait_window(script, timeout=15)
+    wait_for("%s to run %r" % (script, want_log), lambda: ran(d)[-len(want_log):] == want_log, 15)
+    d.focus(con)
+    x, y, w, h = d.geometry(con)
+    d.click(con, w // 2, h - 15)  # the input line under the output
+    d.key("Return")
+    d.wait_closed(script, timeout=15)
+
+
+def model_tools(d):
+    for t in ("vevozed", "vanteq", "make", "build"):
+        fake_tool(d.tools, t)
+    d.start()
+    # Model > Tables - Configure and Run (T is also Run Tylo Model's key:
+    # the second T reaches it, Enter takes it).
+    d.focus_command_box()
+    d.key("alt+m", "t", "t", "Return")
+    tab = d.wait_window("Specify Banks, Stub, and Output File for Tables")
+    d.focus(tab)
+    d.key("w", "Tab")  # bank 1: workspace
+    d.type("base")
+    d.key(*["Tab"] * 20)  # past the other nine banks and the mode
+    d.type("macro")  # the stub
+    d.key("Tab", "Tab")  # past Browse
+    d.type("out.txt")
+    d.key("Return")
+    console_done(d, "tablex.sh", ["vevozed tables.in"])
+    expect(d.read("tables.in") == "1\nw\nbase\nmacro.stb\nout.txt\n", "tables.in holds %r" % d.read("tables.in"))
+    # Model > Express Tables: tablex.sh once more.
+    d.focus_command_box()
+    d.key("alt+m", "e")
+    console_done(d, "tablex.sh", ["vevozed tables.in", "vevozed tables.in"])
+    # Model > Build Macro Model: model.sh.
+    d.focus_command_box()
+    d.key("alt+m", "b")
+    console_done(d, "model.sh", ["build master", "make -frun.bpr"])
+    # Model > Run Vanteq and compile model: Build.cfg is missing first.
+    d.focus_command_box()
+    d.key("alt+m", "v")
+    answer(d, "Error", "Return")  # "Could not open file"
+    van = d.wait_window("Run Vanteq")
+    d.focus(van)
+    d.key("Return")  # OK asks where to save Build.cfg
+    answer(d, "Save configuration", "ctrl+a")
+    d.type(d.path("Build.cfg"))
+    d.key("Return")
+    console_done(d, "tmmodel.sh", ["vanteq master", "make -frun.mak"])
+    expect((d.read("Build.cfg") or "").startswith("Name of workspace; hist.bnk\n"),
+           "Build.cfg holds %r" % d.read("Build.cfg"))
+    # F7: the macro model's run options and _go.sh.
+    d.write("run", '#!/bin/sh\necho "run $*" >> ran.log\n')
+    os.chmod(d.path("run"), 0o755)
+    d.focus_command_box()
+    d.key("F7")
+    ro = d.wait_window("Run Options")
+    d.focus(ro)
+    d.type("2000")
+    d.key("Tab")
+    d.type("2010")
+    d.key("Tab")
+    d.type("res")
+    d.key("Tab")
+    d.type("fx")
+    d.key("Return")
+    console_done(d, "_go.sh", ["run 2000 2010 fx.fix"])
+    # F8: the short model-run form writes tylo.cfg and runs run.add.
+    d.write("run.add", "catch tylo.txt\ntext %1 %2 %3 %4 %5\ncatch off\n")
+    d.focus_command_box()
+    d.key("F8")
+    tm = d.wait_window("TmRun")
+    d.focus(tm)
+    d.type("first run")
+    for v in ("2001", "2005", "2002", "2000", "resb", "startb", "exo", "none", "none"):
+        d.key("Tab")
+        d.type(v)
+    d.key("Return")
+    d.wait_closed("TmRun")
+    t = d.wait_file("tylo.txt", lambda t: "resb" in t, what="run.add to run from the short run form")
+    expect("resb startb exo none none" in t, "run.add got:\n" + t)
+    expect(d.read("tylo.cfg") is not None, "tylo.cfg was not written")
+    d.command("quit")
+    expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
+
+
+# ---- (6) the grids and the option dialogs
+
+def heading_band(d, png, x, y, w, h):
+    """The grid's title row and date column: the grey cells' pixels, and the
+    dark (text) pixels among the first rows of the grid."""
+    cols = d.colours(png, x, y, w, h)
+    grey = sum(n for n, c in cols if abs(c[0] - 0xD4) <= 4 and abs(c[1] - 0xD0) <= 4 and abs(c[2] - 0xC8) <= 4)
+    return grey
+
+
+def grids_and_options(d):
+    d.start()
+    d.command("data aa 1990 11111.5 22222.5 33333.5 44444.5 55555.5;")
+    d.command("data bb 1990 1 2 3 4 5;")
+    d.command("gridtype 1990 1994 aa bb")
+    g = d.wait_window("Mattype Display")
+    x, y, w, h = d.geometry(g)
+    before = d.screenshot("grid-before")
+    # The title row (with "Dates", "aa", "bb") and the date column.
+    title_row = (x, y + 20, 250, 22)
+    date_col = (x, y + 20, 80, 120)
+    grey_before = heading_band(d, before, *date_col)
+    dark_title = lambda png: sum(n for n, c in d.colours(png, *title_row) if max(c) < 100)
+    dark_before = dark_title(before)
+    expect(grey_before > 3000 and dark_before > 30, "the grid's headings are not where expected")
+    d.focus(g)
+    d.click(g, 150, 80)  # a value cell
+    # A person looks again: the headings are as they were.
+    after = d.screenshot("grid-after")
+    expect(heading_band(d, after, *date_col) > 0.9 * grey_before, "a click changed the date column")
+    da = dark_title(after)
+    expect(abs(da - dark_before) < 0.2 * dark_before, "a click changed the title row (%d dark pixels, before %d)"
+           % (da, dark_before))
+    d.key("Escape")
+    d.wait_closed("Mattype Display")
+    # gridtype file with a folder in the name, unquoted.
+    os.makedirs(d.path("sub"))
+    d.command("gridtype file sub/x.txt 1990 1991 aa bb")
+    d.wait_window("Mattype Display")
+    x_txt = d.wait_file("sub/x.txt", what="gridtype to write sub/x.txt")
+    expect("11111.5" in x_txt and x_txt.endswith("\r\n"), "sub/x.txt holds %r" % x_txt)
+    d.focus(d.wait_window("Mattype Display"))
+    d.key("Escape")
+    d.wait_closed("Mattype Display")
+
+    # Edit > Options: "Kuvo Options" opens; Escape closes it.
+    d.focus_command_box()
+    d.key("alt+e", "o")
+    answer(d, "Kuvo Options", "Escape")
+    d.wait_closed("Kuvo Options")
+    # Help > About from the keyboard: the box stays until a key.
+    d.focus_command_box()
+    d.key("alt+h", "a")
+    about = d.wait_window("About Kuvo")
+    end = time.monotonic() + 1.0 * SLOW
+    while time.monotonic() < end:
+        expect(d.windows("About Kuvo"), "the About box closed by itself")
+        time.sleep(0.1)
+    d.focus(about)
+    d.key("space")
+    d.wait_closed("About Kuvo")
+    d.command("quit")
+    expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
+
+
+# ---- (7) a cancelled file dialog, then an add file
+
+def cancelled_dialog_then_add(d):
+    d.write("a.add", "f q = 2\ncatch a.txt\ntype q\ncatch off\n")
+    main = d.start()
+    # The tool bar's Load: its file dialog, cancelled with Escape.
+    d.focus(main)
+    d.click(main, 381, 33)
+    title = d.wait_window_matching(r"^(Open|Load)")
+    d.focus(d.windows(title.split(" — ")[0])[0])
+    d.key("Escape")
+    wait_for("the file dialog to close", lambda: title not in d.titles(), 10)
+    d.command("add a.add")
+
+    def done_or_error():
+        if d.windows("Error"):
+            raise Failure("the add file was asked: Arithmetic error in last operation")
+        return d.read("a.txt")
+    wait_for("a.add to run to its end", done_or_error, 10)
+    expect("    1990   2.000000   2.000000   2.000000   2.000000   2.000000" in d.read("a.txt").splitlines(),
+           "a.txt holds:\n" + d.read("a.txt"))
+    d.command("quit")
+    expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
+
+
 ALL = {
     "box_commands": box_commands_then_quit,
     "graph_pause": graph_pause_then_quit,
     "editor": editor_run_and_save,
+    "config_banks": config_and_banks,
+    "model_tools": model_tools,
+    "grids_options": grids_and_options,
+    "file_dialog": cancelled_dialog_then_add,
 }
