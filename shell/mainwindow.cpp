@@ -149,7 +149,10 @@ TMain::TMain() {
     completer_->setCaseSensitivity(Qt::CaseSensitive);
     completer_->setCompletionMode(QCompleter::InlineCompletion);
     cmdBox_->setCompleter(completer_);
-    cmdBox_->lineEdit()->installEventFilter(this);
+    // The box itself holds the focus (it is its line edit's focus proxy) and
+    // passes keys it does not use to the line edit by a direct call, which no
+    // filter on the line edit sees: the box's keys are taken on the box.
+    cmdBox_->installEventFilter(this);
     pl->addWidget(cmdBox_);
     auto* bevel = new QFrame(central);
     bevel->setObjectName(QStringLiteral("Bevel1"));
@@ -438,7 +441,7 @@ bool TMain::eventFilter(QObject* obj, QEvent* ev) {
     auto* ke = static_cast<QKeyEvent*>(ev);
     const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
     if (obj == results_ && enter) return true;  // the pane takes no Return
-    if (obj == cmdBox_->lineEdit()) {
+    if (obj == cmdBox_) {
         if (enter) {
             cmdBoxEnter();
             return true;
