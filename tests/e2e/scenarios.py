@@ -167,7 +167,7 @@ def config_and_banks(d):
     caught = d.wait_file("banks.txt", lambda t: "b.gdp" in t and "\n" in t.split("b.gdp", 1)[1],
                          what="the caught bank commands")
     expect("This bank assigned as bank: b." in caught, "the dialog did not assign kb to b:\n" + caught)
-    expect(re.search(r"^\s+1985\s+\d", caught, re.M), "b.gdp was not typed from the bank:\n" + caught)
+    expect(re.search(r"^b.gdp\n\s+1990\s", caught, re.M), "b.gdp was not typed from the bank:\n" + caught)
 
     # wsreset: the configuration dialog; Default Values, then Save (Alt+S)
     # into another folder, then OK.
@@ -244,13 +244,14 @@ def model_tools(d):
     d.key("alt+m", "t", "t", "Return")
     tab = d.wait_window("Specify Banks, Stub, and Output File for Tables")
     d.focus(tab)
-    d.key("w", "Tab")  # bank 1: workspace
+    d.click(tab, 196, 61)  # bank 1's root name
     d.type("base")
-    d.key(*["Tab"] * 20)  # past the other nine banks and the mode
-    d.type("macro")  # the stub
-    d.key("Tab", "Tab")  # past Browse
+    d.key("shift+Tab", "w")  # its type: workspace
+    d.click(tab, 337, 320)  # the stub
+    d.type("macro")
+    d.click(tab, 337, 348)  # the output file
     d.type("out.txt")
-    d.key("Return")
+    d.click(tab, 94, 376)  # OK
     console_done(d, "tablex.sh", ["vevozed tables.in"])
     expect(d.read("tables.in") == "1\nw\nbase\nmacro.stb\nout.txt\n", "tables.in holds %r" % d.read("tables.in"))
     # Model > Express Tables: tablex.sh once more.
@@ -266,8 +267,12 @@ def model_tools(d):
     d.key("alt+m", "v")
     answer(d, "Error", "Return")  # "Could not open file"
     van = d.wait_window("Run Vanteq")
+    # The form shows whole after the box (not a sliver of it).
+    wait_for("the Run Vanteq form laid out", lambda: d.geometry(van)[2] > 400 and d.geometry(van)[3] > 200, 5)
     d.focus(van)
-    d.key("Return")  # OK asks where to save Build.cfg
+    d.key("ctrl+a")
+    d.type("hist")  # the model bank; a change makes OK ask where to save Build.cfg
+    d.key("alt+o")
     answer(d, "Save configuration", "ctrl+a")
     d.type(d.path("Build.cfg"))
     d.key("Return")
@@ -300,7 +305,8 @@ def model_tools(d):
     for v in ("2001", "2005", "2002", "2000", "resb", "startb", "exo", "none", "none"):
         d.key("Tab")
         d.type(v)
-    d.key("Return")
+    x, y, w, h = d.geometry(tm)
+    d.click(tm, w * 3 // 4, h - 22)  # OK, at the bottom right (the form has no default button)
     d.wait_closed("TmRun")
     t = d.wait_file("tylo.txt", lambda t: "resb" in t, what="run.add to run from the short run form")
     expect("resb startb exo none none" in t, "run.add got:\n" + t)
