@@ -94,7 +94,9 @@ class Desktop:
     def _xvfb(self, log):
         r, w = os.pipe()
         proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            # No reset when the last client leaves: xdotool's short visits
+            # would otherwise have the server resetting as kuvo connects.
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(w,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=open(log, "wb"), preexec_fn=_die_with_parent)
         os.close(w)

@@ -41,6 +41,8 @@ def main():
     except (Failure, HardTimeout, AssertionError) as e:
         print("FAILED: %s" % e)
         if d is not None:
+            if d.xvfb is not None and d.xvfb.poll() is not None:
+                print("Xvfb on %s has ended (status %s)" % (d.display, d.xvfb.returncode))
             print("windows open: %s" % d.titles() if d.display else "")
             try:
                 d.screenshot("failure")
