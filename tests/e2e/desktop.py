@@ -248,8 +248,19 @@ class Desktop:
         return self.xdo("getwindowname", wid, check=False).rstrip("\n")
 
     def titles(self):
-        out = self.xdo("search", "--onlyvisible", "--name", ".")
-        return sorted({self.title(w) for w in out.split()} - {""})
+        """The titles of the visible windows, each window once."""
+        out = self.xdo("search", "--onlyvisible", "--name", "")
+        return sorted(t for t in (self.title(w) for w in out.split()) if t)
+
+    def other_windows(self, *expected):
+        """The titles of visible windows other than the main window and the
+        expected ones: boxes nobody asked for."""
+        known = set(expected) | {t + " — " + MAIN_TITLE for t in expected}
+        names = self.titles()
+        # An untitled box shows the program's name alone, as the main window does.
+        if MAIN_TITLE in names:
+            names.remove(MAIN_TITLE)
+        return [t for t in names if t and t not in known]
 
     def wait_window(self, title, timeout=10):
         found = wait_for('the window "%s"' % title, lambda: self.windows(title), timeout)

@@ -199,7 +199,14 @@ def config_and_banks(d):
     d.command("catch where.txt")
     d.command("pwd")
     d.command("catch off")
-    where = d.wait_file("saved/where.txt", lambda t: "directory" in t, what="pwd in the saved folder")
+
+    def pwd_caught():
+        extra = d.other_windows()
+        if extra:
+            raise Failure("reading the saved k.cfg opened %s" % extra)
+        t = d.read("saved/where.txt")
+        return t if t and "directory" in t else None
+    where = wait_for("pwd in the saved folder", pwd_caught, 10)
     expect(os.path.realpath(d.path("saved")) in where, "pwd says:\n" + where)
     d.command("quit")
     expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
@@ -353,7 +360,6 @@ def grids_and_options(d):
     # gridtype file with a folder in the name, unquoted.
     os.makedirs(d.path("sub"))
     d.command("gridtype file sub/x.txt 1990 1991 aa bb")
-    d.wait_window("Mattype Display")
     x_txt = d.wait_file("sub/x.txt", what="gridtype to write sub/x.txt")
     expect("11111.5" in x_txt and x_txt.endswith("\r\n"), "sub/x.txt holds %r" % x_txt)
     d.focus(d.wait_window("Mattype Display"))
@@ -368,7 +374,10 @@ def grids_and_options(d):
     # Help > About from the keyboard: the box stays until a key.
     d.focus_command_box()
     d.key("alt+h", "a")
-    about = d.wait_window("About Kuvo")
+    try:
+        about = d.wait_window("About Kuvo", timeout=5)
+    except Failure:
+        raise Failure("Help > About chosen from the keyboard did not show the About box (or it closed at once)")
     end = time.monotonic() + 1.0 * SLOW
     while time.monotonic() < end:
         expect(d.windows("About Kuvo"), "the About box closed by itself")
