@@ -223,8 +223,8 @@ class Desktop:
         holds; gives the text."""
         def look():
             t = self.read(name)
-            return t if t is not None and probe(t) else None
-        return wait_for(what or ("the file " + name), look, timeout)
+            return [t] if t is not None and probe(t) else None  # an empty file is there too
+        return wait_for(what or ("the file " + name), look, timeout)[0]
 
     # ---- X: windows, keys and the mouse
 

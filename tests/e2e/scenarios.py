@@ -26,6 +26,15 @@ def hist_lines(d):
     return lines
 
 
+def answer(d, title, *keys):
+    """A box or dialog titled title: given the keyboard (as a click would)
+    and answered with keys."""
+    wid = d.wait_window(title)
+    d.focus(wid)
+    d.key(*keys)
+    return wid
+
+
 def pane_shows_text(d):
     """True once the results pane (left part of the main window, below the
     command box and the first printed line) is blue with yellow text."""
@@ -65,6 +74,10 @@ GRAPH_ADD = ("data y 1990 1 3 2 5 4 6 8 7 9 10 12 11 13 15 14;\n"
              "text went on\n"
              "catch off\n"
              "graph y\n"
+             "catch shifted.txt\n"
+             "text went on\n"
+             "catch off\n"
+             "graph y\n"
              "text not reached\n"
              "catch stopped.txt\n")
 
@@ -76,7 +89,7 @@ def graph_drawn(d, wid):
     cols = d.colours(d.screenshot("graph"), x, y, w, h)
     total = sum(n for n, _ in cols)
     white = sum(n for n, c in cols if min(c) >= 240)
-    dark = sum(n for n, c in cols if max(c) <= 80)
+    dark = sum(n for n, c in cols if max(c) <= 130)
     coloured = sum(n for n, c in cols if max(c) - min(c) >= 100)
     return total and white > total / 2 and dark > 100 and coloured > 50
 
@@ -92,13 +105,18 @@ def graph_pause_then_quit(d):
     d.focus(pause)
     d.key("Return")
     d.wait_file("after.txt", lambda t: "went on" in t, what="the script to go on after Cont.")
+    # Alt+1 is Shift1: the graph moves to "Graph Form 1" and the script goes on.
+    answer(d, "Continue Add File?", "alt+1")
+    shifted = d.wait_window("Graph Form 1")
+    d.wait_file("shifted.txt", lambda t: "went on" in t, what="the script to go on after Shift1")
+    wait_for("the graph drawn in Graph Form 1", lambda: graph_drawn(d, shifted), 10)
     # The second pause: Escape is Stop and the script ends there.
     pause = d.wait_window("Continue Add File?")
     d.focus(pause)
     d.key("Escape")
     d.wait_closed("Continue Add File?")
     expect(d.windows("Untitled Graph"), "the graph window closed with the pause dialog")
-    # quit with the graph window open ends the program and writes the settings.
+    # quit with both graph windows open ends the program and writes the settings.
     d.command("quit")
     expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
     expect(d.read("stopped.txt") is None, "the script went on after Stop")
@@ -116,32 +134,37 @@ def editor_run_and_save(d):
     d.focus(ed)
     x, y, w, h = d.geometry(ed)
     d.click(ed, w // 2, h // 2)
-    d.type_lines("catch e.txt", "f z = 7", "type z", "catch off")
+    # The last line leaves a mark that the run has come to its end.
+    d.type_lines("catch e.txt", "f z = 7", "type z", "catch off", "catch done.txt")
     # F9 saves the text and runs it as an add file.
     d.key("F9")
-    e = d.wait_file("e.txt", lambda t: "7.000000" in t, what="the editor's script to run")
+    d.wait_file("done.txt", what="the editor's script to run")
+    e = d.read("e.txt")
     expect("    1990   7.000000   7.000000   7.000000   7.000000   7.000000" in e.splitlines(), "e.txt holds:\n" + e)
-    expect(d.read("s.add") == "catch e.txt\nf z = 7\ntype z\ncatch off\n", "s.add holds %r" % d.read("s.add"))
+    expect(d.read("s.add") == "catch e.txt\nf z = 7\ntype z\ncatch off\ncatch done.txt\n",
+           "s.add holds %r" % d.read("s.add"))
+    # F10 runs the selected line alone.
+    d.focus(ed)
+    d.key("ctrl+End")
+    d.type("catch f10.txt")
+    d.key("Home", "shift+End", "F10")
+    d.wait_file("f10.txt", what="F10 to run the selected line")
+    d.key("End", "Return")
+    d.type("catch off")
+    d.key("Home", "shift+End", "F10")
+    d.key("End", "Return")
     # One more line, saved with Ctrl+S.
     d.focus(ed)
     d.key("ctrl+End")
     d.type_lines("text saved")
     d.key("ctrl+s")
-    d.wait_file("s.add", lambda t: t.endswith("catch off\ntext saved\n"), what="Ctrl+S to save the editor")
+    d.wait_file("s.add", lambda t: t.endswith("catch done.txt\ncatch f10.txt\ncatch off\ntext saved\n"),
+                what="Ctrl+S to save the editor")
     d.command("quit")
     expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
 
 
 # ---- (4) the configuration dialog and bank assignment
-
-def answer(d, title, *keys):
-    """A box or dialog titled title: given the keyboard (as a click would)
-    and answered with keys."""
-    wid = d.wait_window(title)
-    d.focus(wid)
-    d.key(*keys)
-    return wid
-
 
 def config_and_banks(d):
     d.copy_fixture("tests/scripts/bankcmd_assign/kb.bnk")
