@@ -151,24 +151,18 @@ class Desktop:
     def close(self):
         """Ends every process this desktop started: kuvo with whatever it
         started (its own session), then the display."""
-        if self.proc is not None and self.proc.poll() is None:
-            try:
-                os.killpg(self.proc.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-            try:
-                self.proc.wait(3)
-            except subprocess.TimeoutExpired:
-                pass
         if self.proc is not None:
-            try:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-            except (ProcessLookupError, PermissionError):
-                pass
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                pass
+            # Politely while kuvo runs, then whatever is left of its group.
+            steps = [(signal.SIGTERM, 3)] if self.proc.poll() is None else []
+            for sig, grace in steps + [(signal.SIGKILL, 5)]:
+                try:
+                    os.killpg(self.proc.pid, sig)
+                except (ProcessLookupError, PermissionError):
+                    pass
+                try:
+                    self.proc.wait(grace)
+                except subprocess.TimeoutExpired:
+                    pass
         if self.reader is not None:
             self.reader.join(2)
         if self.master is not None:
