@@ -110,7 +110,7 @@ def graph_pause_then_quit(d):
     shifted = d.wait_window("Graph Form 1")
     d.wait_file("shifted.txt", lambda t: "went on" in t, what="the script to go on after Shift1")
     wait_for("the graph drawn in Graph Form 1", lambda: graph_drawn(d, shifted), 10)
-    # The second pause: Escape is Stop and the script ends there.
+    # The third pause: Escape is Stop and the script ends there.
     pause = d.wait_window("Continue Add File?")
     d.focus(pause)
     d.key("Escape")
