@@ -66,6 +66,28 @@ def box_commands_then_quit(d):
     expect(d.config_file("KREG.INI") is not None, "KREG.INI was not written")
 
 
+def box_history_and_clipboard_keys(d):
+    d.start()
+    for line in ("catch k.txt", "f x = 3", "type x"):
+        d.command(line)
+    # Down in the emptied box brings back the last line; Enter runs it again.
+    d.focus_command_box()
+    d.key("Down", "Return")
+    # A line cut with Ctrl+X and put back with Ctrl+V runs as typed.
+    d.focus_command_box()
+    d.type("f y = 4")
+    d.key("Home", "shift+End", "ctrl+x", "ctrl+v", "Return")
+    for line in ("type y", "catch off", "quit"):
+        d.command(line)
+    expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
+    k = (d.read("k.txt") or "").splitlines()
+    expect(k.count(VALUES_3) == 2, "Down, Enter did not run type x again:\n" + "\n".join(k))
+    expect("    1990   4.000000   4.000000   4.000000   4.000000   4.000000" in k,
+           "the cut and pasted line did not run:\n" + "\n".join(k))
+    expect(hist_lines(d) == ["quit", "catch off", "type y", "f y = 4", "type x", "f x = 3", "catch k.txt"],
+           "HIST.DAT holds %r" % hist_lines(d))
+
+
 # ---- (2) a graph window from the box, the pause dialog, quit with it open
 
 GRAPH_ADD = ("data y 1990 1 3 2 5 4 6 8 7 9 10 12 11 13 15 14;\n"
@@ -439,6 +461,7 @@ def cancelled_dialog_then_add(d):
 
 ALL = {
     "box_commands": box_commands_then_quit,
+    "box_keys": box_history_and_clipboard_keys,
     "graph_pause": graph_pause_then_quit,
     "editor": editor_run_and_save,
     "config_banks": config_and_banks,
