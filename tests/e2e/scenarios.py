@@ -259,6 +259,50 @@ def config_and_banks(d):
     expect(re.search(r"^LastPath=.*saved", kreg, re.M), "KREG.INI does not remember the folder:\n" + kreg)
 
 
+def look_window(d):
+    d.copy_fixture("tests/scripts/bankcmd_assign/kb.bnk")
+    d.copy_fixture("tests/scripts/bankcmd_assign/kb.ind")
+    d.write("kb.stb", "# kb: the history bank\ngdp; Gross domestic product\ncons; Consumption\n")
+    d.start()
+    d.command("catch look.txt")
+    d.command("bank kb b")
+    d.command("look b")
+    title = d.wait_window_matching(r"kb\.bnk")
+    lw = d.windows(title.split(" — ")[0])[0]
+    # Home (Alt+H) takes the second line; Enter prints it and graphs gdp.
+    d.focus(lw)
+    d.key("alt+h", "Return")
+    d.wait_window("gdp; Gross domestic product")
+    # Ctrl+F finds "cons" (the Look window, active again, goes back to the
+    # line last chosen); F3 finds it again and Enter looks cons up, which is
+    # not in the bank.
+    d.focus(lw)
+    d.key("ctrl+f")
+    answer(d, "Find", "ctrl+a")
+    d.type("cons")
+    d.key("Return", "Escape")
+    d.wait_closed("Find")
+    d.focus(lw)
+    d.key("F3", "Return")
+    # A text in no line: "Sorry, Not Found", then the find dialog again.
+    d.key("ctrl+f")
+    answer(d, "Find", "ctrl+a")
+    d.type("investment")
+    d.key("Return")
+    answer(d, "Sorry, Not Found", "Return")
+    d.wait_closed("Sorry, Not Found")
+    answer(d, "Find", "Escape")
+    d.wait_closed("Find")
+    d.command("catch off")
+    t = d.wait_file("look.txt", lambda t: "catch off" in t or "Consumption" in t, what="the caught look")
+    lines = t.splitlines()
+    expect("gdp; Gross domestic product" in lines, "Enter on the gdp line printed nothing:\n" + t)
+    expect("cons; Consumption" in lines and 'Error:  cannot find series "b.cons" in Look.' in lines,
+           "Enter on the line Find found did not look up cons:\n" + t)
+    d.command("quit")
+    expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
+
+
 # ---- (5) the model-tool forms, each from its menu or key, with fake tools
 
 def fake_tool(folder, name):
@@ -465,6 +509,7 @@ ALL = {
     "graph_pause": graph_pause_then_quit,
     "editor": editor_run_and_save,
     "config_banks": config_and_banks,
+    "look": look_window,
     "model_tools": model_tools,
     "grids_options": grids_and_options,
     "file_dialog": cancelled_dialog_then_add,
