@@ -16,6 +16,10 @@ import time
 
 # How much longer everything takes in the sanitizer build.
 SLOW = float(os.environ.get("KUVO_E2E_SLOW", "1"))
+# How long a person waits for what should happen (seconds, before SLOW):
+# generous, since waits poll and end as soon as it has happened, and CI runs
+# other tests beside these.
+WAIT = 20
 
 K_CFG = ("Name of workspace; ws.bnk\n"
          "Name of workspace index; ws.ind\n"
@@ -45,7 +49,7 @@ def _die_with_parent():
     libc.prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
 
 
-def wait_for(what, probe, timeout=10.0, step=0.05):
+def wait_for(what, probe, timeout=WAIT, step=0.05):
     """Polls probe() until it gives a true value, which is returned; fails
     naming what was awaited after timeout seconds (scaled for slow builds)."""
     end = time.monotonic() + timeout * SLOW
@@ -137,10 +141,10 @@ class Desktop:
 
         self.reader = threading.Thread(target=drain, daemon=True)
         self.reader.start()
-        wid = self.wait_window(MAIN_TITLE, timeout=20)
+        wid = self.wait_window(MAIN_TITLE, timeout=2 * WAIT)
         return wid
 
-    def wait_exit(self, timeout=15):
+    def wait_exit(self, timeout=WAIT):
         """Waits until kuvo has ended by itself; gives its exit status."""
         wait_for("kuvo to end", lambda: self.proc.poll() is not None, timeout)
         return self.proc.returncode
@@ -212,7 +216,7 @@ class Desktop:
     def config_file(self, name):
         return self.read(name, os.path.join(self.conf, "kuvo"))
 
-    def wait_file(self, name, probe=lambda text: True, timeout=10, what=None):
+    def wait_file(self, name, probe=lambda text: True, timeout=WAIT, what=None):
         """Waits until the work folder's file exists and probe(its text)
         holds; gives the text."""
         def look():
@@ -256,11 +260,11 @@ class Desktop:
             names.remove(MAIN_TITLE)
         return [t for t in names if t and t not in known]
 
-    def wait_window(self, title, timeout=10):
+    def wait_window(self, title, timeout=WAIT):
         found = wait_for('the window "%s"' % title, lambda: self.windows(title), timeout)
         return found[-1]
 
-    def wait_window_matching(self, regex, timeout=10):
+    def wait_window_matching(self, regex, timeout=WAIT):
         def look():
             for t in self.titles():
                 if re.search(regex, t):
@@ -268,7 +272,7 @@ class Desktop:
             return None
         return wait_for("a window titled like /%s/" % regex, look, timeout)
 
-    def wait_closed(self, title, timeout=10):
+    def wait_closed(self, title, timeout=WAIT):
         wait_for('the window "%s" to close' % title, lambda: not self.windows(title), timeout)
 
     def geometry(self, wid):

@@ -31,7 +31,7 @@ def main():
     kuvo, name = os.path.abspath(sys.argv[1]), sys.argv[2]
     signal.signal(signal.SIGALRM, _stop)
     signal.signal(signal.SIGTERM, _stop)
-    signal.alarm(int(90 * SLOW))
+    signal.alarm(int(150 * SLOW))
     d = None
     ok = False
     try:

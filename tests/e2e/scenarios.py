@@ -54,7 +54,7 @@ def box_commands_then_quit(d):
         d.command(line)
     # The results pane as a person sees it: yellow text on blue, with the
     # values' lines below the first line.
-    wait_for("the values in the results pane", lambda: pane_shows_text(d), 10)
+    wait_for("the values in the results pane", lambda: pane_shows_text(d))
     for line in ("catch off", "quit"):
         d.command(line)
     expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
@@ -122,7 +122,7 @@ def graph_pause_then_quit(d):
     d.command("add g.add")
     graph = d.wait_window("Untitled Graph")
     pause = d.wait_window("Continue Add File?")
-    wait_for("a graph drawn in the graph window", lambda: graph_drawn(d, graph), 10)
+    wait_for("a graph drawn in the graph window", lambda: graph_drawn(d, graph))
     # Enter takes the default button, Cont.: the script goes on.
     d.focus(pause)
     d.key("Return")
@@ -131,7 +131,7 @@ def graph_pause_then_quit(d):
     answer(d, "Continue Add File?", "alt+1")
     shifted = d.wait_window("Graph Form 1")
     d.wait_file("shifted.txt", lambda t: "went on" in t, what="the script to go on after Shift1")
-    wait_for("the graph drawn in Graph Form 1", lambda: graph_drawn(d, shifted), 10)
+    wait_for("the graph drawn in Graph Form 1", lambda: graph_drawn(d, shifted))
     # The third pause: Escape is Stop and the script ends there.
     pause = d.wait_window("Continue Add File?")
     d.focus(pause)
@@ -251,7 +251,7 @@ def config_and_banks(d):
             raise Failure("reading the saved k.cfg opened %s" % extra)
         t = d.read("saved/where.txt")
         return t if t and "directory" in t else None
-    where = wait_for("pwd in the saved folder", pwd_caught, 10)
+    where = wait_for("pwd in the saved folder", pwd_caught)
     expect(os.path.realpath(d.path("saved")) in where, "pwd says:\n" + where)
     d.command("quit")
     expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
@@ -321,13 +321,13 @@ def console_done(d, script, want_log):
     """A tool script runs in its console window; once the tools have
     logged what they ran, Enter in the console's input answers the
     script's pause and the console closes."""
-    con = d.wait_window(script, timeout=15)
-    wait_for("%s to run %r" % (script, want_log), lambda: ran(d)[-len(want_log):] == want_log, 15)
+    con = d.wait_window(script)
+    wait_for("%s to run %r" % (script, want_log), lambda: ran(d)[-len(want_log):] == want_log)
     d.focus(con)
     x, y, w, h = d.geometry(con)
     d.click(con, w // 2, h - 15)  # the input line under the output
     d.key("Return")
-    d.wait_closed(script, timeout=15)
+    d.wait_closed(script)
 
 
 def model_tools(d):
@@ -364,7 +364,7 @@ def model_tools(d):
     answer(d, "Error", "Return")  # "Could not open file"
     van = d.wait_window("Run Vanteq")
     # The form shows whole after the box (not a sliver of it).
-    wait_for("the Run Vanteq form laid out", lambda: d.geometry(van)[2] > 400 and d.geometry(van)[3] > 200, 5)
+    wait_for("the Run Vanteq form laid out", lambda: d.geometry(van)[2] > 400 and d.geometry(van)[3] > 200)
     d.focus(van)
     d.key("ctrl+a")
     d.type("hist")  # the model bank; a change makes OK ask where to save Build.cfg
@@ -464,7 +464,7 @@ def grids_and_options(d):
     d.focus_command_box()
     d.key("alt+h", "a")
     try:
-        about = d.wait_window("About Kuvo", timeout=5)
+        about = d.wait_window("About Kuvo")
     except Failure:
         raise Failure("Help > About chosen from the keyboard did not show the About box (or it closed at once)")
     end = time.monotonic() + 1.0 * SLOW
@@ -489,14 +489,14 @@ def cancelled_dialog_then_add(d):
     title = d.wait_window_matching(r"^(Open|Load)")
     d.focus(d.windows(title.split(" — ")[0])[0])
     d.key("Escape")
-    wait_for("the file dialog to close", lambda: title not in d.titles(), 10)
+    wait_for("the file dialog to close", lambda: title not in d.titles())
     d.command("add a.add")
 
     def done_or_error():
         if d.windows("Error"):
             raise Failure("the add file was asked: Arithmetic error in last operation")
         return d.read("a.txt")
-    wait_for("a.add to run to its end", done_or_error, 10)
+    wait_for("a.add to run to its end", done_or_error)
     expect("    1990   2.000000   2.000000   2.000000   2.000000   2.000000" in d.read("a.txt").splitlines(),
            "a.txt holds:\n" + d.read("a.txt"))
     d.command("quit")
