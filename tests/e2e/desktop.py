@@ -97,12 +97,13 @@ class Desktop:
 
     def _xvfb(self, log):
         r, w = os.pipe()
-        proc = subprocess.Popen(
-            # No reset when the last client leaves: xdotool's short visits
-            # would otherwise have the server resetting as kuvo connects.
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(w,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=open(log, "wb"), preexec_fn=_die_with_parent)
+        with open(log, "wb") as err:
+            proc = subprocess.Popen(
+                # No reset when the last client leaves: xdotool's short visits
+                # would otherwise have the server resetting as kuvo connects.
+                ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
+                pass_fds=(w,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,
+                preexec_fn=_die_with_parent)
         os.close(w)
         got = b""
         try:
