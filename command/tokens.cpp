@@ -365,6 +365,24 @@ int gettoken(char* buf, FILE* src, int dateflag, int maxlen) {
     return record(buf, c == '\n' ? TK_EOL : TK_OTHER);
 }
 
+int getpathtoken(char* buf, FILE* src, int maxlen) {
+    int kind = gettoken(buf, src, 0, maxlen);
+    const bool pathStart = std::strcmp(buf, "/") == 0 || std::strcmp(buf, ".") == 0 || std::strcmp(buf, "~") == 0 ||
+                           std::strcmp(buf, "..") == 0;
+    if (kind != TK_WORD && !pathStart) return kind;
+    size_t n = std::strlen(buf);
+    for (;;) {
+        const int c = chop(src);
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0 || isend(c)) {
+            if (c > 0) unchop(c);
+            break;
+        }
+        if (n + 1 < static_cast<size_t>(maxlen)) buf[n++] = static_cast<char>(c);
+    }
+    buf[n] = 0;
+    return record(buf, TK_WORD);
+}
+
 namespace {
 // Skips tokens up to a number (or, when stopatmissing, a '?'), the end of
 // input or an abort; returns that kind and tells whether a '-' came just before.

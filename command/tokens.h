@@ -88,6 +88,12 @@ int chop(FILE* src);
 int unchop(int c);
 int gettoken(char* buf, FILE* src, int dateflag, int maxlen);
 int ungettoken();
+// A file name: a token as gettoken reads it, except that a word, or a path
+// beginning with '/', '.', '..' or '~', runs on to the next blank (a word
+// ends at '/', which a Linux path holds), within maxlen - 1 characters. A
+// quoted name is read as gettoken reads it. Returns TK_WORD for a name read
+// on, else the kind gettoken gave.
+int getpathtoken(char* buf, FILE* src, int maxlen);
 double getnum(FILE* src);
 int getint(FILE* src);
 int getfloat(FILE* src, float* value);

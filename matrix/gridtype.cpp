@@ -58,7 +58,8 @@ CmdStatus gridtycmd(CmdSource* src, const CmdEntry&) {
 
     int k = gettoken(tok, fp, 0, 260);
     if (k == TK_WORD && std::strcmp(tok, "file") == 0) {
-        gettoken(tok, fp, 0, 260);
+        // A name with folders ("sub/x.txt") is one name, as edd takes it.
+        getpathtoken(tok, fp, 260);
         // Binary: the file's lines end in CR LF, written as such.
         out.fp = std::fopen(tok, "wb");
         if (!out.fp) {

@@ -28,3 +28,18 @@ void fpclear() {
     _mm_setcsr(_mm_getcsr() & ~0x003Fu);
 #endif
 }
+
+void fprestore(unsigned w) {
+    fpclear();
+    int e = 0;
+    if (w & FPE_INVALID) e |= FE_INVALID;
+    if (w & FPE_ZERODIVIDE) e |= FE_DIVBYZERO;
+    if (w & FPE_OVERFLOW) e |= FE_OVERFLOW;
+    if (w & FPE_UNDERFLOW) e |= FE_UNDERFLOW;
+    if (w & FPE_PRECISION) e |= FE_INEXACT;
+    // Raised with every exception masked: only the flags are set.
+    if (e) std::feraiseexcept(e);
+#ifdef KUVO_HAVE_MXCSR
+    if (w & FPE_DENORMAL) _mm_setcsr(_mm_getcsr() | 0x0002u);
+#endif
+}

@@ -17,3 +17,19 @@ enum : unsigned {
 unsigned fpstatus();
 // Clears every pending exception.
 void fpclear();
+// Sets the status word to exactly w (the flags of fpstatus).
+void fprestore(unsigned w);
+
+// Keeps the status word of the code around it: what runs inside (the
+// window's own drawing and dialogs while a command waits) leaves no flag
+// behind for the command loop to report.
+class FpKeep {
+public:
+    FpKeep() : saved_(fpstatus()) {}
+    ~FpKeep() { fprestore(saved_); }
+    FpKeep(const FpKeep&) = delete;
+    FpKeep& operator=(const FpKeep&) = delete;
+
+private:
+    unsigned saved_;
+};

@@ -111,15 +111,34 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
 }
 
 bool TAboutBox::eventFilter(QObject* obj, QEvent* ev) {
-    if (ev->type() == QEvent::MouseButtonPress || ev->type() == QEvent::KeyRelease) {
+    if (ev->type() == QEvent::MouseButtonPress) {
         accept();
         return true;
     }
+    if (ev->type() == QEvent::KeyPress) pressed_.insert(static_cast<QKeyEvent*>(ev)->key());
+    if (ev->type() == QEvent::KeyRelease && keyLetGo(static_cast<QKeyEvent*>(ev))) return true;
     return QDialog::eventFilter(obj, ev);
 }
 
+bool TAboutBox::keyLetGo(const QKeyEvent* ev) {
+    if (ev->isAutoRepeat() || !pressed_.contains(ev->key())) return false;
+    accept();
+    return true;
+}
+
+void TAboutBox::showEvent(QShowEvent* ev) {
+    pressed_.clear();
+    QDialog::showEvent(ev);
+}
+
 void TAboutBox::mousePressEvent(QMouseEvent*) { accept(); }
-void TAboutBox::keyReleaseEvent(QKeyEvent*) { accept(); }
+
+void TAboutBox::keyPressEvent(QKeyEvent* ev) {
+    pressed_.insert(ev->key());
+    QDialog::keyPressEvent(ev);
+}
+
+void TAboutBox::keyReleaseEvent(QKeyEvent* ev) { keyLetGo(ev); }
 
 TSplashForm::TSplashForm() : QSplashScreen(QPixmap(), Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("SplashForm"));

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QPixmap>
+#include <QSet>
 #include <QSplashScreen>
 
 class QPlainTextEdit;
@@ -13,7 +14,9 @@ class QPushButton;
 QPixmap kuvoPicture(int width, int height);
 
 // TAboutBox, "About Kuvo": two pictures over a memo of what the program does
-// and its version. A click anywhere on it, or a key let go, closes it.
+// and its version. A click anywhere on it, or a key let go, closes it; only a
+// key pressed while it shows counts, so the key that chose it from the Help
+// menu does not close it again when let go.
 class TAboutBox : public QDialog {
 public:
     explicit TAboutBox(QWidget* parent);
@@ -24,9 +27,14 @@ public:
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
     void mousePressEvent(QMouseEvent* ev) override;
+    void keyPressEvent(QKeyEvent* ev) override;
     void keyReleaseEvent(QKeyEvent* ev) override;
+    void showEvent(QShowEvent* ev) override;
 
 private:
+    // A key let go closes the box when its press came here; true when it did.
+    bool keyLetGo(const QKeyEvent* ev);
+    QSet<int> pressed_;
     QPlainTextEdit* memo_;
     QPushButton* ok_;
 };

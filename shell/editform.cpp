@@ -188,9 +188,9 @@ void TEditForm::buildMenus() {
     QAction* openSel = addItem(this, fileSub, "OpenSelectedFile1", QStringLiteral("Open Selected File"));
     connect(insName, &QAction::triggered, this, [this] { insertFileName(); });
     connect(openSel, &QAction::triggered, this, [this] { openSelectedFile(); });
-    QAction* again = addItem(this, edit, "FindAgain1", QStringLiteral("Find Again"), QKeySequence(Qt::Key_F3));
-    again->setVisible(false);
-    addAction(again);  // a hidden item's shortcut still works from the window
+    // Find Again is no menu item but its key works: a hidden action is a
+    // disabled one, so it is kept out of the menu rather than hidden.
+    QAction* again = addItem(this, nullptr, "FindAgain1", QStringLiteral("Find Again"), QKeySequence(Qt::Key_F3));
     connect(again, &QAction::triggered, this, [this] { FindAgain(); });
     connect(addItem(this, edit, "ExecuteSelection1", QStringLiteral("&Execute Selection"), QKeySequence(Qt::Key_F10)),
             &QAction::triggered, this, [this] { ExecuteSelection(); });

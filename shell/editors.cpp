@@ -189,24 +189,9 @@ void EditorTable::bringBack(TEditForm* ed) {
 CmdStatus EditorTable::eddcmd(CmdSource* src) {
     FILE* in = src ? src->fp : nullptr;
     char buf[80];
-    int kind = gettoken(buf, in, 0, 79);
-    // A word ends at '/', and a Linux path may begin with '/' or '.': the
-    // name runs on to the next blank, within the same 78 characters.
-    const bool pathStart = std::strcmp(buf, "/") == 0 || std::strcmp(buf, ".") == 0 || std::strcmp(buf, "~") == 0 ||
-                           std::strcmp(buf, "..") == 0;
-    if (kind == TK_WORD || pathStart) {
-        size_t n = std::strlen(buf);
-        for (;;) {
-            const int c = chop(in);
-            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c < 0 || c == 18 || c == 27 || c == 0) {
-                if (c >= 0) unchop(c);
-                break;
-            }
-            if (n < 78) buf[n++] = static_cast<char>(c);
-        }
-        buf[n] = 0;
-        kind = TK_WORD;
-    }
+    // A Linux path holds '/', where a word ends: the name runs on to the
+    // next blank, within the same 78 characters.
+    const int kind = getpathtoken(buf, in, 79);
     if (kind != TK_WORD) {
         TEditForm* ed = create();
         ed->Editor->clear();

@@ -26,6 +26,16 @@ FrozenTableView::FrozenTableView(QWidget* parent) : QTableView(parent) {
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, top_->horizontalScrollBar(), &QScrollBar::setValue);
     connect(left_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
     connect(top_->horizontalScrollBar(), &QScrollBar::valueChanged, horizontalScrollBar(), &QScrollBar::setValue);
+    // Along its fixed axis an overlay never moves, whatever asks it to.
+    auto pin = [](QScrollBar* bar) {
+        connect(bar, &QScrollBar::valueChanged, bar, [bar](int v) {
+            if (v != 0) bar->setValue(0);
+        });
+    };
+    pin(left_->horizontalScrollBar());
+    pin(top_->verticalScrollBar());
+    pin(corner_->horizontalScrollBar());
+    pin(corner_->verticalScrollBar());
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int i, int, int w) {
         for (QTableView* v : {left_, top_, corner_})
             if (v->columnWidth(i) != w) v->setColumnWidth(i, w);
@@ -46,6 +56,11 @@ QTableView* FrozenTableView::overlay() {
     v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The overlays share the main view's selection, so a click on a cell
+    // makes it their current cell too: scrolling to it would bring that
+    // cell's column under the fixed columns and its row under the fixed rows.
+    // They scroll only with the main view (placeOverlays, the connections).
+    v->setAutoScroll(false);
     v->hide();
     return v;
 }

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QThread>
 
+#include "platform/fpu.h"
 #include "platform/host.h"
 #include "shell/editdialogs.h"
 #include "shell/placement.h"
@@ -76,6 +77,7 @@ void GridWindow::present(bool modal) {
     raise();
     QEventLoop loop;
     loop_ = &loop;
+    const FpKeep fp;  // the window's own work is no arithmetic of the script's
     loop.exec(QEventLoop::DialogExec);
     loop_ = nullptr;
     setWindowModality(Qt::NonModal);

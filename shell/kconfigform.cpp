@@ -245,7 +245,12 @@ void Tkconfig1::okButtonClick() {
     accept();
 }
 
-void Tkconfig1::button1Click() { setValues(kcfgDefaults(helpDir())); }
+void Tkconfig1::button1Click() {
+    setValues(kcfgDefaults(helpDir()));
+    // The defaults may be what the edits held already (a folder without
+    // k.cfg shows them): Save still writes them.
+    saveButton_->setEnabled(true);
+}
 
 void Tkconfig1::button2Click() {
     memo1_->setGeometry(8, 8, 609, 489);

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -219,9 +220,10 @@ void TMain::buildMenus() {
     file->setObjectName(QStringLiteral("MainFile"));
     later(item(file, "Editor1", "Open Ed&itor"));
     connect(item(file, "Execute", "&Execute Script"), &QAction::triggered, this, [this] { executeButtonClick(); });
-    QAction* exeFile = item(file, "ExecuteFile1", "Execute File");
+    // Not in the menu, but F9 works: a hidden action would be a disabled one.
+    QAction* exeFile = act(this, "ExecuteFile1", QStringLiteral("Execute File"));
     exeFile->setShortcut(QKeySequence(Qt::Key_F9));
-    exeFile->setVisible(false);
+    addAction(exeFile);
     connect(exeFile, &QAction::triggered, this, [this] {
         executeButtonClick();
         cmdBox_->setFocus();
@@ -499,6 +501,8 @@ void TMain::syncHistoryBox() {
     cmdBox_->blockSignals(true);
     cmdBox_->clear();
     for (const auto& h : history_) cmdBox_->addItem(QString::fromStdString(h));
+    // No entry chosen: Down brings the newest line, then the older ones.
+    cmdBox_->setCurrentIndex(-1);
     cmdBox_->setEditText(text);
     cmdBox_->blockSignals(false);
 }
@@ -613,6 +617,14 @@ void TMain::closeEvent(QCloseEvent* ev) {
         return;
     }
     ev->accept();
+    // The program ends with its main window: the graph windows, the Shift
+    // windows and the tool windows close with it rather than keep it running.
+    QList<QPointer<QWidget>> others;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (t != this && t->isVisible()) others.append(t);
+    for (const QPointer<QWidget>& t : others)
+        if (t && t->isVisible()) t->close();
+    if (ended) ended();
 }
 
 QStringList TMain::resultsLines() const {

@@ -87,6 +87,9 @@ public:
     std::function<void()> configDialog;
     std::function<void()> openGroupStore;
     std::function<bool(Rect& place, bool& notNormal)> graphWindowPlace;
+    // Called when the main window has closed and the program is to end (the
+    // message loop's quit); unset in the tests.
+    std::function<void()> ended;
     // Where the per-user files go; configDir() unless set.
     std::string userDir;
     // Program folder and help index.

@@ -3,10 +3,12 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QThread>
 #include <QTimer>
 
+#include "platform/fpu.h"
 #include "shell/dialogs.h"
 #include "shell/graphmenu.h"
 
@@ -26,7 +28,26 @@ QtHost::~QtHost() {
 
 bool QtHost::eventFilter(QObject* obj, QEvent* ev) {
     if (ev->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Escape) escape_ = true;
+    if (ev->type() == QEvent::Hide && obj->isWidgetType()) windowHidden(static_cast<QWidget*>(obj));
     return QObject::eventFilter(obj, ev);
+}
+
+void QtHost::windowHidden(QWidget* w) {
+    // The active window of the program went (a dialog answered, a tool window
+    // closed): the window it belongs to, else the main window, takes the keys
+    // again. A window manager would do so; without one (a bare X display) the
+    // keys would otherwise go to no window of the program at all.
+    if (!w->isWindow() || w != QApplication::activeWindow()) return;
+    if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) return;
+    QWidget* parent = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    QPointer<QWidget> back = parent && parent != w ? parent : window_;
+    QPointer<QWidget> gone = w;
+    QTimer::singleShot(0, this, [back, gone] {
+        if (gone && gone->isVisible()) return;  // shown again (a graph window's click)
+        QWidget* now = QApplication::activeWindow();
+        if (now && now != gone && now->isVisible()) return;  // another window took the keys
+        if (back && back->isVisible() && !back->isActiveWindow()) back->activateWindow();
+    });
 }
 
 void QtHost::appendLine(const std::string& line) {
@@ -56,11 +77,13 @@ void QtHost::flush() {
 }
 
 int QtHost::okCancel(const std::string& text, const std::string& caption) {
+    const FpKeep fp;
     flush();
     return dialogs().okCancel(window_, QString::fromStdString(text), QString::fromStdString(caption));
 }
 
 void QtHost::okBox(const std::string& text, const std::string& caption) {
+    const FpKeep fp;
     flush();
     dialogs().okBox(window_, QString::fromStdString(text), QString::fromStdString(caption));
 }
@@ -68,6 +91,7 @@ void QtHost::okBox(const std::string& text, const std::string& caption) {
 bool QtHost::escapePressed() {
     if (!inEvents_ && sinceEvents_.elapsed() >= 50) {
         inEvents_ = true;
+        const FpKeep fp;
         flush();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         sinceEvents_.restart();
@@ -103,7 +127,10 @@ void QtHost::showGraph(const std::string& caption) {
     if (graphs_) graphs_->showGraph(caption);
 }
 
-int QtHost::pauseOnGraph() { return graphs_ ? graphs_->pauseOnGraph() : 1; }
+int QtHost::pauseOnGraph() {
+    const FpKeep fp;
+    return graphs_ ? graphs_->pauseOnGraph() : 1;
+}
 
 int QtHost::graphWindowColor() { return graphs_ ? graphs_->graphWindowColor() : 0xFFFFFF; }
 

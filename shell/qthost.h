@@ -50,6 +50,7 @@ public:
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
+    void windowHidden(QWidget* w);
 
 private:
     QPlainTextEdit* pane_;

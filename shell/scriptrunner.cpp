@@ -208,6 +208,8 @@ ScriptConsole::ScriptConsole(QWidget* parent, const QString& title) : QDialog(pa
     input_->setToolTip(QStringLiteral("A line typed here, with Enter, goes to the running script."));
     lay->addWidget(text_, 1);
     lay->addWidget(input_);
+    // What is typed goes to the script: the input line has the focus.
+    input_->setFocus();
     connect(input_, &QLineEdit::returnPressed, this, [this] { sendInput(); });
     connect(&proc_, &QProcess::readyReadStandardOutput, this, [this] { output(); });
     connect(&proc_, &QProcess::finished, this, [this] {

@@ -73,6 +73,7 @@ int runWindow(int argc, char** argv, const std::string& file) {
         w.setGeometry(r.left, r.top, r.width, r.height);
         splash->close();
         splash.reset();
+        w.ended = [] { QCoreApplication::quit(); };
         w.show();
         w.formShow(file);
         // A start-up file that ran quit has closed the window already.
