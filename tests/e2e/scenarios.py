@@ -216,6 +216,9 @@ def config_and_banks(d):
 
     # wsreset: the configuration dialog; Default Values, then Save (Alt+S)
     # into another folder, then OK.
+    # What the reset prints is caught too: the saved k.cfg must read back
+    # without complaint.
+    d.command("catch where.txt")
     d.command("wsreset")
     answer(d, "Pause", "Return")  # "All workspace data will be lost. Continue?"
     cfg = d.wait_window("Kuvo Configuration Utility")
@@ -241,7 +244,6 @@ def config_and_banks(d):
     d.key("alt+o")
     d.wait_closed("Kuvo Configuration Utility")
     # The new folder is the working folder, and kuvo remembers it.
-    d.command("catch where.txt")
     d.command("pwd")
     d.command("catch off")
 
@@ -249,10 +251,13 @@ def config_and_banks(d):
         extra = d.other_windows()
         if extra:
             raise Failure("reading the saved k.cfg opened %s" % extra)
-        t = d.read("saved/where.txt")
-        return t if t and "directory" in t else None
+        t = d.read("where.txt")
+        # The dialog's folder, then pwd's line: the box's echo is not caught.
+        return t if t and t.count("Your present working directory is") >= 2 else None
     where = wait_for("pwd in the saved folder", pwd_caught)
-    expect(os.path.realpath(d.path("saved")) in where, "pwd says:\n" + where)
+    expect("Your present working directory is %s" % os.path.realpath(d.path("saved")) in where,
+           "pwd says:\n" + where)
+    expect("Bad entry" not in where and "Error" not in where, "reading the saved k.cfg complained:\n" + where)
     d.command("quit")
     expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
     kreg = d.config_file("KREG.INI") or ""
