@@ -82,24 +82,15 @@ CmdStatus dispatch(const char* word, CmdSource* src) {
 }
 
 int cmdnesting = 0;
-unsigned enginefpstatus = 0;
 
 CmdStatus cmdloop(CmdSource* src) {
     // Add files, do blocks, user functions and blocks each run their lines
     // in a command loop inside the one that started them, all on the one
     // stack: past the limit the source is refused rather than the stack run
     // out (an add file that adds itself, a function that calls itself).
-    //
-    // The floating-point status that the loop reports is the commands' own:
-    // the outermost loop starts from what the commands left when it last
-    // ended, not from what ran between (the window's dialogs and drawing).
     struct Nesting {
-        Nesting() {
-            if (++cmdnesting == 1) fprestore(enginefpstatus);
-        }
-        ~Nesting() {
-            if (cmdnesting-- == 1) enginefpstatus = fpstatus();
-        }
+        Nesting() { ++cmdnesting; }
+        ~Nesting() { --cmdnesting; }
     } nesting;
     if (cmdnesting > MAXCMDNESTING) {
         rprintf("\nError:  add files, blocks and user functions are nested more than %d deep.\n", MAXCMDNESTING);

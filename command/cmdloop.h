@@ -15,9 +15,6 @@ CmdStatus cmdloop(CmdSource* src);
 // the sanitizer build.
 constexpr int MAXCMDNESTING = 1000;
 extern int cmdnesting;
-// The floating-point status the commands left when the outermost command loop
-// last ended; the next outermost loop starts from it.
-extern unsigned enginefpstatus;
 
 // Runs one command word: the first table entry that accepts it, else a user
 // function of that name, else "Not a K command.".

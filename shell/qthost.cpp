@@ -1,9 +1,11 @@
 // The window's host of the engine.
 #include "shell/qthost.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QShortcutEvent>
 #include <QPlainTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -29,6 +31,16 @@ QtHost::~QtHost() {
 bool QtHost::eventFilter(QObject* obj, QEvent* ev) {
     if (ev->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Escape) escape_ = true;
     if (ev->type() == QEvent::Hide && obj->isWidgetType()) windowHidden(static_cast<QWidget*>(obj));
+    // A button's Alt+letter clicks it at once, not after the short pressed
+    // look: a key typed right after it (Alt+D, then Alt+S for the Save that
+    // Default Values enables) must find the click done.
+    if (ev->type() == QEvent::Shortcut) {
+        auto* b = qobject_cast<QAbstractButton*>(obj);
+        if (b && !static_cast<QShortcutEvent*>(ev)->isAmbiguous() && b->isEnabled() && b->isVisible()) {
+            b->click();
+            return true;
+        }
+    }
     return QObject::eventFilter(obj, ev);
 }
 
@@ -101,6 +113,15 @@ bool QtHost::escapePressed() {
 }
 
 void QtHost::clearEscape() { escape_ = false; }
+
+void QtHost::beginCommand() {
+    if (running_++ == 0) fprestore(commandsFp_);
+}
+
+void QtHost::endCommand() {
+    if (--running_ == 0) commandsFp_ = fpstatus();
+    flush();
+}
 
 void QtHost::beep() { QApplication::beep(); }
 

@@ -43,8 +43,12 @@ public:
     // True while a command runs; the window refuses Enter and the command
     // menu items then, so that commands never nest.
     bool busy() const { return running_ > 0 || inEvents_; }
-    void beginCommand() { ++running_; }
-    void endCommand() { --running_; flush(); }
+    // The floating-point status that the command loop reports is the
+    // commands' own: the first command of a run starts from what the
+    // commands left when the last run ended, not from what the window's own
+    // code (dialogs, drawing) left between.
+    void beginCommand();
+    void endCommand();
     // Latches Escape as the key does (until the next top-level command).
     void pressEscape() { escape_ = true; }
 
@@ -62,5 +66,6 @@ private:
     bool escape_ = false;
     bool inEvents_ = false;
     int running_ = 0;
+    unsigned commandsFp_ = 0;  // the status the commands left
     QElapsedTimer sinceEvents_;
 };

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 #include "shell/dialogs.h"
 
@@ -12,6 +13,7 @@ public:
     QStringList boxes;               // "caption|text" of every box shown
     std::deque<int> okCancelAnswers; // 0 OK, 27 Cancel; OK when empty
     std::deque<QString> files;       // file dialog answers; empty text = Cancel
+    std::function<void()> inFileDialog;  // runs inside every file dialog
 
     int okCancel(QWidget*, const QString& text, const QString& caption) override {
         boxes << caption + QLatin1Char('|') + text;
@@ -31,6 +33,7 @@ public:
 
 private:
     QString next() {
+        if (inFileDialog) inFileDialog();
         if (files.empty()) return {};
         QString f = files.front();
         files.pop_front();

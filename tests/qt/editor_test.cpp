@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -80,10 +81,7 @@ class EditorTest : public QObject {
     QString workFile(const char* name) const { return work->path() + QLatin1Char('/') + QLatin1String(name); }
     QString full(const char* name) const { return editorFullPath(workFile(name)); }
     bool resultsHave(const QString& line) { return w->resultsLines().contains(line); }
-    void type(const QString& line) {
-        w->cmdBox()->setEditText(line);
-        w->cmdBoxEnter();
-    }
+    void type(const QString& line) { typeCommand(*w, line); }
     // edd run as the command word runs it, with its status.
     CmdStatus edd(const std::string& rest) {
         setboxline(rest);
@@ -490,6 +488,58 @@ private slots:
         QCOMPARE(boxinput, 'y');
         QCOMPARE(listmode, 'n');
         QVERIFY(linelist == nullptr);
+    }
+
+    void editorKeysFromTheKeyboard() {
+        // The editor's keys as a person presses them: to the text, which has
+        // the focus in an active editor window.
+        writeFile(workFile("k.add"), "");
+        QCOMPARE(edd("k.add"), CMD_OK);
+        TEditForm* ed = last();
+        activate(ed);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ed->Editor));
+        typeText(QStringLiteral("ic one"));
+        pressKey(Qt::Key_Return);
+        typeText(QStringLiteral("ic two"));
+        QCOMPARE(ed->Editor->toPlainText(), QStringLiteral("ic one\nic two"));
+        // F10 runs the selection, F11 the text up to the caret.
+        select(ed->Editor, 0, 6);
+        w->results()->clear();
+        pressKey(Qt::Key_F10);
+        QVERIFY2(resultsHave(QStringLiteral(" one")), qPrintable(w->resultsLines().join('|')));
+        QVERIFY(!resultsHave(QStringLiteral(" two")));
+        activate(ed);
+        pressKey(Qt::Key_End, Qt::ControlModifier);
+        w->results()->clear();
+        pressKey(Qt::Key_F11);
+        QVERIFY(resultsHave(QStringLiteral(" two")));
+        // F9 saves and runs the file as a typed add.
+        activate(ed);
+        w->results()->clear();
+        pressKey(Qt::Key_F9);
+        QCOMPARE(readFile(workFile("k.add")), QByteArray("ic one\nic two"));
+        QVERIFY2(resultsHave(QStringLiteral("add k.add")), qPrintable(w->resultsLines().join('|')));
+        QCOMPARE(w->boxHistory().front(), std::string("add k.add"));
+        // F3 with nothing searched yet: the Sorry notice, then the find
+        // dialog, which Ctrl+F also opens.
+        activate(ed);
+        pressKey(Qt::Key_F3);
+        QCOMPARE(modals, QStringList{QStringLiteral("Sorry, Not Found")});
+        QVERIFY(ed->findDialog()->isVisible());
+        ed->findDialog()->close();
+        activate(ed);
+        pressKey(Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(ed->findDialog()->isVisible());
+        ed->findDialog()->close();
+        // Ctrl+S saves, Ctrl+W closes.
+        activate(ed);
+        pressKey(Qt::Key_End, Qt::ControlModifier);
+        typeText(QStringLiteral("!"));
+        pressKey(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(readFile(workFile("k.add")), QByteArray("ic one\nic two!"));
+        const QPointer<TEditForm> closing(ed);
+        pressKey(Qt::Key_W, Qt::ControlModifier);
+        QVERIFY(!closing || !closing->isVisible());
     }
 
     void pendingOutputGetsItsLineEnd() {

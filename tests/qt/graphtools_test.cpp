@@ -245,8 +245,12 @@ private slots:
         drag(ed, Qt::RightButton, {100, 100}, {300, 200});
         ed->EditingTextClick();
         QVERIFY(ed->textDlg()->isVisible());
-        ed->textDlg()->textEdit()->setText(QStringLiteral("Peak"));
-        QTest::keyClick(ed->textDlg()->textEdit(), Qt::Key_Return);  // Enter confirms
+        // Typed and confirmed with Enter where the keyboard sends them: the
+        // dialog's edit holds the focus.
+        activate(ed->textDlg());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ed->textDlg()->textEdit()));
+        typeText(QStringLiteral("Peak"));
+        pressKey(Qt::Key_Return);  // Enter confirms
         QVERIFY(!ed->textDlg()->isVisible());
         QCOMPARE(ed->annotationInput(), std::string("Peak"));
         // A longer text is cut to its first 254 characters.

@@ -125,8 +125,14 @@ class GraphWindowsTest : public QObject {
             QTimer::singleShot(0, &d, [dp, b] {
                 for (const QString& one : b.split(QLatin1Char('+'))) {
                     if (!dp) return;
-                    if (one == QLatin1String("Escape"))
-                        QTest::keyClick(dp, Qt::Key_Escape);
+                    if (one == QLatin1String("Escape")) {
+                        // Escape as the keyboard sends it: to the dialog's
+                        // focus widget (a person's dialog is the active window).
+                        activate(dp);
+                        QWidget* f = QApplication::focusWidget();
+                        QVERIFY(f && f->window() == dp);
+                        pressKey(Qt::Key_Escape);
+                    }
                     else
                         dp->findChild<QPushButton*>(one)->click();
                 }
@@ -409,6 +415,45 @@ private slots:
         f1.close();
         QVERIFY(!shiftgraph1);
         QVERIFY(shiftgraph2);
+    }
+
+    void quitWithGraphWindowsOpenEndsTheProgram_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("quit typed") << QStringLiteral("quit");
+        QTest::newRow("File Exit") << QStringLiteral("Exit1");
+        QTest::newRow("window closed") << QStringLiteral("close");
+    }
+    void quitWithGraphWindowsOpenEndsTheProgram() {
+        // Every way out closes the graph window and the Shift windows with
+        // the main window, ends the message loop and writes the settings and
+        // the history.
+        QFETCH(QString, way);
+        start();
+        bool ended = false;
+        w->ended = [&ended] { ended = true; };
+        type(QStringLiteral("graph gdp"));
+        item("S1")->trigger();
+        type(QStringLiteral("graph pop"));
+        item("Shift21")->trigger();
+        type(QStringLiteral("graph gdp, pop"));
+        GraphForm& g = w->graphMenu()->graphForm();
+        QVERIFY(g.isVisible());
+        QVERIFY(w->graphMenu()->shiftForm(1).isVisible());
+        QVERIFY(w->graphMenu()->shiftForm(2).isVisible());
+        if (way == QLatin1String("quit"))
+            type(way);
+        else if (way == QLatin1String("Exit1"))
+            item("Exit1")->trigger();
+        else
+            w->close();
+        QVERIFY(!w->isVisible());
+        QVERIFY(ended);
+        for (QWidget* t : QApplication::topLevelWidgets())
+            QVERIFY2(!t->isVisible(), qPrintable(t->objectName() + QLatin1Char(' ') + t->windowTitle()));
+        w->ended = nullptr;
+        w->formDestroy();  // what the program does when its message loop ends
+        QVERIFY(QFile::exists(conf->path() + QStringLiteral("/KREG.INI")));
+        QVERIFY(readFile(conf->path() + QStringLiteral("/HIST.DAT")).contains("graph gdp, pop\r\n"));
     }
 
     void printOneJobPerCopy_data() {

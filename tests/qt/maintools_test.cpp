@@ -153,6 +153,35 @@ private slots:
         QVERIFY(!readFile(workFile(QStringLiteral("sub/k.cfg"))).contains("700"));
     }
 
+    void defaultValuesAndSaveFromTheKeyboard() {
+        // A folder without k.cfg: the dialog shows the defaults already.
+        // Default Values (Alt+D) and then Save (Alt+S) still asks for the
+        // file and writes them, also when the keys come at once, as quick
+        // typing or a queue of key events brings them; Escape closes the
+        // dialog.
+        Tkconfig1* k = tools().kconfig();
+        QVERIFY(QDir().mkpath(workFile(QStringLiteral("empty"))));
+        w->settings().lastPath = workFile(QStringLiteral("empty/k.cfg")).toStdString();
+        answers.files.push_back(workFile(QStringLiteral("empty/k.cfg")));
+        bool saveOn = false, closed = false;
+        QTimer::singleShot(0, k, [&] {
+            activate(k);
+            QWidget* f = QApplication::focusWidget();
+            QVERIFY(f && f->window() == k);
+            QVERIFY(!k->saveButton()->isEnabled());
+            pressKey(Qt::Key_D, Qt::AltModifier);
+            saveOn = k->saveButton()->isEnabled();
+            pressKey(Qt::Key_S, Qt::AltModifier);
+            pressKey(Qt::Key_Escape);
+            closed = !k->isVisible();
+        });
+        k->showModalFromMain();
+        QVERIFY(saveOn);
+        QVERIFY(closed);
+        QVERIFY(answers.files.empty());  // the save dialog was shown and answered
+        QVERIFY(readFile(workFile(QStringLiteral("empty/k.cfg"))).startsWith("Name of workspace; ws.bnk\n"));
+    }
+
     void readsTheFile_data() {
         QTest::addColumn<QByteArray>("limits");
         QTest::addColumn<QByteArray>("addLine");
@@ -450,7 +479,10 @@ private slots:
         f->lookHomeClick();
         QCOMPARE(f->lookWin()->currentRow(), 1);
         w->results()->clear();
-        QTest::keyClick(f->lookWin(), Qt::Key_Return);
+        // Enter where the keyboard sends it: the list holds the focus.
+        activate(f);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->lookWin()));
+        pressKey(Qt::Key_Return);
         QVERIFY(resultsHave(QStringLiteral("   gdp ; Gross output  ")));
         QVERIFY(resultsHave(QStringLiteral("d.gdp")));
         QCOMPARE(titlebuf, std::string("   gdp ; Gross output"));
@@ -462,11 +494,27 @@ private slots:
             ++sorry;
             return 0;
         };
-        // Find again before any search: the notice, nothing moves.
-        f->findAgainClick();
+        // Find again (F3, pressed in the window) before any search: the
+        // notice, nothing moves.
+        activate(f);
+        pressKey(Qt::Key_F3);
         QCOMPARE(sorry, 1);
         QCOMPARE(f->lookWin()->currentRow(), 1);
         sorry = 0;
+        // Ctrl+F opens the find dialog.
+        activate(f);
+        pressKey(Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(f->findDialog()->isVisible());
+        // A double-click on a line reads that line (its series is then looked
+        // up in the bank).
+        activate(f);
+        w->results()->clear();
+        QListWidget* list = f->lookWin();
+        const QPoint at = list->visualItemRect(list->item(2)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY2(resultsHave(QStringLiteral("pop ; people")), qPrintable(w->resultsLines().join('|')));
+        QCOMPARE(f->lookline(), 2);
         // Up from the first line starts at the second and goes back.
         f->lookWin()->setCurrentRow(0);
         f->findDialog()->findEdit->setText(QStringLiteral("stub"));

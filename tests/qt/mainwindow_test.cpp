@@ -12,14 +12,19 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 #include <memory>
 
 #include "answers.h"
 #include "command/cmdcache.h"
+#include "platform/fpu.h"
 #include "series/savefiles.h"
 #include "modelkit.h"
 #include "shell/mainwindow.h"
+#include "shell/modelmenu.h"
+#include "shell/runform.h"
+#include "shell/runrevform.h"
 #include "shell/qthost.h"
 
 namespace {
@@ -194,23 +199,122 @@ private slots:
 
     void clipboardKeysActOncePerPress() {
         start(true);
+        focusCommandBox(*w);
         QLineEdit* le = w->cmdBox()->lineEdit();
-        le->setFocus();
-        le->setText(QStringLiteral("abcdef"));
+        typeText(QStringLiteral("abcdef"));
         le->setSelection(1, 3);
-        QTest::keyClick(le, Qt::Key_X, Qt::ControlModifier);
+        pressKey(Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(le->text(), QStringLiteral("aef"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("bcd"));
         QCOMPARE(le->cursorPosition(), 1);
         QVERIFY(!le->hasSelectedText());
         // One press pastes once, even with the Edit menu's shortcut on the same key.
-        QTest::keyClick(le, Qt::Key_V, Qt::ControlModifier);
+        pressKey(Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(le->text(), QStringLiteral("abcdef"));
         QCOMPARE(le->cursorPosition(), 4);
         le->setSelection(0, 2);
-        QTest::keyClick(le, Qt::Key_C, Qt::ControlModifier);
+        pressKey(Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ab"));
         QCOMPARE(le->text(), QStringLiteral("abcdef"));
+        // The paste takes at most 998 characters of the clipboard.
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        pressKey(Qt::Key_Delete);
+        QGuiApplication::clipboard()->setText(QString(1200, QLatin1Char('p')));
+        pressKey(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(le->text(), QString(998, QLatin1Char('p')));
+    }
+
+    void keysTypedIntoTheFocusedBoxRunCommandsAndWalkTheHistory() {
+        // The keys as the keyboard delivers them: to the focus widget, which
+        // is the combo box itself (its edit field's focus proxy).
+        start(true);
+        w->results()->clear();
+        focusCommandBox(*w);
+        QCOMPARE(w->cmdBox()->lineEdit()->focusProxy(), static_cast<QWidget*>(w->cmdBox()));
+        typeText(QStringLiteral("width 5"));
+        pressKey(Qt::Key_Return);
+        QCOMPARE(w->cmdBox()->currentText(), QString());
+        typeText(QStringLiteral("width"));
+        // Autocomplete offers the line from the history, the rest selected;
+        // Delete drops it.
+        QCOMPARE(w->cmdBox()->currentText(), QStringLiteral("width 5"));
+        pressKey(Qt::Key_Delete);
+        pressKey(Qt::Key_Enter);  // the keypad's Enter too
+        QVERIFY2(w->resultsLines().contains(QStringLiteral("Current value of width is 5")),
+                 qPrintable(w->resultsLines().join('\n')));
+        QCOMPARE(w->boxHistory(), (std::vector<std::string>{"width", "width 5"}));
+        // Down walks the history from the newest line, Up back; Return runs
+        // the line shown.
+        pressKey(Qt::Key_Down);
+        QCOMPARE(w->cmdBox()->currentText(), QStringLiteral("width"));
+        pressKey(Qt::Key_Down);
+        QCOMPARE(w->cmdBox()->currentText(), QStringLiteral("width 5"));
+        pressKey(Qt::Key_Up);
+        QCOMPARE(w->cmdBox()->currentText(), QStringLiteral("width"));
+        pressKey(Qt::Key_Down);
+        w->results()->clear();
+        pressKey(Qt::Key_Return);
+        QCOMPARE(w->resultsLines().mid(0, 1), QStringList{QStringLiteral("width 5")});
+        QCOMPARE(w->cmdcache().size(), size_t(3));
+        // quit typed and entered ends the window.
+        typeCommand(*w, QStringLiteral("quit"));
+        QVERIFY(!w->isVisible());
+    }
+
+    void functionKeysOfTheMainWindow() {
+        // F9 (File's Execute File, no menu item of its own) runs the execute
+        // box's file; F7 opens the macro model's run form, F8 the short
+        // model-run form; F1 is the help reference.
+        start(true);
+        w->executeBox()->setText(QStringLiteral("run.add"));
+        focusCommandBox(*w);
+        w->results()->clear();
+        pressKey(Qt::Key_F9);
+        QVERIFY2(w->resultsLines().contains(QStringLiteral("Current value of width is 4")),
+                 qPrintable(w->resultsLines().join('\n')));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->cmdBox()));
+        pressKey(Qt::Key_F7);
+        QWidget* run = w->modelMenu()->runForm();
+        QVERIFY(run->isVisible());
+        run->close();
+        focusCommandBox(*w);
+        pressKey(Qt::Key_F8);
+        QWidget* tylo = w->modelMenu()->tmRunRevForm();
+        QVERIFY(tylo->isVisible());
+        tylo->close();
+    }
+
+    void aCancelledFileDialogLeavesNoArithmeticQuestion() {
+        start(true);
+        w->results()->clear();
+        // The dialog's own code leaves a floating-point flag set, as the file
+        // dialog of the platform does; the person cancels it.
+        answers.inFileDialog = [] {
+            volatile double zero = 0;
+            volatile double r = zero / zero;
+            (void)r;
+        };
+        activate(w.get());
+        QAction* load = w->findChild<QAction*>(QStringLiteral("SpeedButton7"));
+        QWidget* button = w->findChild<QToolBar*>(QStringLiteral("SpeedBar"))->widgetForAction(load);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(fpstatus() & FPE_INVALID);
+        typeCommand(*w, QStringLiteral("add run.add"));
+        QVERIFY2(answers.boxes.isEmpty(), qPrintable(answers.boxes.join('\n')));
+        QVERIFY(w->resultsLines().contains(QStringLiteral("Current value of width is 4")));
+        // A flag that a command raised is still asked about, at the next command.
+        answers.inFileDialog = nullptr;
+        w->qtHost().beginCommand();
+        volatile double zero = 0;
+        volatile double inf = 1 / zero;  // the command's own arithmetic
+        (void)inf;
+        w->qtHost().endCommand();
+        typeCommand(*w, QStringLiteral("width"));
+        QCOMPARE(answers.boxes, QStringList{QStringLiteral("Error|Arithmetic error in last operation. Do not trust result.\n")});
+        answers.boxes.clear();
+        typeCommand(*w, QStringLiteral("width"));
+        QVERIFY(answers.boxes.isEmpty());
     }
 
     void enterIsRefusedWhileACommandRuns() {
@@ -228,11 +332,12 @@ private slots:
         start(true);
         // As inside a long command: the engine asks for Escape, and the host
         // handles the events waiting then (no more often than every 50 ms).
+        focusCommandBox(*w);
+        typeText(QStringLiteral("width 9"));
         w->qtHost().beginCommand();
-        w->cmdBox()->setEditText(QStringLiteral("width 9"));
-        QLineEdit* le = w->cmdBox()->lineEdit();
-        QCoreApplication::postEvent(le, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
-        QCoreApplication::postEvent(le, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QWidget* focus = QApplication::focusWidget();
+        QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+        QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         QTest::qSleep(60);
         QVERIFY(w->qtHost().escapePressed());
         w->close();  // nor does the window close under the command
@@ -244,7 +349,8 @@ private slots:
 
     void escapeIsLatchedUntilTheNextCommand() {
         start(true);
-        QTest::keyClick(w->cmdBox()->lineEdit(), Qt::Key_Escape);
+        focusCommandBox(*w);
+        pressKey(Qt::Key_Escape);
         QVERIFY(w->qtHost().escapePressed());
         QVERIFY(w->qtHost().escapePressed());
         typeCommand(*w, QStringLiteral("width"));
@@ -322,9 +428,11 @@ private slots:
     void resultsPaneTakesNoReturn() {
         start(true);
         w->results()->setPlainText(QStringLiteral("abc"));
-        w->results()->setFocus();
-        QTest::keyClick(w->results(), Qt::Key_Return);
-        QTest::keyClick(w->results(), Qt::Key_Enter);
+        activate(w.get());
+        QTest::mouseClick(w->results()->viewport(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->results()));
+        pressKey(Qt::Key_Return);
+        pressKey(Qt::Key_Enter);
         QCOMPARE(w->results()->toPlainText(), QStringLiteral("abc"));
         QVERIFY(w->cmdcache().empty());
     }

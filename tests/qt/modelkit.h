@@ -4,6 +4,7 @@
 // every test.
 #pragma once
 
+#include <QApplication>
 #include <QByteArray>
 #include <QComboBox>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -69,11 +71,56 @@ inline QStringList ranLog() {
     return l;
 }
 
+// The window comes to the front and takes the keyboard, as a person's click
+// on it does.
+// (A window counts as active to Qt while the window it belongs to is, so the
+// window itself is asked for and waited on.)
+inline void activate(QWidget* w) {
+    QWindow* handle = w->window()->windowHandle();
+    QVERIFY2(handle, "the window is not shown");
+    if (QGuiApplication::focusWindow() == handle) return;
+    handle->requestActivate();
+    QTRY_VERIFY(QGuiApplication::focusWindow() == handle);
+}
+
+// A key pressed and let go where the keyboard sends it: the widget that has
+// the focus (a popup menu's, when one is open).
+inline void pressKey(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* popup = QApplication::activePopupWidget();
+    QWidget* to = popup ? (popup->focusWidget() ? popup->focusWidget() : popup) : QApplication::focusWidget();
+    QVERIFY2(to, "no widget has the focus");
+    QTest::keyClick(to, static_cast<Qt::Key>(key), mods);
+}
+
+// Typed text, a key at a time, into the widget that has the focus.
+inline void typeText(const QString& text) {
+    QWidget* to = QApplication::focusWidget();
+    QVERIFY2(to, "no widget has the focus");
+    QTest::keyClicks(to, text);
+}
+
+// The focus in the command box, as a person puts it there: a click into the
+// box's text when the focus is elsewhere. The box itself then holds the focus
+// (its edit field hands it on), and that is where its keys arrive.
+inline void focusCommandBox(TMain& w) {
+    activate(&w);
+    if (QApplication::focusWidget() != w.cmdBox()) QTest::mouseClick(w.cmdBox()->lineEdit(), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.cmdBox()));
+}
+
 // Types a line into the main window's command box and presses Return, as a
-// user enters a command.
+// person enters a command: the keys go to the focused widget. Text left in the
+// box (a line refused while a command ran) is selected first so that the typing
+// replaces it; a completion the box offers from its history is dropped with
+// Delete, as a person who wants the line as typed does.
 inline void typeCommand(TMain& w, const QString& line) {
-    w.cmdBox()->setEditText(line);
-    QTest::keyClick(w.cmdBox()->lineEdit(), Qt::Key_Return);
+    focusCommandBox(w);
+    if (!w.cmdBox()->currentText().isEmpty()) pressKey(Qt::Key_A, Qt::ControlModifier);
+    if (line.isEmpty() && w.cmdBox()->lineEdit()->hasSelectedText()) pressKey(Qt::Key_Delete);
+    typeText(line);
+    if (w.cmdBox()->currentText() != line && w.cmdBox()->lineEdit()->hasSelectedText()) pressKey(Qt::Key_Delete);
+    QCOMPARE(w.cmdBox()->currentText(), line);
+    pressKey(Qt::Key_Return);
 }
 
 // A main window with its settings in userDir, shown offscreen on a 1280 x 1024

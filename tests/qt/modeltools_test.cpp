@@ -135,9 +135,14 @@ private slots:
         auto saved = ScriptConsole::started;
         ScriptConsole::started = [saved](ScriptConsole& c) {
             saved(c);
-            auto* in = c.findChild<QLineEdit*>(QStringLiteral("ConsoleInput"));
-            in->setText(QStringLiteral("abc"));
-            QTest::keyClick(in, Qt::Key_Return);
+            // Typed once the console shows, where the keyboard sends it.
+            QTimer::singleShot(0, &c, [&c] {
+                auto* in = c.findChild<QLineEdit*>(QStringLiteral("ConsoleInput"));
+                activate(&c);
+                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(in));
+                typeText(QStringLiteral("abc"));
+                pressKey(Qt::Key_Return);
+            });
         };
         ScriptConsole c(nullptr, QStringLiteral("r"));
         const int status = c.runAndWait({QStringLiteral("r.sh")}, work->path());
@@ -570,6 +575,12 @@ private slots:
         QCOMPARE(groupEvents, (QStringList{QStringLiteral("close"), QStringLiteral("open:after run")}));
         QCOMPARE(w->findChild<QAction*>(QStringLiteral("ExpressTables1"))->text(),
                  QStringLiteral("&Express Tables - Run tablex.sh"));
+        // From the keyboard: Alt+M opens the Model menu, E chooses the item.
+        activate(w.get());
+        pressKey(Qt::Key_M, Qt::AltModifier);
+        QVERIFY(QApplication::activePopupWidget());
+        pressKey(Qt::Key_E);
+        QCOMPARE(ranLog(), (QStringList{QStringLiteral("express"), QStringLiteral("express")}));
     }
 
     void buildMacroModelWritesAndRunsModelSh() {

@@ -367,11 +367,43 @@ private slots:
         QVERIFY(!about->isVisible());
         QCOMPARE(about->size(), QSize(532, 479));
         QVERIFY(!child<QPushButton>(about, "OKButton")->isVisible());
+        // A key pressed and let go over the box closes it.
         onModal([](QWidget* m) {
-            if (m) QTest::keyRelease(m, Qt::Key_A);
+            if (!m) return;
+            QTest::keyPress(m, Qt::Key_A);
+            QTest::keyRelease(m, Qt::Key_A);
         });
         item(*w, "HelpAbout")->trigger();
         QVERIFY(!about->isVisible());
+    }
+
+    void aboutChosenFromTheKeyboardStaysUntilTheNextKey() {
+        // Alt+H opens Help, A chooses About on its press; the A is let go
+        // while the box shows, and its release goes to the box: the box stays.
+        // The next key pressed and let go closes it.
+        bool stayed = false, closedByNextKey = false, focusInBox = false;
+        activate(w.get());
+        pressKey(Qt::Key_H, Qt::AltModifier);
+        QWidget* help = QApplication::activePopupWidget();
+        QVERIFY(help);
+        // Checked as soon as the box runs (set after the menu opened, so
+        // that it meets the box and not the menu).
+        onModal([&](QWidget* m) {
+            if (!m) return;
+            activate(m);
+            QWidget* to = QApplication::focusWidget();
+            focusInBox = to && to->window() == m;
+            QTest::keyRelease(focusInBox ? to : m, Qt::Key_A);
+            stayed = m->isVisible();
+            pressKey(Qt::Key_Space);
+            closedByNextKey = !m->isVisible();
+            if (m->isVisible()) static_cast<QDialog*>(m)->reject();
+        });
+        QTest::keyPress(help, Qt::Key_A);
+        QVERIFY(focusInBox);
+        QVERIFY(stayed);
+        QVERIFY(closedByNextKey);
+        QVERIFY(!child<TAboutBox>(w.get(), "AboutBox")->isVisible());
     }
 
     void splashClosesOnAKey() {

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <cstdio>
 
 #include "answers.h"
@@ -90,9 +91,18 @@ int main(int argc, char** argv) {
 
         // The window colour words act on the pane at once; the abbreviation
         // that the command table takes changes nothing.
+        // Typed as a person types them: a click into the box, then the keys
+        // to the widget with the focus (the box itself).
+        w.windowHandle()->requestActivate();
+        check(QTest::qWaitFor([&w] { return QGuiApplication::focusWindow() == w.windowHandle(); }), "the window is active");
+        QTest::mouseClick(w.cmdBox()->lineEdit(), Qt::LeftButton);
+        (void)QTest::qWaitFor([&w] { return QApplication::focusWidget() == w.cmdBox(); });
+        const bool focused = QApplication::focusWidget() == w.cmdBox();
+        check(focused, "a click into the command box gives it the focus");
         for (const char* line : {"maincolor 0", "mainfontcolor 255", "maincolor 16711680", "mainfontcolo 65280"}) {
-            w.cmdBox()->setEditText(QString::fromLatin1(line));
-            QTest::keyClick(w.cmdBox()->lineEdit(), Qt::Key_Return);
+            if (!focused) break;
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(line));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         }
         QTest::qWait(300);
         shot = grabScreen();

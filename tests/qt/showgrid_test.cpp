@@ -58,8 +58,7 @@ class ShowGridTest : public QObject {
     GridWindows& grids() { return *GridWindows::current(); }
     TShowFm* form() { return grids().showForm(); }
     void type(const QString& line) {
-        w->cmdBox()->setEditText(line);
-        w->cmdBoxEnter();
+        typeCommand(*w, line);
         w->qtHost().flush();
     }
     QAction* action(QWidget* f, const char* name) { return f->findChild<QAction*>(QLatin1String(name)); }
@@ -67,11 +66,15 @@ class ShowGridTest : public QObject {
     void typeInto(TShowFm* f, int row, int col, const QString& text) {
         const QModelIndex i = f->model()->index(row, col);
         f->view()->setCurrentIndex(i);
+        activate(f);
         f->view()->edit(i);
         auto* le = qobject_cast<QLineEdit*>(f->view()->indexWidget(i));
         QVERIFY(le);
-        le->setText(text);
-        QTest::keyClick(le, Qt::Key_Return);
+        // The keys go where the keyboard sends them: the cell's editor.
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(le));
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeText(text);
+        pressKey(Qt::Key_Return);
         QCoreApplication::processEvents();  // the view commits a Return after the key
     }
     void selectBlock(TShowFm* f, int r0, int c0, int r1, int c1) {
@@ -306,12 +309,15 @@ private slots:
         const QModelIndex i = f->model()->index(2, 2);
         const QString was = i.data().toString();
         f->view()->setCurrentIndex(i);
+        activate(f);
         f->view()->edit(i);
         auto* le = qobject_cast<QLineEdit*>(f->view()->indexWidget(i));
         QVERIFY(le);
         QCOMPARE(le->text(), was);
-        le->setText(QStringLiteral("99"));
-        QTest::keyClick(le, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(le));
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeText(QStringLiteral("99"));
+        pressKey(Qt::Key_Escape);
         QCoreApplication::processEvents();
         QVERIFY(f->isVisible());
         QCOMPARE(i.data().toString(), was);
@@ -356,8 +362,16 @@ private slots:
         QVERIFY(f->isVisible());
         QElapsedTimer t;
         t.start();
-        QTimer::singleShot(120, this, [&] { QTest::keyRelease(w.get(), Qt::Key_Escape); });
-        QTest::keyPress(f, Qt::Key_Escape);  // held down: the Close shortcut may take it at once
+        activate(f);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus && focus->window() == f);
+        // Let go where the keyboard then sends it: the focus widget of the
+        // window that is active after the close.
+        QTimer::singleShot(120, this, [&] {
+            QWidget* to = QApplication::focusWidget();
+            QTest::keyRelease(to ? to : w.get(), Qt::Key_Escape);
+        });
+        QTest::keyPress(focus, Qt::Key_Escape);  // held down: the Close shortcut may take it at once
         if (f->isVisible()) {
             QVERIFY(GridWindow::escapeHeld());
             action(f, "Close1")->trigger();
@@ -420,6 +434,46 @@ private slots:
         type(QStringLiteral("add g.add"));
         QVERIFY(sawModal);
         QCOMPARE(shown, QStringLiteral("1.5000000000"));
+    }
+
+    void gridtypeFileInAFolderUnquoted() {
+        type(QStringLiteral("data gdp 1990 1.5 2.25 ?;"));
+        QVERIFY(QDir().mkpath(QStringLiteral("sub")));
+        w->results()->clear();
+        type(QStringLiteral("gridtype file sub/g.txt 1990 1990 gdp"));
+        QVERIFY2(!w->resultsLines().contains(QStringLiteral("Cannot open sub.")), qPrintable(w->resultsLines().join('\n')));
+        const QByteArray g = readFile(QStringLiteral("sub/g.txt"));
+        QVERIFY2(g.startsWith("\r\n\"  Date\" \"     gdp\"\r\n 1990.000 "), g.constData());
+        action(&grids().mattyForm(), "Close1")->trigger();
+    }
+
+    void aClickOnAGridCellLeavesTheHeadings() {
+        // The names row and the dates column stay what they are when a data
+        // cell far from them is clicked, in the gridtype window and the show
+        // grid alike.
+        type(QStringLiteral("data gdp 1990 1.5 2.25 3;"));
+        type(QStringLiteral("data cpi 1990 100 101.125 102.5;"));
+        type(QStringLiteral("gridtype 1990 1992 gdp 2 cpi"));
+        TMattyFm& m = grids().mattyForm();
+        auto checkHeadings = [](QWidget* window, FrozenTableView* v, int row, int col) {
+            activate(window);
+            QAbstractItemModel* model = v->model();
+            const QModelIndex i = model->index(row, col);
+            v->scrollTo(i);
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
+            QCOMPARE(v->currentIndex(), i);
+            // What the fixed parts show at the clicked cell's row and column.
+            const QPoint inLeft(2, v->rowViewportPosition(row) + 2);
+            const QPoint inTop(v->columnViewportPosition(col) + 2, 2);
+            QCOMPARE(v->leftView()->indexAt(inLeft), model->index(row, 0));
+            QCOMPARE(v->topView()->indexAt(inTop), model->index(0, col));
+            QCOMPARE(v->cornerView()->indexAt(QPoint(2, 2)), model->index(0, 0));
+        };
+        checkHeadings(&m, m.view(), 3, 2);
+        QCOMPARE(cell(m.model(), 0, 2), QStringLiteral("cpi"));
+        action(&m, "Close1")->trigger();
+        TShowFm* f = showGdp();
+        checkHeadings(f, f->view(), f->model()->rowCount() - 1, f->model()->columnCount() - 1);
     }
 };
 
