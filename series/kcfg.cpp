@@ -66,7 +66,9 @@ int cfgentry(char* buf, FILE* cfg, int maxlen) {
         buf[0] = 0;
         return 101;
     }
-    k = gettoken(buf, cfg, 0, maxlen);
+    // The value may be a file or folder name: a Linux path ("/usr/share/kuvo/help",
+    // "data/hist.bnk") is one value, as the configuration dialog writes it.
+    k = getpathtoken(buf, cfg, maxlen);
     if (k == TK_WORD || k == TK_NUMBER) return 0;
     if (k == TK_EOL) {
         buf[0] = 0;

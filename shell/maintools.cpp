@@ -27,6 +27,7 @@
 #include "command/output.h"
 #include "command/windowcmds.h"
 #include "command/windowfonts.h"
+#include "platform/fpu.h"
 #include "series/kcfg.h"
 #include "shell/bankforms.h"
 #include "shell/dialogs.h"
@@ -216,8 +217,17 @@ MainTools::MainTools(TMain& main) : QObject(&main), main_(main) {
     }
     if (auto* wp = main.findChild<QAction*>(QStringLiteral("WordPad1"))) wp->setText(QStringLiteral("Open &Word Processor"));
 
-    main.configDialog = [this] { kconfig_->showModalFromMain(); };
-    kconfigdialoghook = [this] { kconfig_->showModalFromMain(); };
+    // k.cfg is read right after the dialog, and its reader reports the
+    // floating-point status: the dialog's own drawing and file dialogs leave
+    // none of theirs behind for it.
+    main.configDialog = [this] {
+        const FpKeep fp;
+        kconfig_->showModalFromMain();
+    };
+    kconfigdialoghook = [this] {
+        const FpKeep fp;
+        kconfig_->showModalFromMain();
+    };
     kconfigpathhook = [this](const std::string& path) { main_.settings().lastPath = path; };
     dosconsolehook = [this] { dos1Click(); };
     clearhook = [this] { clearresults1Click(); };

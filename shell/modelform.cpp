@@ -27,7 +27,13 @@ void ModelForm::activationBox(const QString& text, const QString& caption) {
 void ModelForm::showEvent(QShowEvent* ev) {
     QDialog::showEvent(ev);
     boxShown_ = false;
+    // A box shown by the activation runs its own event loop before this
+    // window is mapped; on X the window system's answer to the half-made
+    // window then shrinks the form to a sliver. It keeps the size it was
+    // laid out with.
+    const QRect laidOut = geometry();
     activate();
+    if (isVisible() && geometry() != laidOut) setGeometry(laidOut);
 }
 
 void ModelForm::hideEvent(QHideEvent* ev) {

@@ -1,4 +1,5 @@
 // The k.cfg processor: workspace, slot a, date ranges and workspace shape.
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -9,11 +10,12 @@
 #include "series/tests/serieskit.h"
 
 namespace {
-void writecfg(const std::string& bank, const std::string& limits, int base, int first, int n) {
+void writecfg(const std::string& bank, const std::string& limits, int base, int first, int n,
+              const std::string& help = "x") {
     std::ofstream f("k.cfg");
     f << "Name of workspace; ws.bnk\nName of workspace index; ws.ind\n"
       << "Name of default bank; " << bank << "\nName of default bank index;\n"
-      << "Path to help files; x\nReserved for future use; x\n"
+      << "Path to help files; " << help << "\nReserved for future use; x\n"
       << "Default regression limits; " << limits << "\n"
       << "Default base year of workspace file; " << base << "\nFirst month covered; " << first << "\n"
       << "Default maximum number of observations per series in workspace; " << n << "\n"
@@ -66,5 +68,32 @@ TEST(Kcfg, MakesTheWorkspaceAndAssignsTheDefaultBank) {
     EXPECT_EQ(nobs, 1999);
     EXPECT_EQ(wsfirstmonth, 4);
     EXPECT_EQ(banktype[0], 'w');  // an empty line 3 leaves slot a as it is
+    deleteallbanks();
+}
+
+TEST(Kcfg, LinuxPathsAreOneValue) {
+    // The configuration dialog writes the help folder as a Linux path; bank
+    // names may have folders too. None of them is a bad entry.
+    TempFolder tmp;
+    Captured cap;
+    clearbankslots();
+    std::filesystem::create_directory("banks");
+    {
+        KBank h("banks/hist", "New", 1990, 40, 1, 0);
+        h.settitle("In a folder");
+        h.setfreq(1);
+    }
+    const std::string abs = std::filesystem::current_path().string() + "/banks/hist.bnk";
+    for (const std::string& bank : {std::string("banks/hist.bnk"), abs}) {
+        writecfg(bank, "1990 2000 2010", 1990, 1, 40, "/usr/share/kuvo/help");
+        cap.clear();
+        fpclear();
+        ASSERT_EQ(readcfg(0), 0) << bank;
+        EXPECT_EQ(cap.text(), "In a folder\n") << bank;
+        EXPECT_EQ(banktype[0], 'w') << bank;
+        EXPECT_EQ(bankaname, bank.substr(0, bank.size() - 4)) << bank;
+        EXPECT_EQ(rdates[2], 2010.0f) << bank;
+        EXPECT_EQ(nobs, 40) << bank;
+    }
     deleteallbanks();
 }
