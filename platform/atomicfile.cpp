@@ -62,16 +62,26 @@ bool AtomicFile::finish(bool closestream) {
         err = errno;
     }
     fp_ = nullptr;
-    if (ok && std::rename(temp_.c_str(), target_.c_str()) != 0) {
+    if (ok && !temp_.empty() && std::rename(temp_.c_str(), target_.c_str()) != 0) {
         ok = false;
         err = errno;
     }
     if (!ok) {
         error_ = std::strerror(err ? err : EIO);
-        ::unlink(temp_.c_str());
+        if (!temp_.empty()) ::unlink(temp_.c_str());
     }
     temp_.clear();
     return ok;
+}
+
+bool AtomicFile::publish() {
+    if (!fp_ || temp_.empty()) return fp_ != nullptr;
+    if (std::fflush(fp_) != 0 || std::rename(temp_.c_str(), target_.c_str()) != 0) {
+        error_ = std::strerror(errno);
+        return false;
+    }
+    temp_.clear();
+    return true;
 }
 
 void AtomicFile::abort() {
@@ -126,4 +136,8 @@ bool closereplacing(FILE* fp) {
     std::unique_ptr<AtomicFile> f = std::move(it->second);
     m.erase(it);
     return f->commit();
+}
+
+void publishreplacing() {
+    for (auto& [fp, f] : replacing()) f->publish();
 }

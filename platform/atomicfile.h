@@ -29,6 +29,9 @@ public:
     bool commitleaveopen() { return finish(false); }
     // Drops the temporary file; the target stays as it was.
     void abort();
+    // Puts what is written so far in the target's place now; the stream
+    // goes on writing the file there, and commit() then only closes it.
+    bool publish();
     // The reason of the last failure ("No space left on device").
     const std::string& error() const { return error_; }
     const std::string& target() const { return target_; }
@@ -55,3 +58,7 @@ FILE* openreplacing(const std::string& path);
 // Closes fp: through its replacement when openreplacing gave it, else with
 // fclose. False when the file could not be written (the old file stays).
 bool closereplacing(FILE* fp);
+// Puts every such stream's file in its target's place as it stands, for
+// another program to read (the dos command): from then on those streams
+// write their target itself.
+void publishreplacing();

@@ -617,12 +617,20 @@ bool KBank::writerecord(int i, int freq, const float* values, int count) {
         ~Done() { j.end(); }
     } done{*journal_};
     // A file that cannot be lengthened here takes the positioned write.
+    // Where the file ends, asked only when the record may lengthen it.
+    const long before = end > filelen_ ? filesize(pbank) : filelen_;
     if (mapwrite_ && end <= static_cast<long>(mapcap_) && extendto(end)) {
         unsigned char* to = map_ + pos;
         if (guarded([&] { std::memcpy(to, rec, len); })) return true;
         unmapfile();
     }
-    if (!writeat(pbank, pos, rec, len)) return false;
+    if (!writeat(pbank, pos, rec, len)) {
+        // A record that found no room (a full disk) leaves the file as long
+        // as it was.
+        if (before >= 0 && end > before && filesize(pbank) > before && ::ftruncate(fileno(pbank), static_cast<off_t>(before)) == 0)
+            filelen_ = before;
+        return false;
+    }
     filelen_ = std::max(filelen_, end);
     return true;
 }
