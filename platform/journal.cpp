@@ -17,30 +17,6 @@
 namespace {
 constexpr unsigned char MAGIC[4] = {'K', 'J', 'N', 'L'};
 
-bool putall(int fd, const void* data, size_t n, long long pos) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t r = ::pwrite(fd, p + done, n - done, static_cast<off_t>(pos + static_cast<long long>(done)));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        done += static_cast<size_t>(r);
-    }
-    return true;
-}
-
-bool getall(int fd, void* data, size_t n, long long pos) {
-    auto* p = static_cast<unsigned char*>(data);
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t r = ::pread(fd, p + done, n - done, static_cast<off_t>(pos + static_cast<long long>(done)));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        done += static_cast<size_t>(r);
-    }
-    return true;
-}
-
 void header(unsigned char* h, uint32_t state, int target, long long pos, size_t n) {
     std::memcpy(h, MAGIC, 4);
     putu32(h + 4, state);
@@ -59,8 +35,8 @@ bool journalwrite(const std::string& path, int fd, long long pos, const void* da
     unsigned char h[JOURNAL_HEADER];
     header(h, 0, 0, pos, n);
     const unsigned char one[4] = {1, 0, 0, 0};
-    bool ok = putall(j, h, sizeof h, 0) && putall(j, data, n, JOURNAL_HEADER) && putall(j, one, 4, 4);
-    if (ok) ok = putall(fd, data, n, pos);
+    bool ok = writeatfd(j, 0, h, sizeof h) && writeatfd(j, JOURNAL_HEADER, data, n) && writeatfd(j, 4, one, 4);
+    if (ok) ok = writeatfd(fd, pos, data, n);
     ::close(j);
     // A failed update is not replayed later over what the caller does next.
     ::unlink(path.c_str());
@@ -73,7 +49,7 @@ int journalrecover(const std::string& path, const int* fds, int ntargets) {
     struct stat st;
     unsigned char h[JOURNAL_HEADER];
     int result = 0;
-    if (::fstat(j, &st) == 0 && st.st_size >= static_cast<off_t>(JOURNAL_HEADER) && getall(j, h, sizeof h, 0) &&
+    if (::fstat(j, &st) == 0 && st.st_size >= static_cast<off_t>(JOURNAL_HEADER) && readatfd(j, 0, h, sizeof h) &&
         std::memcmp(h, MAGIC, 4) == 0 && getu32(h + 4) == 1) {
         const uint32_t target = getu32(h + 8);
         const unsigned long long pos = getu32(h + 16) | (static_cast<unsigned long long>(getu32(h + 20)) << 32);
@@ -81,8 +57,8 @@ int journalrecover(const std::string& path, const int* fds, int ntargets) {
         if (target < static_cast<uint32_t>(ntargets) && fds[target] >= 0 && pos < (1ULL << 62) &&
             n <= static_cast<unsigned long long>(st.st_size) - JOURNAL_HEADER) {
             std::vector<unsigned char> data(static_cast<size_t>(n));
-            if (getall(j, data.data(), data.size(), JOURNAL_HEADER) &&
-                putall(fds[target], data.data(), data.size(), static_cast<long long>(pos)))
+            if (readatfd(j, JOURNAL_HEADER, data.data(), data.size()) &&
+                writeatfd(fds[target], static_cast<long long>(pos), data.data(), data.size()))
                 result = 1;
             else
                 result = -1;
@@ -102,7 +78,7 @@ bool MappedJournal::open(const std::string& path, size_t capacity) {
     if (r == EOPNOTSUPP || r == EINVAL) {
         // Blocks written once are the file's, fallocate or not.
         std::vector<unsigned char> zero(len, 0);
-        r = putall(fd, zero.data(), zero.size(), 0) ? 0 : errno;
+        r = writeatfd(fd, 0, zero.data(), zero.size()) ? 0 : errno;
     }
     void* p = r == 0 ? ::mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
     const int err = r != 0 ? r : errno;
