@@ -19,6 +19,19 @@ AtomicFile::~AtomicFile() { abort(); }
 
 FILE* AtomicFile::open() {
     abort();
+    struct stat st;
+    if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        // A device or a pipe (/dev/stdout, /dev/full) is written as it is:
+        // there is no old file to keep, and nothing may take its place.
+        fp_ = std::fopen(target_.c_str(), "wb");
+        if (!fp_) error_ = std::strerror(errno);
+        return fp_;
+    }
+    // Through a symbolic link, the file it names is the one replaced.
+    if (char* real = ::realpath(target_.c_str(), nullptr)) {
+        target_ = real;
+        std::free(real);
+    }
     std::string pattern = target_ + ".new-XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -26,7 +39,6 @@ FILE* AtomicFile::open() {
         return nullptr;
     }
     temp_ = pattern;
-    struct stat st;
     mode_t m;
     if (::stat(target_.c_str(), &st) == 0) {
         m = st.st_mode & 07777;
@@ -53,7 +65,7 @@ bool AtomicFile::finish(bool closestream) {
     }
     bool ok = std::fflush(fp_) == 0 && !std::ferror(fp_);
     int err = ok ? 0 : errno;
-    if (ok && ::fsync(::fileno(fp_)) != 0 && errno != EINVAL && errno != EROFS) {
+    if (ok && !temp_.empty() && ::fsync(::fileno(fp_)) != 0 && errno != EINVAL && errno != EROFS) {
         ok = false;
         err = errno;
     }

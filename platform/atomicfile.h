@@ -17,7 +17,9 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     // A new temporary file beside the target, opened for writing (binary);
-    // null when it cannot be made (error() says why).
+    // null when it cannot be made (error() says why). A target that is no
+    // regular file (a device, a pipe) is opened and written as it is; one
+    // reached through a symbolic link is replaced where the link points.
     FILE* open();
     FILE* fp() const { return fp_; }
     // Flushes and syncs the temporary file and renames it over the target;

@@ -56,6 +56,11 @@ TEST(AtomicFile, ReplacesTheTargetOnlyWhenCommittedAndLeavesNoTemporaryFile) {
     }  // never committed
     EXPECT_EQ(slurp("t.txt"), "new and longer");
     EXPECT_EQ(entries(), 1u);
+    // Through a symbolic link the file it names is replaced; the link stays.
+    std::filesystem::create_symlink("t.txt", "link.txt");
+    ASSERT_TRUE(writefileatomic("link.txt", "through the link"));
+    EXPECT_TRUE(std::filesystem::is_symlink("link.txt"));
+    EXPECT_EQ(slurp("t.txt"), "through the link");
     // A target whose folder does not exist: the reason is given.
     std::string why;
     EXPECT_FALSE(writefileatomic("no/such/folder/t.txt", "x", &why));
