@@ -62,7 +62,7 @@ std::string script(Kind k) {
     s << "addprint n\n";
     if (k == BANK) {
         s << "wsbank big\ndfreq 1\n";
-        for (int i = 0; i < 7000; ++i) {
+        for (int i = 0; i < 11000; ++i) {
             if (i % 3 == 0) {
                 const int j = (i / 3) % OLDSERIES;
                 s << "f e" << j << " = 2\nic o e" << j << "\n";
@@ -72,7 +72,7 @@ std::string script(Kind k) {
         }
     } else if (k == VAM) {
         s << "vam test b\ndvam b\nfdates 2000 2009\n";
-        for (int i = 1; i <= 400; ++i) s << "mtrans m m\nic t " << i << "\n";
+        for (int i = 1; i <= 3000; ++i) s << "mtrans m m\nic t " << i << "\n";
     } else {
         for (int i = 0; i < 4000; ++i) {
             const int members = i % 300 + 1;
@@ -337,7 +337,8 @@ TEST(KillSafety, RunsKilledAtRandomLoseNothingTheyReportedAndLeaveNoMixedRecord)
             std::filesystem::remove_all(r.dir);
         }
     }
-    std::printf("%d kills; %d openings completed an interrupted update\n", kills, recoveries);
+    std::printf("%d kills (bank %d, VAM %d, groups.bin %d); %d openings completed an interrupted update\n", kills,
+                perkind[BANK], perkind[VAM], perkind[GROUPS], recoveries);
     EXPECT_GE(kills, 100);
     for (int k = 0; k < 3; ++k) EXPECT_GE(perkind[k], 30) << "workload " << k;
 }
