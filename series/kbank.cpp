@@ -294,7 +294,9 @@ KBank::KBank(const char* root, const char* modetext, int baseyear, int maxobs, i
     };
     // Another program writes the bank: it is left wholly alone.
     auto refused = [&]() {
-        rprintf("\nError:  %s is being written by another program; it is not opened for writing.\n", fname.c_str());
+        if (!quiet)
+            rprintf("\nError:  %s is being written by another program; it is not opened for writing.\n",
+                    fname.c_str());
         lockrefused_ = true;
         btype = 'x';
         fail();
@@ -1063,10 +1065,18 @@ KBank* newworkspace(const char* root, int baseyear, int maxobs, int firstper) {
     const std::string use = !own.empty() && r == taken ? own : r;
     auto* b = new KBank(use.c_str(), "New", baseyear, maxobs, firstper, 0);
     if (!b->lockrefused()) return b;
-    delete b;
-    taken = r;
-    own = r + "-" + std::to_string(static_cast<long>(::getpid()));
-    rprintf("The workspace bank %s.bnk is in use by another program; this kuvo works in its own, %s.bnk.\n",
-            r.c_str(), own.c_str());
-    return new KBank(own.c_str(), "New", baseyear, maxobs, firstper, 0);
+    // The first of root-2, root-3, ... that no other program holds: a name
+    // that does not change from run to run, made anew like the workspace.
+    for (int k = 2; k < 100; ++k) {
+        delete b;
+        const std::string mine = r + "-" + std::to_string(k);
+        b = new KBank(mine.c_str(), "New", baseyear, maxobs, firstper, 1);
+        if (b->lockrefused()) continue;
+        taken = r;
+        own = mine;
+        rprintf("The workspace bank %s.bnk is in use by another program; this kuvo works in its own, %s.bnk.\n",
+                r.c_str(), own.c_str());
+        break;
+    }
+    return b;
 }

@@ -30,7 +30,9 @@ public:
     // mode "New" creates (or empties) both files with the given base year,
     // maximum observations and first period; "Read" and "ReadWrite" open
     // existing files and take those from the header. quiet suppresses the
-    // opening messages except for a damaged or overflowing index.
+    // opening messages except for a damaged or overflowing index. A bank
+    // another program is writing is not opened in "New" or "ReadWrite"
+    // (lockrefused()).
     KBank(const char* root, const char* mode, int baseyear, int maxobs, int firstper, int quiet);
     ~KBank() override;
 
@@ -143,8 +145,8 @@ private:
 // The workspace bank created New on root, the files of the workspace until
 // the program ends. When another program is writing root's files, they are
 // left alone: the message says so and the workspace is a bank of this
-// program's own beside them (root-<process id>), which later creations of
-// the workspace then use too.
+// program's own beside them (the first of root-2, root-3, ... that no other
+// program holds), which later creations of the workspace then use too.
 KBank* newworkspace(const char* root, int baseyear, int maxobs, int firstper);
 
 // The wscache and wsdump commands on the workspace bank.

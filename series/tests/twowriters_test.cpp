@@ -144,7 +144,7 @@ TEST(TwoWriters, ASecondKuvoInOneFolderWorksInItsOwnWorkspace) {
     EXPECT_EQ(second.finish(), 0) << second.out;
     writetext("go", "");
     EXPECT_EQ(first.finish(), 0) << first.out;
-    const std::string own = "ws-" + std::to_string(second.pid);
+    const std::string own = "ws-2";
     EXPECT_NE(second.out.find("The workspace bank ws.bnk is in use by another program; this kuvo works in its own, " +
                               own + ".bnk."),
               std::string::npos)
