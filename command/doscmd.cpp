@@ -12,6 +12,7 @@
 #include "command/output.h"
 #include "command/sysservice.h"
 #include "command/tokens.h"
+#include "platform/atomicfile.h"
 
 std::function<void()> dosconsolehook;
 
@@ -30,6 +31,7 @@ CmdStatus doscmd(CmdSource* src, const CmdEntry&) {
     FILE* in = fpof(src);
     // Save, punch and catch files are complete on disk for the command to read.
     std::fflush(nullptr);
+    publishreplacing();
 
     int c = chop(in);
     while (c == ' ' || c == '\t') c = chop(in);

@@ -401,8 +401,7 @@ CmdStatus gsavecmd(CmdSource* src, const CmdEntry&) {
         rprintf("Error:  no graph to save.\n");
         return CMD_OK;
     }
-    savegraph(*curgraph, hostpath(name));
-    return CMD_OK;
+    return savegraph(*curgraph, hostpath(name)) == 0 ? CMD_OK : CMD_ERR;
 }
 
 int printcurgraph() {

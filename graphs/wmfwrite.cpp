@@ -12,6 +12,7 @@
 #include "command/output.h"
 #include "graphs/textmeasure.h"
 #include "graphs/wmf.h"
+#include "platform/atomicfile.h"
 #include "platform/binio.h"
 
 namespace {
@@ -256,16 +257,16 @@ std::string wmfbytes(const Picture& pic, const TextMeasurer& m) {
 
 int writewmf(const Picture& pic, const std::string& path, const TextMeasurer& m) {
     const std::string bytes = wmfbytes(pic, m);
-    FILE* f = std::fopen(path.c_str(), "wb");
+    // Beside the old file, and in its place only when whole.
+    AtomicFile file(path);
+    FILE* f = file.open();
     if (!f) {
         rprintf("Error:  cannot open %s for writing.\n", path.c_str());
         return -1;
     }
-    bool ok = writebytes(f, bytes.data(), bytes.size());
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
+    writebytes(f, bytes.data(), bytes.size());
+    if (!file.commit()) {
         rprintf("Error:  cannot write the graph file %s.\n", path.c_str());
-        std::remove(path.c_str());
         return -1;
     }
     return 0;

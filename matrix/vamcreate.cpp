@@ -13,7 +13,9 @@
 #include "command/tokens.h"
 #include "command/vamrouter.h"
 #include "matrix/vamfile.h"
+#include "platform/atomicfile.h"
 #include "platform/binio.h"
+#include "platform/filelock.h"
 #include "platform/paths.h"
 #include "series/missing.h"
 
@@ -319,7 +321,16 @@ bool Creator::writevam() {
     }
 
     const std::string path = hostpath(vamname_);
-    FILE* out = std::fopen(path.c_str(), "wb");
+    // A file another program is writing is not replaced under it.
+    FileLock busy;
+    if (pathexists(path) && !busy.acquire(path)) {
+        rprintf("\nError:  %s is being written by another program; it is not created anew.\n", vamname_.c_str());
+        return false;
+    }
+    // Written beside the old file and put in its place only when whole: a
+    // failed write leaves the old file as it was.
+    AtomicFile file(path);
+    FILE* out = file.open();
     if (!out) {
         rprintf("Could not open %s.\n", vamname_.c_str());
         return false;
@@ -334,13 +345,12 @@ bool Creator::writevam() {
         ok = std::fwrite(chunk.data(), 4, static_cast<size_t>(m), out) == static_cast<size_t>(m);
         left -= m;
     }
-    if (std::fclose(out) != 0) ok = false;
-    if (!ok) {
-        // A file cut short would be refused when opened: none is left behind.
+    if (!ok) std::fflush(out);
+    if (!file.commit()) {
         rprintf("\nError:  cannot write %s.\n", vamname_.c_str());
-        std::remove(path.c_str());
+        return false;
     }
-    return ok;
+    return true;
 }
 
 void Creator::writedecls() {
@@ -398,13 +408,14 @@ void Creator::writedecls() {
 
     for (const auto& [ext, text] : {std::pair<const char*, const std::string*>{".glb", &glb}, {".rsz", &rsz}}) {
         const std::string name = base + ext;
-        FILE* f = std::fopen(hostpath(name).c_str(), "w");
+        AtomicFile file(hostpath(name));
+        FILE* f = file.open();
         if (!f) {
             rprintf("\nError:  cannot open file %s for writing.\n", name.c_str());
             return;
         }
-        bool ok = std::fwrite(text->data(), 1, text->size(), f) == text->size();
-        if (std::fclose(f) != 0 || !ok) {
+        std::fwrite(text->data(), 1, text->size(), f);
+        if (!file.commit()) {
             rprintf("\nError:  cannot write %s.\n", name.c_str());
             return;
         }

@@ -16,6 +16,7 @@
 #include "command/tokens.h"
 #include "matrix/vamshow.h"
 #include "platform/binio.h"
+#include "platform/journal.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "series/kbank.h"
@@ -98,6 +99,18 @@ VamFile::VamFile(const char* root, int quiet) : DataBank("") {
     tname = "VamFile";
     title = fixedtitle.empty() ? " " : fixedtitle;
     folder_ = vamfolder(path, hasfolder);
+    // The file is opened to write: another program writing it leaves this
+    // one a reader, and a journal left by a killed writer is completed
+    // before anything is read.
+    lockedout_ = !lock_.acquire(path);
+    if (!lockedout_ && !recover()) {
+        std::fclose(pbank);
+        pbank = nullptr;
+        lock_.release();
+        btype = 'x';
+        openflag = -1;
+        return;
+    }
     if (!readheader()) {
         std::fclose(pbank);
         pbank = nullptr;
@@ -132,6 +145,18 @@ VamFile::~VamFile() {
     pbank = nullptr;
     if (ipbank && std::fclose(ipbank) != 0) rprintf("\nProblem in vam destructor:  cannot close ipbank.\n");
     ipbank = nullptr;
+}
+
+bool VamFile::recover() {
+    const int fd = fileno(pbank);
+    const int r = journalrecover(hostpath(fname) + "-journal", &fd, 1);
+    if (r < 0) {
+        rprintf("\nError:  cannot complete the interrupted update of %s from %s-journal.\n", fname.c_str(),
+                fname.c_str());
+        return false;
+    }
+    if (r > 0) rprintf("Completed an interrupted update of %s from its journal.\n", fname.c_str());
+    return true;
 }
 
 void VamFile::closetitlefiles() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "matrix/pmatrix.h"
+#include "platform/filelock.h"
 #include "series/databank.h"
 #include "series/kdate.h"
 
@@ -139,8 +140,13 @@ public:
     // Byte position of float e (from 0) of entry i in the block of period t.
     long long floatpos(int t, int i, long long e = 0) const;
     // Little-endian float transfers at a byte position: the number moved.
+    // A write is journalled, so a kill leaves all of it or none; it moves
+    // nothing (after a message) when another program is writing the file.
     size_t readfloats(long long pos, float* dst, size_t n) const;
     size_t writefloats(long long pos, const float* src, size_t n) const;
+    // Another program held the file's write lock when it was opened: it is
+    // read as usual and never written.
+    bool lockedout() const { return lockedout_; }
 
     // The loaded view.
     bool loaded() const { return loadedflag == 'y'; }
@@ -165,6 +171,12 @@ public:
     KDate showdate;
 
 private:
+    // Every write into the file: through the journal, and refused while
+    // another program writes the file. False after "cannot write" causes
+    // have been told (the lock), or with nothing told (the write).
+    bool putbytes(long long pos, const void* data, size_t n) const;
+    // Completes an update that a killed writer left in the journal.
+    bool recover();
     bool valid(int i) const { return i >= 0 && i < static_cast<int>(entries.size()); }
     bool readheader();
     void layout();
@@ -204,6 +216,9 @@ private:
     int vlines = 0;
     int vwidth = 0;
     std::vector<float> viewtable;
+
+    FileLock lock_;
+    bool lockedout_ = false;
 
     FILE* frstb = nullptr;
     FILE* fcstb = nullptr;

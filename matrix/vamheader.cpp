@@ -20,7 +20,7 @@ int VamFile::writetitle(const std::string& text) {
     std::string t = text.substr(0, VAM_TITLELEN - 1);
     unsigned char field[VAM_TITLELEN] = {};
     std::memcpy(field, t.data(), t.size());
-    if (!pbank || !writeat(pbank, 22, field, sizeof field) || std::fflush(pbank) != 0) {
+    if (!putbytes(22, field, sizeof field)) {
         rprintf("\nError:  cannot write the title into %s.\n", fname.c_str());
         return -1;
     }
@@ -40,7 +40,7 @@ int VamFile::setlag(int i, int nlags) {
         b[2 * static_cast<size_t>(n) + static_cast<size_t>(j)] = static_cast<unsigned char>(type);
     }
     const long pos = VAM_HEADER + 2 + VAM_PMNAMELEN * static_cast<long>(npacked) + 10L * n;
-    if (!pbank || !writeat(pbank, pos, b.data(), b.size()) || std::fflush(pbank) != 0) {
+    if (!putbytes(pos, b.data(), b.size())) {
         rprintf("\nError:  cannot write the lags into %s.\n", fname.c_str());
         return -1;
     }
@@ -55,8 +55,7 @@ int VamFile::setpmfile(int pnum, const std::string& file) {
     unsigned char field[VAM_PMNAMELEN] = {};
     const std::string f = file.substr(0, VAM_PMNAMELEN - 1);
     std::memcpy(field, f.data(), f.size());
-    if (!pbank || !writeat(pbank, VAM_HEADER + VAM_PMNAMELEN * static_cast<long>(pnum), field, sizeof field) ||
-        std::fflush(pbank) != 0) {
+    if (!putbytes(VAM_HEADER + VAM_PMNAMELEN * static_cast<long>(pnum), field, sizeof field)) {
         rprintf("\nError:  cannot write the packed-matrix file name into %s.\n", fname.c_str());
         return -1;
     }

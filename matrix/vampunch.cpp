@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "matrix/pmatrix.h"
 #include "matrix/vamfile.h"
 #include "matrix/vamlist.h"
+#include "platform/atomicfile.h"
 #include "platform/binio.h"
 #include "platform/fpu.h"
 #include "platform/paths.h"
@@ -266,13 +268,26 @@ VamRef punchref(const char* tok) {
     return r;
 }
 
-// An output file that is closed on every way out.
+// An output file written beside its target and put in its place when it is
+// closed, on every way out: the old file stays whole until the new one is.
 struct OutFile {
+    std::unique_ptr<AtomicFile> file;
     FILE* fp = nullptr;
+    std::string name;
     ~OutFile() { close(); }
-    void close() {
-        if (fp) std::fclose(fp);
+    bool open(const char* path) {
+        name = path;
+        file = std::make_unique<AtomicFile>(hostpath(path));
+        fp = file->open();
+        return fp != nullptr;
+    }
+    // False after a message when the file could not be written.
+    bool close() {
+        if (!fp) return true;
         fp = nullptr;
+        if (file->commit()) return true;
+        rprintf("\nError:  cannot write %s.\n", name.c_str());
+        return false;
     }
 };
 }  // namespace
@@ -318,8 +333,7 @@ CmdStatus pmpunchcmd(VamFile* deflt, CmdSource* src, int) {
         return CMD_ERR;
     }
     OutFile out;
-    out.fp = hostfopen(file, "w");
-    if (!out.fp) {
+    if (!out.open(file)) {
         rprintf("Cannot open %s for saving.\n", file);
         return CMD_ERR;
     }
@@ -345,8 +359,9 @@ CmdStatus pmpunchcmd(VamFile* deflt, CmdSource* src, int) {
         pmpunchperiod(*vam, out.fp, date, decs);
     }
     dropview(*vam);
-    out.close();
+    if (!out.close()) status = -2;
     if (addprintflag == 1) rprintf("\n");
+    if (status == -2) return CMD_ERR;
     if (status != 0) {
         usage();
         return CMD_ERR;
@@ -371,8 +386,7 @@ CmdStatus punch5cmd(CmdSource* src, const CmdEntry&) {
     endline(fp, k);
     const int width = nums[0], decs = nums[1], iwidth = nums[2];
     OutFile out;
-    out.fp = hostfopen(file, "w");
-    if (!out.fp) {
+    if (!out.open(file)) {
         rprintf("Cannot open %s for saving.\n", file);
         return CMD_ERR;
     }
@@ -413,6 +427,7 @@ CmdStatus punch5cmd(CmdSource* src, const CmdEntry&) {
             return CMD_ERR;
         }
     }
+    if (!out.close()) return CMD_ERR;
     const std::string a = datetext(vamperioddate(*vam, t0)), b = datetext(vamperioddate(*vam, t1));
     rprintf("\r\n %s %s printed from %s to %s in file %s\r\n", packed ? "Packed matrix" : "matrix",
             ref.name.c_str(), a.c_str(), b.c_str(), file);
@@ -451,8 +466,7 @@ CmdStatus punchveccmd(CmdSource* src, const CmdEntry&) {
         k = gettoken(tok, fp, 0, 78);
     }
     OutFile out;
-    out.fp = hostfopen(file, "w");
-    if (!out.fp) {
+    if (!out.open(file)) {
         rprintf("Cannot open %s for saving.\n", file);
         return CMD_ERR;
     }
@@ -487,5 +501,5 @@ CmdStatus punchveccmd(CmdSource* src, const CmdEntry&) {
         usage();
         return CMD_ERR;
     }
-    return CMD_OK;
+    return out.close() ? CMD_OK : CMD_ERR;
 }

@@ -14,6 +14,7 @@
 #include "command/output.h"
 #include "matrix/vamfile.h"
 #include "platform/binio.h"
+#include "platform/journal.h"
 #include "platform/paths.h"
 #include "series/missing.h"
 
@@ -69,7 +70,6 @@ size_t VamFile::readfloats(long long pos, float* dst, size_t n) const {
 
 size_t VamFile::writefloats(long long pos, const float* src, size_t n) const {
     if (!pbank || pos < 0) return 0;
-    const int fd = fileno(pbank);
     const unsigned char* p = reinterpret_cast<const unsigned char*>(src);
     std::vector<float> swapped;
     if constexpr (std::endian::native != std::endian::little) {
@@ -77,15 +77,17 @@ size_t VamFile::writefloats(long long pos, const float* src, size_t n) const {
         swapfloats(swapped.data(), n);
         p = reinterpret_cast<const unsigned char*>(swapped.data());
     }
-    const size_t want = n * 4;
-    size_t done = 0;
-    while (done < want) {
-        ssize_t r = ::pwrite(fd, p + done, want - done, static_cast<off_t>(pos + static_cast<long long>(done)));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        done += static_cast<size_t>(r);
+    return putbytes(pos, p, n * 4) ? n : 0;
+}
+
+bool VamFile::putbytes(long long pos, const void* data, size_t n) const {
+    if (!pbank || pos < 0) return false;
+    if (lockedout_) {
+        rprintf("\nError:  %s is being written by another program; it is not changed.\n", fname.c_str());
+        return false;
     }
-    return done / 4;
+    if (n == 0) return true;
+    return journalwrite(hostpath(fname) + "-journal", fileno(pbank), pos, data, n);
 }
 
 int VamFile::periodindex(float date, bool report) const {

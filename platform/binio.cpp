@@ -11,9 +11,8 @@ bool seekto(FILE* f, long long pos) {
     return fseek(f, static_cast<long>(pos), SEEK_SET) == 0;
 }
 
-bool readat(FILE* fp, long offset, void* buf, size_t n) {
-    if (!fp || offset < 0) return false;
-    int fd = fileno(fp);
+bool readatfd(int fd, long long offset, void* buf, size_t n) {
+    if (fd < 0 || offset < 0) return false;
     auto* p = static_cast<unsigned char*>(buf);
     size_t done = 0;
     while (done < n) {
@@ -25,9 +24,8 @@ bool readat(FILE* fp, long offset, void* buf, size_t n) {
     return true;
 }
 
-bool writeat(FILE* fp, long offset, const void* buf, size_t n) {
-    if (!fp || offset < 0) return false;
-    int fd = fileno(fp);
+bool writeatfd(int fd, long long offset, const void* buf, size_t n) {
+    if (fd < 0 || offset < 0) return false;
     const auto* p = static_cast<const unsigned char*>(buf);
     size_t done = 0;
     while (done < n) {
@@ -38,6 +36,10 @@ bool writeat(FILE* fp, long offset, const void* buf, size_t n) {
     }
     return true;
 }
+
+bool readat(FILE* fp, long offset, void* buf, size_t n) { return fp && readatfd(fileno(fp), offset, buf, n); }
+
+bool writeat(FILE* fp, long offset, const void* buf, size_t n) { return fp && writeatfd(fileno(fp), offset, buf, n); }
 
 long filesize(FILE* fp) {
     if (!fp) return -1;

@@ -97,6 +97,9 @@ bool seekto(FILE* f, long long pos);
 
 // Reads exactly n bytes at offset: true when all n bytes were read.
 bool readat(FILE* fp, long offset, void* buf, size_t n);
+// The same on a file descriptor.
+bool readatfd(int fd, long long offset, void* buf, size_t n);
+bool writeatfd(int fd, long long offset, const void* buf, size_t n);
 // Writes exactly n bytes at offset: true on success.
 bool writeat(FILE* fp, long offset, const void* buf, size_t n);
 // Size of the open file, or -1.

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "platform/atomicfile.h"
+
 namespace {
 std::string trim(const std::string& s) {
     size_t a = 0, b = s.size();
@@ -142,16 +144,4 @@ std::string IniFile::text() const {
     return out;
 }
 
-bool IniFile::save(const std::string& path) const {
-    std::string tmp = path + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    std::string t = text();
-    bool ok = std::fwrite(t.data(), 1, t.size(), f) == t.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
-}
+bool IniFile::save(const std::string& path) const { return writefileatomic(path, text()); }

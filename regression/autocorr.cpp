@@ -47,7 +47,7 @@ CmdStatus accmd(CmdSource* src, const CmdEntry&) {
     const std::string name = tok;
     std::vector<float> x(WORKLEN, MISSING);
     const int found = getseries(name.c_str(), x.data(), nullptr, src, 1);
-    if (found == -1) return CMD_ERR;
+    if (found == -1 || found == GS_READERROR) return CMD_ERR;
     if (found != 0) {
         rprintf("\nError:  ac needs a series; %s is a vector or matrix.\n", name.c_str());
         return CMD_ERR;

@@ -125,7 +125,7 @@ CmdStatus zapcmd(CmdSource* src, const CmdEntry&) {
         mode = wsbank->getcachemode();
     }
     delete wsbank;
-    wsbank = new KBank("ws", "New", wsbaseyear, nobs, first, 0);
+    wsbank = newworkspace("ws", wsbaseyear, nobs, first);
     wsbank->setcachemode(mode);
     return CMD_OK;
 }

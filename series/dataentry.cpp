@@ -403,7 +403,10 @@ CmdStatus bupcmd(CmdSource* src, const CmdEntry&) {
     }
     fillmissing(x, WORKLEN);
     int oldfreq = 0;
-    if (getseries(name, x, nullptr, src, 1) != 0)
+    const int got = getseries(name, x, nullptr, src, 1);
+    // A series that cannot be read is an error, never a new one.
+    if (got == GS_READERROR) return CMD_ERR;
+    if (got != 0)
         fillmissing(x, WORKLEN);
     else
         oldfreq = curfreq;

@@ -126,7 +126,12 @@ CmdStatus fcmd(CmdSource* src, const CmdEntry&) {
     }
     // Only the first nobs old values are used.
     int owed = -1;
-    if (getseries(name, L, nullptr, src, 0, nullptr, &owed) != 0) {
+    const int got = getseries(name, L, nullptr, src, 0, nullptr, &owed);
+    if (got == GS_READERROR) {
+        rprintf("\nError:  in f command, %s cannot be read; it is left as it is.\n", name);
+        return CMD_ERR;
+    }
+    if (got != 0) {
         if (op) {
             rprintf("\nError:  to use the %c= operator in the f command, the LHS series must exist.\n", op);
             return CMD_ERR;

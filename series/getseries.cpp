@@ -178,7 +178,9 @@ int getseries(const char* name, float* values, char* text, CmdSource* src, int r
         if (letter == 'w') {
             if (!wsbank) return notfound();
             if (probe) return wsbank->find(sname) != -1 ? 0 : notfound();
-            if (wsbank->getser(sname, values, -1) == 0) return found(wsbank);
+            const int r = wsbank->getser(sname, values, -1);
+            if (r == 0) return found(wsbank);
+            if (r == KBANK_READERROR) return GS_READERROR;
             return notfound();
         }
         if (letter < 'a' || letter > 'z') {
@@ -198,6 +200,7 @@ int getseries(const char* name, float* values, char* text, CmdSource* src, int r
                 if (r == GS_VAMVECTOR) return r;
                 return found(b);
             }
+            if (r == KBANK_READERROR && dynamic_cast<KBank*>(b)) return GS_READERROR;
             rprintf("Cannot find %s\n", name);
             return -1;
         }
@@ -208,8 +211,10 @@ int getseries(const char* name, float* values, char* text, CmdSource* src, int r
     if (wsbank) {
         if (probe) {
             if (wsbank->find(name) != -1) return 0;
-        } else if (wsbank->fetch(name, values, filllen, MISSING, owed) == 0) {
-            return found(wsbank);
+        } else {
+            const int r = wsbank->fetch(name, values, filllen, MISSING, owed);
+            if (r == 0) return found(wsbank);
+            if (r == KBANK_READERROR) return GS_READERROR;
         }
     }
     for (int slot = 0; slot < NBANKSLOTS; ++slot) {
@@ -221,6 +226,7 @@ int getseries(const char* name, float* values, char* text, CmdSource* src, int r
             continue;
         }
         int r = b->getser(name, values, -1);
+        if (r == KBANK_READERROR && dynamic_cast<KBank*>(b)) return GS_READERROR;
         if (r < 0) continue;
         if (findmode == 'm' && slot == 0 && (r == GS_VAMVECTOR || r == GS_VAMROW)) return r;
         return found(b);

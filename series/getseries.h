@@ -7,7 +7,9 @@
 
 // Results besides 0 (found) and -1 (not found): the name was a whole vector
 // (2) or a matrix row (3) of a VAM file, loaded into its view instead.
-enum : int { GS_VAMVECTOR = 2, GS_VAMROW = 3 };
+// A name found whose values could not be read is GS_READERROR (-2), after
+// a message: an error, never a new series.
+enum : int { GS_VAMVECTOR = 2, GS_VAMROW = 3, GS_READERROR = -2 };
 
 // Fetches name into values (MAXOBS floats; null only asks whether the name
 // exists). With report set, a subscript after the name is read from src, its

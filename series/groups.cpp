@@ -10,6 +10,7 @@
 #include "command/session.h"
 #include "command/tokens.h"
 #include "matrix/vamfile.h"
+#include "platform/atomicfile.h"
 #include "platform/binio.h"
 #include "platform/paths.h"
 #include "series/groupspec.h"
@@ -33,6 +34,13 @@ int32_t recordlength(const std::string& name, size_t count) {
 GroupHome::GroupHome(const std::string& file) : filename_(file) {
     const bool exists = pathexists(filename_);
     if (exists) file_ = hostfopen(filename_, "r+b");
+    struct Close {
+        FILE*& f;
+        ~Close() {
+            if (f) std::fclose(f);
+            f = nullptr;
+        }
+    } close{file_};
     if (file_) {
         const long size = filesize(file_);
         if (readheader(size) != 0) return;
@@ -43,6 +51,7 @@ GroupHome::GroupHome(const std::string& file) : filename_(file) {
     } else if (exists) {
         // A file that cannot be opened for writing is left alone: the store
         // works in memory and its writes fail.
+        writable_ = false;
         return;
     }
     createfile();
@@ -59,9 +68,10 @@ void GroupHome::createfile() {
     positions_[0] = GROUPS_BASE;
     groups_.clear();
     index_.clear();
-    if (file_) std::fclose(file_);
-    file_ = hostfopen(filename_, "w+b");
-    if (file_) writeheader();
+    if (!writefileatomic(hostpath(filename_), image().data(), GROUPS_BASE)) {
+        rprintf("Error writing groups.bin header!\n");
+        writable_ = false;
+    }
 }
 
 int GroupHome::readheader(long size) {
@@ -226,41 +236,58 @@ int GroupHome::define(CmdSource* src, std::string& name, std::string& display) {
     return 0;
 }
 
-int GroupHome::writegroups() {
-    if (!file_) return -1;
-    std::vector<unsigned char> rec;
+std::vector<unsigned char> GroupHome::image() {
+    // The records follow one another from the base; the header points at them.
     int32_t pos = base_;
     for (size_t i = 0; i < groups_.size(); ++i) {
-        const GroupDefn& g = groups_[i];
         if (i > 0) pos += groups_[i - 1].length;
         positions_[i] = pos;
-        rec.assign(static_cast<size_t>(g.length), 0);
-        puti16(rec.data(), static_cast<int16_t>(g.length));
-        puti16(rec.data() + 2, static_cast<int16_t>(g.members.size()));
-        for (size_t m = 0; m < g.members.size(); ++m) puti16(rec.data() + 4 + 2 * m, static_cast<int16_t>(g.members[m]));
-        std::memcpy(rec.data() + 4 + 2 * g.members.size(), g.name.c_str(), g.name.size() + 1);
-        if (!writeat(file_, pos, rec.data(), rec.size())) {
-            rprintf("Error writing group definition.\n");
-            return -1;
-        }
     }
+    std::vector<unsigned char> b(GROUPS_BASE, 0);
+    puti16(b.data(), static_cast<int16_t>(groups_.size()));
+    puti32(b.data() + 2, base_);
+    for (int i = 0; i < GROUP_MAXGROUPS; ++i) puti32(b.data() + HEADER_POSITIONS_AT + 4 * i, positions_[i]);
+    for (const GroupDefn& g : groups_) {
+        const size_t at = b.size();
+        b.resize(at + static_cast<size_t>(g.length), 0);
+        unsigned char* rec = b.data() + at;
+        puti16(rec, static_cast<int16_t>(g.length));
+        puti16(rec + 2, static_cast<int16_t>(g.members.size()));
+        for (size_t m = 0; m < g.members.size(); ++m) puti16(rec + 4 + 2 * m, static_cast<int16_t>(g.members[m]));
+        std::memcpy(rec + 4 + 2 * g.members.size(), g.name.c_str(), g.name.size() + 1);
+    }
+    return b;
+}
+
+int GroupHome::writegroups() {
+    lastfailed_ = true;
+    if (!writable_) return -1;
+    std::vector<unsigned char> b = image();
+    // The file was always rewritten over itself, never cut short: bytes past
+    // the new records stay as they were.
+    if (FILE* old = hostfopen(filename_, "rb")) {
+        const long size = filesize(old);
+        if (size > static_cast<long>(b.size())) {
+            const size_t at = b.size();
+            b.resize(static_cast<size_t>(size));
+            if (!readat(old, static_cast<long>(at), b.data() + at, b.size() - at)) b.resize(at);
+        }
+        std::fclose(old);
+    }
+    if (!writefileatomic(hostpath(filename_), b.data(), b.size())) {
+        rprintf("Error writing group definition.\n");
+        return -1;
+    }
+    lastfailed_ = false;
     return 0;
 }
 
 int GroupHome::writeheader() {
-    if (!file_) {
+    if (!writable_) {
         rprintf("Error writing groups.bin header!\n");
         return -1;
     }
-    unsigned char head[GROUPS_BASE];
-    puti16(head, static_cast<int16_t>(groups_.size()));
-    puti32(head + 2, base_);
-    for (int i = 0; i < GROUP_MAXGROUPS; ++i) puti32(head + HEADER_POSITIONS_AT + 4 * i, positions_[i]);
-    if (!writeat(file_, 0, head, sizeof head)) {
-        rprintf("Error writing groups.bin header!\n");
-        return -1;
-    }
-    return 0;
+    return lastfailed_ ? -1 : 0;
 }
 
 int GroupHome::listgroups() const {
@@ -376,9 +403,8 @@ CmdStatus groupcmd(CmdSource* src, const CmdEntry&) {
         if (!grouphome) remakegrouphome();
         std::string name, display;
         const int r = grouphome->define(src, name, display);
-        grouphome->writegroups();
-        grouphome->writeheader();
-        return r < 0 ? CMD_ERR : CMD_OK;
+        const int w = grouphome->writegroups() == 0 ? grouphome->writeheader() : -1;
+        return r < 0 || w < 0 ? CMD_ERR : CMD_OK;
     }
     return CMD_OK;
 }

@@ -51,7 +51,10 @@ public:
     // (the store is then unchanged). name and display receive the name and the
     // specification's text.
     int define(CmdSource* src, std::string& name, std::string& display);
-    // Writes every record, then the header: 0, or -1 after a message.
+    // Writes the file anew, the header and every record, beside the old one
+    // and in its place only when whole: 0, or -1 after a message with the old
+    // file as it was. writeheader then gives that result again (the header
+    // went with the records).
     int writegroups();
     int writeheader();
     // Prints the group names, five to a line.
@@ -59,15 +62,18 @@ public:
 
     int ngroups() const { return static_cast<int>(groups_.size()); }
     const GroupDefn& group(int i) const { return groups_[static_cast<size_t>(i)]; }
-    bool hasfile() const { return file_ != nullptr; }
+    bool hasfile() const { return writable_; }
 
 private:
     int readheader(long size);
     int readgroups(long size);
     void createfile();
+    std::vector<unsigned char> image();
 
     std::string filename_;
-    FILE* file_ = nullptr;
+    FILE* file_ = nullptr;  // while the file is read
+    bool writable_ = true;  // false: the file exists but may not be written
+    bool lastfailed_ = false;
     int16_t count_ = 0;  // count of groups as the header gave it
     int32_t base_ = GROUPS_BASE;
     int32_t positions_[GROUP_MAXGROUPS] = {};

@@ -10,8 +10,11 @@
 #include <atomic>
 #include <bit>
 #include <csetjmp>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <map>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +25,7 @@
 #include "command/tokens.h"
 #include "platform/binio.h"
 #include "platform/host.h"
+#include "platform/journal.h"
 #include "platform/paths.h"
 #include "series/kdate.h"
 #include "series/savefiles.h"
@@ -34,6 +38,26 @@ constexpr int KBANK_MAXM = MAXOBS;
 constexpr int KBANK_MAXSERIES = 32767;
 
 void nobank() { rprintf("No bank now assigned\n"); }
+
+// Room for the largest update: a whole index (the count, 32768 offsets and
+// 65535 bytes of names) or one record.
+constexpr size_t KBANK_JOURNALCAP = 2 + 2 * 32768 + 65536;
+static_assert(KBANK_JOURNALCAP >= 1 + 4 * static_cast<size_t>(KBANK_MAXM));
+
+// Banks of this program that write the same file (they share its lock) share
+// its journal too, so that one never empties the other's.
+std::shared_ptr<MappedJournal> sharedjournal(const std::string& path, const unsigned long long* id) {
+    static std::map<std::pair<unsigned long long, unsigned long long>, std::weak_ptr<MappedJournal>> open;
+    const auto key = std::make_pair(id[0], id[1]);
+    if (auto j = open[key].lock()) return j;
+    auto j = std::make_shared<MappedJournal>();
+    if (!j->open(path, KBANK_JOURNALCAP)) return nullptr;
+    open[key] = j;
+    return j;
+}
+
+// The journal's targets.
+constexpr int TO_DATA = 0, TO_INDEX = 1;
 }  // namespace
 
 namespace {
@@ -265,12 +289,46 @@ KBank::KBank(const char* root, const char* modetext, int baseyear, int maxobs, i
         if (pbank) std::fclose(pbank);
         if (ipbank) std::fclose(ipbank);
         pbank = ipbank = nullptr;
+        journal_.reset();
+        lock_.release();
+    };
+    // Another program writes the bank: it is left wholly alone.
+    auto refused = [&]() {
+        if (!quiet)
+            rprintf("\nError:  %s is being written by another program; it is not opened for writing.\n",
+                    fname.c_str());
+        lockrefused_ = true;
+        btype = 'x';
+        fail();
     };
 
-    // Creating empties the file: banks of this program that map it must let
-    // go first, or their next access would fall past its end.
-    if (mode == 'n') unmapothers(hostpath(fname), this);
-    pbank = std::fopen(hostpath(fname).c_str(), fmode);
+    const std::string bpath = hostpath(fname);
+    if (mode == 'n') {
+        // The lock comes before the file is emptied: another program's bank
+        // is never re-created under it.
+        const int fd = ::open(bpath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd >= 0 && !lock_.acquire(bpath)) {
+            ::close(fd);
+            refused();
+            return;
+        }
+        // Creating empties the file: banks of this program that map it must
+        // let go first, or their next access would fall past its end.
+        if (fd >= 0) unmapothers(bpath, this);
+        if (fd >= 0 && ::ftruncate(fd, 0) == 0) {
+            pbank = ::fdopen(fd, fmode);
+            if (!pbank) ::close(fd);
+        } else if (fd >= 0) {
+            ::close(fd);
+        }
+        ::unlink((bpath + "-journal").c_str());
+    } else {
+        pbank = std::fopen(bpath.c_str(), fmode);
+        if (pbank && mode == '+' && !lock_.acquire(bpath)) {
+            refused();
+            return;
+        }
+    }
     identify();
     if (pbank && mode == 'n') {
         baseyr = static_cast<uint16_t>(baseyear);
@@ -326,9 +384,15 @@ KBank::KBank(const char* root, const char* modetext, int baseyear, int maxobs, i
             return;
         }
         nameslen = 1;
-    } else if (readindex(quiet) != 0) {
+    } else if (recover() != 0 || readindex(quiet) != 0) {
         fail();
         return;
+    }
+    if (mode != 'r') {
+        journal_ = sharedjournal(bpath + "-journal", fileid);
+        if (!journal_)
+            rprintf("\nError:  cannot make the journal %s-journal (%s); the bank is read but not written.\n",
+                    fname.c_str(), std::strerror(errno));
     }
     syncnser();
     freq_ = 1;
@@ -344,6 +408,34 @@ KBank::~KBank() {
         if (indexstale) writeindex();
     }
     unmapfile();
+    journal_.reset();
+    lock_.release();
+}
+
+int KBank::recover() {
+    const std::string jpath = hostpath(fname) + "-journal";
+    if (!pathexists(jpath)) return 0;
+    // A journal is replayed only by a program that may write the files: one
+    // that another program is writing belongs to that program's update.
+    FileLock held;
+    if (!lock_.held() && !held.acquire(hostpath(fname))) return 0;
+    int fds[2] = {-1, -1};
+    if (mode == 'r') {
+        fds[0] = ::open(hostpath(fname).c_str(), O_RDWR | O_CLOEXEC);
+        fds[1] = ::open(hostpath(iname).c_str(), O_RDWR | O_CLOEXEC);
+    }
+    const int use[2] = {mode == 'r' ? fds[0] : fileno(pbank), mode == 'r' ? fds[1] : fileno(ipbank)};
+    const int r = journalrecover(jpath, use, 2);
+    for (int fd : fds)
+        if (fd >= 0) ::close(fd);
+    if (r < 0) {
+        rprintf("\nError:  cannot complete the interrupted update of %s from %s-journal.\n", fname.c_str(),
+                fname.c_str());
+        nobank();
+        return -1;
+    }
+    if (r > 0) rprintf("Completed an interrupted update of %s from its journal.\n", fname.c_str());
+    return 0;
 }
 
 int KBank::readindex(int quiet) {
@@ -512,23 +604,35 @@ bool KBank::readrecord(int i, int& freq, float* dst, int count) {
 }
 
 bool KBank::writerecord(int i, int freq, const float* values, int count) {
+    if (!journal_) return false;
     const size_t len = 1 + 4 * static_cast<size_t>(count);
     const long pos = recordpos(i);
     const long end = pos + static_cast<long>(len);
+    // The record is built in the journal and copied from there: a kill
+    // during the copy leaves it to be completed when the bank next opens.
+    unsigned char* rec = journal_->area();
+    rec[0] = static_cast<unsigned char>(freq & 0xFF);
+    encode(rec + 1, values, count);
+    journal_->begin(TO_DATA, pos, len);
+    struct Done {
+        MappedJournal& j;
+        ~Done() { j.end(); }
+    } done{*journal_};
     // A file that cannot be lengthened here takes the positioned write.
+    // Where the file ends, asked only when the record may lengthen it.
+    const long before = end > filelen_ ? filesize(pbank) : filelen_;
     if (mapwrite_ && end <= static_cast<long>(mapcap_) && extendto(end)) {
-        unsigned char* rec = map_ + pos;
-        if (guarded([&] {
-                rec[0] = static_cast<unsigned char>(freq & 0xFF);
-                encode(rec + 1, values, count);
-            }))
-            return true;
+        unsigned char* to = map_ + pos;
+        if (guarded([&] { std::memcpy(to, rec, len); })) return true;
         unmapfile();
     }
-    if (recbuf.size() < len) recbuf.resize(len);
-    recbuf[0] = static_cast<unsigned char>(freq & 0xFF);
-    encode(recbuf.data() + 1, values, count);
-    if (!writeat(pbank, pos, recbuf.data(), len)) return false;
+    if (!writeat(pbank, pos, rec, len)) {
+        // A record that found no room (a full disk) leaves the file as long
+        // as it was.
+        if (before >= 0 && end > before && filesize(pbank) > before && ::ftruncate(fileno(pbank), static_cast<off_t>(before)) == 0)
+            filelen_ = before;
+        return false;
+    }
     filelen_ = std::max(filelen_, end);
     return true;
 }
@@ -562,7 +666,7 @@ int KBank::getser(const char* name, float* dst, int count) {
         if (!readrecord(i, f, dst, have)) {
             std::fill(dst, dst + have, 0.0f);
             rprintf("\nError:  cannot read series %s from %s.\n", name, fname.c_str());
-            return -1;
+            return KBANK_READERROR;
         }
         lastfreq = static_cast<uint8_t>(f);
         freq_ = static_cast<uint16_t>(f);
@@ -637,6 +741,10 @@ int KBank::addser(const char* name, const float* values, char rewrite, int count
         rprintf("\nError:  bank %s was opened for reading only.  Cannot write %s to it.\n", fname.c_str(), name);
         return -1;
     }
+    if (!journal_ && !cachemode) {
+        rprintf("\nError:  bank %s has no journal.  Cannot write %s to it.\n", fname.c_str(), name);
+        return -1;
+    }
     const int m = maxobs_;
     if (count < 0 || count > m) count = m;
     const int f = freq_ & 0xFF;
@@ -688,7 +796,9 @@ int KBank::addser(const char* name, const float* values, char rewrite, int count
     }
     if (rewrite == 'y' && !(this == wsbank && wrindex == 'n') && indexstale) {
         if (writeindex() != 0) {
+            // The index file goes back to the names it held before.
             undo();
+            putindex();
             return -1;
         }
     }
@@ -701,23 +811,36 @@ int KBank::addser(const char* name, const float* values, char rewrite, int count
     return i;
 }
 
-int KBank::writeindex() {
-    if (cachemode) return 0;
-    if (openflag != 1 || mode == 'r') return -1;
+bool KBank::putindex() {
     const size_t n = namelist_.size();
-    std::vector<unsigned char> buf(2 + 2 * (n + 1) + static_cast<size_t>(nameend) + 1, 0);
-    puti16(buf.data(), static_cast<int16_t>(n));
-    unsigned char* op = buf.data() + 2;
+    const size_t len = 2 + 2 * (n + 1) + static_cast<size_t>(nameend) + 1;
+    if (!journal_ || len > journal_->capacity()) return false;
+    // Built in the journal, marked complete, then written: a kill half way
+    // through the index leaves it to be completed at the next opening.
+    unsigned char* buf = journal_->area();
+    puti16(buf, static_cast<int16_t>(n));
+    unsigned char* op = buf + 2;
     unsigned char* np = op + 2 * (n + 1);
     uint32_t off = 0;
     putu16(op, 0);
     for (size_t i = 0; i < n; ++i) {
         const std::string& s = namelist_[i];
         std::memcpy(np + off, s.data(), s.size());
+        np[off + s.size()] = 0;
         off += static_cast<uint32_t>(s.size() + 1);
         putu16(op + 2 * (i + 1), static_cast<uint16_t>(off));
     }
-    if (!writeat(ipbank, 0, buf.data(), buf.size())) {
+    np[off] = 0;
+    journal_->begin(TO_INDEX, 0, len);
+    const bool ok = writeat(ipbank, 0, buf, len);
+    journal_->end();
+    return ok;
+}
+
+int KBank::writeindex() {
+    if (cachemode) return 0;
+    if (openflag != 1 || mode == 'r') return -1;
+    if (!putindex()) {
         rprintf("Cannot write index file.\n");
         return -1;
     }
@@ -933,4 +1056,27 @@ int KBank::flushcache() {
     freq_ = savedfreq;
     syncnser();
     return status;
+}
+
+KBank* newworkspace(const char* root, int baseyear, int maxobs, int firstper) {
+    static std::string own;  // the root taken in place of one in use, and that one
+    static std::string taken;
+    const std::string r = root ? root : "";
+    const std::string use = !own.empty() && r == taken ? own : r;
+    auto* b = new KBank(use.c_str(), "New", baseyear, maxobs, firstper, 0);
+    if (!b->lockrefused()) return b;
+    // The first of root-2, root-3, ... that no other program holds: a name
+    // that does not change from run to run, made anew like the workspace.
+    for (int k = 2; k < 100; ++k) {
+        delete b;
+        const std::string mine = r + "-" + std::to_string(k);
+        b = new KBank(mine.c_str(), "New", baseyear, maxobs, firstper, 1);
+        if (b->lockrefused()) continue;
+        taken = r;
+        own = mine;
+        rprintf("The workspace bank %s.bnk is in use by another program; this kuvo works in its own, %s.bnk.\n",
+                r.c_str(), own.c_str());
+        break;
+    }
+    return b;
 }

@@ -5,11 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "command/cmdstatus.h"
+#include "platform/filelock.h"
 #include "series/databank.h"
+
+class MappedJournal;
 
 constexpr int KBANK_HEADER = 86;
 constexpr int KBANK_TITLELEN = 80;
@@ -17,17 +21,24 @@ constexpr int KBANK_TITLELEN = 80;
 constexpr int KBANK_NAMEEND = 65534;
 // At this many bytes of names the bank warns that it is nearly full.
 constexpr int KBANK_NAMEWARN = 65516;
+// getser's result when the series is in the index but its record cannot be
+// read: an error, unlike -1 (no such series).
+constexpr int KBANK_READERROR = -2;
 
 class KBank : public DataBank {
 public:
     // mode "New" creates (or empties) both files with the given base year,
     // maximum observations and first period; "Read" and "ReadWrite" open
     // existing files and take those from the header. quiet suppresses the
-    // opening messages except for a damaged or overflowing index.
+    // opening messages except for a damaged or overflowing index. A bank
+    // another program is writing is not opened in "New" or "ReadWrite"
+    // (lockrefused()).
     KBank(const char* root, const char* mode, int baseyear, int maxobs, int firstper, int quiet);
     ~KBank() override;
 
     // dst holds at least MAXOBS values; count -1 means the bank's maximum.
+    // -1 when the name is not in the bank, KBANK_READERROR (after a message)
+    // when its record cannot be read.
     int getser(const char* name, float* dst, int count) override;
     // As filling dst[0 .. len-1] with fill and then getser(name, dst, -1), at
     // the cost of one copy: the series lookup's fetch from the workspace.
@@ -56,6 +67,8 @@ public:
     int flushcache();
 
     char openmode() const { return mode; }
+    // The bank was not opened because another program writes its files.
+    bool lockrefused() const { return lockrefused_; }
     int lastfrequency() const { return lastfreq; }
     // Name of series i in index order (file mode), or null.
     const char* nameat(int i) const;
@@ -63,6 +76,9 @@ public:
 
 private:
     int readindex(int quiet);
+    // Replays the journal a killed writer left; 0, or -1 when it could not.
+    int recover();
+    bool putindex();
     bool readrecord(int i, int& freq, float* dst, int count);
     bool writerecord(int i, int freq, const float* values, int count);
     long recordpos(int i) const { return KBANK_HEADER + static_cast<long>(i) * (1 + 4L * maxobs_); }
@@ -100,6 +116,11 @@ private:
     uint8_t lastfreq = 0;
     bool indexstale = false;  // the index file differs from the names in memory
     std::vector<unsigned char> recbuf;
+    // A bank that writes holds its data file's lock and journals every record
+    // and index write: a kill leaves each record and the index old or new.
+    FileLock lock_;
+    std::shared_ptr<MappedJournal> journal_;
+    bool lockrefused_ = false;
     // The data file is mapped shared, so a fetch is a copy from the page cache
     // and a store is a copy into it: no system call per series, and what a
     // store wrote is in the kernel's hands at once (a crash of the program
@@ -121,7 +142,12 @@ private:
     static void unmapothers(const std::string& path, const KBank* except);
 };
 
-// The wscache};
+// The workspace bank created New on root, the files of the workspace until
+// the program ends. When another program is writing root's files, they are
+// left alone: the message says so and the workspace is a bank of this
+// program's own beside them (the first of root-2, root-3, ... that no other
+// program holds), which later creations of the workspace then use too.
+KBank* newworkspace(const char* root, int baseyear, int maxobs, int firstper);
 
 // The wscache and wsdump commands on the workspace bank.
 CmdStatus wscachecmd(CmdSource* src, const struct CmdEntry& e);

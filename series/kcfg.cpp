@@ -187,7 +187,7 @@ int readcfg(int /*flag*/) {
     nobs = maxobs;
 
     delete wsbank;
-    wsbank = new KBank(wsroot.c_str(), "New", wsbaseyear, nobs, wsfirstmonth, 0);
+    wsbank = newworkspace(wsroot.c_str(), wsbaseyear, nobs, wsfirstmonth);
     if (!wsbank->isopen()) {
         rprintf("Error:  Cannot open workspace bank.\n");
         rprintf("If the bank exists already, make sure that you have write access.\n");

@@ -14,6 +14,7 @@
 #include "command/output.h"
 #include "command/textutil.h"
 #include "command/tokens.h"
+#include "platform/atomicfile.h"
 #include "platform/paths.h"
 #include "series/getseries.h"
 #include "series/missing.h"
@@ -51,15 +52,17 @@ int openpunch(CmdSource* src, FILE*& fp, char& flag, bool eqfile) {
     }
     if (std::strcmp(name, "off") == 0 && flag == 'y' && fp) {
         std::fputs("\n", fp);
-        std::fclose(fp);
+        const bool ok = closereplacing(fp);
         fp = nullptr;
         flag = 'n';
-        return CMD_OK;
+        if (!ok) rprintf("\nError:  the punched output could not be written; the old file is kept.\n");
+        return ok ? CMD_OK : CMD_ERR;
     }
-    if (flag == 'y' && fp) std::fclose(fp);
+    if (flag == 'y' && fp) closereplacing(fp);
     fp = nullptr;
     flag = 'n';
-    fp = std::fopen(hostpath(name).c_str(), "wt");
+    // Written beside the old file; it takes the old one's place when closed.
+    fp = openreplacing(hostpath(name));
     if (!fp) {
         if (eqfile) {
             rprintf("Cannot open %s.\n", name);

@@ -206,6 +206,7 @@ int evaluate(float* R, CmdSource* src, char*& cur, int clearlen) {
                 rprintf("Error:  %s\n", kformat("Unable to find %s", name).c_str());
                 return fail(-1);
             }
+            if (r == GS_READERROR) return fail(-1);  // the bank has said why
             opfreq = curfreq;
             cur += std::strlen(cur);
             if (!operand) {

@@ -7,6 +7,7 @@
 
 #include "command/output.h"
 #include "command/tokens.h"
+#include "platform/atomicfile.h"
 #include "platform/paths.h"
 
 char saveflag = 'n';
@@ -30,6 +31,12 @@ std::string fullpath(const std::string& p) {
     return p;
 }
 
+bool closesaved(FILE* fp) {
+    if (closereplacing(fp)) return true;
+    rprintf("\nError:  the saved output could not be written; the old file is kept.\n");
+    return false;
+}
+
 // annsave and rhosave: one file and its flag.
 CmdStatus simplesave(CmdSource* src, char& flag, FILE*& fp) {
     char name[260];
@@ -38,16 +45,16 @@ CmdStatus simplesave(CmdSource* src, char& flag, FILE*& fp) {
         return CMD_ERR;
     }
     if (std::strcmp(name, "off") == 0) {
-        if (flag == 'y' && fp) std::fclose(fp);
+        const bool ok = !(flag == 'y' && fp) || closesaved(fp);
         fp = nullptr;
         flag = 'n';
-        return CMD_OK;
+        return ok ? CMD_OK : CMD_ERR;
     }
-    if (flag == 'y' && fp) std::fclose(fp);
+    if (flag == 'y' && fp) closesaved(fp);
     fp = nullptr;
     flag = 'n';
     const std::string path = hostpath(name);
-    fp = std::fopen(path.c_str(), "wt");
+    fp = openreplacing(path);
     if (!fp) {
         rprintf("Cannot open %s for saving.\n", name);
         return CMD_ERR;
@@ -79,21 +86,23 @@ CmdStatus savecmd(CmdSource* src, const CmdEntry&) {
             rprintf("Saving is not on.\n");
             return CMD_OK;
         }
-        if (savefp) std::fclose(savefp);
+        const bool ok = !savefp || closesaved(savefp);
         savefp = nullptr;
         saveflag = 'n';
         copyline = 'n';
         savetypeflag = 'n';
         savetype = "update";
         savename.clear();
-        return CMD_OK;
+        return ok ? CMD_OK : CMD_ERR;
     }
-    if (savefp) std::fclose(savefp);
+    if (savefp) closesaved(savefp);
     savefp = nullptr;
     saveflag = 'n';
     savename.clear();
     const std::string path = hostpath(tok);
-    savefp = std::fopen(path.c_str(), mode);
+    // A new file is written beside the old one and takes its place when
+    // saving stops; appending adds to the file itself.
+    savefp = mode[0] == 'w' ? openreplacing(path) : std::fopen(path.c_str(), mode);
     if (!savefp) {
         rprintf("Cannot open %s for saving.\n", tok);
         return CMD_ERR;

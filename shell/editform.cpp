@@ -23,12 +23,15 @@
 #include <QTextDocument>
 
 #include <cstdio>
+#include <string>
+#include <unistd.h>
 
 #include "command/addfile.h"
 #include "command/cmdloop.h"
 #include "command/dircmd.h"
 #include "command/output.h"
 #include "command/tokens.h"
+#include "platform/atomicfile.h"
 #include "regression/regress.h"
 #include "shell/dialogs.h"
 #include "shell/editdialogs.h"
@@ -258,13 +261,12 @@ TEditForm::SaveResult TEditForm::Save() {
     if (pathName == QLatin1String("Untitled")) return SaveAs();
     // The write and the close are both checked: a folder that refuses the
     // new file or a disk that fills up must not pass for a saved text.
+    // The text goes beside the old file and replaces it only when whole; a
+    // file that may not be written stays refused as before.
     const QByteArray bytes = toFileBytes(Editor->toPlainText(), crlf);
-    FILE* fp = std::fopen(pathName.toLocal8Bit().constData(), "wb");
-    bool ok = fp != nullptr;
-    if (fp) {
-        ok = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), fp) == static_cast<size_t>(bytes.size());
-        ok = std::fclose(fp) == 0 && ok;
-    }
+    const std::string path = pathName.toLocal8Bit().toStdString();
+    const bool ok = (::access(path.c_str(), F_OK) != 0 || ::access(path.c_str(), W_OK) == 0) &&
+                    writefileatomic(path, bytes.constData(), static_cast<size_t>(bytes.size()));
     if (!ok) {
         rprintf("Errror:  access denied.  Cannot save file.\n");
         return SaveResult::Refused;

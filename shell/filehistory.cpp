@@ -10,6 +10,8 @@
 
 #include "shell/settings.h"
 
+#include "platform/atomicfile.h"
+
 TFileHistory::TFileHistory(int maximum, QString listFile, QMenu* parent, QAction* anchor)
     : anchor_(anchor), parent_(parent), maximum_(maximum), listFile_(std::move(listFile)) {
     QFile f(listFile_);
@@ -24,16 +26,9 @@ TFileHistory::TFileHistory(int maximum, QString listFile, QMenu* parent, QAction
 TFileHistory::~TFileHistory() = default;
 
 bool TFileHistory::save() const {
-    QFile f(listFile_);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    bool ok = true;
-    for (int i = 0; i < list_.size() && i < maximum_; ++i) {
-        QByteArray l = list_[i].toLocal8Bit() + "\r\n";
-        ok = ok && f.write(l) == l.size();
-    }
-    ok = f.flush() && ok;
-    f.close();
-    return ok && f.error() == QFileDevice::NoError;
+    QByteArray text;
+    for (int i = 0; i < list_.size() && i < maximum_; ++i) text += list_[i].toLocal8Bit() + "\r\n";
+    return writefileatomic(listFile_.toLocal8Bit().toStdString(), text.constData(), static_cast<size_t>(text.size()));
 }
 
 void TFileHistory::Add(const QString& path) {

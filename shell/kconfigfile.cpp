@@ -2,6 +2,7 @@
 #include "shell/kconfigfile.h"
 
 #include "command/output.h"
+#include "platform/atomicfile.h"
 #include "series/kcfg.h"
 #include "shell/modelcfg.h"
 
@@ -62,7 +63,9 @@ KcfgValues readKcfgValues(FILE* f, const std::string& helpDir) {
 }
 
 bool writeKcfg(const std::string& path, const KcfgValues& k) {
-    FILE* f = std::fopen(path.c_str(), "w+");
+    // Beside the old k.cfg, in its place only when whole.
+    AtomicFile file(path);
+    FILE* f = file.open();
     if (!f) return false;
     const auto& v = k.v;
     std::fprintf(f, "Name of workspace; %s\n", v[KC_WB].c_str());
@@ -77,5 +80,5 @@ bool writeKcfg(const std::string& path, const KcfgValues& k) {
     std::fprintf(f, "First month covered; %s\n", v[KC_MONTH].c_str());
     std::fprintf(f, "Default maximum number of observations per series in workspace; %s\n", v[KC_OBS].c_str());
     std::fprintf(f, "Add file to run at startup; %s\n", v[KC_ADDFILE].c_str());
-    return std::fclose(f) == 0;
+    return file.commit();
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "platform/atomicfile.h"
 #include "platform/ini.h"
 
 namespace {
@@ -213,12 +214,9 @@ void limitHistory(std::vector<std::string>& items) {
 }
 
 bool writeHistory(const std::string& path, const std::vector<std::string>& items) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = true;
-    for (size_t i = 0; i < items.size() && i < kHistoryMax; ++i)
-        ok = std::fprintf(f, "%s\r\n", items[i].c_str()) >= 0 && ok;
-    return std::fclose(f) == 0 && ok;
+    std::string text;
+    for (size_t i = 0; i < items.size() && i < kHistoryMax; ++i) text += items[i] + "\r\n";
+    return writefileatomic(path, text);
 }
 
 std::vector<std::string> fileHistoryLines(std::string_view bytes) {

@@ -3,6 +3,7 @@
 
 #include "command/cmdloop.h"
 #include "command/output.h"
+#include "platform/atomicfile.h"
 #include "series/savefiles.h"
 
 namespace {
@@ -70,7 +71,7 @@ int closecommandfiles() {
     int n = 0;
     for (auto& f : commandfiles()) {
         if (!*f.fp) continue;
-        std::fclose(*f.fp);
+        closereplacing(*f.fp);
         *f.fp = nullptr;
         if (f.flag) *f.flag = 'n';
         ++n;

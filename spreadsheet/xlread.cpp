@@ -147,7 +147,8 @@ int storeRead(CmdSource* src, const std::string& name, const std::vector<float>&
         std::copy(values.begin(), values.end(), series.begin() + i1);
         wsbank->setfreq(first.frequency);
     } else {
-        getseries(name.c_str(), series.data(), nullptr, src, 1);
+        // A series that cannot be read is not overwritten with what was.
+        if (getseries(name.c_str(), series.data(), nullptr, src, 1) == GS_READERROR) return -1;
         std::copy(values.begin(), values.end(), series.begin() + i1);
         wsbank->setfreq(curfreq);
     }

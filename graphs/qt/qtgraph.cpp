@@ -2,6 +2,7 @@
 // application of a program without a window, and the PNG, SVG and PDF files.
 #include "graphs/qt/qtgraph.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
@@ -19,6 +20,7 @@
 
 #include "command/output.h"
 #include "graphs/wmf.h"
+#include "platform/atomicfile.h"
 
 namespace {
 QColor qcolor(int32_t c) {
@@ -210,9 +212,12 @@ int exportgraph(const Picture& pic, const std::string& path) {
     ensureguiapp();
     std::string ext = path.substr(path.find_last_of('.') == std::string::npos ? path.size() : path.find_last_of('.') + 1);
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const QString file = QString::fromUtf8(path.c_str());
     const QRectF full(0, 0, GRAPH_W, GRAPH_H);
     bool ok = false;
+    // Drawn into memory and written beside the old file, which it replaces
+    // only when whole: a full disk leaves the old file as it was.
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
     if (ext == "png") {
         QImage img(GRAPH_W, GRAPH_H, QImage::Format_RGB32);
         img.fill(Qt::white);
@@ -220,10 +225,10 @@ int exportgraph(const Picture& pic, const std::string& path) {
             QPainter p(&img);
             replay(pic, p, full);
         }
-        ok = img.save(file, "PNG");
+        ok = img.save(&buf, "PNG");
     } else if (ext == "svg") {
         QSvgGenerator gen;
-        gen.setFileName(file);
+        gen.setOutputDevice(&buf);
         gen.setSize(QSize(GRAPH_W, GRAPH_H));
         gen.setViewBox(QRect(0, 0, GRAPH_W, GRAPH_H));
         gen.setResolution(96);
@@ -234,7 +239,7 @@ int exportgraph(const Picture& pic, const std::string& path) {
             ok = p.end();
         }
     } else if (ext == "pdf") {
-        QPdfWriter pdf(file);
+        QPdfWriter pdf(&buf);
         pdf.setResolution(96);
         pdf.setPageSize(QPageSize(QSizeF(GRAPH_W * 25.4 / 96, GRAPH_H * 25.4 / 96), QPageSize::Millimeter));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -247,6 +252,8 @@ int exportgraph(const Picture& pic, const std::string& path) {
     } else {
         return writewmf(pic, path, graphmeasurer());
     }
+    buf.close();
+    if (ok) ok = writefileatomic(path, buf.data().constData(), static_cast<size_t>(buf.data().size()));
     if (!ok) {
         rprintf("Error:  cannot write the graph file %s.\n", path.c_str());
         return -1;

@@ -106,7 +106,7 @@ TEST(BankMapping, AnEmptiedFileFailsTheOtherBanksCleanly) {
     wsbank = new KBank("ws", "New", 2000, 4, 1, 0);
     ASSERT_TRUE(wsbank->isopen());
     cap.clear();
-    EXPECT_EQ(reader->getser("b", v.data(), -1), -1);
+    EXPECT_EQ(reader->getser("b", v.data(), -1), KBANK_READERROR);
     EXPECT_NE(cap.text().find("cannot read series b from ws.bnk"), std::string::npos) << cap.text();
     delete reader;
 }
@@ -126,8 +126,8 @@ TEST(BankMapping, AFileCutShortByAnotherProgramFailsCleanly) {
     ASSERT_EQ(truncate("ws.bnk", 100), 0);
     std::vector<float> v(MAXOBS, 0.0f);
     cap.clear();
-    EXPECT_EQ(reader.getser("c", v.data(), -1), -1);
-    EXPECT_EQ(wsbank->getser("c", v.data(), -1), -1);
+    EXPECT_EQ(reader.getser("c", v.data(), -1), KBANK_READERROR);
+    EXPECT_EQ(wsbank->getser("c", v.data(), -1), KBANK_READERROR);
     EXPECT_NE(cap.text().find("cannot read series c from ws.bnk"), std::string::npos) << cap.text();
     // The workspace goes on storing: the record lands where it belongs.
     ASSERT_EQ(wsaddser("c", a.data()), 2);

@@ -1,0 +1,25 @@
+// Advisory locks that keep a second program from writing a bank or VAM file
+// this program writes. A lock is taken on the file's identity (device and
+// inode) for the whole program: banks of this program that write the same
+// file share it, as they always could, and it is let go when the last of
+// them closes. Programs that only read take no lock and are never stopped.
+#pragma once
+
+#include <string>
+
+class FileLock {
+public:
+    FileLock() = default;
+    ~FileLock() { release(); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // Takes the write lock on the existing file path without waiting; false
+    // when another program holds it (or the file cannot be opened to lock).
+    bool acquire(const std::string& path);
+    void release();
+    bool held() const { return key_ != nullptr; }
+
+private:
+    void* key_ = nullptr;  // the shared entry of the file's lock
+};

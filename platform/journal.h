@@ -1,0 +1,62 @@
+// Write-ahead journals for the files this program updates in place (a bank's
+// records and index, a VAM file's period blocks). Before an update touches
+// its file, the new bytes and where they go are written to a journal file
+// beside it and only then marked complete; the update follows and the mark is
+// cleared. A program killed in between leaves a complete journal, and the next
+// program to open the file replays it: every update is then wholly there.
+// A journal that was never marked complete is simply dropped, since its file
+// was never touched. Nothing here is synced: a killed program's writes are in
+// the kernel's hands, and against a power cut the files are no safer than the
+// disk's own write order makes them.
+//
+// Layout, little-endian: "KJNL", state (uint32: 1 complete, else not),
+// target (uint32: which of the owner's files), 4 spare bytes, position
+// (uint64), length (uint64), then the bytes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+constexpr size_t JOURNAL_HEADER = 32;
+
+// One update through a journal file that exists only while the update is in
+// flight: the bytes go to path, then to fd at pos, and path goes. False when
+// the journal or the update could not be written (the journal is gone; the
+// file may hold part of the update only when the update's own write failed).
+bool journalwrite(const std::string& path, int fd, long long pos, const void* data, size_t n);
+
+// Replays a complete journal at path into fds[target] (ntargets of them) and
+// removes it: 1 when an update was replayed, 0 when there was none (or only
+// an incomplete one, now removed), -1 when the replay failed (the journal is
+// kept for the next try).
+int journalrecover(const std::string& path, const int* fds, int ntargets);
+
+// A journal kept mapped for as long as its file is open for writing, so that
+// an update costs memory copies and no system call: the bank's record stores.
+// The file is made full size at once, so writing into it never meets a full
+// disk. It is removed when closed.
+class MappedJournal {
+public:
+    MappedJournal() = default;
+    ~MappedJournal() { close(); }
+    MappedJournal(const MappedJournal&) = delete;
+    MappedJournal& operator=(const MappedJournal&) = delete;
+
+    // Creates path with room for capacity bytes of update; false (errno
+    // kept) when it cannot be made.
+    bool open(const std::string& path, size_t capacity);
+    void close();
+    bool ready() const { return base_ != nullptr; }
+    size_t capacity() const { return cap_; }
+    // Where the caller builds the bytes of the next update.
+    unsigned char* area() const { return base_ + JOURNAL_HEADER; }
+    // Marks the n bytes in area() complete, bound for target at pos.
+    void begin(int target, long long pos, size_t n);
+    // The update is wholly in its file: the journal holds nothing to replay.
+    void end();
+
+private:
+    unsigned char* base_ = nullptr;
+    size_t cap_ = 0, maplen_ = 0;
+    std::string path_;
+};

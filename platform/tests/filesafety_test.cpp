@@ -1,0 +1,153 @@
+// The file-safety layer: a whole file replaces its target only when complete
+// (and a failure leaves the target and no temporary file), a journal marked
+// complete is replayed and one that is not is dropped, and a write lock is
+// shared within the program but refused to another program.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/atomicfile.h"
+#include "platform/binio.h"
+#include "platform/filelock.h"
+#include "platform/journal.h"
+#include "platform/tests/scratchfolder.h"
+
+namespace {
+std::string slurp(const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+void put(const std::string& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+size_t entries() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(".")) ++n;
+    return n;
+}
+}  // namespace
+
+TEST(AtomicFile, ReplacesTheTargetOnlyWhenCommittedAndLeavesNoTemporaryFile) {
+    ScratchFolder tmp("kuvo-safety");
+    put("t.txt", "old");
+    {
+        AtomicFile f("t.txt");
+        FILE* fp = f.open();
+        ASSERT_NE(fp, nullptr);
+        std::fputs("new and longer", fp);
+        std::fflush(fp);
+        EXPECT_EQ(slurp("t.txt"), "old");  // nothing seen before the commit
+        EXPECT_EQ(entries(), 2u);
+        ASSERT_TRUE(f.commit());
+    }
+    EXPECT_EQ(slurp("t.txt"), "new and longer");
+    EXPECT_EQ(entries(), 1u);
+    {
+        AtomicFile f("t.txt");
+        ASSERT_NE(f.open(), nullptr);
+        std::fputs("dropped", f.fp());
+    }  // never committed
+    EXPECT_EQ(slurp("t.txt"), "new and longer");
+    EXPECT_EQ(entries(), 1u);
+    // Through a symbolic link the file it names is replaced; the link stays.
+    std::filesystem::create_symlink("t.txt", "link.txt");
+    ASSERT_TRUE(writefileatomic("link.txt", "through the link"));
+    EXPECT_TRUE(std::filesystem::is_symlink("link.txt"));
+    EXPECT_EQ(slurp("t.txt"), "through the link");
+    // A target whose folder does not exist: the reason is given.
+    std::string why;
+    EXPECT_FALSE(writefileatomic("no/such/folder/t.txt", "x", &why));
+    EXPECT_FALSE(why.empty());
+}
+
+TEST(AtomicFile, ASessionStreamTakesItsPlaceWhenClosedOrWhenPublished) {
+    ScratchFolder tmp("kuvo-safety");
+    put("s.sav", "old");
+    FILE* fp = openreplacing("s.sav");
+    ASSERT_NE(fp, nullptr);
+    std::fputs("one\n", fp);
+    EXPECT_EQ(slurp("s.sav"), "old");
+    publishreplacing();
+    EXPECT_EQ(slurp("s.sav"), "one\n");
+    std::fputs("two\n", fp);
+    ASSERT_TRUE(closereplacing(fp));
+    EXPECT_EQ(slurp("s.sav"), "one\ntwo\n");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST(Journal, ACompleteJournalIsReplayedAndAnIncompleteOneDropped) {
+    ScratchFolder tmp("kuvo-safety");
+    put("d.bin", std::string(16, 'a'));
+    const int fd = ::open("d.bin", O_RDWR);
+    ASSERT_GE(fd, 0);
+    // An update written through a journal leaves no journal.
+    ASSERT_TRUE(journalwrite("d.bin-journal", fd, 4, "BBBB", 4));
+    EXPECT_EQ(slurp("d.bin"), "aaaaBBBBaaaaaaaa");
+    EXPECT_FALSE(std::filesystem::exists("d.bin-journal"));
+    // A journal as a killed program leaves it: complete, the file untouched.
+    {
+        MappedJournal j;
+        ASSERT_TRUE(j.open("d.bin-journal", 64));
+        std::memcpy(j.area(), "CCCCCC", 6);
+        j.begin(0, 10, 6);
+        put("copy-journal", slurp("d.bin-journal"));
+        j.end();
+        put("idle-journal", slurp("d.bin-journal"));
+    }
+    EXPECT_FALSE(std::filesystem::exists("d.bin-journal"));  // closing removes it
+    std::filesystem::rename("copy-journal", "d.bin-journal");
+    EXPECT_EQ(journalrecover("d.bin-journal", &fd, 1), 1);
+    EXPECT_EQ(slurp("d.bin"), "aaaaBBBBaaCCCCCC");
+    EXPECT_FALSE(std::filesystem::exists("d.bin-journal"));
+    // Not marked complete, or cut short: dropped, the file as it was.
+    std::filesystem::rename("idle-journal", "d.bin-journal");
+    EXPECT_EQ(journalrecover("d.bin-journal", &fd, 1), 0);
+    std::string cut = slurp("d.bin");
+    {
+        MappedJournal j;
+        ASSERT_TRUE(j.open("d.bin-journal", 64));
+        std::memcpy(j.area(), "ZZZZZZ", 6);
+        j.begin(0, 0, 6);
+        put("copy-journal", slurp("d.bin-journal").substr(0, JOURNAL_HEADER + 3));
+    }
+    std::filesystem::rename("copy-journal", "d.bin-journal");
+    EXPECT_EQ(journalrecover("d.bin-journal", &fd, 1), 0);
+    EXPECT_EQ(slurp("d.bin"), cut);
+    EXPECT_FALSE(std::filesystem::exists("d.bin-journal"));
+    // No journal: nothing to do.
+    EXPECT_EQ(journalrecover("none-journal", &fd, 1), 0);
+    ::close(fd);
+}
+
+TEST(FileLock, SharedWithinTheProgramRefusedToAnother) {
+    ScratchFolder tmp("kuvo-safety");
+    put("b.bnk", "x");
+    FileLock a, b;
+    ASSERT_TRUE(a.acquire("b.bnk"));
+    ASSERT_TRUE(b.acquire("./b.bnk"));  // the same file by another name
+    // Another program: flock(1) asks for the lock without waiting.
+    auto othertakes = [] {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execlp("flock", "flock", "-n", "-E", "3", "b.bnk", "true", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 127) << "flock(1) did not run";
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    EXPECT_FALSE(othertakes());
+    a.release();
+    EXPECT_FALSE(othertakes());  // b still holds it
+    b.release();
+    EXPECT_TRUE(othertakes());
+    EXPECT_FALSE(a.acquire("missing.bnk"));
+}

@@ -1,0 +1,91 @@
+// A bank whose writer was killed in the middle of an update: the journal it
+// left is completed when the bank is next opened, with one line saying so,
+// whether the update was a record or the index; the layouts stay as they were.
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/binio.h"
+#include "platform/journal.h"
+#include "series/tests/serieskit.h"
+
+namespace {
+// The journal a writer killed after marking the update complete leaves.
+void leavejournal(const std::string& path, int target, long pos, const std::vector<unsigned char>& bytes) {
+    {
+        MappedJournal j;
+        ASSERT_TRUE(j.open(path + ".tmp", bytes.size()));
+        std::memcpy(j.area(), bytes.data(), bytes.size());
+        j.begin(target, pos, bytes.size());
+        std::filesystem::copy_file(path + ".tmp", path);
+    }
+}
+
+std::vector<unsigned char> index(const std::vector<std::string>& names) {
+    std::vector<unsigned char> b(2 + 2 * (names.size() + 1));
+    puti16(b.data(), static_cast<int16_t>(names.size()));
+    uint16_t off = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        off = static_cast<uint16_t>(off + names[i].size() + 1);
+        putu16(b.data() + 2 + 2 * (i + 1), off);
+    }
+    for (const auto& n : names) b.insert(b.end(), n.c_str(), n.c_str() + n.size() + 1);
+    b.push_back(0);
+    return b;
+}
+}  // namespace
+
+TEST(BankJournal, AKilledUpdateIsCompletedWhenTheBankOpensAgain) {
+    TempFolder tmp;
+    Captured cap;
+    Workspace ws(2000, 1, 4);
+    wssetfreq(1);
+    const std::vector<float> one = {1, 1, 1, 1}, two = {2, 2, 2, 2};
+    ASSERT_EQ(wsaddser("a", one.data()), 0);
+    ASSERT_EQ(wsaddser("b", one.data()), 1);
+    deleteallbanks();
+    // A record store of a cut short: the first value new, the rest old.
+    std::vector<unsigned char> rec(1 + 16);
+    rec[0] = 1;
+    for (int k = 0; k < 4; ++k) putf32(rec.data() + 1 + 4 * k, 2.0f);
+    std::vector<unsigned char> bnk = readfile("ws.bnk");
+    std::memcpy(bnk.data() + KBANK_HEADER + 1, rec.data() + 1, 4);
+    writefile("ws.bnk", bnk);
+    leavejournal("ws.bnk-journal", 0, KBANK_HEADER, rec);
+    cap.clear();
+    std::vector<float> v(MAXOBS);
+    {
+        KBank b("ws", "Read", 1965, 200, 1, 0);
+        ASSERT_TRUE(b.isopen()) << cap.text();
+        EXPECT_EQ(cap.take(), "Completed an interrupted update of ws.bnk from its journal.\n");
+        ASSERT_EQ(b.getser("a", v.data(), -1), 0);
+        EXPECT_EQ(std::vector<float>(v.begin(), v.begin() + 4), two);
+    }
+    EXPECT_FALSE(std::filesystem::exists("ws.bnk-journal"));
+
+    // A new series whose index was half written: the bank would not open.
+    ASSERT_EQ(sizeof_file("ws.bnk"), KBANK_HEADER + 2 * 17);
+    std::vector<unsigned char> c = rec;
+    bnk = readfile("ws.bnk");
+    bnk.insert(bnk.end(), c.begin(), c.end());
+    writefile("ws.bnk", bnk);
+    const std::vector<unsigned char> whole = index({"a", "b", "c"});
+    std::vector<unsigned char> torn = whole;
+    torn.resize(whole.size() - 3);
+    writefile("ws.ind", torn);
+    {
+        KBank b("ws", "Read", 1965, 200, 1, 0);
+        EXPECT_FALSE(b.isopen());
+    }
+    leavejournal("ws.bnk-journal", 1, 0, whole);
+    cap.clear();
+    KBank b("ws", "ReadWrite", 1965, 200, 1, 0);
+    ASSERT_TRUE(b.isopen()) << cap.text();
+    EXPECT_EQ(cap.take(), "Completed an interrupted update of ws.bnk from its journal.\n");
+    EXPECT_EQ(readfile("ws.ind"), whole);
+    ASSERT_EQ(b.getser("c", v.data(), -1), 0);
+    EXPECT_EQ(std::vector<float>(v.begin(), v.begin() + 4), two);
+}

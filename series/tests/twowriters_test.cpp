@@ -1,0 +1,174 @@
+// Two kuvo at once on one bank, one VAM file or one folder: the first that
+// opens a file to write holds it; the second is refused with a message and
+// an error status and changes nothing, and a second kuvo in the same folder
+// works in a workspace of its own instead of re-creating the first one's.
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "matrix/tests/vamkit.h"
+#include "series/tests/serieskit.h"
+
+#ifdef KUVO_BINARY
+namespace {
+const char* const KCFG =
+    "Name of workspace; ws.bnk\n"
+    "Name of workspace index; ws.ind\n"
+    "Name of default bank;\n"
+    "Name of default bank index;\n"
+    "Path to help files; x\n"
+    "Reserved for future use; x\n"
+    "Default regression limits; 2000 2005 2009\n"
+    "Default base year of workspace file; 2000\n"
+    "First month covered; 1\n"
+    "Default maximum number of observations per series in workspace; 10\n"
+    "Add file to run at startup;\n";
+
+struct Kuvo {
+    pid_t pid = -1;
+    int fd = -1;
+    std::string out;
+    int status = -1;
+
+    explicit Kuvo(const std::string& add) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(fds[1], 1);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 2);
+            close(fds[0]);
+            execl(KUVO_BINARY, KUVO_BINARY, "--batch", (add + ".run").c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        fd = fds[0];
+    }
+    // Reads until the output holds text (true) or the program ends (false).
+    bool waitfor(const std::string& text) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        char buf[4096];
+        while (out.find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            const ssize_t n = read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            out.append(buf, static_cast<size_t>(n));
+        }
+        return true;
+    }
+    int finish() {
+        waitfor("\x01never");
+        close(fd);
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+void writetext(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// The first program waits here until the test lets it go on.
+const char* const HOLD = "dos -i while [ ! -e go ]; do sleep 0.01; done\n";
+}  // namespace
+
+TEST(TwoWriters, TheSecondWriterOfABankOrVamFileIsRefusedAndChangesNothing) {
+    TempFolder tmp;
+    writetext("k.cfg", KCFG);
+    const std::string vam = vamkit::RawVam::build(2000, 2001, {vamkit::RawEntry("m", 3, 3, 0, 'm', "t.ttl", "t.ttl")}, 2,
+                                                  [](int t, long k) { return static_cast<float>(10 * t + k); });
+    writetext("test.vam", vam);
+    // The first program opens the bank and the VAM file and stores 1,500 series.
+    std::string a = "addprint n\nwsbank shared\ndfreq 1\nvam test b\ndvam b\nic opened\n";
+    for (int i = 0; i < 1500; ++i) a += "f a" + std::to_string(i) + " = 1\n";
+    a += std::string("ic stored\n") + HOLD + "ic done\n";
+    writetext("first.run", a);
+    // The second tries the same files while the first holds them.
+    std::string b = "addprint n\nwsbank shared\nic bank tried\n";
+    writetext("second.run", b);
+    std::string c = "addprint n\nvam test b\ndvam b\nfdates 2000 2001\nmtrans m m\nic vam tried\n";
+    writetext("third.run", c);
+
+    Kuvo first("first");
+    ASSERT_TRUE(first.waitfor("opened")) << first.out;
+    Kuvo second("second");
+    const int secondstatus = second.finish();
+    Kuvo third("third");
+    const int thirdstatus = third.finish();
+    ASSERT_TRUE(first.waitfor("stored")) << first.out;
+    writetext("go", "");
+    EXPECT_EQ(first.finish(), 0) << first.out;
+
+    EXPECT_NE(second.out.find("Error:  shared.bnk is being written by another program; it is not opened for writing."),
+              std::string::npos)
+        << second.out;
+    EXPECT_NE(secondstatus, 0) << second.out;
+    EXPECT_NE(third.out.find("Error:  test.vam is being written by another program; it is not changed."),
+              std::string::npos)
+        << third.out;
+    EXPECT_NE(thirdstatus, 0) << third.out;
+    EXPECT_EQ(readfile("test.vam"), std::vector<unsigned char>(vam.begin(), vam.end()));
+
+    // The bank holds the first program's series, every one with its value.
+    Captured cap;
+    wsstart = KDate(2000, 1, 1, 13);
+    nobs = 10;
+    KBank r("shared", "Read", 1965, 200, 1, 0);
+    ASSERT_TRUE(r.isopen()) << cap.text();
+    ASSERT_EQ(r.count(), 1500);
+    std::vector<float> v(MAXOBS);
+    for (int i = 0; i < 1500; ++i) {
+        ASSERT_EQ(r.getser(("a" + std::to_string(i)).c_str(), v.data(), -1), 0) << i;
+        for (int k = 0; k < 10; ++k) ASSERT_EQ(v[static_cast<size_t>(k)], 1.0f) << i;
+    }
+}
+
+TEST(TwoWriters, ASecondKuvoInOneFolderWorksInItsOwnWorkspace) {
+    TempFolder tmp;
+    writetext("k.cfg", KCFG);
+    writetext("first.run", std::string("addprint n\ndfreq 1\nf x = 1\nic stored\n") + HOLD + "f y = 2\nic done\n");
+    writetext("second.run", "addprint n\ndfreq 1\nf x = 5\nf z = 7\nic second done\n");
+    Kuvo first("first");
+    ASSERT_TRUE(first.waitfor("stored")) << first.out;
+    Kuvo second("second");
+    EXPECT_EQ(second.finish(), 0) << second.out;
+    writetext("go", "");
+    EXPECT_EQ(first.finish(), 0) << first.out;
+    const std::string own = "ws-2";
+    EXPECT_NE(second.out.find("The workspace bank ws.bnk is in use by another program; this kuvo works in its own, " +
+                              own + ".bnk."),
+              std::string::npos)
+        << second.out;
+    EXPECT_NE(second.out.find("second done"), std::string::npos) << second.out;
+
+    // The first workspace was never made anew: it holds x and y as the first
+    // program stored them, and nothing of the second.
+    Captured cap;
+    wsstart = KDate(2000, 1, 1, 13);
+    nobs = 10;
+    std::vector<float> v(MAXOBS);
+    {
+        KBank ws("ws", "Read", 1965, 200, 1, 0);
+        ASSERT_TRUE(ws.isopen()) << cap.text();
+        ASSERT_EQ(ws.getser("x", v.data(), -1), 0);
+        EXPECT_EQ(v[0], 1.0f);
+        ASSERT_EQ(ws.getser("y", v.data(), -1), 0);
+        EXPECT_EQ(v[9], 2.0f);
+        EXPECT_EQ(ws.find("z"), -1);
+    }
+    KBank mine(own.c_str(), "Read", 1965, 200, 1, 0);
+    ASSERT_TRUE(mine.isopen()) << cap.text();
+    ASSERT_EQ(mine.getser("x", v.data(), -1), 0);
+    EXPECT_EQ(v[0], 5.0f);
+}
+#endif
