@@ -1,7 +1,14 @@
 // The engine's side of clear and help.
 #include "command/windowcmds.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "command/dircmd.h"
 #include "command/output.h"
+#include "series/kcfg.h"
 
 std::function<void()> clearhook;
 std::function<void()> helphook;
@@ -11,10 +18,58 @@ CmdStatus clearcmd(CmdSource*, const CmdEntry&) {
     return CMD_OK;
 }
 
+namespace {
+bool isfile(const std::string& p) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(p, ec);
+}
+
+std::string programfolder() {
+    std::string buf(4096, '\0');
+    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return {};
+    buf.resize(static_cast<size_t>(n));
+    size_t slash = buf.rfind('/');
+    return slash == std::string::npos ? std::string() : buf.substr(0, slash);
+}
+}  // namespace
+
+std::vector<std::string> helpindexplaces() {
+    std::vector<std::string> places;
+    // The help folder of k.cfg comes first; "x" and an empty value name none.
+    if (!kcfghelpdir.empty() && kcfghelpdir != "x") {
+        std::filesystem::path d(kcfghelpdir);
+        std::error_code ec;
+        if (d.is_relative()) d = (workdir.empty() ? std::filesystem::current_path(ec) : std::filesystem::path(workdir)) / d;
+        places.push_back((d / "index.html").string());
+    }
+    const std::string prog = programfolder();
+    if (!prog.empty()) {
+        places.push_back(prog + "/share/kuvo/help/index.html");
+        places.push_back(std::filesystem::path(prog + "/../share/kuvo/help/index.html").lexically_normal().string());
+    }
+    return places;
+}
+
+std::string helpindex() {
+    for (const std::string& p : helpindexplaces())
+        if (isfile(p)) return p;
+    return {};
+}
+
 CmdStatus helpcmd(CmdSource*, const CmdEntry&) {
-    if (helphook)
+    if (helphook) {
         helphook();
-    else
-        rprintf("The help pages open from the window; without it, open share/kuvo/help/index.html beside kuvo in a browser.\n");
+        return CMD_OK;
+    }
+    const std::string index = helpindex();
+    if (index.empty()) {
+        const std::vector<std::string> places = helpindexplaces();
+        rprintf("The help pages were not found (looked for %s).\n",
+                places.empty() ? "share/kuvo/help/index.html" : places.back().c_str());
+        return CMD_OK;
+    }
+    rprintf("The help pages are %s\n", index.c_str());
+    rprintf("Open them in a browser with:  xdg-open %s\n", index.c_str());
     return CMD_OK;
 }
