@@ -69,7 +69,15 @@ CmdStatus helpcmd(CmdSource*, const CmdEntry&) {
                 places.empty() ? "share/kuvo/help/index.html" : places.back().c_str());
         return CMD_OK;
     }
-    rprintf("The help pages are %s\n", index.c_str());
-    rprintf("Open them in a browser with:  xdg-open %s\n", index.c_str());
+    // A path with characters the shell would read is quoted in the command.
+    std::string arg = index;
+    if (arg.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./+-") !=
+        std::string::npos) {
+        std::string q = "'";
+        for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        arg = q + "'";
+    }
+    rprintf("The help pages start at %s\n", index.c_str());
+    rprintf("Open them in a browser with:  xdg-open %s\n", arg.c_str());
     return CMD_OK;
 }

@@ -34,7 +34,9 @@ TEST_F(HelpFolder, KcfgFolderWithoutIndexFallsBackToThePagesBesideTheProgram) {
         if (std::string(value) == "no-such-folder") kcfghelpdir = (dir / value).string();
         const std::string found = helpindex();
         // Whatever is found lies beside the test program, never in the k.cfg folder.
-        if (!found.empty()) EXPECT_NE(found.find("/share/kuvo/help/index.html"), std::string::npos) << value;
+        if (!found.empty()) {
+            EXPECT_NE(found.find("/share/kuvo/help/index.html"), std::string::npos) << value;
+        }
         const auto places = helpindexplaces();
         ASSERT_GE(places.size(), 2u);
         EXPECT_NE(places[places.size() - 2].find("/share/kuvo/help/index.html"), std::string::npos);
