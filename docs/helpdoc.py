@@ -20,7 +20,9 @@ Examples are fenced blocks with an info word:
 Every page runs its examples in order in one scratch folder, so a later
 example sees the files an earlier one wrote; the folder starts with the
 k.cfg of docs/k.cfg. The kuvo blocks between two shell blocks run in one
-kuvo, one after another, as typed in the window. Every kuvo or shell block must be followed by an output
+kuvo, one after another, as typed in the window. A page holding the line
+<!-- needs: office --> runs against LibreOffice and is skipped where there
+is no soffice. Every kuvo or shell block must be followed by an output
 block (an empty one when the run prints nothing).
 """
 import html
@@ -164,6 +166,9 @@ def examples(src, bindir, only=None, fill=False):
             continue
         with open(path, encoding="utf-8") as f:
             text = f.read()
+        if "<!-- needs: office -->" in text and not (os.environ.get("KUVO_SOFFICE") or shutil.which("soffice")):
+            print("%s: skipped, no office (soffice) on this machine" % rel)
+            continue
         bl = blocks(text)
         outputs = []  # (offset of the output block, what the program printed)
         scratch = tempfile.mkdtemp(prefix="kuvo-doc-")
