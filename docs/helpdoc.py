@@ -66,7 +66,8 @@ def render_block(kind, arg, body):
         return ('<div class="example script show"><div class="caption">script (needs the window or the '
                 "office; not run by the tests)</div><pre>%s</pre></div>" % esc)
     if kind == "shell":
-        return '<div class="example shell"><div class="caption">command line</div><pre>$ %s</pre></div>' % esc
+        lines = "\n".join("$ " + l for l in esc.split("\n"))
+        return '<div class="example shell"><div class="caption">command line</div><pre>%s</pre></div>' % lines
     if kind == "output":
         return '<div class="example output"><div class="caption">output</div><pre>%s</pre></div>' % esc
     return "<pre><code>%s</code></pre>" % esc
@@ -199,6 +200,7 @@ def examples(src, bindir, only=None, fill=False):
             kind, arg, body, at = bl[i]
             line = text.count("\n", 0, at) + 1
             if kind == "file":
+                os.makedirs(os.path.dirname(os.path.join(scratch, arg)), exist_ok=True)
                 with open(os.path.join(scratch, arg), "w", encoding="utf-8") as f:
                     f.write(body)
                 i += 1
