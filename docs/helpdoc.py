@@ -78,35 +78,64 @@ def title_of(text, fallback):
     return m.group(1).strip() if m else fallback
 
 
-def build(src, out):
+WORDINDEX = "<!-- word index -->"
+
+
+def convert(text):
+    """One page's Markdown to HTML: the example blocks become captioned
+    blocks, links to .md sources link the built .html pages."""
     import markdown  # python3-markdown
 
+    raw = []
+
+    def stash(m):
+        raw.append(render_block(m.group(1), m.group(2), m.group(3)))
+        return "\n\nKUVOBLOCK%dKUVOBLOCK\n\n" % (len(raw) - 1)
+
+    md = markdown.Markdown(extensions=["tables", "toc", "attr_list", "def_list"],
+                           extension_configs={"toc": {"permalink": False}})
+    body = md.convert(FENCE.sub(stash, text))
+    body = re.sub(r"<p>KUVOBLOCK(\d+)KUVOBLOCK</p>", lambda m: raw[int(m.group(1))], body)
+    return re.sub(r'href="([^":]+?)\.md(#[^"]*)?"',
+                  lambda m: 'href="%s.html%s"' % (m.group(1), m.group(2) or ""), body)
+
+
+def word_index(entries):
+    """The index of the manual: every word of an entry heading, in order,
+    linked to its entry."""
+    def key(e):
+        w = e[0].lstrip("@%\\")
+        return (w.lower(), e[0])
+    rows = []
+    for word, page, anchor, title in sorted(entries, key=key):
+        rows.append('<li><a href="%s#%s"><code>%s</code></a> <span class="where">%s</span></li>'
+                    % (page, anchor, html.escape(word), html.escape(title)))
+    return '<ul class="wordindex">\n%s\n</ul>' % "\n".join(rows)
+
+
+def build(src, out):
     with open(os.path.join(src, "kuvo.css"), encoding="utf-8") as f:
         css = f.read()
     os.makedirs(out, exist_ok=True)
     with open(os.path.join(out, "kuvo.css"), "w", encoding="utf-8") as f:
         f.write(css)
+    converted = []
+    entries = []  # (word, page file, anchor, page title)
     for rel, path in pages(src):
         with open(path, encoding="utf-8") as f:
             text = f.read()
-        raw = []
-
-        def stash(m):
-            raw.append(render_block(m.group(1), m.group(2), m.group(3)))
-            return "\n\nKUVOBLOCK%dKUVOBLOCK\n\n" % (len(raw) - 1)
-
-        body_md = FENCE.sub(stash, text)
-        md = markdown.Markdown(extensions=["tables", "toc", "attr_list", "def_list"],
-                               extension_configs={"toc": {"permalink": False}})
-        body = md.convert(body_md)
-        body = re.sub(r"<p>KUVOBLOCK(\d+)KUVOBLOCK</p>", lambda m: raw[int(m.group(1))], body)
-        # Links between pages are written to the .md sources, so they work in
-        # the source tree too; the built pages link the .html files.
-        body = re.sub(r'href="([^":]+?)\.md(#[^"]*)?"', lambda m: 'href="%s.html%s"' % (m.group(1), m.group(2) or ""), body)
+        body = convert(text)
+        title = title_of(text, "kuvo")
+        if os.path.basename(rel).startswith("ref-"):
+            for h in re.finditer(r'<h3 id="([^"]+)">(.*?)</h3>', body):
+                for c in re.finditer(r"<code>(.*?)</code>", h.group(2)):
+                    entries.append((html.unescape(c.group(1)), os.path.basename(rel)[:-3] + ".html", h.group(1), title))
+        converted.append((rel, text, body, title))
+    for rel, text, body, title in converted:
+        body = body.replace(WORDINDEX, word_index(entries))
         depth = rel.count("/")
         up = "../" * depth
         name = os.path.splitext(rel)[0] + ".html"
-        title = title_of(text, "kuvo")
         page = (
             "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
             "<title>%s - kuvo</title>\n<link rel=\"stylesheet\" href=\"%skuvo.css\">\n</head>\n<body>\n"
