@@ -15,14 +15,15 @@ Examples are fenced blocks with an info word:
   ```shell        one command line (kuvo, vevozed or vanteq of the build)
   ```output       what the run before it prints on standard output
   ```kuvo alone   an add file run in a kuvo of its own
+  ```kuvo office  an add file that needs LibreOffice (skipped without it)
   ```kuvo-show    a script shown but not run (it needs the window or the office)
 
 Every page runs its examples in order in one scratch folder, so a later
 example sees the files an earlier one wrote; the folder starts with the
 k.cfg of docs/k.cfg. The kuvo blocks between two shell blocks run in one
-kuvo, one after another, as typed in the window. A page holding the line
-<!-- needs: office --> runs against LibreOffice and is skipped where there
-is no soffice. Every kuvo or shell block must be followed by an output
+kuvo, one after another, as typed in the window. A `kuvo office` block runs
+against LibreOffice and is skipped where there is no soffice. Every kuvo or
+shell block must be followed by an output
 block (an empty one when the run prints nothing).
 """
 import html
@@ -61,7 +62,8 @@ def render_block(kind, arg, body):
         return ('<div class="example file"><div class="caption">file <code>%s</code></div>'
                 "<pre>%s</pre></div>" % (html.escape(arg), esc))
     if kind == "kuvo":
-        return '<div class="example script"><div class="caption">script</div><pre>%s</pre></div>' % esc
+        caption = "script (drives LibreOffice Calc)" if arg == "office" else "script"
+        return '<div class="example script"><div class="caption">%s</div><pre>%s</pre></div>' % (caption, esc)
     if kind == "kuvo-show":
         return ('<div class="example script show"><div class="caption">script (needs the window or the '
                 "office; not run by the tests)</div><pre>%s</pre></div>" % esc)
@@ -191,14 +193,12 @@ def examples(src, bindir, only=None, fill=False):
     env["QT_QPA_PLATFORM"] = "offscreen"
     env["HOME"] = tempfile.mkdtemp(prefix="kuvo-doc-home-")
     env["XDG_CONFIG_HOME"] = os.path.join(env["HOME"], ".config")
+    have_office = bool(os.environ.get("KUVO_SOFFICE") or shutil.which("soffice"))
     for rel, path in pages(src):
         if only and only not in rel:
             continue
         with open(path, encoding="utf-8") as f:
             text = f.read()
-        if "<!-- needs: office -->" in text and not (os.environ.get("KUVO_SOFFICE") or shutil.which("soffice")):
-            print("%s: skipped, no office (soffice) on this machine" % rel)
-            continue
         bl = blocks(text)
         outputs = []  # (offset of the output block, what the program printed)
         scratch = tempfile.mkdtemp(prefix="kuvo-doc-")
@@ -246,6 +246,10 @@ def examples(src, bindir, only=None, fill=False):
                 i += 1
                 continue
             out_at = bl[i + 1][3]
+            if arg == "office" and not have_office:
+                print("%s:%d: skipped, no office (soffice) on this machine" % (rel, line))
+                i += 2
+                continue
             if kind == "kuvo" and arg != "alone":
                 session.append((body, out_at))
             else:
