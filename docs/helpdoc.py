@@ -110,8 +110,9 @@ def word_index(entries):
         return (w.lower(), e[0])
     rows = []
     for word, page, anchor, title in sorted(entries, key=key):
+        label = re.split(r"[:,]", title)[0]
         rows.append('<li><a href="%s#%s"><code>%s</code></a> <span class="where">%s</span></li>'
-                    % (page, anchor, html.escape(word), html.escape(title)))
+                    % (page, anchor, html.escape(word), html.escape(label)))
     return '<ul class="wordindex">\n%s\n</ul>' % "\n".join(rows)
 
 
