@@ -23,6 +23,7 @@ bool isfile(const std::string& p) {
     std::error_code ec;
     return std::filesystem::is_regular_file(p, ec);
 }
+}  // namespace
 
 std::string programfolder() {
     std::string buf(4096, '\0');
@@ -32,7 +33,6 @@ std::string programfolder() {
     size_t slash = buf.rfind('/');
     return slash == std::string::npos ? std::string() : buf.substr(0, slash);
 }
-}  // namespace
 
 std::vector<std::string> helpindexplaces() {
     std::vector<std::string> places;

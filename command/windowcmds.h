@@ -13,6 +13,9 @@
 extern std::function<void()> clearhook;
 extern std::function<void()> helphook;
 
+// The folder of the running program, or an empty text.
+std::string programfolder();
+
 // The places of the help index, in the order they are tried: index.html in
 // the help folder of k.cfg (relative to the working folder), then the pages
 // installed beside the program (share/kuvo/help in its folder, then in the
