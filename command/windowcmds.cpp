@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "command/dircmd.h"
 #include "command/output.h"
 #include "series/kcfg.h"
 
@@ -37,12 +36,9 @@ std::string programfolder() {
 std::vector<std::string> helpindexplaces() {
     std::vector<std::string> places;
     // The help folder of k.cfg comes first; "x" and an empty value name none.
-    if (!kcfghelpdir.empty() && kcfghelpdir != "x") {
-        std::filesystem::path d(kcfghelpdir);
-        std::error_code ec;
-        if (d.is_relative()) d = (workdir.empty() ? std::filesystem::current_path(ec) : std::filesystem::path(workdir)) / d;
-        places.push_back((d / "index.html").string());
-    }
+    // A relative folder stays relative to the working folder, as written.
+    if (!kcfghelpdir.empty() && kcfghelpdir != "x")
+        places.push_back((std::filesystem::path(kcfghelpdir) / "index.html").string());
     const std::string prog = programfolder();
     if (!prog.empty()) {
         places.push_back(prog + "/share/kuvo/help/index.html");

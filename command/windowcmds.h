@@ -17,7 +17,8 @@ extern std::function<void()> helphook;
 std::string programfolder();
 
 // The places of the help index, in the order they are tried: index.html in
-// the help folder of k.cfg (relative to the working folder), then the pages
+// the help folder of k.cfg (a relative folder stays relative to the working
+// folder), then the pages
 // installed beside the program (share/kuvo/help in its folder, then in the
 // folder above it).
 std::vector<std::string> helpindexplaces();
