@@ -174,6 +174,10 @@ def run(cmd, cwd, env, shell):
         r = subprocess.run(cmd, cwd=cwd, env=env, shell=shell, stdin=subprocess.DEVNULL,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300,
                            executable="/bin/bash" if shell else None)
+        err = r.stderr.decode("utf-8", "replace")
+        # A sanitizer's report goes to the test log, where the test scripts look for it.
+        if "Sanitizer" in err or "runtime error:" in err:
+            sys.stderr.write(err)
         return r.stdout.decode("utf-8", "replace")
     except subprocess.TimeoutExpired:
         return "(timed out)"
