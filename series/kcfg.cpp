@@ -83,7 +83,10 @@ int cfgentry(char* buf, FILE* cfg, int maxlen) {
     return -1;
 }
 
+std::string kcfghelpdir;
+
 int readcfg(int /*flag*/) {
+    kcfghelpdir.clear();
     FILE* cfg = std::fopen(hostpath("k.cfg").c_str(), "r");
     if (!cfg) {
         host().okBox("There must be a k.cfg file in the starting directory.", "Fatal Error");
@@ -129,7 +132,7 @@ int readcfg(int /*flag*/) {
         }
     }
     cfgentry(buf, cfg, CFGVALUE);  // line 4
-    cfgentry(buf, cfg, CFGVALUE);  // line 5
+    if (cfgentry(buf, cfg, CFGVALUE) == 0) kcfghelpdir = buf;  // line 5: the help folder
     cfgentry(buf, cfg, CFGVALUE);  // line 6
 
     // Line 7: first [middle [last]] as date numbers.

@@ -18,6 +18,10 @@ int readcfg(int flag);
 // the file, -1 for anything else.
 int cfgentry(char* buf, FILE* cfg, int maxlen);
 
+// The help folder named by line 5 of k.cfg, as written there ("x" and an
+// empty value name none); set each time k.cfg is read.
+extern std::string kcfghelpdir;
+
 // The window's side of wsreset: the configuration dialog, shown modally when
 // no k.cfg path is given, and the remembered configuration path, which takes
 // the folder word when one is. Nothing is shown without a window.

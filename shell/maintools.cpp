@@ -253,10 +253,11 @@ bool MainTools::refused() {
 }
 
 void MainTools::helpTopic(const char* topic) {
-    // The help pages installed beside the program; a missing page is the
-    // browser's to report.
-    const QString dir = main_.helpPath.empty() ? QString()
-                                               : QFileInfo(QString::fromStdString(main_.helpPath)).absolutePath();
+    // The help folder of k.cfg, else the pages installed beside the program;
+    // a missing page is the browser's to report.
+    const std::string index = helpindex();
+    const std::string& path = index.empty() ? main_.helpPath : index;
+    const QString dir = path.empty() ? QString() : QFileInfo(QString::fromStdString(path)).absolutePath();
     toolLauncher().openUrl(QUrl::fromLocalFile(dir + QLatin1Char('/') + QLatin1String(topic)));
 }
 

@@ -31,6 +31,7 @@
 #include "command/cmdloop.h"
 #include "command/output.h"
 #include "command/session.h"
+#include "command/windowcmds.h"
 #include "command/windowfonts.h"
 #include "command/tokens.h"
 #include "platform/ini.h"
@@ -57,14 +58,7 @@ std::string cwd() {
     return buf;
 }
 
-std::string selfFolder() {
-    std::string buf(4096, '\0');
-    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0) return {};
-    buf.resize(static_cast<size_t>(n));
-    size_t slash = buf.rfind('/');
-    return slash == std::string::npos ? std::string() : buf.substr(0, slash);
-}
+std::string selfFolder() { return programfolder(); }
 
 QAction* act(QObject* parent, const char* name, const QString& text, const QString& hint = {}) {
     auto* a = new QAction(text, parent);

@@ -161,8 +161,9 @@ TEST(CommandLoop, UserFunctionsComeAfterEveryKeyword) {
     EXPECT_EQ(cap.lines(), std::vector<std::string>{"Pmmode is \"simple\"."});
     cap.lines().clear();
     runtoplevel("help");
-    EXPECT_EQ(cap.lines(), std::vector<std::string>{"The help pages open from the window; without it, open "
-                                                    "share/kuvo/help/index.html beside kuvo in a browser."});
+    // Without the window, help names where the pages are (or were looked for).
+    ASSERT_FALSE(cap.lines().empty());
+    EXPECT_EQ(cap.lines()[0].rfind("The help pages ", 0), 0u) << cap.lines()[0];
     userfuncs.clear();
 }
 

@@ -29,6 +29,7 @@
 #include "command/options.h"
 #include "series/databank.h"
 #include "series/kbank.h"
+#include "series/kcfg.h"
 #include "series/lookcmd.h"
 #include "series/workspace.h"
 #include "shell/bankforms.h"
@@ -694,6 +695,28 @@ private slots:
                                       dir + QStringLiteral("source/referencemanual.html"),
                                       QStringLiteral("https://example.org/kuvo/")}));
         w->settings().web[2].clear();
+
+        // F1, typed into the widget that has the focus, opens the reference.
+        opened.clear();
+        w->activateWindow();
+        QApplication::setActiveWindow(w.get());
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QTest::keyClick(focus, Qt::Key_F1);
+        QCOMPARE(opened, QStringList{dir + QStringLiteral("source/referencemanual.html")});
+
+        // A help folder named in k.cfg that holds an index comes first.
+        QTemporaryDir own;
+        QFile index(own.path() + QStringLiteral("/index.html"));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.close();
+        kcfghelpdir = own.path().toStdString();
+        opened.clear();
+        action("HelpContents")->trigger();
+        action("Tutorial1")->trigger();
+        kcfghelpdir.clear();
+        const QString owndir = QUrl::fromLocalFile(own.path() + QStringLiteral("/")).toString();
+        QCOMPARE(opened, (QStringList{owndir + QStringLiteral("index.html"), owndir + QStringLiteral("source/kuvoTutorial.html")}));
     }
 
     void zapAndWorkspaceBank() {
