@@ -238,8 +238,10 @@ private:
             rprintf("Error:  when calculating precondition value, row %d.", counter_);
             return FAIL_OTHER;
         }
-        // The expression ended its line unless something stood after it.
+        // The expression ended its line unless something stood after it,
+        // which is not used: said, and passed over.
         kind_ = r == RHS_EOL ? TK_EOL : 0;
+        if (r == 0) warnunused(&src_);
         e.values.assign(v.begin(), v.begin() + MAXOBS);
         return FAIL_NONE;
     }

@@ -115,10 +115,12 @@ CmdStatus cmdloop(CmdSource* src) {
             } while (kind != TK_WORD && kind != TK_STRING && kind != ':' && kind != TK_EOF && kind != TK_ABORT);
             if (kind == TK_EOF) {
                 closesource(src);
-                return CMD_OK;
+                // A reader that stopped on an error ends the script as one.
+                return takeinputfailure() ? CMD_ERR : CMD_OK;
             }
             if (kind == TK_ABORT) {
                 closesource(src);
+                takeinputfailure();
                 return CMD_ERR;
             }
         } else {
@@ -128,8 +130,11 @@ CmdStatus cmdloop(CmdSource* src) {
             do {
                 kind = gettoken(word, fp, 0, 78);
             } while (kind != TK_WORD && kind != TK_EOL && kind != TK_EOF && kind != TK_ABORT);
-            if (kind == TK_EOL || kind == TK_EOF) return CMD_OK;
-            if (kind == TK_ABORT) return CMD_ERR;
+            if (kind == TK_EOL || kind == TK_EOF) return takeinputfailure() ? CMD_ERR : CMD_OK;
+            if (kind == TK_ABORT) {
+                takeinputfailure();
+                return CMD_ERR;
+            }
             endflag = 1;
         }
         if (kind == ':') std::strcpy(word, ":");
@@ -168,6 +173,9 @@ CmdStatus cmdloop(CmdSource* src) {
             case LoopAction::None:
                 break;
             }
+            // A command whose input stopped on an error fails, whatever it
+            // made of the end of input it met.
+            if (takeinputfailure() && !isstopcode(status) && status != CMD_QUIT) status = CMD_ERR;
             // A nested script that ran quit has shut the program down already.
             if (isstopcode(status) || status == CMD_QUIT) {
                 closesource(src);

@@ -21,7 +21,7 @@ CmdStatus intvarcmd(CmdSource* src, const CmdEntry&) {
         rprintf("Need a variable name.\n");
         rprintf("Usage: intvar <name> <date1> <date2> [date3] ... [dateN]\n");
         if (k != TK_EOL && k != TK_EOF) skipline(in);
-        okcancel("Hit a key to continue", "");
+        pausebox("Hit a key to continue", "");
         return CMD_ERR;
     }
     echoline(0, 'b', 0);

@@ -1,10 +1,12 @@
 // The string command: named text variables, their files, splitting and
 // regular-expression replacement. Splitting drops empty pieces; replacement
-// uses ECMAScript expressions, with $1 ... in the replacement text.
+// matches with RE2 (linear time), with $1 ... in the replacement text.
 #include "command/kstring.h"
 
 #include <cstring>
-#include <regex>
+#include <vector>
+
+#include <re2/re2.h>
 
 #include "command/macro.h"
 #include "command/output.h"
@@ -101,23 +103,92 @@ std::vector<std::string> splittext(const std::string& text, const std::string& s
     return out;
 }
 
+namespace {
+// The replacement text with its $ items: $1 ... $9 and $nn the groups (a
+// group that took no part gives nothing), $& the match, $` and $' the text
+// before and after it, $$ a dollar sign; any other $ stands for itself.
+void putreplacement(std::string& out, const std::string& repl, const std::vector<re2::StringPiece>& m,
+                    const std::string& text) {
+    const size_t ms = static_cast<size_t>(m[0].data() - text.data());
+    const size_t me = ms + m[0].size();
+    auto group = [&](size_t n) {
+        if (n < m.size() && m[n].data()) out.append(m[n].data(), m[n].size());
+    };
+    for (size_t i = 0; i < repl.size(); ++i) {
+        const char c = repl[i];
+        if (c != '$' || i + 1 == repl.size()) {
+            out.push_back(c);
+            continue;
+        }
+        const char d = repl[i + 1];
+        if (d == '$') {
+            out.push_back('$');
+        } else if (d == '&') {
+            group(0);
+        } else if (d == '`') {
+            out.append(text, 0, ms);
+        } else if (d == '\'') {
+            out.append(text, me, std::string::npos);
+        } else if (isdigit_k(static_cast<unsigned char>(d))) {
+            size_t n = static_cast<size_t>(d - '0');
+            if (i + 2 < repl.size() && isdigit_k(static_cast<unsigned char>(repl[i + 2]))) {
+                n = n * 10 + static_cast<size_t>(repl[i + 2] - '0');
+                ++i;
+            }
+            group(n);
+        } else {
+            out.push_back(c);
+            continue;
+        }
+        ++i;
+    }
+}
+}  // namespace
+
 int regexreplace(const std::string& text, const std::string& expr, const std::string& repl, std::string& out,
                  std::string& error) {
-    // The matcher recurses once for each character that a repetition takes,
-    // so a long text would run it out of stack; texts that came through the
-    // input line are never longer than it.
+    // Texts that came through the input line are never longer than it.
     if (text.size() > static_cast<size_t>(MAXREPLACETEXT)) {
         error = kformat("the text is longer than %d characters", MAXREPLACETEXT);
         return -1;
     }
-    try {
-        std::regex re(expr, std::regex::ECMAScript);
-        out = std::regex_replace(text, re, repl);
-        return 0;
-    } catch (const std::regex_error& e) {
-        error = e.what();
+    // RE2 runs in time linear in the text, whatever the expression: no
+    // nested repetition can make it backtrack. Characters are bytes.
+    RE2::Options opt;
+    opt.set_encoding(RE2::Options::EncodingLatin1);
+    opt.set_log_errors(false);
+    const RE2 re(expr, opt);
+    if (!re.ok()) {
+        error = re.error();
         return -1;
     }
+    std::vector<re2::StringPiece> m(static_cast<size_t>(re.NumberOfCapturingGroups()) + 1);
+    const re2::StringPiece all(text);
+    std::string result;
+    size_t pos = 0, copied = 0;
+    // Every match in turn, as ECMAScript's global replace takes them: after
+    // an empty match the search moves on one character.
+    while (pos <= text.size()) {
+        if (host().escapePressed()) {
+            error = "stopped";
+            return CMD_ESC;
+        }
+        if (!re.Match(all, pos, text.size(), RE2::UNANCHORED, m.data(), static_cast<int>(m.size()))) break;
+        const size_t ms = static_cast<size_t>(m[0].data() - text.data());
+        const size_t me = ms + m[0].size();
+        result.append(text, copied, ms - copied);
+        putreplacement(result, repl, m, text);
+        copied = me;
+        pos = me;
+        if (me == ms) {
+            if (ms < text.size()) result.push_back(text[ms]);
+            copied = ms + 1;
+            pos = ms + 1;
+        }
+    }
+    if (copied < text.size()) result.append(text, copied, std::string::npos);
+    out = std::move(result);
+    return 0;
 }
 
 bool kstringvalue(const std::string& name, std::string& value) { return kstring.get(name, value) == 0; }
@@ -386,7 +457,9 @@ int KString::replace(CmdSource* src) {
     while (repl.size() > 1 && (repl.back() == ' ' || repl.back() == '\t')) repl.pop_back();
     if (target->empty()) return 0;
     std::string out, error;
-    if (regexreplace(*target, expr, repl, out, error) != 0) {
+    const int r = regexreplace(*target, expr, repl, out, error);
+    if (r == CMD_ESC) return CMD_ESC;
+    if (r != 0) {
         rprintf("\nError:  in \"string replace\" command.\n");
         rprintf("%s\n", error.c_str());
         return -1;
@@ -509,6 +582,7 @@ CmdStatus stringcmd(CmdSource* src, const CmdEntry&) {
         if (word != "trim" && word.compare(0, 4, "trim") != 0) rprintf("\nError:  in \"string %s\" command.\n", word.c_str());
         return CMD_ERR;
     }
+    if (r == CMD_ESC) return CMD_ESC;
     if (r == -1) usage();
     return r == 0 ? CMD_OK : CMD_ERR;
 }

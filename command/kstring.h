@@ -56,9 +56,10 @@ extern KString kstring;
 
 // Splits text at every character of seps; empty pieces are dropped.
 std::vector<std::string> splittext(const std::string& text, const std::string& seps);
-// Replaces every match of the ECMAScript expression in text ($1 ... $9, $& in
-// the replacement): 0 with the new text, or -1 with the reason in error (a bad
-// expression, or a text longer than MAXREPLACETEXT characters).
+// Replaces every match of the regular expression (RE2 syntax, matched in time
+// linear in the text) in text ($1 ... $9, $& in the replacement): 0 with the
+// new text, -1 with the reason in error (a bad expression, or a text longer
+// than MAXREPLACETEXT characters), or CMD_ESC when Escape stopped it.
 constexpr int MAXREPLACETEXT = 2999;
 int regexreplace(const std::string& text, const std::string& expr, const std::string& repl, std::string& out,
                  std::string& error);

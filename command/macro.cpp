@@ -41,7 +41,8 @@ void AddArgs::clear() {
 int countargs() { return addargs ? addargs->leading() : 0; }
 
 long expandwork = 0;
-static bool workreported = false;  // the line's budget ran out and was reported
+static bool workreported = false;
+bool missingok = false;  // the line's budget ran out and was reported
 
 void resetexpandwork() { setexpandwork(0); }
 
@@ -74,13 +75,23 @@ int missingargument() {
     std::string msg = kformat(
         "You either called an add file that required an argument (like %%1), and you\r\n  did not provide it, or "
         "you typed '%%' without giving a number.\r\n  Please click OK to continue or Cancel to quit.");
-    return okcancel(msg.c_str(), "Error") == 27 ? 27 : -1;
+    if (okcancel(msg.c_str(), "Error") == 27) return 27;
+    // OK: this source ends and the one that ran it goes on, as asked.
+    missingok = true;
+    return -1;
 }
 
 // Replaces text[from, to) by value; pos stands at the value. False when the
 // text would grow too long.
 bool replaceitem(std::string& text, size_t from, size_t to, const std::string& value, size_t& pos) {
-    if (text.size() - (to - from) + value.size() >= static_cast<size_t>(LINEBUF_SIZE)) return false;
+    if (text.size() - (to - from) + value.size() >= static_cast<size_t>(LINEBUF_SIZE)) {
+        // The line could not hold it: an error that stops the line, said once.
+        if (!workreported) {
+            workreported = true;
+            rprintf("%s", LONGEXPANSION);
+        }
+        return false;
+    }
     expandwork += static_cast<long>(value.size());
     text.replace(from, to - from, value);
     pos = from;

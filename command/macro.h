@@ -99,4 +99,11 @@ void setexpandwork(long work);
 // Items whose values are empty are expanded one after another at one place;
 // a text that keeps bringing new ones there would never give a character, so
 // the readers give up after this many.
+// Set when the missing-argument question was answered OK: the source ends
+// there, and the one that ran it goes on (no error).
+extern bool missingok;
+
+// The error of a line that would not fit its buffer once its %-items are
+// expanded.
+inline constexpr const char* LONGEXPANSION = "\nError:  line length exceeds maximum length after expanding %-items.\n";
 constexpr int MAXEMPTYITEMS = 10000;

@@ -15,8 +15,10 @@ FILE* catchfp = nullptr;
 
 namespace {
 std::string outline;  // the pending line
+unsigned long shown = 0;
 
 void emit(const std::string& text, size_t threshold) {
+    if (!text.empty()) ++shown;
     if (outline.size() + text.size() >= threshold) {
         host().appendLine(outline);
         outline.clear();
@@ -60,13 +62,18 @@ void rprintflong(const char* fmt, ...) {
 }
 
 const std::string& pendingoutput() { return outline; }
+unsigned long outputcount() { return shown; }
 void resetoutput() { outline.clear(); }
 
 int okcancel(const char* text, const char* caption) {
+    ++shown;
     return host().okCancel(text ? text : "", caption ? caption : "") == 27 ? 27 : 0;
 }
 
+void pausebox(const char* text, const char* caption) { host().pause(text ? text : "", caption ? caption : ""); }
+
 int okbox(const char* text) {
+    ++shown;
     host().okBox(text ? text : "", "K Message");
     return 0;
 }

@@ -12,6 +12,10 @@ void rprintflong(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // OK/Cancel box: 27 for Cancel (or a closed box), else 0.
 int okcancel(const char* text, const char* caption);
+// A question that only pauses (its answer would decide nothing): shown by a
+// window or asked on a terminal; without either nothing is printed and the
+// command goes on.
+void pausebox(const char* text, const char* caption);
 // Box with OK only, captioned "K Message"; always 0.
 int okbox(const char* text);
 // Reports and clears pending floating-point exceptions: 0, 27 or -1.
@@ -26,6 +30,9 @@ std::string kformat(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // The pending output line (text printed since the last finished line).
 const std::string& pendingoutput();
+// The number of texts printed and boxes shown so far: a caller compares two
+// counts to tell whether a routine reported anything.
+unsigned long outputcount();
 // Drops the pending line (start of a fresh program or test).
 void resetoutput();
 

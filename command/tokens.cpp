@@ -27,6 +27,13 @@ int macromode = 1;
 int addprintflag = 1;
 char copyline = 'n';
 char copyline2 = 'n';
+bool inputfailed = false;
+
+bool takeinputfailure() {
+    const bool was = inputfailed;
+    inputfailed = false;
+    return was;
+}
 
 size_t LineList::count() const {
     if (!span) return size();
@@ -166,7 +173,15 @@ int chop(FILE* src) {
         }
         tokenback = 0;
     }
+    // A failed expansion ends the source; it is not tried again (which would
+    // repeat its message) nor read past.
+    auto fail = [](const char* message) {
+        if (message) rprintf("%s", message);
+        inputfailed = true;
+        return -1;
+    };
     for (;;) {
+        if (inputfailed) return -1;
         if (lineusedup()) {
             int r = fetchline(src);
             if (r != 0) return r;
@@ -174,7 +189,7 @@ int chop(FILE* src) {
         // Past the bound of empty items at one place the line reads as ended.
         int emptyitems = 0;
         while (*linep == '%') {
-            if (++emptyitems > MAXEMPTYITEMS) return -1;
+            if (++emptyitems > MAXEMPTYITEMS) return fail("\nError:  in routine trying to interpret \"%\"\n");
             size_t at = static_cast<size_t>(linep - linebuf);
             if (macromode == 0) {
                 if (echoing()) {
@@ -189,11 +204,17 @@ int chop(FILE* src) {
             std::string text(linep);
             std::string value;
             size_t pos = 0;
+            const unsigned long shown = outputcount();
+            missingok = false;
             int r = expandpct(value, text, pos);
+            if (r == -1 && missingok) return -1;
+            if (r == -1)
+                return fail(outputcount() == shown ? "\nError:  in routine trying to interpret \"%\"\n" : nullptr);
             if (r != 0) return r;
             if (pos > text.size()) pos = text.size();
             size_t rest = text.size() - pos;
-            if (at + text.size() + rest >= static_cast<size_t>(LINEBUF_SIZE)) return -1;
+            if (at + text.size() + rest >= static_cast<size_t>(LINEBUF_SIZE))
+                return fail(LONGEXPANSION);
             std::memcpy(linebuf + at, text.data() + pos, rest);
             linebuf[at + rest] = 0;
             linep = linebuf + at;
@@ -481,6 +502,7 @@ void setboxline(const std::string& line) {
     lastch = 0;
     pushch = 0;
     tokenback = 0;
+    inputfailed = false;
     resetexpandwork();
 }
 
@@ -499,6 +521,7 @@ InputState InputState::save() {
     s.linepos = ::linepos;
     s.macromode = ::macromode;
     s.expandwork = ::expandwork;
+    s.inputfailed = ::inputfailed;
     return s;
 }
 
@@ -522,6 +545,7 @@ void InputState::restore() const {
     ::linepos = linepos;
     ::macromode = macromode;
     setexpandwork(expandwork);
+    ::inputfailed = inputfailed;
 }
 
 void resetinput() {
@@ -541,6 +565,7 @@ void resetinput() {
     addprintflag = 1;
     copyline = 'n';
     copyline2 = 'n';
+    inputfailed = false;
     resetexpandwork();
 }
 

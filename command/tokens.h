@@ -105,13 +105,22 @@ bool ispunct_k(int c);
 inline bool isletter_k(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool isdigit_k(int c) { return c >= '0' && c <= '9'; }
 
+// Set when the reader stopped on an error it has reported (a %-item that
+// could not be expanded, a line that would not fit once expanded): from then
+// on chop gives the end of input, and the command loop that meets it ends its
+// source with CMD_ERR, so that no script stops on an error as if it had run
+// to its end. takeinputfailure() tells whether it is set and clears it.
+extern bool inputfailed;
+bool takeinputfailure();
+
 // The warning of a line too long for the reader (a script line that fills
 // MAX_SCRIPT_LINE characters without its line feed, an over-long list entry or
 // typed line): the message and the question, whose answer is not used.
 void warnlongline();
 
 // Puts a typed line into the input state as the command box does: a line feed
-// appended, pushed-back token and character cleared, read position at the start.
+// appended, pushed-back token and character cleared, read position at the start,
+// no failure pending.
 void setboxline(const std::string& line);
 
 // A copy of the reading state (line, position, pushed-back items, source kind,
@@ -131,6 +140,7 @@ struct InputState {
     size_t linepos = 0;
     int macromode = 1;
     long expandwork = 0;  // the %-expansion work of the line (macro.h)
+    bool inputfailed = false;
     static InputState save();
     void restore() const;
 };

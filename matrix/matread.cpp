@@ -529,7 +529,7 @@ CmdStatus fvreadcmd(VamFile* vam, CmdSource* src, int) {
     char tok[80], name[80];
     auto refuse = [&](const std::string& text) {
         rprintf("%s", text.c_str());
-        okcancel("Hit a key to continue", "");
+        pausebox("Hit a key to continue", "");
         return CMD_ERR;
     };
     int k = next(tok, fp);

@@ -113,12 +113,20 @@ bool Creator::readconfig(FILE* cfg) {
     do {
         k = gettoken(tok, cfg, 0, TOKLEN);
     } while (k == TK_EOL);
-    bool ok = k == TK_NUMBER;
-    if (ok) first_ = KDate(static_cast<float>(std::clamp(texttodouble(tok), -3.0e38, 3.0e38))).tofloat();
+    // Each date must be a period the file can hold (a year past 9999, or one
+    // past what a date holds at all, would be stored as another date).
+    auto date = [&](float& out) {
+        if (k != TK_NUMBER) return false;
+        const float x = static_cast<float>(std::clamp(texttodouble(tok), -3.0e38, 3.0e38));
+        const KDate d(x);
+        if (d.frequency == 0) return false;
+        out = d.tofloat();
+        return vamdatefault(out) == nullptr;
+    };
+    bool ok = date(first_);
     if (ok) {
         k = gettoken(tok, cfg, 0, TOKLEN);
-        ok = k == TK_NUMBER;
-        if (ok) last_ = KDate(static_cast<float>(std::clamp(texttodouble(tok), -3.0e38, 3.0e38))).tofloat();
+        ok = date(last_);
     }
     // Both dates must have one frequency and come in order, or the file could
     // never be opened: a reversed range would make a file of no periods that

@@ -123,6 +123,7 @@ CmdStatus vfcmd(VamFile* vam, CmdSource* src, int) {
         rprintf("Error in expression: %s\n", lasttoken);
         return CMD_ERR;
     }
+    if (r == 0) warnunused(src);
     // A row beyond the matrix is an element out of bounds, not a missing entry.
     if (const int i = vam->find(ref.stem); i >= 0 && ref.matrix() && (ref.row < 1 || ref.row > vam->rows(i))) {
         rprintf("\nError:  in vf command, LHS matrix element (%d, %d) is out of bounds.\n", ref.row, ref.elem);

@@ -34,11 +34,13 @@ void dropdyngroup() {
 
 bool ispacked(char t) { return t == 'p' || t == 'P'; }
 
+}  // namespace
+
 // Why a header date is no period of a VAM file, or null when it is one: a
 // finite date number of an annual, quarterly or monthly period (the forms of
 // KDate::tofloat that vamcreate writes) in the years 1 to 9999, within which
 // the float still tells every month apart.
-const char* datefault(float x) {
+const char* vamdatefault(float x) {
     if (!std::isfinite(x)) return "is not a finite number";
     const KDate d(x);
     if (d.frequency == 0 || d.year < 1 || d.year > 9999) return "lies outside the years 1 to 9999";
@@ -47,7 +49,6 @@ const char* datefault(float x) {
         return "is not an annual, quarterly or monthly period";
     return nullptr;
 }
-}  // namespace
 
 void vamfixedtitle(const char* t) { fixedtitle = t ? t : ""; }
 
@@ -188,8 +189,8 @@ bool VamFile::readheader() {
 
     // The dates, before a period count or a base year is formed from them:
     // two periods of one frequency, the last not before the first.
-    if (const char* why = datefault(firstdate)) return bad(std::string("its first date ") + why);
-    if (const char* why = datefault(lastdate)) return bad(std::string("its last date ") + why);
+    if (const char* why = vamdatefault(firstdate)) return bad(std::string("its first date ") + why);
+    if (const char* why = vamdatefault(lastdate)) return bad(std::string("its last date ") + why);
     const KDate a(firstdate), b(lastdate);
     if (a.frequency != b.frequency) return bad("its first and last dates differ in frequency");
     const int span = b - a;  // at most 9999 years of 12 months: no overflow
@@ -247,7 +248,7 @@ bool VamFile::readheader() {
     if (static_cast<long long>(datastart) + 4LL * yearlen * nperiods > fsize)
         return bad("it holds fewer period blocks than its dates span");
     maxobs_ = static_cast<uint16_t>(nperiods);
-    // The integer part of the first date, which datefault kept within 0 to 9999.
+    // The integer part of the first date, which vamdatefault kept within 0 to 9999.
     int by = static_cast<int>(firstdate);
     if (by < 1900) by += 1900;
     baseyr = static_cast<uint16_t>(by);

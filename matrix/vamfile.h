@@ -25,6 +25,10 @@ constexpr int VAM_STUBLEN = 30;        // one title-file name
 constexpr int VAM_NAMELEN = 32;        // room for the loaded entry's name
 constexpr int VAM_MAXVECELEMS = 16000;  // MaxVecElems: largest vector declared from a file
 
+// Why a date number is no period a VAM file holds (years 1 to 9999; annual,
+// quarterly or monthly), or null when it is one.
+const char* vamdatefault(float x);
+
 // One directory entry.
 struct VamEntry {
     std::string name;

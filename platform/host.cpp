@@ -71,6 +71,14 @@ void HeadlessHost::okBox(const std::string& text, const std::string& caption) {
     }
 }
 
+void HeadlessHost::pause(const std::string& text, const std::string& caption) {
+    if (!interactive_ || !isatty(STDIN_FILENO)) return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "[%s] %s\n(Enter = continue) ", caption.c_str(), text.c_str());
+    std::string reply;
+    std::getline(std::cin, reply);
+}
+
 bool HeadlessHost::escapePressed() {
     flushResults();
     return escape_latched != 0;

@@ -15,6 +15,8 @@ public:
     virtual int okCancel(const std::string& text, const std::string& caption) = 0;
     // Message box with a single OK button.
     virtual void okBox(const std::string& text, const std::string& caption) = 0;
+    // A question that only pauses: its answer decides nothing ("Hit a key").
+    virtual void pause(const std::string& text, const std::string& caption) { okCancel(text, caption); }
     // Escape (Ctrl-C on the console) held down or latched since the last top-level command.
     virtual bool escapePressed() = 0;
     virtual void clearEscape() = 0;
@@ -51,6 +53,9 @@ public:
     void appendLine(const std::string& line) override;
     int okCancel(const std::string& text, const std::string& caption) override;
     void okBox(const std::string& text, const std::string& caption) override;
+    // Asks on a terminal; without one there is nobody to wait for, and
+    // nothing is printed.
+    void pause(const std::string& text, const std::string& caption) override;
     // Also the point at which the lines written since the last poll leave
     // standard output's buffer: the command loop polls after every command
     // and long commands poll between their steps, so a file or pipe gets a

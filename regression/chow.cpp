@@ -109,8 +109,8 @@ int chowreport() {
         rprintflong("\r\nwith %d degrees of freedom in the numerator and %d in the denominator.\r\n", dfnum,
                     dfden);
         if (zipflag == 'n') {
-            rprintf("Tap any key to continue.");
-            getkey();
+            // Nothing is left on the line for the next text to join.
+            pausebox("Tap any key to continue.", "");
         }
     }
     endtest();

@@ -195,8 +195,8 @@ int comcoefprint(int K, const ComcoefBlock& b, const std::vector<double>& pssr) 
     wsaddser("rcoef", rcoef.data());
     curfreq = freq;
     if (chowtable.size > 0) chowrecord(mm[0][0], K, N);
-    rprintflong("\r\nTap any key to continue.");
-    getkey();
+    rprintflong("\r\n");
+    pausebox("Tap any key to continue.", "");
     if (chowdue()) chowreport();
     return 0;
 }

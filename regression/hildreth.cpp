@@ -191,6 +191,6 @@ CmdStatus hlcmd(CmdSource* src, const CmdEntry&) {
     curfreq = freq;
 
     hlmode = 'n';
-    if (zipflag == 'n' || lower < upper) okcancel("Hit a key", "");
+    if (zipflag == 'n' || lower < upper) pausebox("Hit a key", "");
     return CMD_OK;
 }

@@ -251,6 +251,7 @@ double evaluate(NlModel& m, const float* x, float* fitted) {
         nlerror = 1;
         return failed;
     }
+    if (r == 0) warnunused(nullptr);
 
     if (islast) return fitted[m.last];
     double sum = 0.0;

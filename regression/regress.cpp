@@ -245,6 +245,7 @@ int xmatrix(DataRows& data, CmdSource* src, NameTable& names, int& n, int& inter
         fpecheck(where, -1);
         ++k;
     } while (r == RHS_COMMA);
+    if (r == 0) warnunused(src);
     n = k - 1;
     data.emplace_back(rowlen, 0.0f);  // the residual row
     return 0;

@@ -285,6 +285,7 @@ int mxmatrix(DataRows& data, CmdSource* src, NameTable& names, int& count, int& 
         place(data.back().data(), work.data(), first, last);
         ++row;
     } while (r == RHS_COMMA);
+    if (r == 0) warnunused(src);
     count = row - 2;
     data.emplace_back(rowlen, 0.0f);  // the work row
     return 0;

@@ -111,7 +111,7 @@ void printsigma(const Moments& S, int neq, const char* fmt) {
         for (int j = 0; j < neq; ++j) rprintf(fmt, S[i + 1][j + 1]);
     }
     rprintf("\n");
-    okcancel("Hit a key", "");
+    pausebox("Hit a key", "");
 }
 
 // Puts the prediction switch back and empties the constraint tables on every

@@ -141,7 +141,7 @@ CmdStatus datacmd(CmdSource* src, const CmdEntry&) {
     char name[80];
     if (gettoken(name, fpof(src), 0, 78) != TK_WORD) {
         rprintf("No name on data command.\n");
-        okcancel("Hit a key to continue", "");
+        pausebox("Hit a key to continue", "");
         return CMD_ERR;
     }
     showname(name);
@@ -422,6 +422,7 @@ CmdStatus bupcmd(CmdSource* src, const CmdEntry&) {
         return CMD_ERR;
     }
     if (r == CMD_ESC) return CMD_ESC;
+    if (r == 0) warnunused(src);
     for (int t = 0; t < nobs; ++t)
         if (!ismissing(v[t])) x[t] = v[t];
     // An expression of constants has no frequency; the series keeps its own.

@@ -114,6 +114,7 @@ CmdStatus fcmd(CmdSource* src, const CmdEntry&) {
         rprintf("\nError:  in f command.  Check the syntax on the right-hand side.\n");
         return r;
     }
+    if (r == 0) warnunused(src);
     const int ef = curfreq;
     if (rangefreq == 0)
         rangefreq = ef;

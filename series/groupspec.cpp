@@ -3,7 +3,11 @@
 #include "series/groupspec.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "command/output.h"
 #include "command/textutil.h"
@@ -107,15 +111,26 @@ struct Recorder {
     }
 };
 
-// The value of one end of an element: a number, or column letters.
+// The value of one end of an element: a number, or column letters. An end
+// that the element type cannot hold is refused with the element named, never
+// wrapped: (1-40000) in 16-bit members would run 1, 0, -1, ... -25536.
+template <typename T>
 bool endvalue(const char* tok, int kind, long long& v) {
     if (kind == TK_NUMBER) {
-        v = texttoint(tok);
-        return true;
+        errno = 0;
+        char* end = nullptr;
+        v = std::strtoll(tok, &end, 10);
+        if (end == tok) v = 0;
+        if (errno == ERANGE) v = LLONG_MAX;
+    } else {
+        int n = collettersnum(tok);
+        if (n < 0) return false;
+        v = n;
     }
-    int n = collettersnum(tok);
-    if (n < 0) return false;
-    v = n;
+    if (v > static_cast<long long>(std::numeric_limits<T>::max())) {
+        rprintf("\nUnrecognized group element %s\n", tok);
+        return false;
+    }
     return true;
 }
 
@@ -187,7 +202,7 @@ int parselist(CmdSource* src, Recorder& rec, dlist<T>& list, int depth) {
         }
         if (isend(k)) {
             long long first = 0;
-            if (!endvalue(tok, k, first)) return -1;
+            if (!endvalue<T>(tok, k, first)) return -1;
             long long last = first;
             int k2 = gettoken(tok, fp, 0, 78);
             if (k2 == '-') {
@@ -199,7 +214,7 @@ int parselist(CmdSource* src, Recorder& rec, dlist<T>& list, int depth) {
                     rprintf("\nUnrecognized group element %s after '-'\n", tok);
                     return -1;
                 }
-                if (!endvalue(tok, k3, last)) return -1;
+                if (!endvalue<T>(tok, k3, last)) return -1;
                 prev = k3;
             } else if (k2 != TK_EOF && k2 != TK_ABORT) {
                 ungettoken();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -14,6 +15,7 @@
 #endif
 
 #include "command/datecmds.h"
+#include "command/options.h"
 #include "command/output.h"
 #include "command/tokens.h"
 #include "platform/fpu.h"
@@ -28,6 +30,11 @@ int depth = 0;
 // Set when an evaluation went past RHS_MAXDEPTH: the levels around it give
 // up without a message or a skip of their own.
 bool toodeep = false;
+
+// The operand that ended the outermost expression last evaluated (an operand
+// after an operand, code 0), as its compact text; empty when it was a number,
+// which the reader gives again.
+std::string unusedoperand;
 
 // Work arrays by nesting level: two per level, made once and kept.
 std::vector<std::unique_ptr<float[]>> workpool;
@@ -166,9 +173,11 @@ int evaluate(float* R, CmdSource* src, char*& cur, int clearlen) {
         return c == 27 ? 27 : code;
     };
 
+    if (depth == 1) unusedoperand.clear();
     while (!finished) {
         prev = kind;
         kind = gettoken(tok, fp, 0, 78);
+        char* const tokstart = cur;
         const size_t written = put(cur, tok);
         if (checkfp("in rhs, before switch") == 27) status = 27;
         const bool operand = operandposition(prev);
@@ -210,6 +219,7 @@ int evaluate(float* R, CmdSource* src, char*& cur, int clearlen) {
             opfreq = curfreq;
             cur += std::strlen(cur);
             if (!operand) {
+                if (depth == 1) unusedoperand.assign(tokstart, cur);
                 finished = true;
                 break;
             }
@@ -226,6 +236,7 @@ int evaluate(float* R, CmdSource* src, char*& cur, int clearlen) {
             if (atfunction(V, src, cur) != 0) return fail(-1);
             opfreq = curfreq;
             if (!operand) {
+                if (depth == 1) unusedoperand.assign(tokstart, cur);
                 finished = true;
                 break;
             }
@@ -349,6 +360,51 @@ int rhs(float* values, CmdSource* src, char*& cursor) {
 
 int fdfirst() { return fdatek[0].frequency == 0 ? 0 : fdatek[0].wsindex(); }
 int fdlast() { return fdatek[1].frequency == 0 ? nobs : fdatek[1].wsindex(); }
+
+int warnunused(CmdSource* src) {
+    FILE* fp = src ? src->fp : nullptr;
+    std::string text = unusedoperand;
+    unusedoperand.clear();
+    // A token given back to the reader (the number that ended the
+    // expression, or what the lookup of the operand read after it) comes
+    // first; a line end given back ends the text and stays given back.
+    bool lineend = false;
+    if (tokenback) {
+        if (lastkind == TK_EOL || lastkind == TK_EOF) {
+            lineend = true;
+        } else {
+            char tok[LINEBUF_SIZE];
+            gettoken(tok, fp, 0, LINEBUF_SIZE);
+            text += tok;
+        }
+    }
+    int c = 0;
+    while (!lineend && (c = chop(fp)) != '\n' && c >= 0 && c != CMD_ESC && c != 18)
+        text.push_back(static_cast<char>(c));
+    // The line end stays for whoever reads on; a comment is no unused text.
+    if (!lineend && c == '\n') unchop(c);
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"') quoted = !quoted;
+        if (text[i] == '#' && !quoted) {
+            text.erase(i);
+            break;
+        }
+    }
+    const size_t a = text.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return 0;
+    text = text.substr(a, text.find_last_not_of(" \t\r") - a + 1);
+    // A search that evaluates its statements many times says it once.
+    static bool nlsaid = false;
+    if (nlactive != 'y') {
+        nlsaid = false;
+    } else {
+        if (nlsaid) return 1;
+        nlsaid = true;
+    }
+    rprintf("\nWarning:  text after the expression was not used: %s\n", text.c_str());
+    return 1;
+}
 
 // Text of the evaluator for @-function handlers: the bound in force.
 const char* rhstextend() { return textbound; }

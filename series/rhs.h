@@ -45,6 +45,14 @@ int rhs(float* values, CmdSource* src, char*& cursor, const char* textend, int c
 // the caller's buffer must hold RHS_TEXTMIN characters.
 int rhs(float* values, CmdSource* src, char*& cursor);
 
+// After an evaluation that gave 0 (an operand followed the expression), reads
+// the rest of the line (leaving its line end) and prints one warning naming
+// the text that was not used: the operand that ended the expression and what
+// followed it, up to a comment. Callers that keep the result of such an
+// expression call it, so that a missing comma or operator is not passed over
+// in silence. 1 when there was such text, else 0.
+int warnunused(CmdSource* src);
+
 // Workspace indexes of the fdates range: the first date's index, or 0 when no
 // range is set; the second date's index, or nobs when it has none.
 int fdfirst();

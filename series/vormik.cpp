@@ -15,6 +15,7 @@
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "series/bankrecord.h"
+#include "series/kdate.h"
 #include "series/missing.h"
 
 namespace {
@@ -259,6 +260,9 @@ int Vormik::readvector(const char* stem, int e, float* dst) {
         clear(dst, Y);
         return -2;
     }
+    // An element past the vector's size is no series (its record would be
+    // another vector's).
+    if (e > A[it->second.first]) return -2;
     const long long r = vectorrecord(it->second.first, it->second.second, e);
     clear(dst, MAXOBS);
     const int h = std::min(H, MAXOBS);
@@ -310,19 +314,35 @@ int Vormik::splice(long long r, float* dst, bool macro) {
     return 0;
 }
 
-int Vormik::getser(const char* name, float* dst, int) {
+int Vormik::find(const char* name) {
     if (openflag != 1 || !name) return -1;
-    std::vector<float> scratch;
-    if (!dst) {
-        scratch.resize(MAXOBS);
-        dst = scratch.data();
-    }
-    int r = readmacro(name, dst);
-    if (r != -2) return r;
+    if (macroindex.count(name)) return 0;
     std::string stem(std::strlen(name) + 1, '\0');
     const int e = splitnum(name, stem.data());
-    if (e < 1) return -1;
-    return readvector(stem.c_str(), e, dst);
+    auto it = vectorindex.find(stem.c_str());
+    return it != vectorindex.end() && e >= 1 && e <= A[it->second.first] ? 0 : -1;
+}
+
+int Vormik::getser(const char* name, float* dst, int) {
+    if (openflag != 1 || !name) return -1;
+    // The bank reads its values from its own first year on; the caller gets
+    // them at the workspace dates, missing where the bank holds no year.
+    std::vector<float> own(MAXOBS, 0.0f);
+    int r = readmacro(name, own.data());
+    if (r == -2) {
+        std::string stem(std::strlen(name) + 1, '\0');
+        const int e = splitnum(name, stem.data());
+        if (e < 1) return -1;
+        r = readvector(stem.c_str(), e, own.data());
+    }
+    if (r != 0 || !dst) return r;
+    std::fill(dst, dst + MAXOBS, MISSING);
+    const int g = KDate(static_cast<short>(baseyear()), 1, 1, 1).wsindex();
+    for (int j = 0; j < maxobs_; ++j) {
+        const long long at = static_cast<long long>(g) + j;
+        if (at >= 0 && at < MAXOBS) dst[at] = own[static_cast<size_t>(j)];
+    }
+    return 0;
 }
 
 int Vormik::listnames(FILE* out, const char* pattern, int columns) {

@@ -26,8 +26,13 @@ public:
     ~Vormik() override;
 
     int readdesc();
-    // 0 found, -1 failure, -2 not found; values from the bank's first year.
+    // 0 found, -1 failure, -2 not found; dst (MAXOBS values) gets the values
+    // at the workspace dates, missing outside the bank's years.
     int getser(const char* name, float* dst, int count) override;
+    // 0 for a macro variable or a vector element within the vector's size, else -1.
+    int find(const char* name) override;
+    // Values from the bank's first year on (index 0 = baseyear()); an element
+    // past the vector's size is not found.
     int readmacro(const char* name, float* dst);
     int readvector(const char* stem, int element, float* dst);
     int baseyear() override;

@@ -149,13 +149,42 @@ TEST(GroupSpec, AHugeRangeIsRefusedBeforeItIsExpanded) {
     EXPECT_EQ(cap.lines(), (std::vector<std::string>{"\nError:  a group may hold at most 16777216 elements."}));
 }
 
-TEST(GroupSpec, EndsOutsideSixteenBitsWrapAndStayConsistent) {
-    // 1577777777 is -1423 in 16 bits: the range runs from -1423 up to 7.
-    Parsed p = parse("1577777777-7)");
-    EXPECT_EQ(p.count, 1431);
-    ASSERT_EQ(p.members.size(), 1431u);
-    EXPECT_EQ(p.members.front(), -1423);
-    EXPECT_EQ(p.members.back(), 7);
+TEST(GroupSpec, EndsTheMembersCannotHoldAreRefusedNotWrapped) {
+    // In 16 bits 40000 would be -25536, 2147483647 would be -1 and
+    // 1577777777 would be -1423: each is refused with the element named.
+    struct Case {
+        const char* spec;
+        const char* shown;
+    } cases[] = {
+        {"1-40000)", "40000"},
+        {"1-2147483647)", "2147483647"},
+        {"1577777777-7)", "1577777777"},
+        {"32768)", "32768"},
+        {"5 (1-99999999999999999999))", "99999999999999999999"},
+    };
+    for (const auto& c : cases) {
+        Parsed p = parse(c.spec);
+        EXPECT_EQ(p.count, -1) << c.spec;
+        EXPECT_TRUE(p.members.empty()) << c.spec;
+        ASSERT_GE(p.out.size(), 2u) << c.spec;
+        EXPECT_EQ(p.out[0], std::string("\nUnrecognized group element ") + c.shown) << c.spec;
+        EXPECT_EQ(p.out.back(), "Error:  problem in list.") << c.spec;
+    }
+    // The largest end that fits is kept.
+    Parsed top = parse("32766-32767)");
+    EXPECT_EQ(top.members, (std::vector<int>{32766, 32767}));
+    // 32-bit members hold up to 2147483647 and refuse what is past it.
+    CaptureHost cap;
+    ScriptText s("2147483646-2147483647 2147483648)\n");
+    CmdSource src{s.fp};
+    std::vector<int> m;
+    std::string display;
+    EXPECT_EQ(readgrouptext(&src, nullptr, m, display), -1);
+    EXPECT_EQ(cap.lines(), (std::vector<std::string>{"\nUnrecognized group element 2147483648", "Error:  problem in list."}));
+    ScriptText s2("2147483646-2147483647)\n");
+    CmdSource src2{s2.fp};
+    EXPECT_EQ(readgrouptext(&src2, nullptr, m, display), 2);
+    EXPECT_EQ(m, (std::vector<int>{2147483646, 2147483647}));
 }
 
 TEST(GroupSpec, ListsNestAtMostSixtyFourDeep) {

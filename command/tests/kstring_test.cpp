@@ -3,6 +3,7 @@
 // that other commands call.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ TEST(KStringSplit, EmptyPiecesAreDropped) {
     for (const Case& c : cases) EXPECT_EQ(splittext(c.text, c.seps), c.want) << c.text;
 }
 
-TEST(KStringReplace, EcmaScriptWithGroupReferences) {
+TEST(KStringReplace, GroupReferencesAndGlobalMatches) {
     struct Case {
         const char* text;
         const char* expr;
@@ -43,6 +44,14 @@ TEST(KStringReplace, EcmaScriptWithGroupReferences) {
         {"a b  c", " +", "_", "a_b_c"},
         {"abc", "x", "y", "abc"},
         {"aaa", "a", "$&$&", "aaaaaa"},
+        {"a-b", "-", "[$`|$'|$$|$x]", "a[a|b|$|$x]b"},
+        {"ab", "(x)?b", "<$1>", "a<>"},  // a group that took no part gives nothing
+        // Empty matches as a global replace takes them: one after a
+        // non-empty match at the end, one between characters.
+        {"aaa", "(a|b)*", "x", "xx"},
+        {"abc", "", "-", "-a-b-c-"},
+        {"abc", "^", "-", "-abc"},
+        {"a\xe9" "b", "\xe9", "e", "aeb"},  // characters are bytes
     };
     for (const Case& c : cases) {
         std::string out, err;
@@ -57,6 +66,43 @@ TEST(KStringReplace, TextsLongerThanTheInputLineAreRefused) {
     EXPECT_EQ(regexreplace(std::string(2999, 'a'), "(a|b)*", "x", out, err), 0);
     EXPECT_EQ(regexreplace(std::string(100000, 'a'), "(a|b)*", "x", out, err), -1);
     EXPECT_EQ(err, "the text is longer than 2999 characters");
+}
+
+TEST(KStringReplace, NestedRepetitionsRunInLinearTime) {
+    // A backtracking matcher takes time exponential in the text for these;
+    // each must finish at once on the longest text the command takes.
+    const std::string as(MAXREPLACETEXT, 'a');
+    struct Case {
+        const char* expr;
+        const char* repl;
+        std::string want;
+    } cases[] = {
+        {"(a*)*b", "x", as},
+        {"(a|aa)+$b", "x", as},
+        {"(a+)+c", "x", as},
+        {"^(a|a?)+$", "x", "x"},
+    };
+    for (const Case& c : cases) {
+        std::string out, err;
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(regexreplace(as, c.expr, c.repl, out, err), 0) << c.expr << ": " << err;
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_EQ(out, c.want) << c.expr;
+        EXPECT_LT(secs, 2.0) << c.expr;
+    }
+}
+
+TEST(KStringReplace, EscapeStopsTheCommandAndChangesNothing) {
+    CaptureHost cap;
+    kstring.set("e", "aaaa");
+    ScriptText s("e \"a\" \"b\"\n");
+    CmdSource src{s.fp};
+    HeadlessHost::pressEscape();
+    EXPECT_EQ(kstring.replace(&src), CMD_ESC);
+    host().clearEscape();
+    std::string v;
+    kstring.get("e", v);
+    EXPECT_EQ(v, "aaaa");
 }
 
 TEST(KStringReplace, ABadExpressionIsReportedAndChangesNothing) {

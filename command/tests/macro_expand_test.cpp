@@ -11,6 +11,7 @@ struct Expanded {
     std::string text;  // the characters the reader gave up to the line end
     int end;           // '\n', or the code that ended the reading
     std::vector<std::string> out;
+    bool failed;       // the reader stopped on an error (the source ends as one)
 };
 
 // Reads one typed line character by character with the given arguments.
@@ -25,6 +26,7 @@ Expanded expand(const std::string& line, const std::vector<std::string>& args, i
     boxinput = 'y';
     macromode = mode;
     addprintflag = 0;
+    inputfailed = false;
     Expanded e;
     for (;;) {
         int c = chop(nullptr);
@@ -35,6 +37,7 @@ Expanded expand(const std::string& line, const std::vector<std::string>& args, i
         e.text.push_back(static_cast<char>(c));
     }
     e.out = cap.lines();
+    e.failed = takeinputfailure();
     addargs = nullptr;
     macromode = 1;
     return e;
@@ -166,13 +169,30 @@ TEST(MacroExpand, FunctionsComeFromTheirTable) {
 
 TEST(MacroExpand, ALineThatWouldOutgrowTheBufferEndsTheSource) {
     // An argument that names itself grows the line until it no longer fits.
+    // It is an error, said once, and the source ends as after an error.
+    const std::vector<std::string> toolong = {"\nError:  line length exceeds maximum length after expanding %-items."};
     Expanded e = expand("%1", {"x%1"});
     EXPECT_EQ(e.end, -1);
-    EXPECT_TRUE(e.out.empty());
+    EXPECT_EQ(e.out, toolong);
+    EXPECT_TRUE(e.failed);
     EXPECT_EQ(expand("%{%1}", {"%{%1}"}).end, -1);
     std::string big(1400, 'b');
-    EXPECT_EQ(expand("%1", {big}).text, big);
-    EXPECT_EQ(expand("%1", {big + big}).end, -1);
+    e = expand("%1", {big});
+    EXPECT_EQ(e.text, big);
+    EXPECT_FALSE(e.failed);
+    e = expand("%1", {big + big});
+    EXPECT_EQ(e.end, -1);
+    EXPECT_EQ(e.out, toolong);
+    EXPECT_TRUE(e.failed);
+    // Read quietly (a comment, free text) it is an error all the same.
+    e = expand("# %1", {big + big}, 2);
+    EXPECT_EQ(e.out, toolong);
+    EXPECT_TRUE(e.failed);
+    // A failed item that printed nothing of its own gets a message.
+    e = expand("a %{(1 b", {});
+    EXPECT_EQ(e.end, -1);
+    EXPECT_EQ(e.out, (std::vector<std::string>{"\nError:  in routine trying to interpret \"%\""}));
+    EXPECT_TRUE(e.failed);
 }
 
 TEST(MacroExpand, ItemsThatKeepBringingItemsEndQuickly) {
@@ -210,7 +230,12 @@ TEST(MacroExpand, ItemsThatKeepBringingItemsEndQuickly) {
     for (const char* line : {"%y%1%1", "%{%y%1%1}", "x %y%1 y"}) {
         e = expand(line, {"%y%1"}, 2);
         EXPECT_TRUE(e.end == '\n' || e.end == -1) << line << ": " << e.end;
-        EXPECT_TRUE(e.out.empty()) << line;
+        // Quiet when the line reads on; a line that cannot be read on is an
+        // error that says so, even read quietly.
+        if (e.end == '\n')
+            EXPECT_TRUE(e.out.empty()) << line;
+        else
+            EXPECT_TRUE(e.failed && e.out.size() == 1) << line;
     }
 }
 

@@ -100,3 +100,25 @@ TEST(OutputChannel, FloatingPointCheck) {
 }
 
 }  // namespace
+
+TEST(OutputChannel, WithoutATerminalAPauseShowsNothingAndAQuestionTakesTheAnswer) {
+    // The console program without a terminal, as kuvo --batch runs: a pause
+    // ("Hit a key") has nobody to wait for and prints nothing anywhere; a
+    // question that decides something still says so and takes --answer.
+    HeadlessHost h;
+    h.setInteractive(false);
+    h.setAnswer(HeadlessHost::Answer::Cancel);
+    setHost(&h);
+    resetoutput();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    pausebox("Hit a key", "");
+    pausebox("Tap any key to continue.", "");
+    const int answer = okcancel("Paused: Hit a key to continue, ESC to cancel add file.", "Pause");
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    setHost(nullptr);
+    EXPECT_EQ(answer, 27);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "[Pause] Paused: Hit a key to continue, ESC to cancel add file.\n");
+}

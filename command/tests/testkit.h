@@ -39,6 +39,7 @@ struct ScriptText {
         pushch = 0;
         tokenback = 0;
         addprintflag = 0;
+        inputfailed = false;
     }
     ~ScriptText() {
         if (fp) std::fclose(fp);

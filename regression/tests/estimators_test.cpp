@@ -493,7 +493,7 @@ TEST(Comcoef, PooledEstimateIsTheStackedRegressionAndRepeats) {
     const std::string title = "Common Coefficient Regression";
     const size_t a = out.find(title), b = out.find(title, a + 1);
     ASSERT_NE(b, std::string::npos) << out;
-    const size_t end = out.find("Tap any key", a);
+    const size_t end = out.find('\n', out.find("\n 3 ", a) + 1);
     ASSERT_NE(end, std::string::npos);
     const std::string t1 = out.substr(a, end - a), t2 = out.substr(b, t1.size());
     EXPECT_EQ(t1, t2);

@@ -249,7 +249,8 @@ void writevormik(const VormikSpec& v, bool history, const std::vector<std::strin
 TEST(Vormik, RecordNumbersOfVectorsAndMacros) {
     TempFolder tmp;
     Captured cap;
-    Workspace ws(1990, 1, 40);
+    // The workspace starts in the bank's base year: index 0 is the first value.
+    Workspace ws(1995, 1, 40);
     const VormikSpec v = spec23();
     writevormik(v, false);
     Vormik b("run", "VORMIK.DAT");
@@ -279,12 +280,63 @@ TEST(Vormik, RecordNumbersOfVectorsAndMacros) {
     EXPECT_EQ(r, -2);
     fetch(b, "out0", &r);
     EXPECT_EQ(r, -1);
+    // out has 3 elements: out4 is not found, though its record number is a1's.
+    EXPECT_EQ(b.vectorrecord(1, 0, 4), 8);
+    auto x = fetch(b, "out4", &r);
+    EXPECT_EQ(r, -2);
+    EXPECT_EQ(x[0], 12345.0f);  // the caller's values are left as they were
+    EXPECT_EQ(b.find("out4"), -1);
+    EXPECT_EQ(b.find("out3"), 0);
+    EXPECT_EQ(b.find("pce5"), 0);
+    EXPECT_EQ(b.find("pce6"), -1);
+    EXPECT_EQ(b.find("unemp"), 0);
+    EXPECT_EQ(b.find("nosuch"), -1);
+    std::vector<std::string> names;
+    b.namelist(names, "out*", 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"out1", "out2", "out3"}));
+}
+
+TEST(Vormik, ValuesLandAtTheirWorkspaceDatesAsACompressedBanksDo) {
+    TempFolder tmp;
+    Captured cap;
+    // A 1990 workspace; the forecast starts in 1995 (no history), then in 1992
+    // (four years of history ending in the base year 1995).
+    Workspace ws(1990, 1, 40);
+    const VormikSpec v = spec23();
+    for (bool history : {false, true}) {
+        writevormik(v, history);
+        Vormik b("run", "VORMIK.DAT");
+        ASSERT_TRUE(b.isopen()) << cap.text();
+        const int first = history ? 1992 : 1995;
+        const int n = history ? 8 : 5;
+        ASSERT_EQ(b.baseyear(), first);
+        ASSERT_EQ(b.maxobs(), n);
+        std::vector<float> own(MAXOBS);
+        ASSERT_EQ(b.readvector("imp", 3, own.data()), 0);
+        // The same values in a compressed bank record from the bank's first year.
+        compbank("same", "Same", {{"imp3", plainrecord(first, 1, 1, std::vector<float>(own.begin(), own.begin() + n))}});
+        CompBank c("same");
+        ASSERT_TRUE(c.isopen());
+        int r = 0;
+        auto x = fetch(b, "imp3", &r);
+        ASSERT_EQ(r, 0);
+        auto y = fetch(c, "imp3");
+        for (int i = 0; i < 40; ++i) {
+            if (ismissing(y[static_cast<size_t>(i)]))
+                EXPECT_TRUE(ismissing(x[static_cast<size_t>(i)])) << history << " " << i;
+            else
+                EXPECT_EQ(x[static_cast<size_t>(i)], y[static_cast<size_t>(i)]) << history << " " << i;
+        }
+        EXPECT_EQ(x[static_cast<size_t>(1995 - 1990)], 700.0f) << history;
+        EXPECT_TRUE(ismissing(x[static_cast<size_t>(first - 1990 - 1)])) << history;
+        EXPECT_TRUE(ismissing(x[static_cast<size_t>(first - 1990 + n)])) << history;
+    }
 }
 
 TEST(Vormik, HistoryIsScaledToMeetTheForecastInTheBaseYear) {
     TempFolder tmp;
     Captured cap;
-    Workspace ws(1990, 1, 40);
+    Workspace ws(1992, 1, 40);
     const VormikSpec v = spec23();
     writevormik(v, true);
     Vormik b("run", "VORMIK.DAT");
@@ -355,7 +407,11 @@ TEST(Vormik, MissingFilesAndBadReadsFailTheBankOrTheLookup) {
         int r = 0;
         auto x = fetch(b, "out1", &r);
         EXPECT_EQ(r, 0);
-        EXPECT_EQ(x[998], fvalue(2, 0));
+        // The base year 1995 is the bank's value 998 and the workspace's 5.
+        EXPECT_EQ(x[1995 - 1990], fvalue(2, 0));
+        std::vector<float> own(MAXOBS);
+        ASSERT_EQ(b.readvector("out", 1, own.data()), 0);
+        EXPECT_EQ(own[998], fvalue(2, 0));
     }
     // A serial number out of order.
     std::string d = vormikdesc(spec23());
