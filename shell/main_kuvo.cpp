@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     // say how to make one.
     if (!pathexists("k.cfg"))
         std::fputs("kuvo: there is no workspace without k.cfg. Copy examples/k.cfg of the kuvo sources into\n"
-                   "      this folder (see \"The workspace: k.cfg\" in the README) and start again.\n",
+                   "      this folder (see \"k.cfg: the workspace\" in the reference manual) and start again.\n",
                    stderr);
 
     // Leaving without quit still shuts down as quit would, so that cached

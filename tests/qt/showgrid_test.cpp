@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #include "answers.h"
@@ -60,6 +61,20 @@ class ShowGridTest : public QObject {
     void type(const QString& line) {
         typeCommand(*w, line);
         w->qtHost().flush();
+    }
+    // Runs act once up() holds, polled: typing the command that opens a modal
+    // window takes longer in a slow build than any fixed delay would allow.
+    // After ten seconds act runs anyway, so that a test fails instead of hanging.
+    void whenUp(std::function<bool()> up, std::function<void()> act) {
+        auto* t = new QTimer(this);
+        auto tries = std::make_shared<int>(0);
+        connect(t, &QTimer::timeout, this, [=] {
+            if (!up() && ++*tries < 500) return;
+            t->stop();
+            t->deleteLater();
+            act();
+        });
+        t->start(20);
     }
     QAction* action(QWidget* f, const char* name) { return f->findChild<QAction*>(QLatin1String(name)); }
     // Types text into a cell through the view's editor and commits it.
@@ -345,7 +360,7 @@ private slots:
     void modalFromAScriptAndEscapeHeld() {
         writeFile(QStringLiteral("s.add"), "vam hist b\ndvam b\nshow gdp\n");
         bool sawModal = false;
-        QTimer::singleShot(50, this, [&] {
+        whenUp([&] { TShowFm* f = form(); return f && f->runningModal(); }, [&] {
             TShowFm* f = form();
             sawModal = f && f->runningModal() && f->windowModality() == Qt::ApplicationModal;
             if (f) action(f, "Close1")->trigger();
@@ -426,7 +441,7 @@ private slots:
         writeFile(QStringLiteral("g.add"), "gridtype 1990 1990 gdp 10\n");
         bool sawModal = false;
         QString shown;
-        QTimer::singleShot(50, this, [&] {
+        whenUp([&] { return m.runningModal(); }, [&] {
             sawModal = m.runningModal();
             shown = cell(m.model(), 1, 1);
             action(&m, "Close1")->trigger();
