@@ -141,17 +141,7 @@ TEST(BankMapping, AFileCutShortByAnotherProgramFailsCleanly) {
 // series is in ws.bnk and in the index, with its values.
 TEST(BankMapping, AKilledRunKeepsWhatItReportedStored) {
     TempFolder tmp;
-    std::ofstream("k.cfg") << "Name of workspace; ws.bnk\n"
-                              "Name of workspace index; ws.ind\n"
-                              "Name of default bank;\n"
-                              "Name of default bank index;\n"
-                              "Path to help files; x\n"
-                              "Reserved for future use; x\n"
-                              "Default regression limits; 2000 2005 2009\n"
-                              "Default base year of workspace file; 2000\n"
-                              "First month covered; 1\n"
-                              "Default maximum number of observations per series in workspace; 10\n"
-                              "Add file to run at startup;\n";
+    std::ofstream("k.cfg") << SMALL_KCFG;
     {
         std::ofstream add("run.add");
         add << "addprint n\nf x = 1.5\nf y = x * 4 - 0.5\nf x = y / 2\nic stored y\n";

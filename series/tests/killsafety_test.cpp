@@ -33,19 +33,6 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-const char* const KCFG =
-    "Name of workspace; ws.bnk\n"
-    "Name of workspace index; ws.ind\n"
-    "Name of default bank;\n"
-    "Name of default bank index;\n"
-    "Path to help files; x\n"
-    "Reserved for future use; x\n"
-    "Default regression limits; 2000 2005 2009\n"
-    "Default base year of workspace file; 2000\n"
-    "First month covered; 1\n"
-    "Default maximum number of observations per series in workspace; 10\n"
-    "Add file to run at startup;\n";
-
 enum Kind { BANK, VAM, GROUPS };
 constexpr int OLDSERIES = 300;  // e0 .. e299 in the bank before the run, all 1.0
 constexpr int VAMN = 120;       // the VAM matrix is VAMN x VAMN over ten periods
@@ -102,7 +89,7 @@ void makefixtures(const std::string& dir) {
         [](int t, long k) { return vamvalue(t, static_cast<int>(k / VAMN), static_cast<int>(k % VAMN)); });
     writetext("test.vam", vam);
     for (Kind k : {BANK, VAM, GROUPS}) writetext("w" + std::to_string(k) + ".add", script(k));
-    writetext("k.cfg", KCFG);
+    writetext("k.cfg", SMALL_KCFG);
     std::filesystem::current_path(here);
 }
 
@@ -312,10 +299,14 @@ TEST(KillSafety, RunsKilledAtRandomLoseNothingTheyReportedAndLeaveNoMixedRecord)
     makefixtures(fixtures);
     std::mt19937 rng(std::random_device{}());
     std::uniform_real_distribution<double> delay(0.0, 0.35);
-    constexpr int BATCHES = 9, PERBATCH = 12;
+    // A run that ends before its kill counts no kill (on an idle machine the
+    // bank workload may outrun a late delay), so batches go on, up to a cap,
+    // until every workload has had its kills.
+    constexpr int BATCHES = 9, MAXBATCHES = 20, PERBATCH = 12;
     int kills = 0;
     int perkind[3] = {0, 0, 0};
-    for (int b = 0; b < BATCHES; ++b) {
+    const auto enough = [&] { return kills >= 100 && perkind[BANK] >= 30 && perkind[VAM] >= 30 && perkind[GROUPS] >= 30; };
+    for (int b = 0; b < MAXBATCHES && (b < BATCHES || !enough()); ++b) {
         std::vector<KRun> runs(PERBATCH);
         for (int i = 0; i < PERBATCH; ++i) {
             runs[static_cast<size_t>(i)].kind = static_cast<Kind>(i % 3);

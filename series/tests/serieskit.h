@@ -51,6 +51,21 @@ struct TempFolder : ScratchFolder {
     TempFolder() : ScratchFolder("kuvo-series") {}
 };
 
+// The k.cfg of the tests that run the kuvo program: a workspace ws.bnk of
+// ten years from 2000, no default bank, nothing run at start-up.
+inline const char* const SMALL_KCFG =
+    "Name of workspace; ws.bnk\n"
+    "Name of workspace index; ws.ind\n"
+    "Name of default bank;\n"
+    "Name of default bank index;\n"
+    "Path to help files; x\n"
+    "Reserved for future use; x\n"
+    "Default regression limits; 2000 2005 2009\n"
+    "Default base year of workspace file; 2000\n"
+    "First month covered; 1\n"
+    "Default maximum number of observations per series in workspace; 10\n"
+    "Add file to run at startup;\n";
+
 inline std::vector<unsigned char> readfile(const std::string& name) {
     std::ifstream f(name, std::ios::binary);
     return std::vector<unsigned char>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

@@ -20,18 +20,6 @@
 
 #ifdef KUVO_BINARY
 namespace {
-const char* const KCFG =
-    "Name of workspace; ws.bnk\n"
-    "Name of workspace index; ws.ind\n"
-    "Name of default bank;\n"
-    "Name of default bank index;\n"
-    "Path to help files; x\n"
-    "Reserved for future use; x\n"
-    "Default regression limits; 2000 2005 2009\n"
-    "Default base year of workspace file; 2000\n"
-    "First month covered; 1\n"
-    "Default maximum number of observations per series in workspace; 10\n"
-    "Add file to run at startup;\n";
 
 struct Kuvo {
     pid_t pid = -1;
@@ -84,7 +72,7 @@ const char* const HOLD = "dos -i while [ ! -e go ]; do sleep 0.01; done\n";
 
 TEST(TwoWriters, TheSecondWriterOfABankOrVamFileIsRefusedAndChangesNothing) {
     TempFolder tmp;
-    writetext("k.cfg", KCFG);
+    writetext("k.cfg", SMALL_KCFG);
     const std::string vam = vamkit::RawVam::build(2000, 2001, {vamkit::RawEntry("m", 3, 3, 0, 'm', "t.ttl", "t.ttl")}, 2,
                                                   [](int t, long k) { return static_cast<float>(10 * t + k); });
     writetext("test.vam", vam);
@@ -135,7 +123,7 @@ TEST(TwoWriters, TheSecondWriterOfABankOrVamFileIsRefusedAndChangesNothing) {
 
 TEST(TwoWriters, ASecondKuvoInOneFolderWorksInItsOwnWorkspace) {
     TempFolder tmp;
-    writetext("k.cfg", KCFG);
+    writetext("k.cfg", SMALL_KCFG);
     writetext("first.run", std::string("addprint n\ndfreq 1\nf x = 1\nic stored\n") + HOLD + "f y = 2\nic done\n");
     writetext("second.run", "addprint n\ndfreq 1\nf x = 5\nf z = 7\nic second done\n");
     Kuvo first("first");
