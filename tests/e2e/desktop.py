@@ -286,6 +286,23 @@ class Desktop:
         person who clicks into it (there is none on this display)."""
         self.xdo("windowfocus", "--sync", wid)
 
+    def key_to_close(self, wid, title, *keys, tries=3):
+        """Gives the window the keyboard and presses keys until the window
+        titled title has closed. Right after another dialog closes, the
+        program may still be handing the keyboard back when the keys arrive
+        (a busy machine makes that window longer), and a person whose key
+        did nothing presses it again; no window of kuvo's takes these keys
+        for anything else."""
+        for attempt in range(tries):
+            self.focus(wid)
+            self.key(*keys)
+            try:
+                self.wait_closed(title, timeout=WAIT / tries)
+                return
+            except Failure:
+                if attempt == tries - 1 or not self.windows(title):
+                    raise
+
     def click(self, wid, x, y, button=1, repeat=1):
         """Moves the mouse to (x, y) inside the window and clicks there."""
         self.xdo("mousemove", "--window", wid, x, y)

@@ -204,9 +204,7 @@ def config_and_banks(d):
     d.type("kb.bnk")
     d.key("Return")
     d.wait_closed("Open Assigned Bank")
-    d.focus(dlg)
-    d.key("alt+o")
-    d.wait_closed("Assign Bank")
+    d.key_to_close(dlg, "Assign Bank", "alt+o")
     d.command("type b.gdp")
     d.command("catch off")
     caught = d.wait_file("banks.txt", lambda t: "b.gdp" in t and "\n" in t.split("b.gdp", 1)[1],
@@ -240,9 +238,7 @@ def config_and_banks(d):
     for got, w in zip(lines, want):
         expect(w is None and got.startswith("Path to help files; ") or got == w,
                "k.cfg line %r, expected %r" % (got, w))
-    d.focus(cfg)
-    d.key("alt+o")
-    d.wait_closed("Kuvo Configuration Utility")
+    d.key_to_close(cfg, "Kuvo Configuration Utility", "alt+o")
     # The new folder is the working folder, and kuvo remembers it.
     d.command("pwd")
     d.command("catch off")
