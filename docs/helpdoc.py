@@ -7,6 +7,8 @@ sheet, and three jobs.
                                   what the program prints with the page
   helpdoc.py vocab SRC REPO       fails when a word of a vocabulary table of
                                   the code has no reference entry
+  helpdoc.py entries SRC          fails when a reference entry has no example
+                                  of its own
 
 Examples are fenced blocks with an info word:
 
@@ -16,7 +18,19 @@ Examples are fenced blocks with an info word:
   ```output       what the run before it prints on standard output
   ```kuvo alone   an add file run in a kuvo of its own
   ```kuvo office  an add file that needs LibreOffice (skipped without it)
-  ```kuvo-show    a script shown but not run (it needs the window or the office)
+  ```vevozed ALT... [MODE] [console]
+                  a stub file, run by vevozed on the alternatives ALT (each
+                  TYPE:ROOT, as w:base) in MODE (a, d or p; default a when
+                  there are several); the output is the table file it
+                  writes, after what it prints on the console with `console`
+  ```vanteq [FILE[+N]...]
+                  a master file, run by vanteq (build.cfg must be in the
+                  folder, from a file block); the output is what vanteq prints
+                  followed by each FILE it wrote (from line N on), under a
+                  line ==> FILE <==
+  ```kuvo-show    a script shown but not run; only for the words of UNCHECKED
+  ```output unchecked
+                  the output of a kuvo-show block, not compared
 
 Every page runs its examples in order in one scratch folder, so a later
 example sees the files an earlier one wrote; the folder starts with the
@@ -24,7 +38,9 @@ k.cfg of docs/k.cfg. The kuvo blocks between two shell blocks run in one
 kuvo, one after another, as typed in the window. A `kuvo office` block runs
 against LibreOffice and is skipped where there is no soffice. Every kuvo or
 shell block must be followed by an output
-block (an empty one when the run prints nothing).
+block (an empty one when the run prints nothing). Pages run side by side
+(KUVO_DOC_JOBS of them at once, 4 by default), the pages that start an
+office one at a time.
 """
 import html
 import os
@@ -33,9 +49,21 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
+from concurrent.futures import ThreadPoolExecutor
 
 FENCE = re.compile(r"^```([A-Za-z-]*)[ \t]*(.*?)[ \t]*\n(.*?)^```[ \t]*$\n?", re.M | re.S)
 PAGES_GLOB = ("index.md", "source")
+
+# Entries whose example cannot run without the window: the page shows the
+# script as a kuvo-show block and its output as an `output unchecked` block.
+# Keep this list short; every word here says why.
+UNCHECKED = {
+    "edd": "opens an editor window; without the window it only says so",
+}
+
+# The block kinds that run a program and have their output compared.
+RUNS = ("kuvo", "shell", "vevozed", "vanteq")
 
 
 def pages(src):
@@ -56,7 +84,36 @@ def blocks(text):
 
 # ---------------------------------------------------------------- build
 
-def render_block(kind, arg, body):
+def vevozed_args(arg):
+    """The alternatives (type, root), the display mode and whether the
+    console is shown, of a vevozed block."""
+    words = arg.split()
+    console = "console" in words
+    words = [w for w in words if w != "console"]
+    mode = "a"
+    if words and words[-1] in ("a", "d", "p"):
+        mode = words.pop()
+    alts = []
+    for w in words:
+        t, _, r = w.partition(":")
+        if t not in ("w", "c", "h", "d", "v") or not r:
+            raise SystemExit("a vevozed block wants TYPE:ROOT alternatives, not %r" % w)
+        alts.append((t, r))
+    if not alts:
+        raise SystemExit("a vevozed block names no alternative")
+    return alts, mode, console
+
+
+def vanteq_files(arg):
+    """The files a vanteq block shows: FILE, or FILE+N for its lines from N on."""
+    out = []
+    for w in arg.split():
+        name, _, first = w.partition("+")
+        out.append((name, int(first) if first else 1))
+    return out
+
+
+def render_block(kind, arg, body, prev=None):
     esc = html.escape(body.rstrip("\n"))
     if kind == "file":
         return ('<div class="example file"><div class="caption">file <code>%s</code></div>'
@@ -65,13 +122,30 @@ def render_block(kind, arg, body):
         caption = "script (drives LibreOffice Calc)" if arg == "office" else "script"
         return '<div class="example script"><div class="caption">%s</div><pre>%s</pre></div>' % (caption, esc)
     if kind == "kuvo-show":
-        return ('<div class="example script show"><div class="caption">script (needs the window or the '
-                "office; not run by the tests)</div><pre>%s</pre></div>" % esc)
+        return ('<div class="example script show"><div class="caption">script (needs the window; '
+                "not run by the tests)</div><pre>%s</pre></div>" % esc)
+    if kind == "vevozed":
+        alts, mode, _ = vevozed_args(arg)
+        what = ", ".join("%s (%s)" % (r, t) for t, r in alts)
+        how = {"a": "actual values", "d": "differences from the first",
+               "p": "percentage differences from the first"}[mode] if len(alts) > 1 else ""
+        return ('<div class="example file stub"><div class="caption">stub file, run by vevozed on %s%s</div>'
+                "<pre>%s</pre></div>" % (html.escape(what), html.escape(", " + how if how else ""), esc))
+    if kind == "vanteq":
+        return ('<div class="example file master"><div class="caption">master file, run by vanteq</div>'
+                "<pre>%s</pre></div>" % esc)
+    if kind == "output" and arg == "unchecked":
+        return ('<div class="example output show"><div class="caption">output (shown, not checked by the '
+                "tests)</div><pre>%s</pre></div>" % esc)
     if kind == "shell":
         lines = "\n".join("$ " + l for l in esc.split("\n"))
         return '<div class="example shell"><div class="caption">command line</div><pre>%s</pre></div>' % lines
     if kind == "output":
-        return '<div class="example output"><div class="caption">output</div><pre>%s</pre></div>' % esc
+        pk, pa = prev or (None, "")
+        caption = {"vevozed": "output: the console, then the table file" if "console" in pa.split()
+                   else "output: the table file",
+                   "vanteq": "output: the console, then the files"}.get(pk, "output")
+        return '<div class="example output"><div class="caption">%s</div><pre>%s</pre></div>' % (caption, esc)
     return "<pre><code>%s</code></pre>" % esc
 
 
@@ -89,9 +163,11 @@ def convert(text):
     import markdown  # python3-markdown
 
     raw = []
+    prev = [None]
 
     def stash(m):
-        raw.append(render_block(m.group(1), m.group(2), m.group(3)))
+        raw.append(render_block(m.group(1), m.group(2), m.group(3), prev[0]))
+        prev[0] = (m.group(1), m.group(2))
         return "\n\nKUVOBLOCK%dKUVOBLOCK\n\n" % (len(raw) - 1)
 
     md = markdown.Markdown(extensions=["tables", "toc", "attr_list", "def_list"],
@@ -183,14 +259,158 @@ def run(cmd, cwd, env, shell):
         return "(timed out)"
 
 
-def examples(src, bindir, only=None, fill=False):
-    """Runs the examples. The kuvo blocks of a page between two shell blocks
-    form one session, as typed one after another in the window: one kuvo
-    process runs them all, and a marker printed between them splits its
-    output. `kuvo alone` runs its block in a process of its own."""
-    bindir = os.path.abspath(bindir)
+def vevozed_run(body, arg, scratch, env, bindir):
+    """Runs a stub block: the answers file names its alternatives, the stub
+    and the table file; the output is the table, after the console when the
+    block asks for it."""
+    alts, mode, console = vevozed_args(arg)
+    with open(os.path.join(scratch, "example.stb"), "w", encoding="utf-8") as f:
+        f.write(body)
+    answers = [str(len(alts))]
+    for t, r in alts:
+        answers += [t, r]
+    if len(alts) > 1:
+        answers.append(mode)
+    answers += ["example.stb", "example.out"]
+    with open(os.path.join(scratch, "example.in"), "w", encoding="utf-8") as f:
+        f.write("\n".join(answers) + "\n")
+    table = os.path.join(scratch, "example.out")
+    if os.path.exists(table):
+        os.remove(table)
+    got = run([os.path.join(bindir, "vevozed"), "example.in", "-s"], scratch, env, False)
+    if not console:
+        got = ""
+    if os.path.exists(table):
+        with open(table, encoding="utf-8", errors="replace") as f:
+            got += f.read()
+    return got
+
+
+def vanteq_run(body, arg, scratch, env, bindir):
+    """Runs a master-file block as `vanteq master`; the output is what vanteq
+    prints and then each file the block names."""
+    with open(os.path.join(scratch, "master"), "w", encoding="utf-8") as f:
+        f.write(body)
+    got = run([os.path.join(bindir, "vanteq"), "master"], scratch, env, False)
+    for name, first in vanteq_files(arg):
+        got += "\n==> %s%s <==\n" % (name, " from line %d" % first if first > 1 else "")
+        try:
+            with open(os.path.join(scratch, name), encoding="utf-8", errors="replace") as f:
+                got += "".join(f.readlines()[first - 1:])
+        except OSError:
+            got += "(not written)\n"
+    return got
+
+
+def page_examples(src, rel, path, bindir, env, have_office, fill):
+    """Runs one page's examples in a scratch folder of its own; gives back
+    the report lines, the number of examples run and the number failed."""
+    report = []
     failures = 0
-    count = 0
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    bl = blocks(text)
+    outputs = []  # (offset of the output block, what the program printed)
+    scratch = tempfile.mkdtemp(prefix="kuvo-doc-")
+    shutil.copy(os.path.join(src, "k.cfg"), os.path.join(scratch, "k.cfg"))
+    session = []  # (script, offset of its output block)
+
+    def flush():
+        if not session:
+            return
+        script = "".join(b if b.endswith("\n") else b + "\n" for b, _ in session[:1])
+        for b, _ in session[1:]:
+            script += "ic " + MARK + "\n" + (b if b.endswith("\n") else b + "\n")
+        with open(os.path.join(scratch, "example.add"), "w", encoding="utf-8") as f:
+            f.write(script)
+        got = run([os.path.join(bindir, "kuvo"), "--batch", "example.add"], scratch, env, False)
+        parts = [[]]
+        for l in got.replace("\r\n", "\n").split("\n"):
+            if l.strip() == MARK:
+                parts.append([])
+            elif MARK not in l:
+                parts[-1].append(l)
+        for k, (_, at) in enumerate(session):
+            outputs.append((at, "\n".join(parts[k]) if k < len(parts) else ""))
+        session.clear()
+
+    i = 0
+    while i < len(bl):
+        kind, arg, body, at = bl[i]
+        line = text.count("\n", 0, at) + 1
+        if kind == "file":
+            os.makedirs(os.path.dirname(os.path.join(scratch, arg)), exist_ok=True)
+            with open(os.path.join(scratch, arg), "w", encoding="utf-8") as f:
+                f.write(body)
+            i += 1
+            continue
+        if kind == "kuvo-show":
+            if i + 1 < len(bl) and bl[i + 1][0] == "output" and bl[i + 1][1] == "unchecked":
+                i += 2
+            else:
+                i += 1
+            continue
+        if kind not in RUNS:
+            if kind == "output":
+                report.append("%s:%d: an output block with no example before it" % (rel, line))
+                failures += 1
+            i += 1
+            continue
+        if i + 1 >= len(bl) or bl[i + 1][0] != "output" or bl[i + 1][1]:
+            report.append("%s:%d: a %s example with no output block after it" % (rel, line, kind))
+            failures += 1
+            i += 1
+            continue
+        out_at = bl[i + 1][3]
+        if arg == "office" and not have_office:
+            report.append("%s:%d: skipped, no office (soffice) on this machine" % (rel, line))
+            i += 2
+            continue
+        if kind == "kuvo" and arg != "alone":
+            session.append((body, out_at))
+        else:
+            flush()
+            if kind == "kuvo":
+                session.append((body, out_at))
+                flush()
+            elif kind == "vevozed":
+                outputs.append((out_at, vevozed_run(body, arg, scratch, env, bindir)))
+            elif kind == "vanteq":
+                outputs.append((out_at, vanteq_run(body, arg, scratch, env, bindir)))
+            else:
+                outputs.append((out_at, run(body.strip(), scratch, env, True)))
+        i += 2
+    flush()
+    shutil.rmtree(scratch, ignore_errors=True)
+    by_at = {b[3]: b for b in bl}
+    for at, got in outputs:
+        expected = by_at[at][2]
+        if not fill and normalise(got) != normalise(expected):
+            failures += 1
+            line = text.count("\n", 0, at) + 1
+            report.append("%s:%d: the program prints other output than this block shows" % (rel, line))
+            import difflib
+            for d in difflib.unified_diff(normalise(expected).split("\n"), normalise(got).split("\n"),
+                                          "page", "program", lineterm=""):
+                report.append("    " + d)
+    if fill and outputs:
+        # Writing a page: the output blocks take what the program printed.
+        for at, got in sorted(outputs, reverse=True):
+            m = FENCE.match(text, at)
+            g = normalise(got)
+            text = text[:at] + "```output\n" + g + ("\n" if g else "") + "```\n" + text[m.end():]
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+    return report, len(outputs), failures
+
+
+def examples(src, bindir, only=None, fill=False):
+    """Runs the examples, the pages side by side. The kuvo blocks of a page
+    between two other runs form one session, as typed one after another in
+    the window: one kuvo process runs them all, and a marker printed between
+    them splits its output. `kuvo alone` runs its block in a process of its
+    own. Pages that start an office wait for each other."""
+    bindir = os.path.abspath(bindir)
     env = dict(os.environ)
     env["PATH"] = bindir + os.pathsep + env.get("PATH", "")
     env.pop("DISPLAY", None)
@@ -199,94 +419,31 @@ def examples(src, bindir, only=None, fill=False):
     env["HOME"] = tempfile.mkdtemp(prefix="kuvo-doc-home-")
     env["XDG_CONFIG_HOME"] = os.path.join(env["HOME"], ".config")
     have_office = bool(os.environ.get("KUVO_SOFFICE") or shutil.which("soffice"))
-    for rel, path in pages(src):
-        if only and only not in rel:
-            continue
+    office = threading.Lock()
+
+    def one(page):
+        rel, path = page
         with open(path, encoding="utf-8") as f:
-            text = f.read()
-        bl = blocks(text)
-        outputs = []  # (offset of the output block, what the program printed)
-        scratch = tempfile.mkdtemp(prefix="kuvo-doc-")
-        shutil.copy(os.path.join(src, "k.cfg"), os.path.join(scratch, "k.cfg"))
-        session = []  # (script, offset of its output block)
+            body = f.read()
+            needs_office = "```kuvo office" in body or "\\xls " in body
+        if needs_office:
+            with office:
+                return page_examples(src, rel, path, bindir, env, have_office, fill)
+        return page_examples(src, rel, path, bindir, env, have_office, fill)
 
-        def flush():
-            if not session:
-                return
-            script = "".join(b if b.endswith("\n") else b + "\n" for b, _ in session[:1])
-            for b, _ in session[1:]:
-                script += "ic " + MARK + "\n" + (b if b.endswith("\n") else b + "\n")
-            with open(os.path.join(scratch, "example.add"), "w", encoding="utf-8") as f:
-                f.write(script)
-            got = run([os.path.join(bindir, "kuvo"), "--batch", "example.add"], scratch, env, False)
-            parts = [[]]
-            for l in got.replace("\r\n", "\n").split("\n"):
-                if l.strip() == MARK:
-                    parts.append([])
-                elif MARK not in l:
-                    parts[-1].append(l)
-            for k, (_, at) in enumerate(session):
-                outputs.append((at, "\n".join(parts[k]) if k < len(parts) else ""))
-            session.clear()
-
-        i = 0
-        while i < len(bl):
-            kind, arg, body, at = bl[i]
-            line = text.count("\n", 0, at) + 1
-            if kind == "file":
-                os.makedirs(os.path.dirname(os.path.join(scratch, arg)), exist_ok=True)
-                with open(os.path.join(scratch, arg), "w", encoding="utf-8") as f:
-                    f.write(body)
-                i += 1
-                continue
-            if kind not in ("kuvo", "shell"):
-                if kind == "output":
-                    print("%s:%d: an output block with no example before it" % (rel, line))
-                    failures += 1
-                i += 1
-                continue
-            if i + 1 >= len(bl) or bl[i + 1][0] != "output":
-                print("%s:%d: a %s example with no output block after it" % (rel, line, kind))
-                failures += 1
-                i += 1
-                continue
-            out_at = bl[i + 1][3]
-            if arg == "office" and not have_office:
-                print("%s:%d: skipped, no office (soffice) on this machine" % (rel, line))
-                i += 2
-                continue
-            if kind == "kuvo" and arg != "alone":
-                session.append((body, out_at))
-            else:
-                flush()
-                if kind == "kuvo":
-                    session.append((body, out_at))
-                    flush()
-                else:
-                    outputs.append((out_at, run(body.strip(), scratch, env, True)))
-            i += 2
-        flush()
-        shutil.rmtree(scratch, ignore_errors=True)
-        by_at = {b[3]: b for b in bl}
-        for at, got in outputs:
-            count += 1
-            expected = by_at[at][2]
-            if not fill and normalise(got) != normalise(expected):
-                failures += 1
-                line = text.count("\n", 0, at) + 1
-                print("%s:%d: the program prints other output than this block shows" % (rel, line))
-                import difflib
-                for d in difflib.unified_diff(normalise(expected).split("\n"), normalise(got).split("\n"),
-                                              "page", "program", lineterm=""):
-                    print("    " + d)
-        if fill and outputs:
-            # Writing a page: the output blocks take what the program printed.
-            for at, got in sorted(outputs, reverse=True):
-                m = FENCE.match(text, at)
-                g = normalise(got)
-                text = text[:at] + "```output\n" + g + ("\n" if g else "") + "```\n" + text[m.end():]
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
+    todo = [p for p in pages(src) if not only or only in p[0]]
+    jobs = max(1, int(os.environ.get("KUVO_DOC_JOBS", "4")))
+    count = failures = 0
+    with ThreadPoolExecutor(max_workers=jobs) as pool:
+        # The long pages first, so that they do not start last.
+        order = sorted(todo, key=lambda p: -os.path.getsize(p[1]))
+        results = dict(zip([p[0] for p in order], pool.map(one, order)))
+    for rel, _ in todo:
+        report, n, bad = results[rel]
+        for l in report:
+            print(l)
+        count += n
+        failures += bad
     shutil.rmtree(env["HOME"], ignore_errors=True)
     print("%d examples run, %d failed" % (count, failures))
     return 1 if failures or count == 0 else 0
@@ -403,11 +560,57 @@ def vocab(src, repo):
     return 1 if missing else 0
 
 
+def entry_sections(text):
+    """The entries of a reference page: each third-level heading that names
+    words in code spans, with the text up to the next heading of its level
+    or above. Gives (line, heading, words, section text)."""
+    fences = [(m.start(), m.end()) for m in FENCE.finditer(text)]
+    heads = [m for m in re.finditer(r"^(#{1,4}) (.*)$", text, re.M)
+             if not any(a <= m.start() < b for a, b in fences)]
+    out = []
+    for k, h in enumerate(heads):
+        if len(h.group(1)) != 3:
+            continue
+        words = [c.strip() for c in re.findall(r"`([^`]+)`", h.group(2))]
+        if not words:
+            continue
+        end = len(text)
+        for h2 in heads[k + 1:]:
+            if len(h2.group(1)) <= 3:
+                end = h2.start()
+                break
+        out.append((text.count("\n", 0, h.start()) + 1, h.group(2), words, text[h.end():end]))
+    return out
+
+
+def entries(src):
+    """Every reference entry shows an example of its own that the tests run;
+    only the words of UNCHECKED may show one that is not run."""
+    lacking = 0
+    total = 0
+    for rel, path in pages(src):
+        if not os.path.basename(rel).startswith("ref-"):
+            continue
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        for line, heading, words, section in entry_sections(text):
+            total += 1
+            kinds = [b[0] for b in blocks(section)]
+            if any(k in RUNS for k in kinds):
+                continue
+            if "kuvo-show" in kinds and any(w.split()[0] in UNCHECKED for w in words):
+                continue
+            print("%s:%d: the entry %s has no example that the tests run" % (rel, line, heading))
+            lacking += 1
+    print("%d entries, %d without an example" % (total, lacking))
+    return 1 if lacking or total == 0 else 0
+
+
 def main(argv):
-    if len(argv) < 4:
+    if len(argv) < 3 or (len(argv) < 4 and argv[1] != "entries"):
         print(__doc__)
         return 64
-    job, a, b = argv[1], argv[2], argv[3]
+    job, a, b = argv[1], argv[2], argv[3] if len(argv) > 3 else None
     if job == "build":
         return build(a, b)
     if job == "examples":
@@ -416,6 +619,8 @@ def main(argv):
         return examples(a, b, argv[4] if len(argv) > 4 else None, fill=True)
     if job == "vocab":
         return vocab(a, b)
+    if job == "entries":
+        return entries(a)
     print(__doc__)
     return 64
 
