@@ -108,6 +108,10 @@ CmdStatus cmdloop(CmdSource* src) {
         }
         FILE* fp = src ? src->fp : nullptr;
         int kind;
+        // A literal waits for the next token of its own command; one whose
+        // command read its text otherwise (ic, text) must not swallow the
+        // next command's word.
+        literallen = 0;
         if (scriptmode) {
             macromode = 1;
             do {
