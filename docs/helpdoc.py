@@ -8,8 +8,7 @@ sheet, and three jobs.
   helpdoc.py vocab SRC REPO       fails when a word of a vocabulary table of
                                   the code has no reference entry
   helpdoc.py entries SRC          fails when a reference entry has no example
-                                  of its own (apart from the entries listed in
-                                  examples-to-write.txt)
+                                  of its own
 
 Examples are fenced blocks with an info word:
 
@@ -584,24 +583,11 @@ def entry_sections(text):
     return out
 
 
-# Entries whose example is still to be written, one "page: heading" a line.
-# The list may only shrink: an entry on it that has an example fails the
-# check until it is taken off.
-TODO_FILE = "examples-to-write.txt"
-
-
 def entries(src):
     """Every reference entry shows an example of its own that the tests run;
     only the words of UNCHECKED may show one that is not run."""
-    todo = set()
-    tp = os.path.join(src, TODO_FILE)
-    if os.path.exists(tp):
-        with open(tp, encoding="utf-8") as f:
-            todo = {l.strip() for l in f if l.strip() and not l.startswith("#")}
     lacking = 0
-    waiting = 0
     total = 0
-    seen = set()
     for rel, path in pages(src):
         if not os.path.basename(rel).startswith("ref-"):
             continue
@@ -609,23 +595,14 @@ def entries(src):
             text = f.read()
         for line, heading, words, section in entry_sections(text):
             total += 1
-            key = "%s: %s" % (os.path.basename(rel), heading.strip())
-            seen.add(key)
             kinds = [b[0] for b in blocks(section)]
-            has = any(k in RUNS for k in kinds) or (
-                "kuvo-show" in kinds and any(w.split()[0] in UNCHECKED for w in words))
-            if has and key in todo:
-                print("%s:%d: the entry %s has its example now: take it off %s" % (rel, line, heading, TODO_FILE))
-                lacking += 1
-            elif not has and key in todo:
-                waiting += 1
-            elif not has:
-                print("%s:%d: the entry %s has no example that the tests run" % (rel, line, heading))
-                lacking += 1
-    for key in sorted(todo - seen):
-        print("%s names %r, which is no entry" % (TODO_FILE, key))
-        lacking += 1
-    print("%d entries, %d without an example, %d still to write (%s)" % (total, lacking, waiting, TODO_FILE))
+            if any(k in RUNS for k in kinds):
+                continue
+            if "kuvo-show" in kinds and any(w.split()[0] in UNCHECKED for w in words):
+                continue
+            print("%s:%d: the entry %s has no example that the tests run" % (rel, line, heading))
+            lacking += 1
+    print("%d entries, %d without an example" % (total, lacking))
     return 1 if lacking or total == 0 else 0
 
 
