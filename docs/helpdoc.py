@@ -39,8 +39,8 @@ kuvo, one after another, as typed in the window. A `kuvo office` block runs
 against LibreOffice and is skipped where there is no soffice. Every kuvo or
 shell block must be followed by an output
 block (an empty one when the run prints nothing). Pages run side by side
-(KUVO_DOC_JOBS of them at once, 4 by default), the pages that start an
-office one at a time.
+(KUVO_DOC_JOBS of them at once, 4 by default); the runs that start an
+office go one at a time.
 """
 import html
 import os
@@ -302,7 +302,24 @@ def vanteq_run(body, arg, scratch, env, bindir):
     return got
 
 
-def page_examples(src, rel, path, bindir, env, have_office, fill):
+class OfficeTurn:
+    """Holds the office lock while a run that starts an office goes on:
+    offices started side by side get in each other's way on a busy machine."""
+
+    def __init__(self, lock, needed):
+        self.lock = lock if needed else None
+
+    def __enter__(self):
+        if self.lock:
+            self.lock.acquire()
+
+    def __exit__(self, *exc):
+        if self.lock:
+            self.lock.release()
+        return False
+
+
+def page_examples(src, rel, path, bindir, env, have_office, fill, office):
     """Runs one page's examples in a scratch folder of its own; gives back
     the report lines, the number of examples run and the number failed."""
     report = []
@@ -313,24 +330,25 @@ def page_examples(src, rel, path, bindir, env, have_office, fill):
     outputs = []  # (offset of the output block, what the program printed)
     scratch = tempfile.mkdtemp(prefix="kuvo-doc-")
     shutil.copy(os.path.join(src, "k.cfg"), os.path.join(scratch, "k.cfg"))
-    session = []  # (script, offset of its output block)
+    session = []  # (script, offset of its output block, whether it drives the office)
 
     def flush():
         if not session:
             return
-        script = "".join(b if b.endswith("\n") else b + "\n" for b, _ in session[:1])
-        for b, _ in session[1:]:
+        script = "".join(b if b.endswith("\n") else b + "\n" for b, _, _ in session[:1])
+        for b, _, _ in session[1:]:
             script += "ic " + MARK + "\n" + (b if b.endswith("\n") else b + "\n")
         with open(os.path.join(scratch, "example.add"), "w", encoding="utf-8") as f:
             f.write(script)
-        got = run([os.path.join(bindir, "kuvo"), "--batch", "example.add"], scratch, env, False)
+        with OfficeTurn(office, any(o for _, _, o in session)):
+            got = run([os.path.join(bindir, "kuvo"), "--batch", "example.add"], scratch, env, False)
         parts = [[]]
         for l in got.replace("\r\n", "\n").split("\n"):
             if l.strip() == MARK:
                 parts.append([])
             elif MARK not in l:
                 parts[-1].append(l)
-        for k, (_, at) in enumerate(session):
+        for k, (_, at, _) in enumerate(session):
             outputs.append((at, "\n".join(parts[k]) if k < len(parts) else ""))
         session.clear()
 
@@ -367,18 +385,21 @@ def page_examples(src, rel, path, bindir, env, have_office, fill):
             i += 2
             continue
         if kind == "kuvo" and arg != "alone":
-            session.append((body, out_at))
+            session.append((body, out_at, arg == "office"))
         else:
             flush()
             if kind == "kuvo":
-                session.append((body, out_at))
+                session.append((body, out_at, False))
                 flush()
-            elif kind == "vevozed":
-                outputs.append((out_at, vevozed_run(body, arg, scratch, env, bindir)))
-            elif kind == "vanteq":
-                outputs.append((out_at, vanteq_run(body, arg, scratch, env, bindir)))
             else:
-                outputs.append((out_at, run(body.strip(), scratch, env, True)))
+                # vevozed starts an office of its own for a workbook.
+                with OfficeTurn(office, "\\xls" in body):
+                    if kind == "vevozed":
+                        outputs.append((out_at, vevozed_run(body, arg, scratch, env, bindir)))
+                    elif kind == "vanteq":
+                        outputs.append((out_at, vanteq_run(body, arg, scratch, env, bindir)))
+                    else:
+                        outputs.append((out_at, run(body.strip(), scratch, env, True)))
         i += 2
     flush()
     shutil.rmtree(scratch, ignore_errors=True)
@@ -409,7 +430,7 @@ def examples(src, bindir, only=None, fill=False):
     between two other runs form one session, as typed one after another in
     the window: one kuvo process runs them all, and a marker printed between
     them splits its output. `kuvo alone` runs its block in a process of its
-    own. Pages that start an office wait for each other."""
+    own. Runs that start an office wait for each other."""
     bindir = os.path.abspath(bindir)
     env = dict(os.environ)
     env["PATH"] = bindir + os.pathsep + env.get("PATH", "")
@@ -423,13 +444,7 @@ def examples(src, bindir, only=None, fill=False):
 
     def one(page):
         rel, path = page
-        with open(path, encoding="utf-8") as f:
-            body = f.read()
-            needs_office = "```kuvo office" in body or "\\xls " in body
-        if needs_office:
-            with office:
-                return page_examples(src, rel, path, bindir, env, have_office, fill)
-        return page_examples(src, rel, path, bindir, env, have_office, fill)
+        return page_examples(src, rel, path, bindir, env, have_office, fill, office)
 
     todo = [p for p in pages(src) if not only or only in p[0]]
     jobs = max(1, int(os.environ.get("KUVO_DOC_JOBS", "4")))
