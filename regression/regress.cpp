@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 
@@ -132,6 +133,62 @@ void accumulate(const std::vector<const float*>& x, const double* means, int n, 
 #endif
     accumulatebase(x, means, n, T, m, centred);
 }
+
+// The means of rows 0..n over the T observations, four rows side by side:
+// each row's sum still adds its values in the order of the observations, so
+// the means are those of one row after another. True when every value is
+// present and finite (and so is every sum). Otherwise the exception flags are
+// put back as they were, and the caller sums the rows one after another to
+// report the first one that fails exactly as before.
+bool fitmeans(const float* const* x, int n, int T, double* means) {
+    std::fexcept_t flags;
+    std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+    bool ok = true;
+    int k = 0;
+    for (; k + 4 <= n + 1; k += 4) {
+        const float *x0 = x[k], *x1 = x[k + 1], *x2 = x[k + 2], *x3 = x[k + 3];
+        double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        bool bad = false;
+        for (int t = 0; t < T; ++t) {
+            const float v0 = x0[t], v1 = x1[t], v2 = x2[t], v3 = x3[t];
+            bad |= !std::isfinite(v0) || ismissing(v0);
+            bad |= !std::isfinite(v1) || ismissing(v1);
+            bad |= !std::isfinite(v2) || ismissing(v2);
+            bad |= !std::isfinite(v3) || ismissing(v3);
+            s0 += v0;
+            s1 += v1;
+            s2 += v2;
+            s3 += v3;
+        }
+        if (bad) {
+            ok = false;
+            break;
+        }
+        means[k] = s0 / T;
+        means[k + 1] = s1 / T;
+        means[k + 2] = s2 / T;
+        means[k + 3] = s3 / T;
+    }
+    for (; ok && k <= n; ++k) {
+        const float* xk = x[k];
+        double s = 0;
+        for (int t = 0; t < T; ++t) {
+            const float v = xk[t];
+            if (!std::isfinite(v) || ismissing(v)) {
+                ok = false;
+                break;
+            }
+            s += v;
+        }
+        means[k] = s / T;
+    }
+    for (int j = 0; ok && j <= n; ++j) ok = std::isfinite(means[j]);
+    if (!ok) std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+    return ok;
+}
+
+int xpxmoments(const std::vector<const float*>& x, Moments& m, std::vector<double>& means, int n, int intercept,
+               int T, std::vector<float>& sigma);
 }  // namespace
 
 CmdStatus rcmd(CmdSource* src, const CmdEntry&) {
@@ -257,8 +314,12 @@ int xpx(const DataRows& data, Moments& m, std::vector<double>& means, int n, int
     means.assign(static_cast<size_t>(n) + 1, 0.0);
     sigma.assign(static_cast<size_t>(n) + 1, 0.0f);
     std::vector<const float*> x(static_cast<size_t>(n) + 1);
+    for (int k = 0; k <= n; ++k) x[k] = data[k].data();
+    if (fitmeans(x.data(), n, T, means.data())) {
+        m.resize(n + 2);
+        return xpxmoments(x, m, means, n, intercept, T, sigma);
+    }
     for (int k = 0; k <= n; ++k) {
-        x[k] = data[k].data();
         double s = 0;
         for (int t = 0; t < T; ++t) {
             float v = x[k][t];
@@ -280,6 +341,12 @@ int xpx(const DataRows& data, Moments& m, std::vector<double>& means, int n, int
     }
 
     m.resize(n + 2);
+    return xpxmoments(x, m, means, n, intercept, T, sigma);
+}
+
+namespace {
+int xpxmoments(const std::vector<const float*>& x, Moments& m, std::vector<double>& means, int n, int intercept,
+               int T, std::vector<float>& sigma) {
     if (intercept == 1) {
         // Deviations from the means: one pass over the observations, each
         // adding its outer product to the upper triangle. The constant's row
@@ -318,6 +385,7 @@ int xpx(const DataRows& data, Moments& m, std::vector<double>& means, int n, int
     }
     return 0;
 }
+}  // namespace
 
 int xpxinv(DataRows& data, Moments& m, std::vector<double>& means, int n, NameTable& names, int nfit, int nall,
            int intercept, std::vector<float>& sigma, float* residrow, int d, std::vector<double>& pssr) {
