@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "command/datecmds.h"
@@ -140,6 +141,21 @@ void accumulate(const std::vector<const float*>& x, const double* means, int n, 
 // present and finite (and so is every sum). Otherwise the exception flags are
 // put back as they were, and the caller sums the rows one after another to
 // report the first one that fails exactly as before.
+// True when one of the T values is missing, an infinity or a NaN; written
+// without branches, so that it takes several values to an instruction.
+bool anybad(const float* v, int T) {
+    int bad = 0;
+    for (int t = 0; t < T; ++t) {
+        uint32_t bits;
+        std::memcpy(&bits, &v[t], sizeof bits);
+        const double d = v[t];
+        // ismissing(v[t]), both comparisons made
+        bad |= static_cast<int>((bits & 0x7F800000u) == 0x7F800000u) |
+               (static_cast<int>(d >= -1.1e-6) & static_cast<int>(d <= -9e-7));
+    }
+    return bad != 0;
+}
+
 bool fitmeans(const float* const* x, int n, int T, double* means) {
     std::fexcept_t flags;
     std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
@@ -147,22 +163,16 @@ bool fitmeans(const float* const* x, int n, int T, double* means) {
     int k = 0;
     for (; k + 4 <= n + 1; k += 4) {
         const float *x0 = x[k], *x1 = x[k + 1], *x2 = x[k + 2], *x3 = x[k + 3];
-        double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-        bool bad = false;
-        for (int t = 0; t < T; ++t) {
-            const float v0 = x0[t], v1 = x1[t], v2 = x2[t], v3 = x3[t];
-            bad |= !std::isfinite(v0) || ismissing(v0);
-            bad |= !std::isfinite(v1) || ismissing(v1);
-            bad |= !std::isfinite(v2) || ismissing(v2);
-            bad |= !std::isfinite(v3) || ismissing(v3);
-            s0 += v0;
-            s1 += v1;
-            s2 += v2;
-            s3 += v3;
-        }
-        if (bad) {
+        if (anybad(x0, T) || anybad(x1, T) || anybad(x2, T) || anybad(x3, T)) {
             ok = false;
             break;
+        }
+        double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        for (int t = 0; t < T; ++t) {
+            s0 += x0[t];
+            s1 += x1[t];
+            s2 += x2[t];
+            s3 += x3[t];
         }
         means[k] = s0 / T;
         means[k + 1] = s1 / T;
