@@ -78,44 +78,40 @@ int peers(const std::string& dir, int pairs, const std::string& kuvo) {
     if (!writefile(dir + "/k.cfg", kcfg) || !writefile(dir + "/loop.add", kscript) ||
         !writefile(dir + "/quiet.inp", gretlscript(true)) || !writefile(dir + "/print.inp", gretlscript(false)))
         return 1;
+    // One timed run in a fresh workspace; a negative time when it failed.
+    auto runkuvo = [&](const char* script) {
+        std::remove((dir + "/ws.bnk").c_str());
+        std::remove((dir + "/ws.ind").c_str());
+        const double t = runtimed({kuvo, "--batch", script}, dir, "kuvo.out");
+        if (t < 0) std::printf("kuvo failed (see %s/kuvo.out)\n", dir.c_str());
+        return t;
+    };
+    auto rungretl = [&](const char* script) {
+        const double t = runtimed({gretl, "-b", script}, dir, "gretl.out");
+        if (t < 0) std::printf("gretlcli failed (see %s/gretl.out)\n", dir.c_str());
+        return t;
+    };
     // Start-up alone: a one-line script in each program.
     if (!writefile(dir + "/one.add", "addprint n\n") || !writefile(dir + "/one.inp", "set echo off\n"))
         return 1;
-    std::vector<double> k1, g1;
+    std::vector<double> k1, g1, k, gq, gp;
     for (int r = 0; r < pairs; ++r) {
-        std::remove((dir + "/ws.bnk").c_str());
-        std::remove((dir + "/ws.ind").c_str());
-        const double tk = runtimed({kuvo, "--batch", "one.add"}, dir, "kuvo.out");
-        if (tk < 0) {
-            std::printf("kuvo failed (see %s/kuvo.out)\n", dir.c_str());
-            return 1;
-        }
+        const double tk = runkuvo("one.add");
+        if (tk < 0) return 1;
         k1.push_back(tk);
         if (gretl.empty()) continue;
-        const double a = runtimed({gretl, "-b", "one.inp"}, dir, "gretl.out");
-        if (a < 0) {
-            std::printf("gretlcli failed (see %s/gretl.out)\n", dir.c_str());
-            return 1;
-        }
+        const double a = rungretl("one.inp");
+        if (a < 0) return 1;
         g1.push_back(a);
     }
-    std::vector<double> k, gq, gp;
     for (int r = 0; r < pairs; ++r) {
-        std::remove((dir + "/ws.bnk").c_str());
-        std::remove((dir + "/ws.ind").c_str());
-        const double tk = runtimed({kuvo, "--batch", "loop.add"}, dir, "kuvo.out");
-        if (tk < 0) {
-            std::printf("kuvo failed (see %s/kuvo.out)\n", dir.c_str());
-            return 1;
-        }
+        const double tk = runkuvo("loop.add");
+        if (tk < 0) return 1;
         k.push_back(tk);
         if (gretl.empty()) continue;
-        const double a = runtimed({gretl, "-b", "quiet.inp"}, dir, "gretl.out");
-        const double b = runtimed({gretl, "-b", "print.inp"}, dir, "gretl.out");
-        if (a < 0 || b < 0) {
-            std::printf("gretlcli failed (see %s/gretl.out)\n", dir.c_str());
-            return 1;
-        }
+        const double a = rungretl("quiet.inp");
+        const double b = a < 0 ? -1 : rungretl("print.inp");
+        if (a < 0 || b < 0) return 1;
         gq.push_back(a);
         gp.push_back(b);
     }
