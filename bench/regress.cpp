@@ -9,7 +9,8 @@
 // `kuvo --batch` (the kuvo beside this program, or the one named), and the
 // same in a gretlcli loop when gretlcli is installed (ols --quiet, and ols
 // printing each model as kuvo does); kuvo's time, the peer's and the ratio,
-// medians of interleaved runs.
+// medians of interleaved runs; and the start-up of each program alone (a
+// one-line script).
 //
 //   bench_regress [pairs [kuvo]]      (default 7 pairs)
 #include <chrono>
@@ -77,27 +78,45 @@ int peers(const std::string& dir, int pairs, const std::string& kuvo) {
     if (!writefile(dir + "/k.cfg", kcfg) || !writefile(dir + "/loop.add", kscript) ||
         !writefile(dir + "/quiet.inp", gretlscript(true)) || !writefile(dir + "/print.inp", gretlscript(false)))
         return 1;
-    std::vector<double> k, gq, gp;
-    for (int r = 0; r < pairs; ++r) {
+    // One timed run in a fresh workspace; a negative time when it failed.
+    auto runkuvo = [&](const char* script) {
         std::remove((dir + "/ws.bnk").c_str());
         std::remove((dir + "/ws.ind").c_str());
-        const double tk = runtimed({kuvo, "--batch", "loop.add"}, dir, "kuvo.out");
-        if (tk < 0) {
-            std::printf("kuvo failed (see %s/kuvo.out)\n", dir.c_str());
-            return 1;
-        }
+        const double t = runtimed({kuvo, "--batch", script}, dir, "kuvo.out");
+        if (t < 0) std::printf("kuvo failed (see %s/kuvo.out)\n", dir.c_str());
+        return t;
+    };
+    auto rungretl = [&](const char* script) {
+        const double t = runtimed({gretl, "-b", script}, dir, "gretl.out");
+        if (t < 0) std::printf("gretlcli failed (see %s/gretl.out)\n", dir.c_str());
+        return t;
+    };
+    // Start-up alone: a one-line script in each program.
+    if (!writefile(dir + "/one.add", "addprint n\n") || !writefile(dir + "/one.inp", "set echo off\n"))
+        return 1;
+    std::vector<double> k1, g1, k, gq, gp;
+    for (int r = 0; r < pairs; ++r) {
+        const double tk = runkuvo("one.add");
+        if (tk < 0) return 1;
+        k1.push_back(tk);
+        if (gretl.empty()) continue;
+        const double a = rungretl("one.inp");
+        if (a < 0) return 1;
+        g1.push_back(a);
+    }
+    for (int r = 0; r < pairs; ++r) {
+        const double tk = runkuvo("loop.add");
+        if (tk < 0) return 1;
         k.push_back(tk);
         if (gretl.empty()) continue;
-        const double a = runtimed({gretl, "-b", "quiet.inp"}, dir, "gretl.out");
-        const double b = runtimed({gretl, "-b", "print.inp"}, dir, "gretl.out");
-        if (a < 0 || b < 0) {
-            std::printf("gretlcli failed (see %s/gretl.out)\n", dir.c_str());
-            return 1;
-        }
+        const double a = rungretl("quiet.inp");
+        const double b = a < 0 ? -1 : rungretl("print.inp");
+        if (a < 0 || b < 0) return 1;
         gq.push_back(a);
         gp.push_back(b);
     }
     std::printf("\n1,000 regressions (constant + 20, 200 quarters, a new dependent series each pass) in one script\n");
+    peerrow("start-up alone (a one-line script):", "s", 1, k1, g1, "gretl");
     peerrow("whole script, gretl ols --quiet:", "s", 1, k, gq, "gretl");
     peerrow("whole script, gretl printing each model:", "s", 1, k, gp, "gretl");
     return 0;

@@ -405,6 +405,7 @@ CmdStatus gsavecmd(CmdSource* src, const CmdEntry&) {
 }
 
 int printcurgraph() {
+    if (!printer) loadlateparts();
     if (!printer) {
         rprintf("Error:  this kuvo cannot print graphs.\n");
         return -1;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/host.h"
+
 namespace {
 size_t codepoints(std::string_view s) {
     size_t n = 0;
@@ -46,6 +48,9 @@ const char* substitutefont(std::string_view face) {
     return nullptr;
 }
 
-const TextMeasurer& graphmeasurer() { return installed ? *installed : fixedmeasurer; }
+const TextMeasurer& graphmeasurer() {
+    if (!installed) loadlateparts();
+    return installed ? *installed : fixedmeasurer;
+}
 
 void setgraphmeasurer(const TextMeasurer* m) { installed = m; }

@@ -14,6 +14,7 @@
 #include "graphs/wmf.h"
 #include "platform/atomicfile.h"
 #include "platform/binio.h"
+#include "platform/host.h"
 
 namespace {
 constexpr size_t HEADER_SIZE = 108;
@@ -290,6 +291,7 @@ void setgraphexporter(GraphExporter e) { exporter = e; }
 int savegraph(const Picture& pic, const std::string& path) {
     const std::string ext = lowerext(path);
     if (ext == "png" || ext == "svg" || ext == "pdf") {
+        if (!exporter) loadlateparts();
         if (!exporter) {
             rprintf("Error:  this kuvo cannot write %s files; save the graph as .wmf.\n", ext.c_str());
             return -1;

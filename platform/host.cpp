@@ -22,6 +22,19 @@ extern "C" void onInterrupt(int) { escape_latched = 1; }
 Host& host() { return current ? *current : defaultHost(); }
 void setHost(Host* h) { current = h; }
 
+namespace {
+void (*lateloader)() = nullptr;
+}  // namespace
+
+void setlateloader(void (*load)()) { lateloader = load; }
+
+void loadlateparts() {
+    if (void (*load)() = lateloader) {
+        lateloader = nullptr;
+        load();
+    }
+}
+
 HeadlessHost::HeadlessHost() = default;
 
 void HeadlessHost::appendLine(const std::string& line) {

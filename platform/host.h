@@ -42,6 +42,14 @@ public:
 Host& host();
 void setHost(Host* h);
 
+// kuvo may load its Qt and office side (the graphs' text metrics, PNG, SVG
+// and PDF files and printing, the spreadsheet program) only when something
+// first needs it. The engine calls loadlateparts() before it looks for what
+// that side installs; it runs the loader that main set, once, and does nothing
+// when none is set.
+void setlateloader(void (*load)());
+void loadlateparts();
+
 // Headless host: the results pane is standard output (and, when capture is on,
 // an in-memory list of lines that tests read). Questions are answered from the
 // console when standard input is a terminal and asking is allowed, otherwise

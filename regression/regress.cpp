@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "command/datecmds.h"
@@ -132,6 +134,71 @@ void accumulate(const std::vector<const float*>& x, const double* means, int n, 
 #endif
     accumulatebase(x, means, n, T, m, centred);
 }
+
+// The means of rows 0..n over the T observations, four rows side by side:
+// each row's sum still adds its values in the order of the observations, so
+// the means are those of one row after another. True when every value is
+// present and finite (and so is every sum). Otherwise the exception flags are
+// put back as they were, and the caller sums the rows one after another to
+// report the first one that fails exactly as before.
+// True when one of the T values is missing, an infinity or a NaN; written
+// without branches, so that it takes several values to an instruction.
+bool anybad(const float* v, int T) {
+    int bad = 0;
+    for (int t = 0; t < T; ++t) {
+        uint32_t bits;
+        std::memcpy(&bits, &v[t], sizeof bits);
+        const double d = v[t];
+        // ismissing(v[t]), both comparisons made
+        bad |= static_cast<int>((bits & 0x7F800000u) == 0x7F800000u) |
+               (static_cast<int>(d >= -1.1e-6) & static_cast<int>(d <= -9e-7));
+    }
+    return bad != 0;
+}
+
+bool fitmeans(const float* const* x, int n, int T, double* means) {
+    std::fexcept_t flags;
+    std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+    bool ok = true;
+    int k = 0;
+    for (; k + 4 <= n + 1; k += 4) {
+        const float *x0 = x[k], *x1 = x[k + 1], *x2 = x[k + 2], *x3 = x[k + 3];
+        if (anybad(x0, T) || anybad(x1, T) || anybad(x2, T) || anybad(x3, T)) {
+            ok = false;
+            break;
+        }
+        double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        for (int t = 0; t < T; ++t) {
+            s0 += x0[t];
+            s1 += x1[t];
+            s2 += x2[t];
+            s3 += x3[t];
+        }
+        means[k] = s0 / T;
+        means[k + 1] = s1 / T;
+        means[k + 2] = s2 / T;
+        means[k + 3] = s3 / T;
+    }
+    for (; ok && k <= n; ++k) {
+        const float* xk = x[k];
+        double s = 0;
+        for (int t = 0; t < T; ++t) {
+            const float v = xk[t];
+            if (!std::isfinite(v) || ismissing(v)) {
+                ok = false;
+                break;
+            }
+            s += v;
+        }
+        means[k] = s / T;
+    }
+    for (int j = 0; ok && j <= n; ++j) ok = std::isfinite(means[j]);
+    if (!ok) std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+    return ok;
+}
+
+int xpxmoments(const std::vector<const float*>& x, Moments& m, std::vector<double>& means, int n, int intercept,
+               int T, std::vector<float>& sigma);
 }  // namespace
 
 CmdStatus rcmd(CmdSource* src, const CmdEntry&) {
@@ -257,8 +324,12 @@ int xpx(const DataRows& data, Moments& m, std::vector<double>& means, int n, int
     means.assign(static_cast<size_t>(n) + 1, 0.0);
     sigma.assign(static_cast<size_t>(n) + 1, 0.0f);
     std::vector<const float*> x(static_cast<size_t>(n) + 1);
+    for (int k = 0; k <= n; ++k) x[k] = data[k].data();
+    if (fitmeans(x.data(), n, T, means.data())) {
+        m.resize(n + 2);
+        return xpxmoments(x, m, means, n, intercept, T, sigma);
+    }
     for (int k = 0; k <= n; ++k) {
-        x[k] = data[k].data();
         double s = 0;
         for (int t = 0; t < T; ++t) {
             float v = x[k][t];
@@ -280,6 +351,12 @@ int xpx(const DataRows& data, Moments& m, std::vector<double>& means, int n, int
     }
 
     m.resize(n + 2);
+    return xpxmoments(x, m, means, n, intercept, T, sigma);
+}
+
+namespace {
+int xpxmoments(const std::vector<const float*>& x, Moments& m, std::vector<double>& means, int n, int intercept,
+               int T, std::vector<float>& sigma) {
     if (intercept == 1) {
         // Deviations from the means: one pass over the observations, each
         // adding its outer product to the upper triangle. The constant's row
@@ -318,6 +395,7 @@ int xpx(const DataRows& data, Moments& m, std::vector<double>& means, int n, int
     }
     return 0;
 }
+}  // namespace
 
 int xpxinv(DataRows& data, Moments& m, std::vector<double>& means, int n, NameTable& names, int nfit, int nall,
            int intercept, std::vector<float>& sigma, float* residrow, int d, std::vector<double>& pssr) {

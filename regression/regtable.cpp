@@ -28,6 +28,13 @@ std::string regresulttext(const std::string& key) {
 }
 
 namespace {
+// Appends v as printf's "%*d" with that width writes it.
+void appendint(std::string& out, int v, int width) {
+    const std::string digits = std::to_string(v);
+    if (static_cast<int>(digits.size()) < width) out.append(static_cast<size_t>(width) - digits.size(), ' ');
+    out += digits;
+}
+
 double shown(float date) { return date < 1900 ? static_cast<double>(date) + 1900 : static_cast<double>(date); }
 
 void writesave(const Moments& m, const NameTable& names, int n, int nfit, double ssr, int row, int index) {
@@ -82,6 +89,12 @@ void printtitleline() {
         prefix.assign(static_cast<size_t>(pad), ' ');
         prefix[0] = ':';
     }
+    if (prefix.size() + titlebuf.size() < 400) {
+        // One piece: a line this short is never split by the results pane's
+        // length limit, so the text is that of the two pieces below.
+        rprintf("%s", (prefix + titlebuf + '\n').c_str());
+        return;
+    }
     rprintf("%s", prefix.c_str());
     rprintf("%s\n", titlebuf.c_str());
 }
@@ -112,27 +125,62 @@ int printreg(Moments& m, const std::vector<double>& means, const NameTable& name
     const double rbsq = rbsqok ? 1.0 - (ssr / (T - n)) / (tss / (T - 1)) : 0.0;
     double s2 = s2ok && d == 1 ? ssr / (T * d - e) : 1.0;
 
-    rprintf("  SEE   = %10.2f RSQ   = %6.4f RHO = %6.2f Obser  = %4d from %8.3f\n", see, rsq, rho, T * d,
-            shown(rdates[0]));
-    if (rbsqok)
-        rprintf("  SEE+1 = %10.2f RBSQ  = %6.4f", static_cast<double>(seep1), rbsq);
-    else
-        rprintf("  SEE+1 = %10.2f RBSQ  = %6s", static_cast<double>(seep1), "NA");
-    if (maxlag == 0) {
-        rprintflong(" DW  = %6.2f", static_cast<double>(dw));
-    } else if (s2ok) {
-        const int L = index + maxlag - 1;
-        const double h = 1.0 - T * m[L][L] * s2;
-        const double durh = h > 0 ? rho * std::sqrt(T / h) : 999.0;
-        rprintflong(" DurH = %5.2f", durh);
+    // The usual head of the table: each line formed in one piece, every number
+    // as printf writes it (lines this short are never split by the results
+    // pane's length limit, so the text is that of the printf pieces below,
+    // which the rarer forms keep).
+    const bool fasthead = rbsqok && maxlag == 0 && mape < 999999.0f;
+    if (fasthead) {
+        std::string line = "  SEE   = ";
+        appendfixed(line, see, 10, 2);
+        line += " RSQ   = ";
+        appendfixed(line, rsq, 6, 4);
+        line += " RHO = ";
+        appendfixed(line, rho, 6, 2);
+        line += " Obser  = ";
+        appendint(line, T * d, 4);
+        line += " from ";
+        appendfixed(line, shown(rdates[0]), 8, 3);
+        line += '\n';
+        rprintf("%s", line.c_str());
+        line = "  SEE+1 = ";
+        appendfixed(line, static_cast<double>(seep1), 10, 2);
+        line += " RBSQ  = ";
+        appendfixed(line, rbsq, 6, 4);
+        line += " DW  = ";
+        appendfixed(line, static_cast<double>(dw), 6, 2);
+        line += " DoFree = ";
+        appendint(line, T * d - e, 4);
+        line += " to   ";
+        appendfixed(line, shown(rdates[1]), 8, 3);
+        line += "\n";
+        rprintf("%s", line.c_str());
+        line = "  MAPE  = ";
+        appendfixed(line, 100.0 * mape, 10, 2);
+        rprintf("%s", line.c_str());
     } else {
-        rprintflong(" DurH = %5s", "NA");
+        rprintf("  SEE   = %10.2f RSQ   = %6.4f RHO = %6.2f Obser  = %4d from %8.3f\n", see, rsq, rho, T * d,
+                shown(rdates[0]));
+        if (rbsqok)
+            rprintf("  SEE+1 = %10.2f RBSQ  = %6.4f", static_cast<double>(seep1), rbsq);
+        else
+            rprintf("  SEE+1 = %10.2f RBSQ  = %6s", static_cast<double>(seep1), "NA");
+        if (maxlag == 0) {
+            rprintflong(" DW  = %6.2f", static_cast<double>(dw));
+        } else if (s2ok) {
+            const int L = index + maxlag - 1;
+            const double h = 1.0 - T * m[L][L] * s2;
+            const double durh = h > 0 ? rho * std::sqrt(T / h) : 999.0;
+            rprintflong(" DurH = %5.2f", durh);
+        } else {
+            rprintflong(" DurH = %5s", "NA");
+        }
+        rprintf(" DoFree = %4d to   %8.3f\n", T * d - e, shown(rdates[1]));
+        if (mape < 999999.0f)
+            rprintf("  MAPE  = %10.2f", 100.0 * mape);
+        else
+            rprintf("  MAPE  = %10.2e", 100.0 * mape);
     }
-    rprintf(" DoFree = %4d to   %8.3f\n", T * d - e, shown(rdates[1]));
-    if (mape < 999999.0f)
-        rprintf("  MAPE  = %10.2f", 100.0 * mape);
-    else
-        rprintf("  MAPE  = %10.2e", 100.0 * mape);
     if (normalityflag != 'n') rprintflong(" JarqBer = %4.2f", static_cast<double>(jb));
     if (d > 1) {
         rprintflong(" SEESUR = %10.2f", std::sqrt(m[0][0] / (T * d)));
@@ -149,17 +197,35 @@ int printreg(Moments& m, const std::vector<double>& means, const NameTable& name
                         100.0 * mapetest, end);
     }
     rprintf("\n");
-    rprintf("    Variable name           Reg-Coef  Mexval");
-    rprintf("  Elas   NorRes     Mean   Beta");
-    rprintf(showt ? "  t-value  F-Stat\n" : "\n");
+    rprintf(showt ? "    Variable name           Reg-Coef  Mexval  Elas   NorRes     Mean   Beta  t-value  F-Stat\n"
+                  : "    Variable name           Reg-Coef  Mexval  Elas   NorRes     Mean   Beta\n");
 
-    rprintf(" %2d %-20s ", row, names[row].c_str());
+    const std::string& depname = names[row];
+    const bool fastdep = depname.size() <= 100;
+    if (fastdep) {
+        std::string line = " ";
+        appendint(line, row, 2);
+        line += ' ';
+        line += depname;
+        if (depname.size() < 20) line.append(20 - depname.size(), ' ');
+        line += ' ';
+        rprintf("%s", line.c_str());
+    } else {
+        rprintf(" %2d %-20s ", row, depname.c_str());
+    }
     if (rhosaveflag == 'y' && rhosavefile) {
         std::fprintf(rhosavefile, "rho %s %4.2f\n", names[row].c_str(), rho);
         std::fflush(rhosavefile);
     }
-    rprintflong(" - - - - - - - - - - - - - - - - - %9.2f - - -", means[row]);
-    rprintf(showt ? " - - - - - - - - \n" : "\n");
+    if (fastdep) {
+        std::string line = " - - - - - - - - - - - - - - - - - ";
+        appendfixed(line, means[row], 9, 2);
+        line += showt ? " - - - - - - - - - - - \n" : " - - -\n";
+        rprintf("%s", line.c_str());
+    } else {
+        rprintflong(" - - - - - - - - - - - - - - - - - %9.2f - - -", means[row]);
+        rprintf(showt ? " - - - - - - - - \n" : "\n");
+    }
 
     if (!rbsqok || !s2ok)
         rprintf("  No degrees of freedom: RBSQ, t-values, F-Stats and the variance matrix are left out.\n");

@@ -1,5 +1,6 @@
 // kuvo without a window: runs an add file (--batch) or the lines of standard
 // input as typed in the command box; the results pane is standard output.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -21,7 +22,53 @@
 #endif
 #include "platform/paths.h"
 
+#ifdef KUVO_SIDE_SO
+#include <dlfcn.h>
+#include <sys/mman.h>
+
+// The window, the graphs' Qt side and the spreadsheet's UNO backend are one
+// shared object, built with kuvo and carried inside it. It is loaded from
+// memory the first time something needs it, so that a run that draws no graph
+// and opens no spreadsheet never loads Qt or the office's libraries (most of
+// the time kuvo takes to start). It finds the engine in kuvo itself.
+asm(".section .rodata\n"
+    ".balign 64\n"
+    ".globl kuvo_side_begin\n"
+    ".hidden kuvo_side_begin\n"
+    "kuvo_side_begin:\n"
+    ".incbin \"" KUVO_SIDE_SO "\"\n"
+    ".globl kuvo_side_end\n"
+    ".hidden kuvo_side_end\n"
+    "kuvo_side_end:\n"
+    ".previous\n");
+extern "C" __attribute__((visibility("hidden"))) const unsigned char kuvo_side_begin[];
+extern "C" __attribute__((visibility("hidden"))) const unsigned char kuvo_side_end[];
+#endif
+
 namespace {
+#ifdef KUVO_SIDE_SO
+void* side = nullptr;
+
+void loadside() {
+    const int fd = memfd_create("kuvo-side", MFD_CLOEXEC);
+    bool ok = fd >= 0;
+    for (const unsigned char* p = kuvo_side_begin; ok && p < kuvo_side_end;) {
+        const ssize_t n = write(fd, p, static_cast<size_t>(kuvo_side_end - p));
+        ok = n > 0;
+        if (ok) p += n;
+    }
+    if (ok) {
+        const std::string path = "/proc/self/fd/" + std::to_string(fd);
+        side = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    const char* why = ok ? dlerror() : std::strerror(errno);
+    if (fd >= 0) close(fd);
+    if (!side)
+        std::fprintf(stderr, "kuvo: cannot load its window, graph and spreadsheet side (%s)\n",
+                     why ? why : "unknown error");
+}
+#endif
+
 void usage(FILE* out) {
     std::fprintf(out,
                  "Usage: kuvo [--answer ok|cancel] [--batch FILE [ARGS...] | FILE]\n"
@@ -122,7 +169,17 @@ int main(int argc, char** argv) {
     else
         std::setvbuf(stdout, outbuf, _IOFBF, sizeof outbuf);
 
-#ifdef KUVO_HAVE_WINDOW
+#ifdef KUVO_SIDE_SO
+    setlateloader(loadside);
+    // A display and a person at the keyboard: the window. Input from a pipe
+    // or a file, or no display that answers, keeps the console program.
+    if (!batch && tty) {
+        loadlateparts();
+        auto wanted = side ? reinterpret_cast<bool (*)()>(dlsym(side, "kuvo_window_wanted")) : nullptr;
+        auto run = side ? reinterpret_cast<int (*)(int, char**, const char*)>(dlsym(side, "kuvo_run_window")) : nullptr;
+        if (wanted && run && wanted()) return run(argc, argv, file.c_str());
+    }
+#elif defined(KUVO_HAVE_WINDOW)
     // A display and a person at the keyboard: the window. Input from a pipe
     // or a file, or no display that answers, keeps the console program.
     if (!batch && tty && windowWanted()) return runWindow(argc, argv, file);

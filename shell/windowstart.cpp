@@ -82,3 +82,8 @@ int runWindow(int argc, char** argv, const std::string& file) {
     }
     return rc;
 }
+
+// The same entries under plain names, which kuvo looks up when it has loaded
+// its window side from memory.
+extern "C" bool kuvo_window_wanted() { return windowWanted(); }
+extern "C" int kuvo_run_window(int argc, char** argv, const char* file) { return runWindow(argc, argv, file); }

@@ -11,3 +11,7 @@ bool windowWanted();
 // The windowed program; file is the add file of the command line (empty for
 // none). Returns the exit status.
 int runWindow(int argc, char** argv, const std::string& file);
+// The same two under plain names, for a kuvo that loads its window side
+// only when it needs it.
+extern "C" bool kuvo_window_wanted();
+extern "C" int kuvo_run_window(int argc, char** argv, const char* file);

@@ -65,7 +65,10 @@ void civilFromSerial(double serial, int& y, int& m, int& d) {
 Excel theExcel;
 
 void Excel::setBackendFactory(SheetBackendFactory f) { factory() = std::move(f); }
-bool Excel::hasBackendFactory() { return static_cast<bool>(factory()); }
+bool Excel::hasBackendFactory() {
+    if (!factory()) loadlateparts();
+    return static_cast<bool>(factory());
+}
 void Excel::setWindowed(bool on) { windowed = on; }
 
 Excel::Excel() {
@@ -116,6 +119,7 @@ int Excel::OpenExcel() {
         CloseChart();
     }
     try {
+        if (!factory()) loadlateparts();
         if (factory()) application = factory()(visibleWanted());
         if (!application) throw SheetError("no spreadsheet program");
         application->setVisible(false);

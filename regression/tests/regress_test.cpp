@@ -186,6 +186,50 @@ TEST(Regression, RefusalsKeepThePreviousResults) {
     }
 }
 
+// The fit-period means take four variables side by side; the variable named
+// for a missing value is still the first that holds one, wherever it stands
+// (a group of four or the rows after the last group), and values just outside
+// the missing band, or missing values after the fit period, are data.
+TEST(Regression, TheFirstVariableWithAMissingValueIsNamed) {
+    struct Case {
+        std::vector<std::pair<int, int>> gaps;  // (series 0 = y, 1..7 = z1..z7; observation)
+        float value;
+        const char* message;  // nullptr: the regression runs
+    } cases[] = {
+        {{{0, 0}}, MISSING, "Missing value in variable 0. Type a key to continue"},
+        {{{3, 9}, {6, 0}}, MISSING, "Missing value in variable 4. Type a key to continue"},
+        {{{6, 3}, {3, 10}}, MISSING, "Missing value in variable 7. Type a key to continue"},
+        {{{7, 9}}, MISSING, "Missing value in variable 8. Type a key to continue"},
+        {{{7, 5}, {2, 5}}, MISSING, "Missing value in variable 3. Type a key to continue"},
+        {{{7, 10}, {1, 11}}, MISSING, nullptr},
+        {{{2, 4}, {7, 9}}, -1.2e-6f, nullptr},
+        {{{0, 1}, {5, 2}}, -8e-7f, nullptr},
+    };
+    for (const auto& c : cases) {
+        RegWorkspace w;
+        std::vector<std::vector<double>> v(8);
+        for (int t = 0; t < 12; ++t) {
+            v[0].push_back(1.0 + 0.5 * t + ((t * 7) % 5) * 0.25);
+            for (int j = 1; j <= 7; ++j) v[j].push_back(((t + 1) * (j + 2) * 37 % 101) / 10.0);
+        }
+        for (const auto& g : c.gaps) v[g.first][g.second] = c.value;
+        w.put("y", v[0]);
+        for (int j = 1; j <= 7; ++j) w.put("z" + std::to_string(j), v[j]);
+        CmdStatus st;
+        const std::string out = w.run("r y = z1, z2, z3, z4, z5, z6, z7", &st);
+        if (c.message) {
+            EXPECT_EQ(st, CMD_ERR);
+            EXPECT_NE(out.find(c.message), std::string::npos) << c.message << "\n" << out;
+            EXPECT_EQ(out.find("Missing value", out.find("Missing value") + 1), std::string::npos) << out;
+        } else {
+            EXPECT_EQ(st, CMD_OK) << out;
+            EXPECT_EQ(out.find("Missing value"), std::string::npos) << out;
+            EXPECT_NE(out.find("  8 z7 "), std::string::npos) << out;
+        }
+        EXPECT_EQ(out.find("arithmetic exception"), std::string::npos) << out;
+    }
+}
+
 TEST(Regression, DatesOutsideTheWorkspaceAreRefused) {
     struct Case {
         float a, b, c;
