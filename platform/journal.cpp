@@ -17,15 +17,59 @@
 namespace {
 constexpr unsigned char MAGIC[4] = {'K', 'J', 'N', 'L'};
 
-void header(unsigned char* h, uint32_t state, int target, long long pos, size_t n) {
+void putu64(unsigned char* p, unsigned long long v) {
+    putu32(p, static_cast<uint32_t>(v));
+    putu32(p + 4, static_cast<uint32_t>(v >> 32));
+}
+unsigned long long getu64(const unsigned char* p) {
+    return getu32(p) | (static_cast<unsigned long long>(getu32(p + 4)) << 32);
+}
+
+// A range's target, spare word, position and length.
+void range(unsigned char* h, int target, uint32_t spare, long long pos, size_t n) {
+    putu32(h, static_cast<uint32_t>(target));
+    putu32(h + 4, spare);
+    putu64(h + 8, static_cast<unsigned long long>(pos));
+    putu64(h + 16, static_cast<unsigned long long>(n));
+}
+
+void header(unsigned char* h, uint32_t state, int target, long long pos, size_t n, uint32_t more = 0) {
     std::memcpy(h, MAGIC, 4);
     putu32(h + 4, state);
-    putu32(h + 8, static_cast<uint32_t>(target));
-    putu32(h + 12, 0);
-    putu32(h + 16, static_cast<uint32_t>(static_cast<unsigned long long>(pos)));
-    putu32(h + 20, static_cast<uint32_t>(static_cast<unsigned long long>(pos) >> 32));
-    putu32(h + 24, static_cast<uint32_t>(static_cast<unsigned long long>(n)));
-    putu32(h + 28, static_cast<uint32_t>(static_cast<unsigned long long>(n) >> 32));
+    range(h + 8, target, more, pos, n);
+}
+
+struct Range {
+    uint32_t target;
+    unsigned long long pos, n, at;  // at: where its bytes are in the journal
+};
+
+// The ranges of the complete update in the journal j of size bytes, each
+// checked against the journal and the targets; empty when there is none or
+// it does not hold together.
+std::vector<Range> ranges(int j, unsigned long long size, const int* fds, int ntargets) {
+    unsigned char h[JOURNAL_HEADER];
+    if (size < JOURNAL_HEADER || !readatfd(j, 0, h, sizeof h) || std::memcmp(h, MAGIC, 4) != 0 || getu32(h + 4) != 1)
+        return {};
+    const uint32_t more = getu32(h + 12);
+    if (more > size / JOURNAL_RANGEHEADER) return {};
+    std::vector<Range> r;
+    unsigned long long at = JOURNAL_HEADER;
+    const unsigned char* rh = h + 8;
+    unsigned char sub[JOURNAL_RANGEHEADER];
+    for (uint32_t k = 0;; ++k) {
+        const Range x{getu32(rh), getu64(rh + 8), getu64(rh + 16), at};
+        if (x.target >= static_cast<uint32_t>(ntargets) || fds[x.target] < 0 || x.pos >= (1ULL << 62) ||
+            x.n > size - at)
+            return {};
+        r.push_back(x);
+        at += x.n;
+        if (k == more) break;
+        if (JOURNAL_RANGEHEADER > size - at || !readatfd(j, static_cast<long long>(at), sub, sizeof sub)) return {};
+        rh = sub;
+        at += JOURNAL_RANGEHEADER;
+    }
+    return r;
 }
 }  // namespace
 
@@ -47,22 +91,19 @@ int journalrecover(const std::string& path, const int* fds, int ntargets) {
     const int j = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (j < 0) return 0;
     struct stat st;
-    unsigned char h[JOURNAL_HEADER];
     int result = 0;
-    if (::fstat(j, &st) == 0 && st.st_size >= static_cast<off_t>(JOURNAL_HEADER) && readatfd(j, 0, h, sizeof h) &&
-        std::memcmp(h, MAGIC, 4) == 0 && getu32(h + 4) == 1) {
-        const uint32_t target = getu32(h + 8);
-        const unsigned long long pos = getu32(h + 16) | (static_cast<unsigned long long>(getu32(h + 20)) << 32);
-        const unsigned long long n = getu32(h + 24) | (static_cast<unsigned long long>(getu32(h + 28)) << 32);
-        if (target < static_cast<uint32_t>(ntargets) && fds[target] >= 0 && pos < (1ULL << 62) &&
-            n <= static_cast<unsigned long long>(st.st_size) - JOURNAL_HEADER) {
-            std::vector<unsigned char> data(static_cast<size_t>(n));
-            if (readatfd(j, JOURNAL_HEADER, data.data(), data.size()) &&
-                writeatfd(fds[target], static_cast<long long>(pos), data.data(), data.size()))
-                result = 1;
-            else
-                result = -1;
+    if (::fstat(j, &st) == 0 && st.st_size > 0) {
+        const std::vector<Range> rs = ranges(j, static_cast<unsigned long long>(st.st_size), fds, ntargets);
+        // All read before any is written.
+        std::vector<std::vector<unsigned char>> data;
+        for (const Range& x : rs) {
+            data.emplace_back(static_cast<size_t>(x.n));
+            if (!readatfd(j, static_cast<long long>(x.at), data.back().data(), data.back().size())) result = -1;
         }
+        for (size_t k = 0; result == 0 && k < rs.size(); ++k)
+            if (!writeatfd(fds[rs[k].target], static_cast<long long>(rs[k].pos), data[k].data(), data[k].size()))
+                result = -1;
+        if (result == 0 && !rs.empty()) result = 1;
     }
     ::close(j);
     if (result >= 0) ::unlink(path.c_str());
@@ -108,10 +149,39 @@ void MappedJournal::begin(int target, long long pos, size_t n) {
     // The mark is stored last: the compiler may not move the bytes past it,
     // and a killed program's stores reach the file in the order they ran.
     header(base_, 0, target, pos, n);
+    placed_ = 0;
+    mark();
+}
+
+void MappedJournal::mark() {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     std::atomic_thread_fence(std::memory_order_release);
     reinterpret_cast<volatile unsigned char*>(base_)[4] = 1;
     std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+unsigned char* MappedJournal::place(int k, int target, long long pos, size_t n) {
+    if (k == 0) {
+        placed_ = 0;
+        used_ = 0;
+        if (n > cap_) return nullptr;
+        firsttarget_ = target;
+        firstpos_ = pos;
+        firstlen_ = used_ = n;
+        placed_ = 1;
+        return area();
+    }
+    if (k != placed_ || JOURNAL_RANGEHEADER + n > cap_ - used_) return nullptr;
+    unsigned char* h = area() + used_;
+    range(h, target, 0, pos, n);
+    used_ += JOURNAL_RANGEHEADER + n;
+    ++placed_;
+    return h + JOURNAL_RANGEHEADER;
+}
+
+void MappedJournal::beginplaced() {
+    header(base_, 0, firsttarget_, firstpos_, firstlen_, static_cast<uint32_t>(placed_ - 1));
+    mark();
 }
 
 void MappedJournal::end() {

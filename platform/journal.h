@@ -10,14 +10,20 @@
 // disk's own write order makes them.
 //
 // Layout, little-endian: "KJNL", state (uint32: 1 complete, else not),
-// target (uint32: which of the owner's files), 4 spare bytes, position
-// (uint64), length (uint64), then the bytes.
+// target (uint32: which of the owner's files), the count of further ranges
+// (uint32), position (uint64), length (uint64), then the bytes. An update of
+// several ranges (a record moved and the index that says so) has each further
+// range after the bytes of the one before: target (uint32), 4 spare bytes,
+// position (uint64), length (uint64), the bytes. The ranges of one update are
+// replayed all or none.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
 constexpr size_t JOURNAL_HEADER = 32;
+// The header of each range after the first.
+constexpr size_t JOURNAL_RANGEHEADER = 24;
 
 // One update through a journal file that exists only while the update is in
 // flight: the bytes go to path, then to fd at pos, and path goes. False when
@@ -28,7 +34,8 @@ bool journalwrite(const std::string& path, int fd, long long pos, const void* da
 // Replays a complete journal at path into fds[target] (ntargets of them) and
 // removes it: 1 when an update was replayed, 0 when there was none (or only
 // an incomplete one, now removed), -1 when the replay failed (the journal is
-// kept for the next try).
+// kept for the next try). Every range is checked before any is written, so a
+// journal that does not fit its files changes none of them.
 int journalrecover(const std::string& path, const int* fds, int ntargets);
 
 // A journal kept mapped for as long as its file is open for writing, so that
@@ -52,11 +59,22 @@ public:
     unsigned char* area() const { return base_ + JOURNAL_HEADER; }
     // Marks the n bytes in area() complete, bound for target at pos.
     void begin(int target, long long pos, size_t n);
+    // An update of several ranges: place(0, ...) is the first (at area()),
+    // place(1, ...) the next, and so on; each gives where that range's n
+    // bytes go, or null when they do not fit beside the ones placed before.
+    // beginplaced() then marks all of them complete at once.
+    unsigned char* place(int k, int target, long long pos, size_t n);
+    void beginplaced();
     // The update is wholly in its file: the journal holds nothing to replay.
     void end();
 
 private:
+    void mark();
     unsigned char* base_ = nullptr;
     size_t cap_ = 0, maplen_ = 0;
     std::string path_;
+    // The ranges placed so far: the first one's header, the bytes used.
+    int placed_ = 0, firsttarget_ = 0;
+    long long firstpos_ = 0;
+    size_t firstlen_ = 0, used_ = 0;
 };

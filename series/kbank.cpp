@@ -40,9 +40,9 @@ constexpr int KBANK_MAXSERIES = 32767;
 void nobank() { rprintf("No bank now assigned\n"); }
 
 // Room for the largest update: a whole index (the count, 32768 offsets and
-// 65535 bytes of names) or one record.
-constexpr size_t KBANK_JOURNALCAP = 2 + 2 * 32768 + 65536;
-static_assert(KBANK_JOURNALCAP >= 1 + 4 * static_cast<size_t>(KBANK_MAXM));
+// 65535 bytes of names) with one record beside it (a delete).
+constexpr size_t KBANK_INDEXMAX = 2 + 2 * 32768 + 65536;
+constexpr size_t KBANK_JOURNALCAP = KBANK_INDEXMAX + JOURNAL_RANGEHEADER + 1 + 4 * static_cast<size_t>(KBANK_MAXM);
 
 // Banks of this program that write the same file (they share its lock) share
 // its journal too, so that one never empties the other's.
@@ -606,18 +606,21 @@ bool KBank::readrecord(int i, int& freq, float* dst, int count) {
 bool KBank::writerecord(int i, int freq, const float* values, int count) {
     if (!journal_) return false;
     const size_t len = 1 + 4 * static_cast<size_t>(count);
-    const long pos = recordpos(i);
-    const long end = pos + static_cast<long>(len);
     // The record is built in the journal and copied from there: a kill
     // during the copy leaves it to be completed when the bank next opens.
     unsigned char* rec = journal_->area();
     rec[0] = static_cast<unsigned char>(freq & 0xFF);
     encode(rec + 1, values, count);
-    journal_->begin(TO_DATA, pos, len);
+    journal_->begin(TO_DATA, recordpos(i), len);
     struct Done {
         MappedJournal& j;
         ~Done() { j.end(); }
     } done{*journal_};
+    return storerecord(recordpos(i), rec, len);
+}
+
+bool KBank::storerecord(long pos, const unsigned char* rec, size_t len) {
+    const long end = pos + static_cast<long>(len);
     // A file that cannot be lengthened here takes the positioned write.
     // Where the file ends, asked only when the record may lengthen it.
     const long before = end > filelen_ ? filesize(pbank) : filelen_;
@@ -811,13 +814,10 @@ int KBank::addser(const char* name, const float* values, char rewrite, int count
     return i;
 }
 
-bool KBank::putindex() {
+size_t KBank::indexbytes() const { return 2 + 2 * (namelist_.size() + 1) + static_cast<size_t>(nameend) + 1; }
+
+void KBank::buildindex(unsigned char* buf) const {
     const size_t n = namelist_.size();
-    const size_t len = 2 + 2 * (n + 1) + static_cast<size_t>(nameend) + 1;
-    if (!journal_ || len > journal_->capacity()) return false;
-    // Built in the journal, marked complete, then written: a kill half way
-    // through the index leaves it to be completed at the next opening.
-    unsigned char* buf = journal_->area();
     puti16(buf, static_cast<int16_t>(n));
     unsigned char* op = buf + 2;
     unsigned char* np = op + 2 * (n + 1);
@@ -831,6 +831,15 @@ bool KBank::putindex() {
         putu16(op + 2 * (i + 1), static_cast<uint16_t>(off));
     }
     np[off] = 0;
+}
+
+bool KBank::putindex() {
+    const size_t len = indexbytes();
+    if (!journal_ || len > journal_->capacity()) return false;
+    // Built in the journal, marked complete, then written: a kill half way
+    // through the index leaves it to be completed at the next opening.
+    unsigned char* buf = journal_->area();
+    buildindex(buf);
     journal_->begin(TO_INDEX, 0, len);
     const bool ok = writeat(ipbank, 0, buf, len);
     journal_->end();
@@ -870,27 +879,66 @@ int KBank::deleteser(const char* name) {
         return -1;
     }
     const int last = static_cast<int>(namelist_.size()) - 1;
-    if (i != last) {
-        // The last series moves into the gap, record and name.
-        std::vector<float> v(static_cast<size_t>(maxobs_) + 1);
-        int f = 0;
-        if (!readrecord(last, f, v.data(), maxobs_)) {
-            rprintf("\nError:  cannot read series %s from %s.\n", namelist_[last].c_str(), fname.c_str());
-            return -1;
-        }
-        if (!writerecord(i, f, v.data(), maxobs_)) {
-            rprintf("\nError:  cannot write series %s to %s.\n", namelist_[last].c_str(), fname.c_str());
-            return -1;
-        }
-        namelist_[static_cast<size_t>(i)] = namelist_[static_cast<size_t>(last)];
-    }
+    const std::vector<std::string> before = namelist_;
+    const int32_t beforeend = nameend;
+    auto restore = [&]() {
+        namelist_ = before;
+        nameend = beforeend;
+        rebuildlookup();
+        syncnser();
+    };
+    if (i != last) namelist_[static_cast<size_t>(i)] = namelist_[static_cast<size_t>(last)];
     namelist_.pop_back();
     nameend = 0;
     for (const auto& s : namelist_) nameend += static_cast<int32_t>(s.size() + 1);
     rebuildlookup();
     syncnser();
     indexstale = true;
-    return writeindex();
+    if (i == last) {
+        if (writeindex() == 0) return 0;
+        restore();
+        return -1;
+    }
+    // The last series moves into the gap, record and name: the record and
+    // the index that says so are one update, so a kill leaves the bank as it
+    // was or as it is after the delete, never the deleted name over the
+    // moved series' values.
+    const size_t reclen = 1 + 4 * static_cast<size_t>(maxobs_);
+    const size_t indlen = indexbytes();
+    unsigned char* rec = journal_ ? journal_->place(0, TO_DATA, recordpos(i), reclen) : nullptr;
+    unsigned char* ind = rec ? journal_->place(1, TO_INDEX, 0, indlen) : nullptr;
+    if (!ind) {
+        restore();
+        rprintf("Cannot write index file.\n");
+        return -1;
+    }
+    std::vector<float> v(static_cast<size_t>(maxobs_) + 1), old(v.size());
+    int f = 0, oldf = 0;
+    if (!readrecord(last, f, v.data(), maxobs_) || !readrecord(i, oldf, old.data(), maxobs_)) {
+        restore();
+        rprintf("\nError:  cannot read series %s from %s.\n", before[static_cast<size_t>(last)].c_str(), fname.c_str());
+        return -1;
+    }
+    rec[0] = static_cast<unsigned char>(f & 0xFF);
+    encode(rec + 1, v.data(), maxobs_);
+    buildindex(ind);
+    journal_->beginplaced();
+    bool stored = storerecord(recordpos(i), rec, reclen);
+    const bool indexed = stored && writeat(ipbank, 0, ind, indlen);
+    journal_->end();
+    if (!indexed) {
+        // The moved record goes back, so the deleted name still reads its own.
+        if (stored) writerecord(i, oldf, old.data(), maxobs_);
+        restore();
+        if (stored)
+            rprintf("Cannot write index file.\n");
+        else
+            rprintf("\nError:  cannot write series %s to %s.\n", before[static_cast<size_t>(last)].c_str(), fname.c_str());
+        return -1;
+    }
+    nameslen = nameend + 1;
+    indexstale = false;
+    return 0;
 }
 
 int KBank::renameser(const char* oldname, const char* newname) {

@@ -79,8 +79,12 @@ private:
     // Replays the journal a killed writer left; 0, or -1 when it could not.
     int recover();
     bool putindex();
+    size_t indexbytes() const;
+    void buildindex(unsigned char* buf) const;
     bool readrecord(int i, int& freq, float* dst, int count);
     bool writerecord(int i, int freq, const float* values, int count);
+    // Copies len bytes of a record (already in the journal) to pos.
+    bool storerecord(long pos, const unsigned char* rec, size_t len);
     long recordpos(int i) const { return KBANK_HEADER + static_cast<long>(i) * (1 + 4L * maxobs_); }
     bool writeheader();
     void rebuildlookup();

@@ -126,6 +126,57 @@ TEST(Journal, ACompleteJournalIsReplayedAndAnIncompleteOneDropped) {
     ::close(fd);
 }
 
+TEST(Journal, AnUpdateOfSeveralRangesIsReplayedAllOrNone) {
+    ScratchFolder tmp("kuvo-safety");
+    put("d.bin", std::string(16, 'a'));
+    put("i.bin", std::string(8, 'x'));
+    const int fds[2] = {::open("d.bin", O_RDWR), ::open("i.bin", O_RDWR)};
+    ASSERT_GE(fds[0], 0);
+    ASSERT_GE(fds[1], 0);
+    // Three ranges over both files, as a killed program leaves them.
+    std::string complete, toobig;
+    {
+        MappedJournal j;
+        ASSERT_TRUE(j.open("d.bin-journal", 64));
+        std::memcpy(j.place(0, 0, 2, 3), "RRR", 3);
+        std::memcpy(j.place(1, 1, 0, 5), "IIIII", 5);
+        std::memcpy(j.place(2, 0, 12, 4), "TTTT", 4);
+        EXPECT_EQ(j.place(3, 0, 0, 64), nullptr);  // no room left beside them
+        j.beginplaced();
+        complete = slurp("d.bin-journal");
+        j.end();
+        // The same update with its last range bound for a file the owner
+        // does not have: nothing may be written.
+        std::memcpy(j.place(0, 0, 2, 3), "rrr", 3);
+        std::memcpy(j.place(1, 1, 0, 5), "iiiii", 5);
+        std::memcpy(j.place(2, 2, 12, 4), "tttt", 4);
+        j.beginplaced();
+        toobig = slurp("d.bin-journal");
+        j.end();
+        // A later single update starts over: its journal holds one range.
+        std::memcpy(j.area(), "S", 1);
+        j.begin(1, 7, 1);
+        put("single-journal", slurp("d.bin-journal"));
+    }
+    put("d.bin-journal", toobig);
+    EXPECT_EQ(journalrecover("d.bin-journal", fds, 2), 0);
+    EXPECT_EQ(slurp("d.bin"), std::string(16, 'a'));
+    EXPECT_EQ(slurp("i.bin"), std::string(8, 'x'));
+    // Cut inside the third range: dropped whole.
+    put("d.bin-journal", complete.substr(0, complete.find("TTTT") + 2));
+    EXPECT_EQ(journalrecover("d.bin-journal", fds, 2), 0);
+    EXPECT_EQ(slurp("d.bin"), std::string(16, 'a'));
+    put("d.bin-journal", complete);
+    EXPECT_EQ(journalrecover("d.bin-journal", fds, 2), 1);
+    EXPECT_EQ(slurp("d.bin"), "aaRRRaaaaaaaTTTT");
+    EXPECT_EQ(slurp("i.bin"), "IIIIIxxx");
+    EXPECT_FALSE(std::filesystem::exists("d.bin-journal"));
+    std::filesystem::rename("single-journal", "d.bin-journal");
+    EXPECT_EQ(journalrecover("d.bin-journal", fds, 2), 1);
+    EXPECT_EQ(slurp("i.bin"), "IIIIIxxS");
+    for (int fd : fds) ::close(fd);
+}
+
 TEST(FileLock, SharedWithinTheProgramRefusedToAnother) {
     ScratchFolder tmp("kuvo-safety");
     put("b.bnk", "x");
