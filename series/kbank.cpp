@@ -43,6 +43,10 @@ void nobank() { rprintf("No bank now assigned\n"); }
 // 65535 bytes of names) with one record beside it (a delete).
 constexpr size_t KBANK_INDEXMAX = 2 + 2 * 32768 + 65536;
 constexpr size_t KBANK_JOURNALCAP = KBANK_INDEXMAX + JOURNAL_RANGEHEADER + 1 + 4 * static_cast<size_t>(KBANK_MAXM);
+// The journal's side log holds the names of the series added since the index
+// file was last written (each with its NUL), tagged with the count of names
+// that file holds: a kill before the next index write loses none of them.
+constexpr size_t KBANK_LOGCAP = 65536;
 
 // Banks of this program that write the same file (they share its lock) share
 // its journal too, so that one never empties the other's.
@@ -51,7 +55,7 @@ std::shared_ptr<MappedJournal> sharedjournal(const std::string& path, const unsi
     const auto key = std::make_pair(id[0], id[1]);
     if (auto j = open[key].lock()) return j;
     auto j = std::make_shared<MappedJournal>();
-    if (!j->open(path, KBANK_JOURNALCAP)) return nullptr;
+    if (!j->open(path, KBANK_JOURNALCAP, KBANK_LOGCAP)) return nullptr;
     open[key] = j;
     return j;
 }
@@ -393,6 +397,8 @@ KBank::KBank(const char* root, const char* modetext, int baseyear, int maxobs, i
         if (!journal_)
             rprintf("\nError:  cannot make the journal %s-journal (%s); the bank is read but not written.\n",
                     fname.c_str(), std::strerror(errno));
+        else if (!journal_->logowner)
+            startlog();
     }
     syncnser();
     freq_ = 1;
@@ -408,6 +414,7 @@ KBank::~KBank() {
         if (indexstale) writeindex();
     }
     unmapfile();
+    if (journal_ && journal_->logowner == this) journal_->logowner = nullptr;
     journal_.reset();
     lock_.release();
 }
@@ -425,7 +432,13 @@ int KBank::recover() {
         fds[1] = ::open(hostpath(iname).c_str(), O_RDWR | O_CLOEXEC);
     }
     const int use[2] = {mode == 'r' ? fds[0] : fileno(pbank), mode == 'r' ? fds[1] : fileno(ipbank)};
-    const int r = journalrecover(jpath, use, 2);
+    JournalLog log;
+    int r = journalrecover(jpath, use, 2, &log);
+    if (r >= 0 && !log.bytes.empty()) {
+        const int added = addlogged(log, jpath, use[1]);
+        if (added < 0) r = -1;
+        if (added > 0) r = 1;
+    }
     for (int fd : fds)
         if (fd >= 0) ::close(fd);
     if (r < 0) {
@@ -436,6 +449,44 @@ int KBank::recover() {
     }
     if (r > 0) rprintf("Completed an interrupted update of %s from its journal.\n", fname.c_str());
     return 0;
+}
+
+int KBank::addlogged(const JournalLog& log, const std::string& jpath, int indexfd) {
+    // The names the killed writer added after the index file it left: they
+    // apply only to that file (the count it held when they were logged), and
+    // only as far as their records reached the data file.
+    if (readindex(1) != 0) return -1;
+    const long size = filesize(pbank);
+    size_t at = 0;
+    int added = 0;
+    if (namelist_.size() == log.tag) {
+        while (at < log.bytes.size()) {
+            const auto* p = reinterpret_cast<const char*>(log.bytes.data()) + at;
+            const size_t len = strnlen(p, log.bytes.size() - at);
+            if (len == 0 || at + len >= log.bytes.size()) break;
+            const int i = static_cast<int>(namelist_.size());
+            if (static_cast<long>(nameend) + static_cast<long>(len) > KBANK_NAMEEND || i >= KBANK_MAXSERIES ||
+                recordpos(i) + 1 + 4L * maxobs_ > size || find(p) >= 0)
+                break;
+            namelist_.emplace_back(p, len);
+            nameend += static_cast<int32_t>(len + 1);
+            lookup.insert(namelist_.back(), i, namelist_);
+            at += len + 1;
+            ++added;
+        }
+    }
+    if (added == 0) {
+        ::unlink(jpath.c_str());
+        return 0;
+    }
+    std::vector<unsigned char> ind(indexbytes());
+    buildindex(ind.data());
+    return journalsettle(jpath, TO_INDEX, indexfd, 0, ind.data(), ind.size()) ? added : -1;
+}
+
+void KBank::startlog() {
+    journal_->logowner = this;
+    journal_->logreset(static_cast<uint32_t>(namelist_.size()));
 }
 
 int KBank::readindex(int quiet) {
@@ -797,7 +848,12 @@ int KBank::addser(const char* name, const float* values, char rewrite, int count
         undo();
         return -1;
     }
-    if (rewrite == 'y' && !(this == wsbank && wrindex == 'n') && indexstale) {
+    // The new name goes to the journal's log until the index file has it; a
+    // name the log cannot take has the index written at once.
+    bool logged = !appended;
+    if (appended && journal_->logowner == this)
+        logged = journal_->logappend(namelist_.back().c_str(), namelist_.back().size() + 1);
+    if ((!logged || (rewrite == 'y' && !(this == wsbank && wrindex == 'n'))) && indexstale) {
         if (writeindex() != 0) {
             // The index file goes back to the names it held before.
             undo();
@@ -840,8 +896,10 @@ bool KBank::putindex() {
     // through the index leaves it to be completed at the next opening.
     unsigned char* buf = journal_->area();
     buildindex(buf);
-    journal_->begin(TO_INDEX, 0, len);
+    journal_->begin(TO_INDEX, 0, len, true);
     const bool ok = writeat(ipbank, 0, buf, len);
+    // The index file holds every name now: the log starts again from it.
+    if (ok) startlog();
     journal_->end();
     return ok;
 }
@@ -922,9 +980,10 @@ int KBank::deleteser(const char* name) {
     rec[0] = static_cast<unsigned char>(f & 0xFF);
     encode(rec + 1, v.data(), maxobs_);
     buildindex(ind);
-    journal_->beginplaced();
+    journal_->beginplaced(true);
     bool stored = storerecord(recordpos(i), rec, reclen);
     const bool indexed = stored && writeat(ipbank, 0, ind, indlen);
+    if (indexed) startlog();
     journal_->end();
     if (!indexed) {
         // The moved record goes back, so the deleted name still reads its own.

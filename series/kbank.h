@@ -14,6 +14,7 @@
 #include "series/databank.h"
 
 class MappedJournal;
+struct JournalLog;
 
 constexpr int KBANK_HEADER = 86;
 constexpr int KBANK_TITLELEN = 80;
@@ -78,6 +79,11 @@ private:
     int readindex(int quiet);
     // Replays the journal a killed writer left; 0, or -1 when it could not.
     int recover();
+    // Adds the names a killed writer logged to the index file (through the
+    // journal at jpath): how many, or -1 when the index could not be written.
+    int addlogged(const JournalLog& log, const std::string& jpath, int indexfd);
+    // This bank keeps the journal's log, from the names the index file has.
+    void startlog();
     bool putindex();
     size_t indexbytes() const;
     void buildindex(unsigned char* buf) const;

@@ -177,6 +177,54 @@ TEST(Journal, AnUpdateOfSeveralRangesIsReplayedAllOrNone) {
     for (int fd : fds) ::close(fd);
 }
 
+TEST(Journal, TheSideLogIsHandedBackUntilSettledAndVoidedByASettlingUpdate) {
+    ScratchFolder tmp("kuvo-safety");
+    put("i.bin", std::string(8, 'x'));
+    const int fd = ::open("i.bin", O_RDWR);
+    ASSERT_GE(fd, 0);
+    std::string logged, settling, reset;
+    {
+        MappedJournal j;
+        ASSERT_TRUE(j.open("i.bin-journal", 16, 10));
+        j.logreset(7);
+        ASSERT_TRUE(j.logappend("ab", 2));
+        ASSERT_TRUE(j.logappend("cde", 3));
+        EXPECT_FALSE(j.logappend("0123456789", 10));  // no room left
+        logged = slurp("i.bin-journal");
+        // An update that settles the log, killed before the log was reset.
+        std::memcpy(j.area(), "SS", 2);
+        j.begin(0, 0, 2, true);
+        settling = slurp("i.bin-journal");
+        j.logreset(9);
+        j.end();
+        reset = slurp("i.bin-journal");
+    }
+    // The log comes back, and the journal stays until it is settled.
+    put("i.bin-journal", logged);
+    JournalLog log;
+    EXPECT_EQ(journalrecover("i.bin-journal", &fd, 1, &log), 0);
+    EXPECT_EQ(log.tag, 7u);
+    EXPECT_EQ(std::string(log.bytes.begin(), log.bytes.end()), "abcde");
+    ASSERT_TRUE(std::filesystem::exists("i.bin-journal"));
+    ASSERT_TRUE(journalsettle("i.bin-journal", 0, fd, 4, "LOG", 3));
+    EXPECT_EQ(slurp("i.bin"), "xxxxLOGx");
+    EXPECT_FALSE(std::filesystem::exists("i.bin-journal"));
+    // Killed after an update that settles the log was marked, before the
+    // log was reset: the update is replayed, and the log is void.
+    put("i.bin-journal", settling);
+    log = JournalLog{};
+    EXPECT_EQ(journalrecover("i.bin-journal", &fd, 1, &log), 1);
+    EXPECT_TRUE(log.bytes.empty());
+    EXPECT_EQ(slurp("i.bin"), "SSxxLOGx");
+    EXPECT_FALSE(std::filesystem::exists("i.bin-journal"));
+    // A log emptied under a new tag hands nothing back.
+    put("i.bin-journal", reset);
+    EXPECT_EQ(journalrecover("i.bin-journal", &fd, 1, &log), 0);
+    EXPECT_TRUE(log.bytes.empty());
+    EXPECT_FALSE(std::filesystem::exists("i.bin-journal"));
+    ::close(fd);
+}
+
 TEST(FileLock, SharedWithinTheProgramRefusedToAnother) {
     ScratchFolder tmp("kuvo-safety");
     put("b.bnk", "x");

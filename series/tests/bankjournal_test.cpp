@@ -176,3 +176,56 @@ TEST(BankJournal, ADeleteKilledHalfWayLeavesTheBankWhollyBeforeOrWhollyAfter) {
     EXPECT_EQ(head, after);
     EXPECT_FALSE(std::filesystem::exists("ws.bnk-journal"));
 }
+
+TEST(BankJournal, SeriesAddedUnderDeferredIndexWritesSurviveAKill) {
+    TempFolder tmp;
+    Captured cap;
+    Workspace ws(2000, 1, 4);
+    wssetfreq(1);
+    const char saved = wrindex;
+    wrindex = 'n';
+    struct Back {
+        char v;
+        ~Back() { wrindex = v; }
+    } back{saved};
+    const std::vector<float> a = {1, 1, 1, 1}, b = {2, 2, 2, 2}, c = {3, 3, 3, 3};
+    ASSERT_EQ(wsaddser("a", a.data()), 0);
+    ASSERT_EQ(wsaddser("b", b.data()), 1);
+    // The index file still holds no name; the journal's log holds both.
+    EXPECT_EQ(readfile("ws.ind")[0], 0);
+    // What a kill now leaves: the files and the journal as they stand.
+    const std::vector<unsigned char> bnk = readfile("ws.bnk"), ind = readfile("ws.ind"),
+                                     jnl = readfile("ws.bnk-journal");
+    // An existing series stored again is no new name.
+    ASSERT_EQ(wsaddser("a", c.data()), 0);
+    deleteallbanks();
+    writefile("ws.bnk", bnk);
+    writefile("ws.ind", ind);
+    writefile("ws.bnk-journal", jnl);
+    cap.clear();
+    std::vector<float> v(MAXOBS);
+    {
+        KBank k("ws", "Read", 1965, 200, 1, 0);
+        ASSERT_TRUE(k.isopen()) << cap.text();
+        EXPECT_EQ(cap.take(), "Completed an interrupted update of ws.bnk from its journal.\n");
+        ASSERT_EQ(k.count(), 2);
+        EXPECT_STREQ(k.nameat(0), "a");
+        EXPECT_STREQ(k.nameat(1), "b");
+        ASSERT_EQ(k.getser("b", v.data(), -1), 0);
+        EXPECT_EQ(std::vector<float>(v.begin(), v.begin() + 4), b);
+    }
+    EXPECT_FALSE(std::filesystem::exists("ws.bnk-journal"));
+    // The log applies only to the index file it was kept against: a file
+    // that holds other names meanwhile is left as it is.
+    writefile("ws.bnk-journal", jnl);
+    const std::vector<unsigned char> now = readfile("ws.ind");
+    cap.clear();
+    {
+        KBank k("ws", "ReadWrite", 1965, 200, 1, 0);
+        ASSERT_TRUE(k.isopen()) << cap.text();
+        EXPECT_EQ(cap.take(), "");
+        EXPECT_EQ(k.count(), 2);
+    }
+    EXPECT_EQ(readfile("ws.ind"), now);
+    EXPECT_FALSE(std::filesystem::exists("ws.bnk-journal"));
+}

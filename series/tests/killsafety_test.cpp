@@ -1,5 +1,6 @@
 // Runs of the real kuvo killed at random moments while they add series to a
-// bank, delete series from a bank, store VAM periods and rewrite groups.bin:
+// bank (also with the index written only at the end, wrindex n), delete
+// series from a bank, store VAM periods and rewrite groups.bin:
 // afterwards every file opens, every series the run said it stored is there
 // with its values, every series it said it deleted is gone and no name reads
 // another series' values, every record and every VAM period is wholly old or
@@ -34,8 +35,8 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-enum Kind { BANK, VAM, GROUPS, DEL };
-constexpr int NKINDS = 4;
+enum Kind { BANK, VAM, GROUPS, DEL, DEFER };
+constexpr int NKINDS = 5;
 constexpr int OLDSERIES = 300;  // e0 .. e299 in the bank before the run, all 1.0
 constexpr int VAMN = 120;       // the VAM matrix is VAMN x VAMN over ten periods
 constexpr int VAMPERIODS = 10;
@@ -66,8 +67,9 @@ void writetext(const std::string& path, const std::string& text) { std::ofstream
 std::string script(Kind k) {
     std::ostringstream s;
     s << "addprint n\n";
-    if (k == BANK) {
+    if (k == BANK || k == DEFER) {
         s << "wsbank big\ndfreq 1\n";
+        if (k == DEFER) s << "wrindex n\n";
         for (int i = 0; i < 11000; ++i) {
             if (i % 3 == 0) {
                 const int j = (i / 3) % OLDSERIES;
@@ -124,7 +126,7 @@ void makefixtures(const std::string& dir) {
         2000, 2009, {vamkit::RawEntry("m", VAMN, VAMN, 0, 'm', "t.ttl", "t.ttl")}, VAMPERIODS,
         [](int t, long k) { return vamvalue(t, static_cast<int>(k / VAMN), static_cast<int>(k % VAMN)); });
     writetext("test.vam", vam);
-    for (Kind k : {BANK, VAM, GROUPS, DEL}) writetext("w" + std::to_string(k) + ".add", script(k));
+    for (Kind k : {BANK, VAM, GROUPS, DEL, DEFER}) writetext("w" + std::to_string(k) + ".add", script(k));
     writetext("k.cfg", SMALL_KCFG);
     std::filesystem::current_path(here);
 }
@@ -169,7 +171,7 @@ std::vector<std::string> reports(const std::string& out);
 // The run has reported its first store.
 bool hasreport(const KRun& r) {
     for (const std::string& l : reports(r.out)) {
-        if (r.kind == BANK && (l.rfind("s n", 0) == 0 || l.rfind("o e", 0) == 0)) return true;
+        if ((r.kind == BANK || r.kind == DEFER) && (l.rfind("s n", 0) == 0 || l.rfind("o e", 0) == 0)) return true;
         if (r.kind == VAM && l.rfind("t ", 0) == 0) return true;
         if (r.kind == GROUPS && l.rfind("g g", 0) == 0) return true;
         if (r.kind == DEL && (l.rfind("x d", 0) == 0 || l.rfind("s d", 0) == 0)) return true;
@@ -386,9 +388,9 @@ TEST(KillSafety, RunsKilledAtRandomLoseNothingTheyReportedAndLeaveNoMixedRecord)
     // A run that ends before its kill counts no kill (on an idle machine the
     // bank workload may outrun a late delay), so batches go on, up to a cap,
     // until every workload has had its kills.
-    constexpr int BATCHES = 9, MAXBATCHES = 20, PERBATCH = 16;
+    constexpr int BATCHES = 9, MAXBATCHES = 20, PERBATCH = 20;
     int kills = 0;
-    int perkind[NKINDS] = {0, 0, 0, 0};
+    int perkind[NKINDS] = {0, 0, 0, 0, 0};
     const auto enough = [&] {
         return kills >= 100 && std::all_of(perkind, perkind + NKINDS, [](int n) { return n >= 30; });
     };
@@ -407,7 +409,7 @@ TEST(KillSafety, RunsKilledAtRandomLoseNothingTheyReportedAndLeaveNoMixedRecord)
                 ++kills;
                 ++perkind[r.kind];
             }
-            if (r.kind == BANK) checkbank(r);
+            if (r.kind == BANK || r.kind == DEFER) checkbank(r);
             if (r.kind == VAM) checkvam(r);
             if (r.kind == GROUPS) checkgroups(r);
             if (r.kind == DEL) checkdeletes(r);
@@ -415,8 +417,9 @@ TEST(KillSafety, RunsKilledAtRandomLoseNothingTheyReportedAndLeaveNoMixedRecord)
             std::filesystem::remove_all(r.dir);
         }
     }
-    std::printf("%d kills (bank %d, VAM %d, groups.bin %d, deletes %d); %d openings completed an interrupted update\n",
-                kills, perkind[BANK], perkind[VAM], perkind[GROUPS], perkind[DEL], recoveries);
+    std::printf("%d kills (bank %d, VAM %d, groups.bin %d, deletes %d, bank under wrindex n %d); %d openings completed "
+                "an interrupted update\n",
+                kills, perkind[BANK], perkind[VAM], perkind[GROUPS], perkind[DEL], perkind[DEFER], recoveries);
     EXPECT_GE(kills, 100);
     for (int k = 0; k < NKINDS; ++k) EXPECT_GE(perkind[k], 30) << "workload " << k;
 }
