@@ -1,6 +1,7 @@
 // Fuzz target of the journal replay: the input is a journal left beside two
 // files of 4,096 bytes; whatever it says, the replay reads nothing past the
-// journal and writes nothing unless every range it holds was checked.
+// journal and writes nothing unless every range it holds was checked, and a
+// side log it hands back is settled.
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
@@ -23,7 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)::ftruncate(fds[k], 4096);
     }
     // A far position leaves a sparse file, cut back to size on the next run.
-    journalrecover(jpath, fds, 2);
+    JournalLog log;
+    if (journalrecover(jpath, fds, 2, &log) >= 0 && !log.bytes.empty()) {
+        const unsigned char index[4] = {0, 0, 0, 0};
+        journalsettle(jpath, 1, fds[1], 0, index, sizeof index);
+    }
     for (int fd : fds) ::close(fd);
     ::unlink(jpath.c_str());
     return 0;
