@@ -250,15 +250,21 @@ void countrecovery(const std::string& said) {
     if (said.find("Completed an interrupted update") != std::string::npos) ++recoveries;
 }
 
-void checkbank(const KRun& r) {
+// What the checks of the bank runs share: the messages of the opening (one
+// that completed an update is counted) and the workspace the bank is read on.
+struct BankCheck {
     Captured cap;
-    struct Count {
-        Captured& c;
-        ~Count() { countrecovery(c.text()); }
-    } count{cap};
-    wsbaseyear = 2000;
-    nobs = 10;
-    wsstart = KDate(2000, 1, 1, 13);
+    BankCheck() {
+        wsbaseyear = 2000;
+        nobs = 10;
+        wsstart = KDate(2000, 1, 1, 13);
+    }
+    ~BankCheck() { countrecovery(cap.text()); }
+};
+
+void checkbank(const KRun& r) {
+    BankCheck check;
+    Captured& cap = check.cap;
     KBank b((r.dir + "/big").c_str(), "ReadWrite", 1965, 200, 1, 0);
     ASSERT_TRUE(b.isopen()) << r.dir << "\n" << cap.text();
     std::map<std::string, float> want;
@@ -289,14 +295,8 @@ void checkbank(const KRun& r) {
 // the name of the step that may have been under way at the kill may be
 // either. Every name there reads its own values, and none is there twice.
 void checkdeletes(const KRun& r) {
-    Captured cap;
-    struct Count {
-        Captured& c;
-        ~Count() { countrecovery(c.text()); }
-    } count{cap};
-    wsbaseyear = 2000;
-    nobs = 10;
-    wsstart = KDate(2000, 1, 1, 13);
+    BankCheck check;
+    Captured& cap = check.cap;
     const std::vector<int> steps = delsteps();
     size_t done = 0;
     for (const std::string& l : reports(r.out)) {
