@@ -50,8 +50,20 @@ constexpr size_t KBANK_LOGCAP = 65536;
 
 // Banks of this program that write the same file (they share its lock) share
 // its journal too, so that one never empties the other's.
+using JournalKey = std::pair<unsigned long long, unsigned long long>;
+std::map<JournalKey, std::weak_ptr<MappedJournal>>& openjournals() {
+    static std::map<JournalKey, std::weak_ptr<MappedJournal>> open;
+    return open;
+}
+
+// A bank of this program writes the file through its journal now.
+bool livejournal(const unsigned long long* id) {
+    const auto it = openjournals().find(std::make_pair(id[0], id[1]));
+    return it != openjournals().end() && !it->second.expired();
+}
+
 std::shared_ptr<MappedJournal> sharedjournal(const std::string& path, const unsigned long long* id) {
-    static std::map<std::pair<unsigned long long, unsigned long long>, std::weak_ptr<MappedJournal>> open;
+    auto& open = openjournals();
     const auto key = std::make_pair(id[0], id[1]);
     if (auto j = open[key].lock()) return j;
     auto j = std::make_shared<MappedJournal>();
@@ -423,7 +435,9 @@ int KBank::recover() {
     const std::string jpath = hostpath(fname) + "-journal";
     if (!pathexists(jpath)) return 0;
     // A journal is replayed only by a program that may write the files: one
-    // that another program is writing belongs to that program's update.
+    // that another program is writing belongs to that program's update, and
+    // so does one a bank of this program is writing through.
+    if (livejournal(fileid)) return 0;
     FileLock held;
     if (!lock_.held() && !held.acquire(hostpath(fname))) return 0;
     int fds[2] = {-1, -1};

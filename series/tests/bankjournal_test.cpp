@@ -193,6 +193,14 @@ TEST(BankJournal, SeriesAddedUnderDeferredIndexWritesSurviveAKill) {
     ASSERT_EQ(wsaddser("b", b.data()), 1);
     // The index file still holds no name; the journal's log holds both.
     EXPECT_EQ(readfile("ws.ind")[0], 0);
+    // A reader of this program leaves the live journal alone.
+    {
+        KBank r("ws", "Read", 1965, 200, 1, 0);
+        ASSERT_TRUE(r.isopen());
+        EXPECT_EQ(r.count(), 0);
+        EXPECT_EQ(cap.text().find("Completed"), std::string::npos);
+    }
+    ASSERT_TRUE(std::filesystem::exists("ws.bnk-journal"));
     // What a kill now leaves: the files and the journal as they stand.
     const std::vector<unsigned char> bnk = readfile("ws.bnk"), ind = readfile("ws.ind"),
                                      jnl = readfile("ws.bnk-journal");
