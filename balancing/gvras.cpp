@@ -17,6 +17,7 @@
 #include "command/tokens.h"
 #include "matrix/matconv.h"
 #include "matrix/vamfile.h"
+#include "platform/atomicfile.h"
 #include "series/workspace.h"
 
 namespace {
@@ -36,11 +37,11 @@ void help() {
     rprintf("[precon] a file that contains a list of preconditions.\n");
 }
 
+// The log is written beside its name and takes its place when the run is
+// over, whatever the run's outcome.
 struct LogFile {
+    AtomicFile file{"gvras.log"};
     FILE* f = nullptr;
-    ~LogFile() {
-        if (f) std::fclose(f);
-    }
 };
 
 // Scales line x (1-based, n long) over list to control: the factor, or false
@@ -294,7 +295,7 @@ int gvrun(VamFile* vam, CmdSource* src, LogFile& lf) {
 
 CmdStatus gvrascmd(VamFile* vam, CmdSource* src, int) {
     LogFile lf;
-    lf.f = std::fopen("gvras.log", "w");
+    lf.f = lf.file.open();
     if (!lf.f) {
         rprintf("Error:  in gvras.  Could not open log file.\n");
         rprintf("Returning...\r\n");
@@ -304,5 +305,11 @@ CmdStatus gvrascmd(VamFile* vam, CmdSource* src, int) {
     std::fprintf(lf.f, "gvras.log -- Proportional scale factors for balancing\n");
     std::fprintf(lf.f, "             matrices with uncertain totals\n\n");
     storeheld(vam);
-    return gvrun(vam, src, lf);
+    const CmdStatus st = gvrun(vam, src, lf);
+    // A log that cannot be written whole leaves the old one.
+    if (!lf.file.commit()) {
+        rprintf("\nError:  cannot write gvras.log (%s); the old log is left as it was.\n", lf.file.error().c_str());
+        return CMD_ERR;
+    }
+    return st;
 }

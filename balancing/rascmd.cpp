@@ -17,6 +17,7 @@
 #include "command/tokens.h"
 #include "matrix/matconv.h"
 #include "matrix/vamfile.h"
+#include "platform/atomicfile.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "series/groupspec.h"
@@ -541,7 +542,11 @@ private:
 
 CmdStatus rascmd(VamFile* vam, CmdSource* src, int mode) {
     if (pscalecheck() != 0) return CMD_ESC;
-    FILE* log = hostfopen("ras.log", "w");
+    // The log is written beside its name and takes its place when the run
+    // is over, whatever the run's outcome; a log that cannot be written
+    // whole leaves the old one and makes the run's status an error.
+    AtomicFile logfile(hostpath("ras.log"));
+    FILE* log = logfile.open();
     if (!log) {
         rprintf("Error:  in ras.  Could not open log file.\n");
         rprintf("Returning...\r\n");
@@ -550,14 +555,15 @@ CmdStatus rascmd(VamFile* vam, CmdSource* src, int mode) {
     }
     // The log is closed and the preconditions dropped on every way out.
     struct Done {
-        FILE* log;
-        ~Done() {
-            std::fclose(log);
-            preconclear();
-        }
-    } done{log};
+        ~Done() { preconclear(); }
+    } done;
     std::fputs("ras.log -- Scale factors for balancing matrices\n\n", log);
     storeheld(vam);
     RasRun run(vam, src, mode, log);
-    return run.run();
+    const CmdStatus st = run.run();
+    if (!logfile.commit()) {
+        rprintf("\nError:  cannot write ras.log (%s); the old log is left as it was.\n", logfile.error().c_str());
+        return CMD_ERR;
+    }
+    return st;
 }

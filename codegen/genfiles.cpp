@@ -3,6 +3,8 @@
 
 #include <cstdarg>
 #include <ctime>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "codegen/addcmd.h"
@@ -11,6 +13,7 @@
 #include "codegen/state.h"
 #include "codegen/vectors.h"
 #include "codegen/workspace.h"
+#include "platform/atomicfile.h"
 #include "platform/binio.h"
 #include "platform/console.h"
 #include "platform/paths.h"
@@ -27,7 +30,33 @@ void vfilePrintf(FILE* f, const char* fmt, va_list ap) {
     if (f) vfprintf(f, fmt, ap);
 }
 
-FILE* createText(const char* name) { return fopen(name, "w"); }
+// Every generated file is written beside its name and takes the place of the
+// file of that name only when closed whole: a run that cannot write one (a
+// full disk) leaves the old file as it was and ends in trouble.
+std::map<FILE*, std::unique_ptr<AtomicFile>>& generated() {
+    static std::map<FILE*, std::unique_ptr<AtomicFile>> open;
+    return open;
+}
+
+FILE* createText(const char* name) {
+    auto f = std::make_unique<AtomicFile>(name);
+    FILE* fp = f->open();
+    if (fp) generated()[fp] = std::move(f);
+    return fp;
+}
+
+// Closes a file createText made into its place; false after a message when
+// it could not be written whole.
+bool closeText(FILE* fp) {
+    auto it = generated().find(fp);
+    if (it == generated().end()) return fclose(fp) == 0;
+    std::unique_ptr<AtomicFile> f = std::move(it->second);
+    generated().erase(it);
+    if (f->commit()) return true;
+    conPrintf("\nError:  cannot write %s (%s); the old file is left as it was.\n", f->target().c_str(),
+              f->error().c_str());
+    return false;
+}
 
 }  // namespace
 
@@ -107,7 +136,7 @@ void openLaterFiles() {
     fprintf(c, "\n#include \"user.h\"");
     fprintf(c, "\nvoid callall(){\n");
     gen.dat = createText("heart.dat");
-    gen.dim = fopen("heart.dim", "w+");
+    gen.dim = createText("heart.dim");
     gen.skip = createText("skipall.fix");
     if (!gen.dat || !gen.dim || !gen.skip) {
         conPrintf("\nError:  cannot create heart.dat, heart.dim or skipall.fix.\n");
@@ -127,7 +156,7 @@ int breakCmd(Source src, const std::string& givenName) {
         }
         name = hostpath(tok) + ".cpp";
     }
-    gen.cpp = fopen(name.c_str(), "w");
+    gen.cpp = createText(name.c_str());
     if (!gen.cpp) {
         conPrintf("Could not open %s\n", name.c_str());
         fatalExit(1);
@@ -157,7 +186,7 @@ void closeCpp() {
     if (!gen.cpp) return;
     if (!gen.guard.empty()) fprintf(gen.cpp, "\n#endif // %s\n\n", gen.guard.c_str());
     gen.guard.clear();
-    fclose(gen.cpp);
+    if (!closeText(gen.cpp)) trouble = true;
     gen.cpp = nullptr;
 }
 
@@ -257,7 +286,7 @@ int finishFiles() {
     codePrintf("}\n");
     fprintf(ts, ";\n");
     fprintf(ts, "\n#endif // TSERIES_INC\n");
-    fclose(ts);
+    if (!closeText(ts)) return -1;
     codePrintf("void uptseries(){\n");
     codePrintf("//Function to replace missing values or macro vrariable with lagged values.\n");
     for (size_t i = 0; i < n; ++i) {
@@ -278,7 +307,7 @@ int finishFiles() {
         fputs(ws.useCount[i] != 0 ? "Endogenous variable\n" : "Exogenous variable\n", gr);
         fprintf(gr, "gr b.%s c.%s\n", b, b);
     }
-    fclose(gr);
+    if (!closeText(gr)) return -1;
     FILE* reg = createText("exogall.reg");
     if (!reg) {
         conPrintf("Cannot open exogall.reg\n");
@@ -286,7 +315,7 @@ int finishFiles() {
     }
     FILE* xog = createText("run.xog");
     if (!xog) {
-        fclose(reg);
+        closeText(reg);
         conPrintf("Cannot open run.xog\n");
         return -1;
     }
@@ -306,18 +335,17 @@ int finishFiles() {
         fprintf(reg, "save off\n");
         fprintf(xog, "add %s.xog\n", b);
     }
-    fclose(reg);
+    const bool regok = closeText(reg);
     fprintf(xog, "wsb ws\n");
-    fclose(xog);
-    return 0;
+    return closeText(xog) && regok ? 0 : -1;
 }
 
-void writeRunLag() {
-    FILE* f = fopen("run.lag", "wb");
-    if (!f) return;
+bool writeRunLag() {
+    FILE* f = createText("run.lag");
+    if (!f) return true;
     writei16(f, static_cast<int16_t>(ws.names.size()));
     for (uint8_t lag : ws.maxLag) writeu8(f, lag);
-    fclose(f);
+    return closeText(f);
 }
 
 int finishRun() {
@@ -327,7 +355,7 @@ int finishRun() {
         trouble = true;
     } else {
         if (finishFiles() != 0) trouble = true;
-        writeRunLag();
+        if (!writeRunLag()) trouble = true;
         if (gen.dim) {
             rewind(gen.dim);
             fprintf(gen.dim, "%6d\n", gen.regCount);
@@ -339,7 +367,7 @@ int finishRun() {
         }
         if (gen.heartH) {
             fprintf(gen.heartH, "\n#endif // HEART_H\n");
-            if (fclose(gen.heartH) != 0) trouble = true;
+            if (!closeText(gen.heartH)) trouble = true;
             gen.heartH = nullptr;
         } else {
             conPrintf("\nError:  problem printing heart.h\nPlease check the file.\n");
@@ -358,7 +386,7 @@ bool finishTrouble() { return trouble; }
 void closeGenFiles() {
     for (FILE** f : {&gen.heartH, &gen.chk, &gen.callall, &gen.dat, &gen.dim, &gen.skip, &gen.cpp}) {
         if (*f) {
-            if (fclose(*f) != 0) trouble = true;
+            if (!closeText(*f)) trouble = true;
             *f = nullptr;
         }
     }

@@ -43,7 +43,8 @@ int breakCommand(Source src);   // the break statement: close, then open the nex
 void closeCpp();
 int iaddCmd(Source src);
 int finishFiles();
-void writeRunLag();
+// run.lag; false after a message when it could not be written whole.
+bool writeRunLag();
 // The end of the run: index, scripts, counts and closing lines. q, or q after
 // "Trouble when finishing" with the trouble flag set.
 int finishRun();

@@ -15,6 +15,7 @@
 #include "matrix/pmatrix.h"
 #include "matrix/vamfile.h"
 #include "matrix/vorm.h"
+#include "platform/atomicfile.h"
 #include "platform/fpu.h"
 #include "platform/paths.h"
 #include "series/getseries.h"
@@ -283,7 +284,11 @@ CmdStatus gidmakecmd(VamFile*, CmdSource* src, int) {
         gidusage();
         return CMD_OK;
     }
-    FILE* out = hostfopen(names[1], "w");
+    // Written beside its name and put in its place when the command ends: a
+    // failed write leaves the old file (a refused configuration leaves the
+    // file empty, as it did when it was written in place).
+    AtomicFile outfile(hostpath(names[1]));
+    FILE* out = outfile.open();
     if (!out) {
         std::fclose(cfg);
         rprintflong("Cannot open %s for saving.\n", names[1].c_str());
@@ -400,7 +405,7 @@ CmdStatus gidmakecmd(VamFile*, CmdSource* src, int) {
         }
     }
     std::fclose(cfg);
-    if (std::fclose(out) != 0 && status == CMD_OK) {
+    if (!outfile.commit() && status == CMD_OK) {
         rprintf("\nError:  cannot write %s.\n", names[1].c_str());
         status = CMD_ERR;
     }

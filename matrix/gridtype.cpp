@@ -5,12 +5,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "command/datecmds.h"
 #include "command/options.h"
 #include "command/output.h"
 #include "command/textutil.h"
 #include "command/tokens.h"
+#include "platform/atomicfile.h"
 #include "platform/host.h"
 #include "regression/regress.h"
 #include "series/getseries.h"
@@ -35,10 +37,16 @@ void callingformat() {
             "series3  [<precision>] ...\n");
 }
 
-struct FileCloser {
+// The grid's own file, written beside its name and put in its place when
+// the command ends: a write that fails (a full disk) leaves the old file. A
+// command refused after the file was opened leaves it empty, as it did when
+// the file was opened in place.
+struct GridFile {
+    std::unique_ptr<AtomicFile> file;
+    std::string name;
     FILE* fp = nullptr;
-    ~FileCloser() {
-        if (fp) std::fclose(fp);
+    ~GridFile() {
+        if (fp) file->commit();
     }
 };
 }  // namespace
@@ -54,14 +62,16 @@ CmdStatus gridtycmd(CmdSource* src, const CmdEntry&) {
     FILE* fp = fpof(src);
     char tok[LINEBUF_SIZE];
     double start = tdates[0], end = tdates[1];
-    FileCloser out;
+    GridFile out;
 
     int k = gettoken(tok, fp, 0, 260);
     if (k == TK_WORD && std::strcmp(tok, "file") == 0) {
         // A name with folders ("sub/x.txt") is one name, as edd takes it.
         getpathtoken(tok, fp, 260);
         // Binary: the file's lines end in CR LF, written as such.
-        out.fp = std::fopen(tok, "wb");
+        out.file = std::make_unique<AtomicFile>(tok);
+        out.name = tok;
+        out.fp = out.file->open();
         if (!out.fp) {
             rprintf("Cannot open %s.\n", tok);
             skipline(fp);
@@ -170,8 +180,11 @@ CmdStatus gridtycmd(CmdSource* src, const CmdEntry&) {
             text += "\r\n";
         }
         std::fwrite(text.data(), 1, text.size(), out.fp);
-        std::fclose(out.fp);
         out.fp = nullptr;
+        if (!out.file->commit()) {
+            rprintf("\nError:  cannot write %s (%s).\n", out.name.c_str(), out.file->error().c_str());
+            return CMD_ERR;
+        }
     }
     if (saveflag == 'y' && savefp) {
         std::string text = "\n   Date   ";

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "matrix/matconv.h"
 #include "matrix/pmatrix.h"
 #include "matrix/vamfile.h"
+#include "platform/atomicfile.h"
 #include "platform/binio.h"
 #include "platform/paths.h"
 
@@ -84,7 +86,12 @@ struct Build {
     int rows = 0, cols = 0, pnum = 0;
     int rowbytes = 0;
     std::vector<unsigned char> bits;
+    // The file is written beside its name and put in its place when the
+    // command ends, unless a write into it failed (a full disk): the old
+    // file then stays as it was.
+    std::unique_ptr<AtomicFile> file;
     FILE* out = nullptr;
+    bool writefailed = false;
     PmatHeader h;
     std::vector<long long> rowstart;
     long long block = 0;  // byte position of the current period's block
@@ -111,6 +118,7 @@ bool writerow(Build& b, int row, const std::vector<float>& vals) {
     for (size_t k = 0; k < vals.size(); ++k) putf32(raw.data() + 4 * k, vals[k]);
     const long long pos = b.block + 4LL * b.rowstart[static_cast<size_t>(row - 1)];
     if (pos > 0x7fffffffLL || !writeat(b.out, static_cast<long>(pos), raw.data(), raw.size())) {
+        b.writefailed = true;
         rprintf("\nError:  cannot write the values of row %d into the packed matrix file.\n", row);
         return false;
     }
@@ -270,6 +278,7 @@ bool writestructure(Build& b, bool zeromsgalways) {
         }
     }
     if (!writeat(b.out, 0, raw.data(), raw.size())) {
+        b.writefailed = true;
         rprintf("\nError:  cannot write the structure of packed matrix %s.\n", b.name.c_str());
         return false;
     }
@@ -287,6 +296,7 @@ bool writestructure(Build& b, bool zeromsgalways) {
     while (left > 0) {
         const long long n = std::min<long long>(left, ZEROCHUNK);
         if (!writeat(b.out, static_cast<long>(pos), zeros.data(), static_cast<size_t>(4 * n))) {
+            b.writefailed = true;
             rprintf("\nError:  cannot write the zero blocks of packed matrix %s.\n", b.name.c_str());
             return false;
         }
@@ -331,7 +341,8 @@ int begin(VamFile* vam, CmdSource* src, Build& b, const char* cmd, const char* n
         rprintf("Out of memory.\n");
         return -1;
     }
-    b.out = hostfopen(file, "wb+");
+    b.file = std::make_unique<AtomicFile>(hostpath(file));
+    b.out = b.file->open();
     if (!b.out) {
         rprintf("Cannot open %s .\n", file.c_str());
         return -1;
@@ -340,7 +351,11 @@ int begin(VamFile* vam, CmdSource* src, Build& b, const char* cmd, const char* n
 }
 
 int finish(Build& b, const std::string& file, int status) {
-    if (b.out && std::fclose(b.out) != 0 && status == 0) {
+    // A scan that failed leaves the file as far as it came, as when the file
+    // was written in place; only a failed write leaves the old one.
+    if (b.file && b.writefailed) {
+        b.file->abort();
+    } else if (b.file && !b.file->commit() && status == 0) {
         rprintf("\nError:  cannot write %s.\n", file.c_str());
         status = -1;
     }

@@ -40,18 +40,34 @@ constexpr int KBANK_MAXSERIES = 32767;
 void nobank() { rprintf("No bank now assigned\n"); }
 
 // Room for the largest update: a whole index (the count, 32768 offsets and
-// 65535 bytes of names) or one record.
-constexpr size_t KBANK_JOURNALCAP = 2 + 2 * 32768 + 65536;
-static_assert(KBANK_JOURNALCAP >= 1 + 4 * static_cast<size_t>(KBANK_MAXM));
+// 65535 bytes of names) with one record beside it (a delete).
+constexpr size_t KBANK_INDEXMAX = 2 + 2 * 32768 + 65536;
+constexpr size_t KBANK_JOURNALCAP = KBANK_INDEXMAX + JOURNAL_RANGEHEADER + 1 + 4 * static_cast<size_t>(KBANK_MAXM);
+// The journal's side log holds the names of the series added since the index
+// file was last written (each with its NUL), tagged with the count of names
+// that file holds: a kill before the next index write loses none of them.
+constexpr size_t KBANK_LOGCAP = 65536;
 
 // Banks of this program that write the same file (they share its lock) share
 // its journal too, so that one never empties the other's.
+using JournalKey = std::pair<unsigned long long, unsigned long long>;
+std::map<JournalKey, std::weak_ptr<MappedJournal>>& openjournals() {
+    static std::map<JournalKey, std::weak_ptr<MappedJournal>> open;
+    return open;
+}
+
+// A bank of this program writes the file through its journal now.
+bool livejournal(const unsigned long long* id) {
+    const auto it = openjournals().find(std::make_pair(id[0], id[1]));
+    return it != openjournals().end() && !it->second.expired();
+}
+
 std::shared_ptr<MappedJournal> sharedjournal(const std::string& path, const unsigned long long* id) {
-    static std::map<std::pair<unsigned long long, unsigned long long>, std::weak_ptr<MappedJournal>> open;
+    auto& open = openjournals();
     const auto key = std::make_pair(id[0], id[1]);
     if (auto j = open[key].lock()) return j;
     auto j = std::make_shared<MappedJournal>();
-    if (!j->open(path, KBANK_JOURNALCAP)) return nullptr;
+    if (!j->open(path, KBANK_JOURNALCAP, KBANK_LOGCAP)) return nullptr;
     open[key] = j;
     return j;
 }
@@ -393,6 +409,8 @@ KBank::KBank(const char* root, const char* modetext, int baseyear, int maxobs, i
         if (!journal_)
             rprintf("\nError:  cannot make the journal %s-journal (%s); the bank is read but not written.\n",
                     fname.c_str(), std::strerror(errno));
+        else if (!journal_->logowner)
+            startlog();
     }
     syncnser();
     freq_ = 1;
@@ -408,6 +426,7 @@ KBank::~KBank() {
         if (indexstale) writeindex();
     }
     unmapfile();
+    if (journal_ && journal_->logowner == this) journal_->logowner = nullptr;
     journal_.reset();
     lock_.release();
 }
@@ -416,7 +435,9 @@ int KBank::recover() {
     const std::string jpath = hostpath(fname) + "-journal";
     if (!pathexists(jpath)) return 0;
     // A journal is replayed only by a program that may write the files: one
-    // that another program is writing belongs to that program's update.
+    // that another program is writing belongs to that program's update, and
+    // so does one a bank of this program is writing through.
+    if (livejournal(fileid)) return 0;
     FileLock held;
     if (!lock_.held() && !held.acquire(hostpath(fname))) return 0;
     int fds[2] = {-1, -1};
@@ -425,7 +446,13 @@ int KBank::recover() {
         fds[1] = ::open(hostpath(iname).c_str(), O_RDWR | O_CLOEXEC);
     }
     const int use[2] = {mode == 'r' ? fds[0] : fileno(pbank), mode == 'r' ? fds[1] : fileno(ipbank)};
-    const int r = journalrecover(jpath, use, 2);
+    JournalLog log;
+    int r = journalrecover(jpath, use, 2, &log);
+    if (r >= 0 && !log.bytes.empty()) {
+        const int added = addlogged(log, jpath, use[1]);
+        if (added < 0) r = -1;
+        if (added > 0) r = 1;
+    }
     for (int fd : fds)
         if (fd >= 0) ::close(fd);
     if (r < 0) {
@@ -436,6 +463,44 @@ int KBank::recover() {
     }
     if (r > 0) rprintf("Completed an interrupted update of %s from its journal.\n", fname.c_str());
     return 0;
+}
+
+int KBank::addlogged(const JournalLog& log, const std::string& jpath, int indexfd) {
+    // The names the killed writer added after the index file it left: they
+    // apply only to that file (the count it held when they were logged), and
+    // only as far as their records reached the data file.
+    if (readindex(1) != 0) return -1;
+    const long size = filesize(pbank);
+    size_t at = 0;
+    int added = 0;
+    if (namelist_.size() == log.tag) {
+        while (at < log.bytes.size()) {
+            const auto* p = reinterpret_cast<const char*>(log.bytes.data()) + at;
+            const size_t len = strnlen(p, log.bytes.size() - at);
+            if (len == 0 || at + len >= log.bytes.size()) break;
+            const int i = static_cast<int>(namelist_.size());
+            if (static_cast<long>(nameend) + static_cast<long>(len) > KBANK_NAMEEND || i >= KBANK_MAXSERIES ||
+                recordpos(i) + 1 + 4L * maxobs_ > size || find(p) >= 0)
+                break;
+            namelist_.emplace_back(p, len);
+            nameend += static_cast<int32_t>(len + 1);
+            lookup.insert(namelist_.back(), i, namelist_);
+            at += len + 1;
+            ++added;
+        }
+    }
+    if (added == 0) {
+        ::unlink(jpath.c_str());
+        return 0;
+    }
+    std::vector<unsigned char> ind(indexbytes());
+    buildindex(ind.data());
+    return journalsettle(jpath, TO_INDEX, indexfd, 0, ind.data(), ind.size()) ? added : -1;
+}
+
+void KBank::startlog() {
+    journal_->logowner = this;
+    journal_->logreset(static_cast<uint32_t>(namelist_.size()));
 }
 
 int KBank::readindex(int quiet) {
@@ -606,18 +671,21 @@ bool KBank::readrecord(int i, int& freq, float* dst, int count) {
 bool KBank::writerecord(int i, int freq, const float* values, int count) {
     if (!journal_) return false;
     const size_t len = 1 + 4 * static_cast<size_t>(count);
-    const long pos = recordpos(i);
-    const long end = pos + static_cast<long>(len);
     // The record is built in the journal and copied from there: a kill
     // during the copy leaves it to be completed when the bank next opens.
     unsigned char* rec = journal_->area();
     rec[0] = static_cast<unsigned char>(freq & 0xFF);
     encode(rec + 1, values, count);
-    journal_->begin(TO_DATA, pos, len);
+    journal_->begin(TO_DATA, recordpos(i), len);
     struct Done {
         MappedJournal& j;
         ~Done() { j.end(); }
     } done{*journal_};
+    return storerecord(recordpos(i), rec, len);
+}
+
+bool KBank::storerecord(long pos, const unsigned char* rec, size_t len) {
+    const long end = pos + static_cast<long>(len);
     // A file that cannot be lengthened here takes the positioned write.
     // Where the file ends, asked only when the record may lengthen it.
     const long before = end > filelen_ ? filesize(pbank) : filelen_;
@@ -794,7 +862,12 @@ int KBank::addser(const char* name, const float* values, char rewrite, int count
         undo();
         return -1;
     }
-    if (rewrite == 'y' && !(this == wsbank && wrindex == 'n') && indexstale) {
+    // The new name goes to the journal's log until the index file has it; a
+    // name the log cannot take has the index written at once.
+    bool logged = !appended;
+    if (appended && journal_->logowner == this)
+        logged = journal_->logappend(namelist_.back().c_str(), namelist_.back().size() + 1);
+    if ((!logged || (rewrite == 'y' && !(this == wsbank && wrindex == 'n'))) && indexstale) {
         if (writeindex() != 0) {
             // The index file goes back to the names it held before.
             undo();
@@ -811,13 +884,10 @@ int KBank::addser(const char* name, const float* values, char rewrite, int count
     return i;
 }
 
-bool KBank::putindex() {
+size_t KBank::indexbytes() const { return 2 + 2 * (namelist_.size() + 1) + static_cast<size_t>(nameend) + 1; }
+
+void KBank::buildindex(unsigned char* buf) const {
     const size_t n = namelist_.size();
-    const size_t len = 2 + 2 * (n + 1) + static_cast<size_t>(nameend) + 1;
-    if (!journal_ || len > journal_->capacity()) return false;
-    // Built in the journal, marked complete, then written: a kill half way
-    // through the index leaves it to be completed at the next opening.
-    unsigned char* buf = journal_->area();
     puti16(buf, static_cast<int16_t>(n));
     unsigned char* op = buf + 2;
     unsigned char* np = op + 2 * (n + 1);
@@ -831,8 +901,19 @@ bool KBank::putindex() {
         putu16(op + 2 * (i + 1), static_cast<uint16_t>(off));
     }
     np[off] = 0;
-    journal_->begin(TO_INDEX, 0, len);
+}
+
+bool KBank::putindex() {
+    const size_t len = indexbytes();
+    if (!journal_ || len > journal_->capacity()) return false;
+    // Built in the journal, marked complete, then written: a kill half way
+    // through the index leaves it to be completed at the next opening.
+    unsigned char* buf = journal_->area();
+    buildindex(buf);
+    journal_->begin(TO_INDEX, 0, len, true);
     const bool ok = writeat(ipbank, 0, buf, len);
+    // The index file holds every name now: the log starts again from it.
+    if (ok) startlog();
     journal_->end();
     return ok;
 }
@@ -870,27 +951,67 @@ int KBank::deleteser(const char* name) {
         return -1;
     }
     const int last = static_cast<int>(namelist_.size()) - 1;
-    if (i != last) {
-        // The last series moves into the gap, record and name.
-        std::vector<float> v(static_cast<size_t>(maxobs_) + 1);
-        int f = 0;
-        if (!readrecord(last, f, v.data(), maxobs_)) {
-            rprintf("\nError:  cannot read series %s from %s.\n", namelist_[last].c_str(), fname.c_str());
-            return -1;
-        }
-        if (!writerecord(i, f, v.data(), maxobs_)) {
-            rprintf("\nError:  cannot write series %s to %s.\n", namelist_[last].c_str(), fname.c_str());
-            return -1;
-        }
-        namelist_[static_cast<size_t>(i)] = namelist_[static_cast<size_t>(last)];
-    }
+    const std::vector<std::string> before = namelist_;
+    const int32_t beforeend = nameend;
+    auto restore = [&]() {
+        namelist_ = before;
+        nameend = beforeend;
+        rebuildlookup();
+        syncnser();
+    };
+    if (i != last) namelist_[static_cast<size_t>(i)] = namelist_[static_cast<size_t>(last)];
     namelist_.pop_back();
     nameend = 0;
     for (const auto& s : namelist_) nameend += static_cast<int32_t>(s.size() + 1);
     rebuildlookup();
     syncnser();
     indexstale = true;
-    return writeindex();
+    if (i == last) {
+        if (writeindex() == 0) return 0;
+        restore();
+        return -1;
+    }
+    // The last series moves into the gap, record and name: the record and
+    // the index that says so are one update, so a kill leaves the bank as it
+    // was or as it is after the delete, never the deleted name over the
+    // moved series' values.
+    const size_t reclen = 1 + 4 * static_cast<size_t>(maxobs_);
+    const size_t indlen = indexbytes();
+    unsigned char* rec = journal_ ? journal_->place(0, TO_DATA, recordpos(i), reclen) : nullptr;
+    unsigned char* ind = rec ? journal_->place(1, TO_INDEX, 0, indlen) : nullptr;
+    if (!ind) {
+        restore();
+        rprintf("Cannot write index file.\n");
+        return -1;
+    }
+    std::vector<float> v(static_cast<size_t>(maxobs_) + 1), old(v.size());
+    int f = 0, oldf = 0;
+    if (!readrecord(last, f, v.data(), maxobs_) || !readrecord(i, oldf, old.data(), maxobs_)) {
+        restore();
+        rprintf("\nError:  cannot read series %s from %s.\n", before[static_cast<size_t>(last)].c_str(), fname.c_str());
+        return -1;
+    }
+    rec[0] = static_cast<unsigned char>(f & 0xFF);
+    encode(rec + 1, v.data(), maxobs_);
+    buildindex(ind);
+    journal_->beginplaced(true);
+    bool stored = storerecord(recordpos(i), rec, reclen);
+    const bool indexed = stored && writeat(ipbank, 0, ind, indlen);
+    if (indexed) startlog();
+    journal_->end();
+    if (!indexed) {
+        // The moved record goes back, so the deleted name still reads its own.
+        if (stored) writerecord(i, oldf, old.data(), maxobs_);
+        restore();
+        if (stored)
+            rprintf("Cannot write index file.\n");
+        else
+            rprintf("\nError:  cannot write series %s to %s.\n", before[static_cast<size_t>(last)].c_str(), fname.c_str());
+        return -1;
+    }
+    nameslen = nameend + 1;
+    indexstale = false;
+    return 0;
 }
 
 int KBank::renameser(const char* oldname, const char* newname) {

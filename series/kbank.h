@@ -14,6 +14,7 @@
 #include "series/databank.h"
 
 class MappedJournal;
+struct JournalLog;
 
 constexpr int KBANK_HEADER = 86;
 constexpr int KBANK_TITLELEN = 80;
@@ -78,9 +79,18 @@ private:
     int readindex(int quiet);
     // Replays the journal a killed writer left; 0, or -1 when it could not.
     int recover();
+    // Adds the names a killed writer logged to the index file (through the
+    // journal at jpath): how many, or -1 when the index could not be written.
+    int addlogged(const JournalLog& log, const std::string& jpath, int indexfd);
+    // This bank keeps the journal's log, from the names the index file has.
+    void startlog();
     bool putindex();
+    size_t indexbytes() const;
+    void buildindex(unsigned char* buf) const;
     bool readrecord(int i, int& freq, float* dst, int count);
     bool writerecord(int i, int freq, const float* values, int count);
+    // Copies len bytes of a record (already in the journal) to pos.
+    bool storerecord(long pos, const unsigned char* rec, size_t len);
     long recordpos(int i) const { return KBANK_HEADER + static_cast<long>(i) * (1 + 4L * maxobs_); }
     bool writeheader();
     void rebuildlookup();

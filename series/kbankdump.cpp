@@ -10,6 +10,7 @@
 #include "command/options.h"
 #include "command/output.h"
 #include "command/tokens.h"
+#include "platform/atomicfile.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "series/kbank.h"
@@ -43,7 +44,10 @@ int KBank::dumpcmd(CmdSource* src) {
         rprintf("Error:  invalid file name given for bank dump.\n");
         return -1;
     }
-    FILE* out = std::fopen(hostpath(name).c_str(), "w+");
+    // Written beside the file and put in its place when the dump ends: a
+    // write that fails (a full disk) leaves the old file.
+    AtomicFile file(hostpath(name));
+    FILE* out = file.open();
     if (!out) {
         rprintf("Error:  cannot dump bank to %s.\n", name);
         return -1;
@@ -55,7 +59,8 @@ int KBank::dumpcmd(CmdSource* src) {
         tmode = true;
     } else if (k != TK_EOL && k != TK_EOF) {
         rprintf("Error:  invalid argument given after file name for bank dump.\n");
-        std::fclose(out);
+        // The file was made before the argument was read: it stays, empty.
+        file.commit();
         return -1;
     }
     const uint16_t savedfreq = freq_;
@@ -128,7 +133,10 @@ int KBank::dumpcmd(CmdSource* src) {
             dumpone(namelist_[i], f);
         }
     }
-    std::fclose(out);
+    if (!file.commit() && status == 0) {
+        rprintf("Error:  cannot dump bank to %s (%s).\n", name, file.error().c_str());
+        status = -1;
+    }
     freq_ = savedfreq;
     cachemode = savedcache;
     return status;

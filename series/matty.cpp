@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "command/options.h"
 #include "command/output.h"
 #include "command/tokens.h"
+#include "platform/atomicfile.h"
 #include "series/getseries.h"
 #include "series/kdate.h"
 #include "series/missing.h"
@@ -31,10 +33,15 @@ void usage() {
     rprintf("\nNote that the keyword \"file\" must preceed the optional file name.\n");
 }
 
-struct FileCloser {
+// The table's own file, written beside its name and put in its place when the
+// command ends: a write that fails (a full disk) leaves the old file. A
+// command refused after the file was opened leaves it empty, as it did when
+// the file was opened in place.
+struct TableFile {
+    std::unique_ptr<AtomicFile> file;
     FILE* fp = nullptr;
-    ~FileCloser() {
-        if (fp) std::fclose(fp);
+    ~TableFile() {
+        if (fp) file->commit();
     }
 };
 }  // namespace
@@ -56,11 +63,12 @@ CmdStatus mattycmd(CmdSource* src, const CmdEntry&) {
         usage();
         return CMD_OK;
     }
-    FileCloser out;
+    TableFile out;
+    char fname[LINEBUF_SIZE] = "";
     if (k == TK_WORD && std::strcmp(tok, "file") == 0) {
-        char fname[LINEBUF_SIZE];
         gettoken(fname, fp, 0, 260);
-        out.fp = std::fopen(fname, "w");
+        out.file = std::make_unique<AtomicFile>(fname);
+        out.fp = out.file->open();
         if (!out.fp) {
             rprintf("\r\n Can't open %s\r\n", fname);
             return CMD_ERR;
@@ -166,5 +174,10 @@ CmdStatus mattycmd(CmdSource* src, const CmdEntry&) {
     }
     if (addprintflag) rprintf("\r\n");
     if (tosave && !dump) std::fputs("\n", savefp);
+    out.fp = nullptr;
+    if (filemode && !out.file->commit()) {
+        rprintf("\nError:  cannot write %s (%s).\n", fname, out.file->error().c_str());
+        return CMD_ERR;
+    }
     return CMD_OK;
 }

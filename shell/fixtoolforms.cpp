@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "command/output.h"
+#include "platform/atomicfile.h"
 #include "shell/dialogs.h"
 #include "shell/modelcfg.h"
 #include "shell/scriptrunner.h"
@@ -149,7 +150,9 @@ int TFixToolFm::save() {
         return 27;
     }
     *spec_.cfgName = ss(chosen);
-    FILE* f = std::fopen(spec_.cfgName->c_str(), "w");
+    // Written beside the file and put in its place when complete.
+    AtomicFile file(*spec_.cfgName);
+    FILE* f = file.open();
     if (!f) {
         dialogs().okBox(this, QStringLiteral("Could not open file"), QStringLiteral("Error"));
         saveBtn_->setEnabled(true);
@@ -160,8 +163,7 @@ int TFixToolFm::save() {
     put(edits_[2], rootof(ss(edits_[2]->text())));
     put(edits_[3], rootof(ss(edits_[3]->text())) + ".chk");
     for (int i = 0; i < 4; ++i) std::fprintf(f, spec_.lineFormats[i], edits_[i]->text().toLocal8Bit().constData());
-    const bool written = !std::ferror(f);
-    if (std::fclose(f) != 0 || !written) {
+    if (!file.commit()) {
         dialogs().okBox(this, QStringLiteral("Could not open file"), QStringLiteral("Error"));
         saveBtn_->setEnabled(true);
         return -1;

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "command/output.h"
+#include "platform/atomicfile.h"
 #include "shell/mainwindow.h"
 #include "shell/qthost.h"
 #include "shell/scriptrunner.h"
@@ -155,12 +156,8 @@ void TRunForm::okRun() {
     const std::string text = "for f in bws.*; do cp \"$f\" \"rws.${f#bws.}\"; done\n" + run + "\n" +
                              "for f in rws.*; do cp \"$f\" \"" + results + ".${f#rws.}\"; done\n" +
                              shline("pause", toolFolder()) + "\n";
-    FILE* f = std::fopen("_go.sh", "w");
-    bool ok = f != nullptr;
-    if (f) {
-        ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        ok = std::fclose(f) == 0 && ok;
-    }
+    // Written beside the file and put in its place when complete.
+    const bool ok = writefileatomic("_go.sh", text);
     if (!ok) {
         rprintf("Could not open _go.sh.\n");
         main_.qtHost().flush();

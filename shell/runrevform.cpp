@@ -17,6 +17,7 @@
 #include <string>
 
 #include "command/output.h"
+#include "platform/atomicfile.h"
 #include "shell/mainwindow.h"
 #include "shell/qthost.h"
 
@@ -145,7 +146,9 @@ void TTmRunRevForm::typeClick(int button) {
 
 void TTmRunRevForm::okBtnClick() {
     const char* cfg = "tylo.cfg";
-    FILE* f = std::fopen(cfg, "w");
+    // Written beside the file and put in its place when complete.
+    AtomicFile file(cfg);
+    FILE* f = file.open();
     bool ok = f != nullptr;
     if (f) {
         auto t = [](QLineEdit* e) { return ss(e->text()); };
@@ -167,8 +170,7 @@ void TTmRunRevForm::okBtnClick() {
         } else {
             std::fputs("Number of random draws; 0\nAdditive errors; no\nRandom coefficients; no\n", f);
         }
-        ok = !std::ferror(f);
-        ok = std::fclose(f) == 0 && ok;
+        ok = file.commit();
     }
     // run.add reads tylo.cfg through the model: without it nothing is run.
     if (!ok) {

@@ -19,6 +19,7 @@
 
 #include "command/output.h"
 #include "command/tokens.h"
+#include "platform/atomicfile.h"
 #include "shell/dialogs.h"
 #include "shell/modelcfg.h"
 #include "shell/scriptrunner.h"
@@ -141,7 +142,9 @@ void TTablesFm::okBtnClick() {
         close();
         return;
     }
-    FILE* f = std::fopen("tables.in", "w");
+    // Written beside the file and put in its place when complete.
+    AtomicFile file("tables.in");
+    FILE* f = file.open();
     if (!f) {
         rprintf("Cannot open %s.\n", "tables.in");
         return;
@@ -154,8 +157,7 @@ void TTablesFm::okBtnClick() {
     }
     std::fprintf(f, "%s.stb\n", ss(stubFile_->text()).c_str());
     std::fprintf(f, "%s\n", ss(outFile_->text()).c_str());
-    const bool written = !std::ferror(f);
-    if (std::fclose(f) != 0 || !written) {
+    if (!file.commit()) {
         rprintf("Cannot open %s.\n", "tables.in");
         return;
     }

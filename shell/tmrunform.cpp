@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "command/output.h"
+#include "platform/atomicfile.h"
 #include "shell/dialogs.h"
 #include "shell/edittext.h"
 #include "shell/fixtoolforms.h"
@@ -66,12 +67,7 @@ std::string runningProgram() {
     return buf;
 }
 
-bool writeText(const std::string& name, const std::string& text) {
-    FILE* f = std::fopen(name.c_str(), "w");
-    if (!f) return false;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
-}
+bool writeText(const std::string& name, const std::string& text) { return writefileatomic(name, text); }
 
 const char* kHelp =
     "                 Run Tylomod Model Configuration File Utility\n\n"
@@ -507,7 +503,9 @@ void TTmRunFm::okBtnClick() {
     for (QLineEdit* e : {titleEd_, brannixEd_, quorlixEd_, runEd_, optEdit_, histBankName_, modelEd_, simBankName_})
         put(e, trimRight(text(e)));
     const std::string cfg = text(modelEd_) + ".cfg";
-    FILE* f = std::fopen(cfg.c_str(), "w");
+    // Written beside the file and put in its place when complete.
+    AtomicFile file(cfg);
+    FILE* f = file.open();
     if (!f) {
         rprintf("Cannot open %s\n", cfg.c_str());
         main_.qtHost().flush();
@@ -532,8 +530,7 @@ void TTmRunFm::okBtnClick() {
     std::fprintf(f, "Number of random draws; %s\n", stoch ? text(edit1_).c_str() : "0");
     std::fprintf(f, "Additive random errors; %s\n", yn(stoch && addErrCB_->isChecked()));
     std::fprintf(f, "Random coefficients; %s\n", yn(stoch && coefCB_->isChecked()));
-    const bool written = !std::ferror(f);
-    if (std::fclose(f) != 0 || !written) {
+    if (!file.commit()) {
         rprintf("Cannot open %s\n", cfg.c_str());
         main_.qtHost().flush();
         return;

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "command/output.h"
+#include "platform/atomicfile.h"
 #include "shell/dialogs.h"
 #include "shell/modelcfg.h"
 #include "shell/scriptrunner.h"
@@ -153,7 +154,9 @@ int TVantqForm::saveBuildCfg() {
         return -1;
     }
     buildCfgName = ss(chosen);
-    FILE* f = std::fopen(buildCfgName.c_str(), "w");
+    // Written beside the file and put in its place when complete.
+    AtomicFile file(buildCfgName);
+    FILE* f = file.open();
     if (!f) {
         dialogs().okBox(this, QStringLiteral("Could not open file"), QStringLiteral("Error"));
         saveBtn_->setEnabled(true);
@@ -176,8 +179,7 @@ int TVantqForm::saveBuildCfg() {
     std::fprintf(f, "Do you wish to supply convergence test and subdivision manually?; %s\n",
                  t(converge_).constData());
     std::fprintf(f, "Is there a global declaration file \"global.inc\" to be included?; %s\n", t(global_).constData());
-    const bool written = !std::ferror(f);
-    if (std::fclose(f) != 0 || !written) {
+    if (!file.commit()) {
         dialogs().okBox(this, QStringLiteral("Could not open file"), QStringLiteral("Error"));
         saveBtn_->setEnabled(true);
         return -1;

@@ -178,5 +178,5 @@ CmdStatus p123(CmdSource* src, const CmdEntry& e) {
         if (atend) return sheet.unfinished(next);
     }
     sheet.dimensions();
-    return CMD_OK;
+    return file.finish() ? CMD_OK : CMD_ERR;
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/atomicfile.h"
 #include "platform/console.h"
 #include "platform/paths.h"
 #include "spreadsheet/wk1records.h"
@@ -36,7 +37,8 @@ std::string wk1FileName(const std::string& path) {
     return path.substr(0, base) + name;
 }
 
-WK1File::WK1File(const std::string& path) : path_(wk1FileName(path)), file_(hostfopen(path_, "wb")) {
+WK1File::WK1File(const std::string& path) : path_(wk1FileName(path)), atomic_(hostpath(path_)) {
+    file_ = atomic_.open();
     if (!file_) {
         conPrintf("Unable to open %s for writing.\n", path_.c_str());
         return;
@@ -45,12 +47,17 @@ WK1File::WK1File(const std::string& path) : path_(wk1FileName(path)), file_(host
     writeBOF();
 }
 
-WK1File::~WK1File() {
-    if (!file_) return;
+WK1File::~WK1File() { finish(); }
+
+bool WK1File::finish() {
+    if (!file_) return finished_;
     writeEOF();
-    // The buffer holds the last cells until here: a full disk shows now.
-    if (std::fclose(file_) != 0) conPrintf("Unable to finish writing %s.\n", path_.c_str());
     file_ = nullptr;
+    // The buffer holds the last cells until here: a full disk shows now, and
+    // the sheet takes the old file's place only when all of it was written.
+    finished_ = atomic_.commit();
+    if (!finished_) conPrintf("Unable to finish writing %s.\n", path_.c_str());
+    return finished_;
 }
 
 int WK1File::writeBOF() {

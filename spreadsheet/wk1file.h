@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/atomicfile.h"
+
 // The name a worksheet is written under: the last component of the path in
 // lower case with its extension forced to wk1 (everything after its last
 // point replaced, or ".wk1" appended when it has none). Folders before it
@@ -24,12 +26,16 @@ public:
     // On failure prints "Unable to open %s for writing.\n" on standard
     // output, and isOpen gives 0.
     explicit WK1File(const std::string& path);
-    // Writes the end of file and closes the file.
+    // Writes the end of file and closes the file (finish()).
     ~WK1File();
     WK1File(const WK1File&) = delete;
     WK1File& operator=(const WK1File&) = delete;
 
     int isOpen() const { return file_ ? 1 : 0; }
+    // Writes the end of file and puts the sheet in the place of the file of
+    // its name; false (after "Unable to finish writing %s.\n") when the sheet
+    // could not be written whole, and the old file is then as it was.
+    bool finish();
     // The path as the constructor changed it.
     const std::string& path() const { return path_; }
 
@@ -50,7 +56,9 @@ private:
     int put(Write write);
 
     std::string path_;
+    AtomicFile atomic_;
     FILE* file_ = nullptr;
+    bool finished_ = false;
     // Cells come one at a time; a large buffer makes them few large writes.
     char buffer_[1 << 16];
 };

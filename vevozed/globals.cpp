@@ -1,6 +1,11 @@
 // Definitions of the run's globals.
 #include "vevozed/globals.h"
 
+#include <memory>
+
+#include "platform/atomicfile.h"
+#include "platform/console.h"
+#include "platform/paths.h"
 #include "vevozed/sorttable.h"
 
 namespace vz {
@@ -19,6 +24,42 @@ char stubName[kNameBuf] = {};
 FILE* stubFile = nullptr;
 char outName[kNameBuf] = {};
 FILE* outFile = nullptr;
+bool outputFailed = false;
+
+namespace {
+std::unique_ptr<AtomicFile>& outAtomic() {
+    static std::unique_ptr<AtomicFile> f;
+    return f;
+}
+}  // namespace
+
+FILE* openOutFile(const char* name) {
+    auto f = std::make_unique<AtomicFile>(hostpath(name));
+    FILE* fp = f->open();
+    if (!fp) return nullptr;
+    closeOutFile();
+    outAtomic() = std::move(f);
+    outFile = fp;
+    return fp;
+}
+
+bool closeOutFile() {
+    outFile = nullptr;
+    if (!outAtomic()) return true;
+    const bool ok = outAtomic()->commit();
+    if (!ok) {
+        conPrintf("\nError:  cannot finish writing %s (%s); the old file is left as it was.\n",
+                  outAtomic()->target().c_str(), outAtomic()->error().c_str());
+        outputFailed = true;
+    }
+    outAtomic().reset();
+    return ok;
+}
+
+void dropOutFile() {
+    outFile = nullptr;
+    outAtomic().reset();
+}
 short status = 0;
 short tokenKind = 0;
 char tokenBuf[kTokenBuf] = {};
@@ -49,6 +90,7 @@ void resetRunState() {
     obsCount = 0;
     sortActive = 0;
     lineEnded = 0;
+    outputFailed = false;
     resetSortState();
 }
 

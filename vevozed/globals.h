@@ -32,6 +32,17 @@ extern char stubName[kNameBuf];
 extern FILE* stubFile;
 extern char outName[kNameBuf];
 extern FILE* outFile;
+// The table file is written beside its name and takes the place of the file
+// of that name only when closed whole, so a run that cannot write it (a full
+// disk) leaves the old file as it was. openOutFile makes outFile on name
+// (null when it cannot: the old outFile is kept); closeOutFile puts it in
+// place (false when it could not be written whole); dropOutFile gives it up.
+FILE* openOutFile(const char* name);
+bool closeOutFile();
+void dropOutFile();
+// A table or worksheet file of the run could not be written whole: the run
+// ends with an error status.
+extern bool outputFailed;
 extern short status;
 extern short tokenKind;
 extern char tokenBuf[kTokenBuf];

@@ -36,16 +36,17 @@ void setOutName(const std::string& name) { std::snprintf(outName, sizeof outName
 
 // The table file closed, and no longer where the tables go.
 void closeTableFile(TableLine* t) {
-    if (outFile) std::fclose(outFile);
     if (t->tableFile == outFile) t->tableFile = nullptr;
-    outFile = nullptr;
+    closeOutFile();
 }
 
 // The table file is given up for another output: closed and, with it, the
-// text written to it so far.
+// text written to it so far (the file of its name is gone too).
 void dropTableFile(TableLine* t) {
-    closeTableFile(t);
-    if (outName[0]) std::remove(outName);
+    if (t->tableFile == outFile) t->tableFile = nullptr;
+    const bool had = outFile != nullptr;
+    dropOutFile();
+    if (had && outName[0]) std::remove(hostpath(outName).c_str());
 }
 
 }  // namespace
@@ -105,13 +106,13 @@ short pcontrolCmd(TableLine* t, Chopper& r) {
 short breakCmd(TableLine* t, Chopper& r) {
     const std::string name = textAfterBlank(r);
     if (!nameFits(name, "break")) return kStubDone;
-    FILE* f = name.empty() ? nullptr : hostfopen(name, "wt");
+    FILE* old = outFile;
+    FILE* f = name.empty() ? nullptr : openOutFile(name.c_str());
     if (!f) {
         conPrintf("Sorry, but I can't open %s as a table file.\r\n Continuing with %s\r\n", name.c_str(), outName);
         return kStubDone;
     }
-    if (outFile) std::fclose(outFile);
-    outFile = f;
+    if (t->tableFile == old) t->tableFile = nullptr;
     t->tableFile = f;
     setOutName(name);
     conPrintf("\r\nWriting %s ...\r\n", outName);
@@ -130,12 +131,11 @@ short rtfCmd(TableLine* t, Chopper& r) {
     if (!nameFits(name, "rtf")) return kStubDone;
     dropTableFile(t);
     setOutName(name);
-    FILE* f = hostfopen(outName, "wt");
+    FILE* f = openOutFile(outName);
     if (!f) {
         conPrintf("Unable to open %s for writing.  Check if it is open in WordPad.\r\n", outName);
         return kStubStop;
     }
-    outFile = f;
     t->tableFile = f;
     t->noFormat = 1;
     conPrintf("You gave the \\rtf command.  Output will be in %s.\r\n", outName);

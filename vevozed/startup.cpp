@@ -140,8 +140,7 @@ void release() {
         stubFile = nullptr;
     }
     if (outFile) {
-        std::fclose(outFile);
-        outFile = nullptr;
+        closeOutFile();
         theTable().tableFile = nullptr;
     }
     for (int i = 0; i < kMaxAlternatives; ++i) {
@@ -484,8 +483,7 @@ int runVevozed(int argc, char** argv, char** envp) {
     // The output file.
     if (!quiet) conPrintf("\r\nName of output file: ");
     answer(outName, kNameAnswer);
-    outFile = outName[0] ? hostfopen(outName, "wt") : nullptr;
-    if (!outFile) {
+    if (!outName[0] || !openOutFile(outName)) {
         conPrintf("\nError: Can't open %s to write output.\r\n", outName);
         release();
         return kRunAbandoned;
@@ -532,18 +530,13 @@ int runVevozed(int argc, char** argv, char** envp) {
     // A worksheet still open ends with its used range, then EOF.
     finishWriter(&table);
     // After \wk1 the text file is gone and only the worksheet was written.
-    bool written = true;
     if (outFile) {
         if (table.toRtf) std::fputs("\n}", outFile);
-        written = std::fclose(outFile) == 0;
+        closeOutFile();
     }
-    outFile = nullptr;
     table.tableFile = nullptr;
     release();
-    if (!written) {
-        conPrintf("\nError:  cannot finish writing %s.\n", outName);
-        return kRunAbandoned;
-    }
+    if (outputFailed) return kRunAbandoned;
     return status == -1 ? kRunAbandoned : 0;
 }
 

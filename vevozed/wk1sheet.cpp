@@ -3,9 +3,11 @@
 
 #include <cstring>
 
+#include "platform/atomicfile.h"
 #include "platform/console.h"
 #include "platform/paths.h"
 #include "spreadsheet/wk1records.h"
+#include "vevozed/globals.h"
 
 namespace vz {
 
@@ -31,7 +33,9 @@ std::string wk1WorkName(const std::string& path, const std::string& fileType) {
 
 Wk1Sheet::Wk1Sheet(const std::string& path, const std::string& fileType) {
     workName_ = wk1WorkName(path, fileType);
-    wk1Stream_ = hostfopen(workName_.c_str(), "wb");
+    // Written beside its name and put in its place when finished whole.
+    atomic_ = std::make_unique<AtomicFile>(hostpath(workName_));
+    wk1Stream_ = atomic_->open();
     if (!wk1Stream_) {
         conPrintf("Unable to open %s for writing.\n", workName_.c_str());
         return;
@@ -44,8 +48,12 @@ Wk1Sheet::Wk1Sheet(const std::string& path, const std::string& fileType) {
 Wk1Sheet::~Wk1Sheet() {
     if (wk1Stream_) {
         wk1::RecordWriter(wk1Stream_).eof();
-        if (std::fclose(wk1Stream_) != 0) conPrintf("\nError:  cannot finish writing %s.\n", workName_.c_str());
         wk1Stream_ = nullptr;
+        if (!atomic_->commit()) {
+            conPrintf("\nError:  cannot finish writing %s (%s); the old file is left as it was.\n", workName_.c_str(),
+                      atomic_->error().c_str());
+            outputFailed = true;
+        }
     }
 }
 

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "platform/atomicfile.h"
 #include "vevozed/wk1file.h"
 
 namespace vz {
@@ -47,6 +49,7 @@ public:
     int writeDates(int, int, const KDate&, int) override { return -1; }
 
 private:
+    std::unique_ptr<AtomicFile> atomic_;
     FILE* wk1Stream_ = nullptr;  // null when it could not be opened
     std::string workName_;
     char buffer_[1 << 16];

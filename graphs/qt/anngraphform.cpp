@@ -23,6 +23,7 @@
 #include "graphs/qt/qtprint.h"
 #include "graphs/textmeasure.h"
 #include "graphs/wmf.h"
+#include "platform/atomicfile.h"
 #include "platform/paths.h"
 
 namespace {
@@ -287,13 +288,8 @@ void TAnnGraphFm::SaveAnnClick() {
     const QString chosen = ask(true, this, QStringLiteral("Save Annotation"), kAnnFilter);
     if (chosen.isEmpty()) return;
     const std::string path = chosenName(chosen, ".ann");
-    FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) {
-        showFileError(path);
-        return;
-    }
-    const bool ok = std::fwrite(annotationText_.data(), 1, annotationText_.size(), f) == annotationText_.size();
-    if (std::fclose(f) != 0 || !ok) showFileError(path);
+    // Written beside the file and put in its place when complete.
+    if (!writefileatomic(path, annotationText_)) showFileError(path);
 }
 
 void TAnnGraphFm::SaveMetafileClick() {

@@ -17,6 +17,7 @@
 #include "command/options.h"
 #include "command/output.h"
 #include "graphs/qt/graphdialogs.h"
+#include "platform/atomicfile.h"
 #include "platform/host.h"
 
 namespace {
@@ -204,12 +205,14 @@ void TGrSetFm::SaveBtnClick() {
             : QString();
     if (name.isEmpty()) return;
     const std::string path = name.toLocal8Bit().toStdString();
-    FILE* f = std::fopen(path.c_str(), "w");
+    // Written beside the file and put in its place when complete.
+    AtomicFile file(path);
+    FILE* f = file.open();
     if (!f) {
         okcancel(kformat("Cannot open %s for writing.", path.c_str()).c_str(), "");
         return;
     }
     applyRows();
     for (int i = 1; i <= 7; ++i) std::fputs(lineStyleRecord(i).c_str(), f);
-    std::fclose(f);
+    if (!file.commit()) okcancel(kformat("Cannot write %s.", path.c_str()).c_str(), "");
 }

@@ -126,6 +126,105 @@ TEST(Journal, ACompleteJournalIsReplayedAndAnIncompleteOneDropped) {
     ::close(fd);
 }
 
+TEST(Journal, AnUpdateOfSeveralRangesIsReplayedAllOrNone) {
+    ScratchFolder tmp("kuvo-safety");
+    put("d.bin", std::string(16, 'a'));
+    put("i.bin", std::string(8, 'x'));
+    const int fds[2] = {::open("d.bin", O_RDWR), ::open("i.bin", O_RDWR)};
+    ASSERT_GE(fds[0], 0);
+    ASSERT_GE(fds[1], 0);
+    // Three ranges over both files, as a killed program leaves them.
+    std::string complete, toobig;
+    {
+        MappedJournal j;
+        ASSERT_TRUE(j.open("d.bin-journal", 64));
+        std::memcpy(j.place(0, 0, 2, 3), "RRR", 3);
+        std::memcpy(j.place(1, 1, 0, 5), "IIIII", 5);
+        std::memcpy(j.place(2, 0, 12, 4), "TTTT", 4);
+        EXPECT_EQ(j.place(3, 0, 0, 64), nullptr);  // no room left beside them
+        j.beginplaced();
+        complete = slurp("d.bin-journal");
+        j.end();
+        // The same update with its last range bound for a file the owner
+        // does not have: nothing may be written.
+        std::memcpy(j.place(0, 0, 2, 3), "rrr", 3);
+        std::memcpy(j.place(1, 1, 0, 5), "iiiii", 5);
+        std::memcpy(j.place(2, 2, 12, 4), "tttt", 4);
+        j.beginplaced();
+        toobig = slurp("d.bin-journal");
+        j.end();
+        // A later single update starts over: its journal holds one range.
+        std::memcpy(j.area(), "S", 1);
+        j.begin(1, 7, 1);
+        put("single-journal", slurp("d.bin-journal"));
+    }
+    put("d.bin-journal", toobig);
+    EXPECT_EQ(journalrecover("d.bin-journal", fds, 2), 0);
+    EXPECT_EQ(slurp("d.bin"), std::string(16, 'a'));
+    EXPECT_EQ(slurp("i.bin"), std::string(8, 'x'));
+    // Cut inside the third range: dropped whole.
+    put("d.bin-journal", complete.substr(0, complete.find("TTTT") + 2));
+    EXPECT_EQ(journalrecover("d.bin-journal", fds, 2), 0);
+    EXPECT_EQ(slurp("d.bin"), std::string(16, 'a'));
+    put("d.bin-journal", complete);
+    EXPECT_EQ(journalrecover("d.bin-journal", fds, 2), 1);
+    EXPECT_EQ(slurp("d.bin"), "aaRRRaaaaaaaTTTT");
+    EXPECT_EQ(slurp("i.bin"), "IIIIIxxx");
+    EXPECT_FALSE(std::filesystem::exists("d.bin-journal"));
+    std::filesystem::rename("single-journal", "d.bin-journal");
+    EXPECT_EQ(journalrecover("d.bin-journal", fds, 2), 1);
+    EXPECT_EQ(slurp("i.bin"), "IIIIIxxS");
+    for (int fd : fds) ::close(fd);
+}
+
+TEST(Journal, TheSideLogIsHandedBackUntilSettledAndVoidedByASettlingUpdate) {
+    ScratchFolder tmp("kuvo-safety");
+    put("i.bin", std::string(8, 'x'));
+    const int fd = ::open("i.bin", O_RDWR);
+    ASSERT_GE(fd, 0);
+    std::string logged, settling, reset;
+    {
+        MappedJournal j;
+        ASSERT_TRUE(j.open("i.bin-journal", 16, 10));
+        j.logreset(7);
+        ASSERT_TRUE(j.logappend("ab", 2));
+        ASSERT_TRUE(j.logappend("cde", 3));
+        EXPECT_FALSE(j.logappend("0123456789", 10));  // no room left
+        logged = slurp("i.bin-journal");
+        // An update that settles the log, killed before the log was reset.
+        std::memcpy(j.area(), "SS", 2);
+        j.begin(0, 0, 2, true);
+        settling = slurp("i.bin-journal");
+        j.logreset(9);
+        j.end();
+        reset = slurp("i.bin-journal");
+    }
+    // The log comes back, and the journal stays until it is settled.
+    put("i.bin-journal", logged);
+    JournalLog log;
+    EXPECT_EQ(journalrecover("i.bin-journal", &fd, 1, &log), 0);
+    EXPECT_EQ(log.tag, 7u);
+    EXPECT_EQ(std::string(log.bytes.begin(), log.bytes.end()), "abcde");
+    ASSERT_TRUE(std::filesystem::exists("i.bin-journal"));
+    ASSERT_TRUE(journalsettle("i.bin-journal", 0, fd, 4, "LOG", 3));
+    EXPECT_EQ(slurp("i.bin"), "xxxxLOGx");
+    EXPECT_FALSE(std::filesystem::exists("i.bin-journal"));
+    // Killed after an update that settles the log was marked, before the
+    // log was reset: the update is replayed, and the log is void.
+    put("i.bin-journal", settling);
+    log = JournalLog{};
+    EXPECT_EQ(journalrecover("i.bin-journal", &fd, 1, &log), 1);
+    EXPECT_TRUE(log.bytes.empty());
+    EXPECT_EQ(slurp("i.bin"), "SSxxLOGx");
+    EXPECT_FALSE(std::filesystem::exists("i.bin-journal"));
+    // A log emptied under a new tag hands nothing back.
+    put("i.bin-journal", reset);
+    EXPECT_EQ(journalrecover("i.bin-journal", &fd, 1, &log), 0);
+    EXPECT_TRUE(log.bytes.empty());
+    EXPECT_FALSE(std::filesystem::exists("i.bin-journal"));
+    ::close(fd);
+}
+
 TEST(FileLock, SharedWithinTheProgramRefusedToAnother) {
     ScratchFolder tmp("kuvo-safety");
     put("b.bnk", "x");

@@ -1,9 +1,11 @@
 // Runs of the real kuvo killed at random moments while they add series to a
-// bank, store VAM periods and rewrite groups.bin: afterwards every file opens,
-// every series the run said it stored is there with its values, every record
-// and every VAM period is wholly old or wholly new, and groups.bin holds each
-// group as the run last reported it (or as the definition under way at the
-// kill made it). The runs are killed several at a time, each after its own
+// bank (also with the index written only at the end, wrindex n), delete
+// series from a bank, store VAM periods and rewrite groups.bin:
+// afterwards every file opens, every series the run said it stored is there
+// with its values, every series it said it deleted is gone and no name reads
+// another series' values, every record and every VAM period is wholly old or
+// wholly new, and groups.bin holds each group as the run last reported it (or
+// as the definition under way at the kill made it). The runs are killed several at a time, each after its own
 // random delay counted from its first report.
 #include <algorithm>
 #include <cerrno>
@@ -33,11 +35,29 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-enum Kind { BANK, VAM, GROUPS };
+enum Kind { BANK, VAM, GROUPS, DEL, DEFER };
+constexpr int NKINDS = 5;
 constexpr int OLDSERIES = 300;  // e0 .. e299 in the bank before the run, all 1.0
 constexpr int VAMN = 120;       // the VAM matrix is VAMN x VAMN over ten periods
 constexpr int VAMPERIODS = 10;
 constexpr int NGROUPNAMES = 250;
+// The delete workload: d0 .. d299 in the bank before the run, each dK all
+// K + 0.25; every step deletes a name of d0 .. d399 that is there or stores
+// it anew.
+constexpr int DELOLD = 300, DELNAMES = 400, DELSTEPS = 40000;
+
+float delvalue(int k) { return static_cast<float>(k) + 0.25f; }
+
+// The names of the delete workload's steps, in order.
+std::vector<int> delsteps() {
+    std::vector<int> k(DELSTEPS);
+    uint32_t x = 12345;
+    for (int& v : k) {
+        x = x * 1103515245u + 12345u;
+        v = static_cast<int>((x >> 8) % DELNAMES);
+    }
+    return k;
+}
 
 float vamvalue(int t, int r, int c) { return static_cast<float>(1000 * r + c) + 0.25f * static_cast<float>(t); }
 
@@ -47,8 +67,9 @@ void writetext(const std::string& path, const std::string& text) { std::ofstream
 std::string script(Kind k) {
     std::ostringstream s;
     s << "addprint n\n";
-    if (k == BANK) {
+    if (k == BANK || k == DEFER) {
         s << "wsbank big\ndfreq 1\n";
+        if (k == DEFER) s << "wrindex n\n";
         for (int i = 0; i < 11000; ++i) {
             if (i % 3 == 0) {
                 const int j = (i / 3) % OLDSERIES;
@@ -56,6 +77,17 @@ std::string script(Kind k) {
             } else {
                 s << "f n" << i << " = " << i << ".5\nic s n" << i << "\n";
             }
+        }
+    } else if (k == DEL) {
+        s << "wsbank dels\ndfreq 1\n";
+        std::vector<bool> there(DELNAMES, false);
+        std::fill(there.begin(), there.begin() + DELOLD, true);
+        for (int j : delsteps()) {
+            if (there[static_cast<size_t>(j)])
+                s << "del d" << j << "\nic x d" << j << "\n";
+            else
+                s << "f d" << j << " = " << j << ".25\nic s d" << j << "\n";
+            there[static_cast<size_t>(j)] = !there[static_cast<size_t>(j)];
         }
     } else if (k == VAM) {
         s << "vam test b\ndvam b\nfdates 2000 2009\n";
@@ -83,12 +115,18 @@ void makefixtures(const std::string& dir) {
         big.setfreq(1);
         const std::vector<float> one(MAXOBS, 1.0f);
         for (int j = 0; j < OLDSERIES; ++j) ASSERT_GE(big.addser(("e" + std::to_string(j)).c_str(), one.data()), 0);
+        KBank dels("dels", "New", 2000, 10, 1, 1);
+        dels.setfreq(1);
+        for (int j = 0; j < DELOLD; ++j) {
+            const std::vector<float> v(MAXOBS, delvalue(j));
+            ASSERT_GE(dels.addser(("d" + std::to_string(j)).c_str(), v.data()), 0);
+        }
     }
     const std::string vam = vamkit::RawVam::build(
         2000, 2009, {vamkit::RawEntry("m", VAMN, VAMN, 0, 'm', "t.ttl", "t.ttl")}, VAMPERIODS,
         [](int t, long k) { return vamvalue(t, static_cast<int>(k / VAMN), static_cast<int>(k % VAMN)); });
     writetext("test.vam", vam);
-    for (Kind k : {BANK, VAM, GROUPS}) writetext("w" + std::to_string(k) + ".add", script(k));
+    for (Kind k : {BANK, VAM, GROUPS, DEL, DEFER}) writetext("w" + std::to_string(k) + ".add", script(k));
     writetext("k.cfg", SMALL_KCFG);
     std::filesystem::current_path(here);
 }
@@ -106,7 +144,7 @@ struct KRun {
 
 void start(KRun& r, const std::string& fixtures) {
     std::filesystem::create_directory(r.dir);
-    for (const char* f : {"k.cfg", "big.bnk", "big.ind", "test.vam"})
+    for (const char* f : {"k.cfg", "big.bnk", "big.ind", "dels.bnk", "dels.ind", "test.vam"})
         std::filesystem::copy_file(fixtures + "/" + f, r.dir + "/" + f);
     std::filesystem::copy_file(fixtures + "/w" + std::to_string(r.kind) + ".add", r.dir + "/run.add");
     int fds[2];
@@ -133,9 +171,10 @@ std::vector<std::string> reports(const std::string& out);
 // The run has reported its first store.
 bool hasreport(const KRun& r) {
     for (const std::string& l : reports(r.out)) {
-        if (r.kind == BANK && (l.rfind("s n", 0) == 0 || l.rfind("o e", 0) == 0)) return true;
+        if ((r.kind == BANK || r.kind == DEFER) && (l.rfind("s n", 0) == 0 || l.rfind("o e", 0) == 0)) return true;
         if (r.kind == VAM && l.rfind("t ", 0) == 0) return true;
         if (r.kind == GROUPS && l.rfind("g g", 0) == 0) return true;
+        if (r.kind == DEL && (l.rfind("x d", 0) == 0 || l.rfind("s d", 0) == 0)) return true;
     }
     return false;
 }
@@ -211,15 +250,21 @@ void countrecovery(const std::string& said) {
     if (said.find("Completed an interrupted update") != std::string::npos) ++recoveries;
 }
 
-void checkbank(const KRun& r) {
+// What the checks of the bank runs share: the messages of the opening (one
+// that completed an update is counted) and the workspace the bank is read on.
+struct BankCheck {
     Captured cap;
-    struct Count {
-        Captured& c;
-        ~Count() { countrecovery(c.text()); }
-    } count{cap};
-    wsbaseyear = 2000;
-    nobs = 10;
-    wsstart = KDate(2000, 1, 1, 13);
+    BankCheck() {
+        wsbaseyear = 2000;
+        nobs = 10;
+        wsstart = KDate(2000, 1, 1, 13);
+    }
+    ~BankCheck() { countrecovery(cap.text()); }
+};
+
+void checkbank(const KRun& r) {
+    BankCheck check;
+    Captured& cap = check.cap;
     KBank b((r.dir + "/big").c_str(), "ReadWrite", 1965, 200, 1, 0);
     ASSERT_TRUE(b.isopen()) << r.dir << "\n" << cap.text();
     std::map<std::string, float> want;
@@ -244,6 +289,47 @@ void checkbank(const KRun& r) {
         for (int k = 1; k < 10; ++k) ASSERT_EQ(v[static_cast<size_t>(k)], first) << name << " mixed in " << r.dir;
     }
     for (int j = 0; j < OLDSERIES; ++j) ASSERT_EQ(b.find(("e" + std::to_string(j)).c_str()), j);
+}
+
+// After the reported steps every name is there or not as they left it; only
+// the name of the step that may have been under way at the kill may be
+// either. Every name there reads its own values, and none is there twice.
+void checkdeletes(const KRun& r) {
+    BankCheck check;
+    Captured& cap = check.cap;
+    const std::vector<int> steps = delsteps();
+    size_t done = 0;
+    for (const std::string& l : reports(r.out)) {
+        if (l.rfind("x d", 0) != 0 && l.rfind("s d", 0) != 0) continue;
+        ASSERT_LT(done, steps.size());
+        ASSERT_EQ(l.substr(3), std::to_string(steps[done])) << "report " << done << " in " << r.dir;
+        ++done;
+    }
+    std::vector<bool> there(DELNAMES, false);
+    std::fill(there.begin(), there.begin() + DELOLD, true);
+    for (size_t k = 0; k < done; ++k) there[static_cast<size_t>(steps[k])] = !there[static_cast<size_t>(steps[k])];
+    const int underway = done < steps.size() ? steps[done] : -1;
+    KBank b((r.dir + "/dels").c_str(), "ReadWrite", 1965, 200, 1, 0);
+    ASSERT_TRUE(b.isopen()) << r.dir << "\n" << cap.text();
+    std::vector<float> v(MAXOBS);
+    std::vector<int> seen(DELNAMES, 0);
+    for (int i = 0; i < b.count(); ++i) {
+        const std::string name = b.nameat(i);
+        ASSERT_EQ(name[0], 'd') << name << " in " << r.dir;
+        const int k = std::stoi(name.substr(1));
+        ASSERT_TRUE(k >= 0 && k < DELNAMES) << name;
+        ASSERT_EQ(++seen[static_cast<size_t>(k)], 1) << name << " twice in the index of " << r.dir;
+        ASSERT_EQ(b.getser(name.c_str(), v.data(), -1), 0) << name;
+        for (int t = 0; t < 10; ++t)
+            ASSERT_EQ(v[static_cast<size_t>(t)], delvalue(k))
+                << name << " reads another series' values (" << v[static_cast<size_t>(t)] << ") in " << r.dir;
+    }
+    for (int k = 0; k < DELNAMES; ++k) {
+        if (k == underway) continue;
+        EXPECT_EQ(seen[static_cast<size_t>(k)] == 1, there[static_cast<size_t>(k)])
+            << "d" << k << (there[static_cast<size_t>(k)] ? " reported stored, missing" : " reported deleted, still there")
+            << " after " << done << " steps in " << r.dir;
+    }
 }
 
 void checkvam(const KRun& r) {
@@ -302,14 +388,16 @@ TEST(KillSafety, RunsKilledAtRandomLoseNothingTheyReportedAndLeaveNoMixedRecord)
     // A run that ends before its kill counts no kill (on an idle machine the
     // bank workload may outrun a late delay), so batches go on, up to a cap,
     // until every workload has had its kills.
-    constexpr int BATCHES = 9, MAXBATCHES = 20, PERBATCH = 12;
+    constexpr int BATCHES = 9, MAXBATCHES = 20, PERBATCH = 20;
     int kills = 0;
-    int perkind[3] = {0, 0, 0};
-    const auto enough = [&] { return kills >= 100 && perkind[BANK] >= 30 && perkind[VAM] >= 30 && perkind[GROUPS] >= 30; };
+    int perkind[NKINDS] = {0, 0, 0, 0, 0};
+    const auto enough = [&] {
+        return kills >= 100 && std::all_of(perkind, perkind + NKINDS, [](int n) { return n >= 30; });
+    };
     for (int b = 0; b < MAXBATCHES && (b < BATCHES || !enough()); ++b) {
         std::vector<KRun> runs(PERBATCH);
         for (int i = 0; i < PERBATCH; ++i) {
-            runs[static_cast<size_t>(i)].kind = static_cast<Kind>(i % 3);
+            runs[static_cast<size_t>(i)].kind = static_cast<Kind>(i % NKINDS);
             runs[static_cast<size_t>(i)].dir = root + "/run" + std::to_string(b * PERBATCH + i);
             runs[static_cast<size_t>(i)].delay = delay(rng);
             start(runs[static_cast<size_t>(i)], fixtures);
@@ -321,16 +409,18 @@ TEST(KillSafety, RunsKilledAtRandomLoseNothingTheyReportedAndLeaveNoMixedRecord)
                 ++kills;
                 ++perkind[r.kind];
             }
-            if (r.kind == BANK) checkbank(r);
+            if (r.kind == BANK || r.kind == DEFER) checkbank(r);
             if (r.kind == VAM) checkvam(r);
             if (r.kind == GROUPS) checkgroups(r);
+            if (r.kind == DEL) checkdeletes(r);
             if (HasFatalFailure()) return;
             std::filesystem::remove_all(r.dir);
         }
     }
-    std::printf("%d kills (bank %d, VAM %d, groups.bin %d); %d openings completed an interrupted update\n", kills,
-                perkind[BANK], perkind[VAM], perkind[GROUPS], recoveries);
+    std::printf("%d kills (bank %d, VAM %d, groups.bin %d, deletes %d, bank under wrindex n %d); %d openings completed "
+                "an interrupted update\n",
+                kills, perkind[BANK], perkind[VAM], perkind[GROUPS], perkind[DEL], perkind[DEFER], recoveries);
     EXPECT_GE(kills, 100);
-    for (int k = 0; k < 3; ++k) EXPECT_GE(perkind[k], 30) << "workload " << k;
+    for (int k = 0; k < NKINDS; ++k) EXPECT_GE(perkind[k], 30) << "workload " << k;
 }
 #endif
