@@ -2,8 +2,8 @@
 // Each subsystem's handlers are declared in its own header; this one gathers them.
 #pragma once
 
-#include "command/cmdtable.h"
-#include "command/scriptcmds.h"
+#include "lang/cmdtable.h"
+#include "lang/scriptcmds.h"
 
 // Commands run by the dispatcher itself.
 CmdStatus autocompletecmd(CmdSource* src, const CmdEntry& e);
@@ -19,11 +19,11 @@ CmdStatus quoteskipcmd(CmdSource* src, const CmdEntry& e);
 // Add files.
 CmdStatus addcmd(CmdSource* src, const CmdEntry& e);
 #include "series/bankcmds.h"
-#include "command/vamrouter.h"
+#include "matrix/vamrouter.h"
 #include "series/kbank.h"
 #include "series/kcfg.h"
-#include "command/options.h"
-#include "command/datecmds.h"
+#include "lang/options.h"
+#include "series/datecmds.h"
 #include "series/fcmd.h"
 #include "series/prcmd.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"

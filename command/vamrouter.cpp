@@ -1,15 +1,15 @@
 // The word table of the VAM command router, in the order the words are
 // compared. A row without a handler belongs to a part of the program that is
 // not in this build.
-#include "command/vamrouter.h"
+#include "matrix/vamrouter.h"
 
 #include <cstring>
 
 #include "balancing/gvras.h"
 #include "balancing/ras.h"
 #include "balancing/scalecmds.h"
-#include "command/options.h"
-#include "command/output.h"
+#include "lang/options.h"
+#include "lang/output.h"
 #include "matrix/diagmove.h"
 #include "matrix/elemcmds.h"
 #include "matrix/matcmds.h"

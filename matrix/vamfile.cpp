@@ -9,11 +9,11 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "matrix/vamshow.h"
 #include "platform/binio.h"
 #include "platform/journal.h"

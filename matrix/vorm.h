@@ -17,7 +17,7 @@
 #include <new>
 #include <type_traits>
 
-#include "command/output.h"
+#include "lang/output.h"
 
 // The exception object: "Error:  type " + what + ".\n" in 500 bytes.
 class Errors {

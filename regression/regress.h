@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 // Data rows of one regression: row 0 the dependent variable, rows 1..n the
 // right-hand variables in the order written, row n+1 the fit-period residuals.

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "command/output.h"
-#include "command/tokens.h"
-#include "command/vamrouter.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
+#include "matrix/vamrouter.h"
 #include "matrix/vamfile.h"
 #include "series/atfuncs.h"
 #include "series/atsums.h"
 #include "series/databank.h"
 #include "series/getseries.h"
-#include "series/groupspec.h"
+#include "lang/groupspec.h"
 #include "series/missing.h"
 #include "series/workspace.h"
 

@@ -2,11 +2,11 @@
 // lambda, then replace the fdates range of x by its trend.
 #include <cstdlib>
 
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "series/atfuncs.h"
 #include "series/elemfuncs.h"
-#include "series/hpfilter.h"
+#include "matrix/hpfilter.h"
 #include "series/rhs.h"
 #include "series/workspace.h"
 

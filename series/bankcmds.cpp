@@ -7,16 +7,16 @@
 #include <cstring>
 #include <string>
 
-#include "command/options.h"
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
-#include "command/vamrouter.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
+#include "matrix/vamrouter.h"
 #include "matrix/vamfile.h"
 #include "platform/paths.h"
 #include "series/bankopen.h"
 #include "series/kbank.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 #include "series/workspace.h"
 
 CmdStatus wsbankcmd(CmdSource* src, const CmdEntry&) {

@@ -1,7 +1,7 @@
 // Bank construction by type letter.
 #include "series/bankopen.h"
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "matrix/vamfile.h"
 #include "series/compbank.h"
 #include "series/hashbank.h"

@@ -3,7 +3,7 @@
 // Hodrick-Prescott trends.
 #pragma once
 
-#include "command/cmdstatus.h"
+#include "lang/cmdstatus.h"
 
 // arg: 'e' exp, 'l' log, 'r' sqrt, 'q' sq, 'a' fabs, 's' sign, 'n' sin, 'p' pos, 'i' ifpos.
 int atelem(float* result, CmdSource* src, char*& cursor, int arg);

@@ -5,15 +5,15 @@
 
 #include <cstring>
 
-#include "command/cmdloop.h"
-#include "command/output.h"
-#include "command/session.h"
-#include "command/tokens.h"
+#include "lang/cmdloop.h"
+#include "lang/output.h"
+#include "lang/session.h"
+#include "lang/tokens.h"
 #include "matrix/vamfile.h"
 #include "platform/atomicfile.h"
 #include "platform/binio.h"
 #include "platform/paths.h"
-#include "series/groupspec.h"
+#include "lang/groupspec.h"
 
 GroupHome* grouphome = nullptr;
 std::vector<int> dyngroup;

@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 constexpr int GROUP_MAXGROUPS = 300;    // groups in the store
 constexpr int GROUP_MAXMEMBERS = 1500;  // members of a group or of the dynamic group

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 // Reads k.cfg of the current folder (flag 0): 0, or -1 when there is no k.cfg
 // or a floating-point exception was raised while it was processed.

@@ -11,10 +11,10 @@
 #include <readline/readline.h>
 #endif
 
-#include "command/cmdcache.h"
-#include "command/cmdloop.h"
-#include "command/session.h"
-#include "command/tokens.h"
+#include "lang/cmdcache.h"
+#include "lang/cmdloop.h"
+#include "lang/session.h"
+#include "lang/tokens.h"
 #include "platform/host.h"
 #ifdef KUVO_HAVE_WINDOW
 #include "shell/windowstart.h"

@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <string>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "shell/mainwindow.h"
 #include "shell/qthost.h"
 #include "shell/scriptrunner.h"

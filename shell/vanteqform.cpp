@@ -13,7 +13,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "shell/dialogs.h"
 #include "shell/modelcfg.h"
 #include "shell/scriptrunner.h"

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "spreadsheet/excel.h"
 
 namespace {

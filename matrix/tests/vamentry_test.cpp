@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "command/vamrouter.h"
+#include "matrix/vamrouter.h"
 #include "matrix/vamcmds.h"
 #include "matrix/tests/vamkit.h"
 #include "matrix/vamfile.h"

@@ -1,0 +1,23 @@
+// The VAM command router: the commands that work on the default VAM file
+// reach their handlers through vamcmd, which finds that file first.
+#pragma once
+
+#include "lang/cmdtable.h"
+
+class VamFile;
+
+// Handler of a routed command: the default VAM file, the command source and
+// the variant constant of its row.
+using VamHandler = CmdStatus (*)(VamFile* vam, CmdSource* src, int mode);
+
+// The dispatcher's entry point for every routed word: the entry's name when it
+// has one ("Lintcmd"), else its keyword, picks the row.
+CmdStatus vamcmd(CmdSource* src, const CmdEntry& e);
+
+// The vamcr and vamcreate commands: "vamcr <cfg file> <bank>" creates
+// <bank>.vam from the configuration file (with the VAM file creator).
+CmdStatus vamcrcmd(CmdSource* src, const CmdEntry& e);
+
+// The default VAM file when slot defvam holds one; otherwise defvam is reset
+// to -1 (the slot was closed or reassigned) and the result is null.
+VamFile* defaultvam();
