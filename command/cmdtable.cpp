@@ -1,8 +1,7 @@
 // The command words of the language, in the order that decides abbreviations.
 // A null handler marks a word whose command is not part of this build yet.
-#include "lang/cmdtable.h"
+#include "command/engine.h"
 
-#include <cstring>
 
 #include "balancing/resector.h"
 #include "balancing/scalecmds.h"
@@ -314,25 +313,4 @@ const CmdEntry table[] = {
 };
 }  // namespace
 
-std::span<const CmdEntry> commandtable() { return table; }
-
-bool matchentry(const CmdEntry& e, const char* word) {
-    switch (e.rule) {
-    case Match::Exact:
-        return std::strcmp(word, e.word) == 0;
-    case Match::Prefix: {
-        size_t len = std::strlen(word);
-        size_t n = len > static_cast<size_t>(e.n) ? len : static_cast<size_t>(e.n);
-        return std::strncmp(word, e.word, n) == 0;
-    }
-    case Match::Fixed:
-        return std::strncmp(word, e.word, static_cast<size_t>(e.n)) == 0;
-    }
-    return false;
-}
-
-const CmdEntry* findcommand(const char* word) {
-    for (const CmdEntry& e : table)
-        if (matchentry(e, word)) return &e;
-    return nullptr;
-}
+std::span<const CmdEntry> kuvocommands() { return table; }

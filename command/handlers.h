@@ -5,19 +5,10 @@
 #include "lang/cmdtable.h"
 #include "lang/scriptcmds.h"
 
-// Commands run by the dispatcher itself.
-CmdStatus autocompletecmd(CmdSource* src, const CmdEntry& e);
-CmdStatus backcmd(CmdSource* src, const CmdEntry& e);
-CmdStatus quitcmd(CmdSource* src, const CmdEntry& e);
-CmdStatus beepcmd(CmdSource* src, const CmdEntry& e);
-CmdStatus pwdcmd(CmdSource* src, const CmdEntry& e);
-CmdStatus checkcmd(CmdSource* src, const CmdEntry& e);
-CmdStatus pmmodecmd(CmdSource* src, const CmdEntry& e);
-CmdStatus pausecmd(CmdSource* src, const CmdEntry& e);
-CmdStatus quoteskipcmd(CmdSource* src, const CmdEntry& e);
+#include "lang/inlinecmds.h"
+// The VAM router (command/vamrouter.cpp): every word it routes.
+CmdStatus vamcmd(CmdSource* src, const CmdEntry& e);
 
-// Add files.
-CmdStatus addcmd(CmdSource* src, const CmdEntry& e);
 #include "series/bankcmds.h"
 #include "matrix/vamrouter.h"
 #include "series/kbank.h"

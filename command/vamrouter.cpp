@@ -1,6 +1,7 @@
 // The word table of the VAM command router, in the order the words are
 // compared. A row without a handler belongs to a part of the program that is
 // not in this build.
+#include "command/handlers.h"
 #include "matrix/vamrouter.h"
 
 #include <cstring>
@@ -49,15 +50,6 @@ const VamRoute routes[] = {
 };
 static_assert(sizeof routes / sizeof routes[0] == 43);
 }  // namespace
-
-VamFile* defaultvam() {
-    if (defvam < 0) return nullptr;
-    if (defvam >= NBANKSLOTS || banktype[defvam] != 'v' || !banks[defvam]) {
-        defvam = -1;
-        return nullptr;
-    }
-    return static_cast<VamFile*>(banks[defvam]);
-}
 
 CmdStatus vamcmd(CmdSource* src, const CmdEntry& e) {
     const char* key = e.name ? e.name : e.word;

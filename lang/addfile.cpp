@@ -10,7 +10,7 @@
 
 #include "lang/cmdloop.h"
 #include "platform/host.h"
-#include "command/handlers.h"
+#include "lang/inlinecmds.h"
 #include "lang/output.h"
 #include "lang/runstate.h"
 #include "lang/tokens.h"

@@ -7,9 +7,9 @@
 #include "lang/addfile.h"
 #include "lang/cmdtable.h"
 #include "lang/dofunc.h"
+#include "lang/errors.h"
 #include "lang/output.h"
 #include "lang/tokens.h"
-#include "matrix/vorm.h"
 #include "platform/fpu.h"
 #include "platform/host.h"
 

@@ -1,6 +1,7 @@
-// The command table: every command word of the language, in the order that
-// decides abbreviations, with its matching rule, its handler and the constants
-// that the handler receives.
+// The shape of a command table: every command word of the language, in the
+// order that decides abbreviations, with its matching rule, its handler and the
+// constants that the handler receives. The table itself sits above every
+// subsystem (command/cmdtable.cpp) and is handed to the loop at start-up.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +33,11 @@ struct CmdEntry {
     int chain = 1;               // 1..4: how the dispatcher passes statuses back
 };
 
-// The table in order.
+// The command loop knows no command words of its own: the program gives it
+// its table at start-up, and every lookup below searches that table.
+void setcommandtable(std::span<const CmdEntry> table);
+
+// The table the loop was given, in order (empty before).
 std::span<const CmdEntry> commandtable();
 
 // True when the entry accepts the word.

@@ -12,7 +12,6 @@
 #include "lang/output.h"
 #include "lang/textutil.h"
 #include "lang/tokens.h"
-#include "spreadsheet/excel.h"
 
 GroupMembers groupmembers = nullptr;
 
@@ -93,7 +92,18 @@ template class dlist<int16_t>;
 template class dlist<int>;
 
 int collettersnum(const char* text) {
-    return text ? Excel::ColLettersToNum(text) : -1;
+    const auto letter = [](unsigned char c) {
+        if (c >= 'A' && c <= 'Z') return c - 'A' + 1;
+        if (c >= 'a' && c <= 'z') return c - 'a' + 1;
+        return -1;
+    };
+    if (!text || !*text) return -1;
+    const int first = letter(static_cast<unsigned char>(text[0]));
+    if (first < 0) return -1;
+    if (!text[1]) return first;
+    const int second = letter(static_cast<unsigned char>(text[1]));
+    if (second < 0) return -1;
+    return 26 * first + second;
 }
 
 namespace {

@@ -14,11 +14,6 @@
 #include "lang/output.h"
 #include "lang/textutil.h"
 #include "lang/tokens.h"
-#include "series/missing.h"
-#include "series/getseries.h"
-#include "series/kdate.h"
-#include "series/rhs.h"
-#include "series/workspace.h"
 
 int nargs = 0;
 
@@ -401,30 +396,6 @@ private:
 
 // --- Functions of if conditions -------------------------------------------
 
-struct FnReader {
-    FnReader(CmdSource* s, const char* n) : src(s), name(n) {}
-    CmdSource* src;
-    const char* name;
-    std::string tok;
-    int kind = 0;
-    int next() {
-        char buf[80];
-        kind = gettoken(buf, src ? src->fp : nullptr, 0, 78);
-        tok = buf;
-        return kind;
-    }
-    int fail(const char* what) {
-        rprintf("Error:  in \"if(%s())\" command, %s\n", name, what);
-        return IFCOND_FAILED;
-    }
-    bool text() const { return kind == TK_WORD || kind == TK_STRING; }
-};
-
-int numberresult(std::string& tok, const std::string& text) {
-    tok = text;
-    return TK_NUMBER;
-}
-
 int lower(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
 int comparetexts(const std::string& a, const std::string& b, size_t n, bool nocase) {
@@ -469,59 +440,34 @@ int stringfunction(std::string& tok, CmdSource* src, const std::string& fname) {
     return numberresult(tok, std::to_string(comparetexts(a, b, n, nocase)));
 }
 
-// The observation index of a date number, or a message and false.
-bool dateindex(double date, int& index) {
-    index = KDate(static_cast<float>(date)).wsindex();
-    if (index < 0) {
-        rprintf("Error:  in \"if(eval())\" command, date is before start date in k.cfg.\n");
-        return false;
-    }
-    if (index >= nobs || index >= MAXOBS) {
-        rprintf("Error:  in \"if(eval())\" command, date exceeds the end of the workspace.\n");
-        return false;
-    }
-    return true;
-}
-
-int evalfunction(std::string& tok, CmdSource* src) {
-    FnReader f(src, "eval");
-    if (f.next() != '(') return f.fail("opening '(' is missing.");
-    std::vector<float> values(WORKLEN, 0.0f);
-    char text[RHS_TEXTMIN];
-    char* cursor = text;
-    int r = rhs(values.data(), src, cursor, text + sizeof text);
-    if (r == CMD_ERR || r == CMD_ESC) return f.fail("error in expression.");
-    if (r != RHS_COMMA) return f.fail("a ',' must follow the expression.");
-    if (f.next() != TK_NUMBER) return f.fail("a valid date must follow the expression.");
-    int index = 0;
-    if (!dateindex(tonumber(f.tok), index)) return IFCOND_FAILED;
-    if (f.next() != ')') return f.fail("closing ')' is missing.");
-    int decs = widthgiven ? prdecs : 3;
-    if (decs < 0) decs = 0;
-    if (decs > 20) decs = 20;
-    std::string v = kformat("%-30.*f", decs, static_cast<double>(values[static_cast<size_t>(index)]));
-    rtrim(v);
-    return numberresult(tok, v);
-}
-
 }  // namespace
 
-bool seriesexists(const std::string& name) {
-    return getseries(name.c_str(), nullptr, nullptr, nullptr, 0) == 0;
+int FnReader::next() {
+    char buf[80];
+    kind = gettoken(buf, src ? src->fp : nullptr, 0, 78);
+    tok = buf;
+    return kind;
 }
+
+int FnReader::fail(const char* what) {
+    rprintf("Error:  in \"if(%s())\" command, %s\n", name, what);
+    return IFCOND_FAILED;
+}
+
+int numberresult(std::string& tok, const std::string& text) {
+    tok = text;
+    return TK_NUMBER;
+}
+
+IfFunctions ifseriesfunctions = nullptr;
 
 int ifcond(std::string& tok, int kind, CmdSource* src) {
     if (kind != TK_WORD) return kind;
     if (tok == "NARGS") return numberresult(tok, std::to_string(nargs));
-    if (tok == "eval") return evalfunction(tok, src);
-    if (tok.compare(0, 5, "exist") == 0 && tok.size() >= 5) {
-        FnReader f(src, "exists");
-        if (f.next() != '(') return f.fail("opening '(' is missing.");
-        f.next();
-        if (!f.text()) return f.fail("argument must be a string.");
-        std::string name = f.tok;
-        if (f.next() != ')') return f.fail("closing ')' is missing.");
-        return numberresult(tok, seriesexists(name) ? "1" : "0");
+    if (ifseriesfunctions) {
+        // Its functions give a number or IFCOND_FAILED, never a word.
+        const int r = ifseriesfunctions(tok, kind, src);
+        if (r != kind) return r;
     }
     if (tok == "strlen") {
         FnReader f(src, "strlen");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lang/cmdstatus.h"
+#include "lang/tokens.h"
 
 // The value a condition gives after it has printed an error.
 constexpr double IFERR = -987659128.0;
@@ -27,5 +28,26 @@ int ifcond(std::string& tok, int kind, CmdSource* src);
 // function's own messages, silent while macromode is 2); ends at ',' or ')'.
 double pctcondition(std::string& text, size_t& pos);
 
-// Whether a series of that name can be found (the exists function).
-bool seriesexists(const std::string& name);
+// The reader of a function's arguments: one token at a time from the command
+// input, and the function's own error message.
+struct FnReader {
+    FnReader(CmdSource* s, const char* n) : src(s), name(n) {}
+    CmdSource* src;
+    const char* name;
+    std::string tok;
+    int kind = 0;
+    int next();
+    // "Error:  in "if(NAME())" command, WHAT" and IFCOND_FAILED.
+    int fail(const char* what);
+    bool text() const { return kind == TK_WORD || kind == TK_STRING; }
+};
+
+// A function's result: tok becomes the text, and the kind TK_NUMBER.
+int numberresult(std::string& tok, const std::string& text);
+
+// The functions of if conditions that read series (eval, exists) belong to
+// the series layer above, which installs them at start-up: called with every
+// word before the language's own functions, they give kind back for a word
+// that is none of theirs.
+using IfFunctions = int (*)(std::string& tok, int kind, CmdSource* src);
+extern IfFunctions ifseriesfunctions;

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "lang/cmdloop.h"
-#include "command/handlers.h"
+#include "lang/inlinecmds.h"
 #include "lang/options.h"
 #include "lang/output.h"
 #include "lang/tokens.h"

@@ -10,11 +10,10 @@
 #include "lang/ifcond.h"
 #include "lang/kstring.h"
 #include "lang/output.h"
-#include "command/pctfuncs.h"
 #include "lang/tokens.h"
 
 AddArgs* addargs = nullptr;
-PctFunctions pctfunctions = pctfunctiontable;
+PctFunctions pctfunctions = nullptr;
 StringLookup kstringlookup = kstringvalue;
 
 const std::string* AddArgs::get(int n) const {

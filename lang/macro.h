@@ -71,8 +71,8 @@ constexpr int PCT_UNKNOWN = 1;
 
 // The %-functions: called with the name read and pos just after it; reads its
 // arguments from text and gives 0 with the value, -1 (message printed), 27,
-// or PCT_UNKNOWN for a name it does not know. The table of pctfuncs.cpp at
-// start; none set: every name is unknown.
+// or PCT_UNKNOWN for a name it does not know. The program installs its
+// table (command/pctfuncs.cpp) at start-up; none set: every name is unknown.
 using PctFunctions = int (*)(const std::string& name, std::string& value, std::string& text, size_t& pos);
 extern PctFunctions pctfunctions;
 

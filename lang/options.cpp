@@ -5,6 +5,7 @@ int prdecs, prwidth, probspl;
 int formatgiven, decsgiven, widthgiven, obsplgiven;
 char yearformat, findmode, vammode;
 int defvam, showtflag;
+char zipflag = 'n';
 char missmode;
 int forecastmode, cmtype;
 char normalityflag;

@@ -13,6 +13,10 @@ extern char yearformat;   // '4' or '2' digit years
 extern char findmode;     // search order of the bank slots
 extern char vammode;
 extern int defvam;        // slot of the default VAM file, -1 none
+// The zip setting: 'y' skips the leverage series, the variance print and the
+// pauses of regressions, and the pauses of graphs and gridtype. Not reset by
+// resetoptions: it starts as 'n' and only the zip command and the window change it.
+extern char zipflag;
 extern int showtflag;
 extern char missmode;
 extern int forecastmode;

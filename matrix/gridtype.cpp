@@ -12,7 +12,6 @@
 #include "lang/textutil.h"
 #include "lang/tokens.h"
 #include "platform/host.h"
-#include "regression/regress.h"
 #include "series/getseries.h"
 #include "series/missing.h"
 #include "lang/savefiles.h"

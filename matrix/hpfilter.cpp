@@ -189,3 +189,8 @@ int prescott(const float* x, int n, int lambda, int freq, float* out) {
         return 1;
     }
 }
+
+void installtrendfilters() {
+    hpfiltercore = hpfilter;
+    prescottcore = prescott;
+}

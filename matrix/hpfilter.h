@@ -11,9 +11,11 @@
 #pragma once
 
 #include "matrix/vorm.h"
+#include "series/elemfuncs.h"
 
-// Passed as lambda: take the default of the frequency.
-constexpr int HP_DEFAULT_LAMBDA = -1;
+// Installs hpfilter and prescott as the series layer's trend filters
+// (series/elemfuncs.h), where @hpfilter and @prescott reach them.
+void installtrendfilters();
 
 // The default smoothing parameter of a frequency (curfreq after x was
 // evaluated): 14400 for monthly (12), 100 for annual (1), else 1600.

@@ -1,5 +1,6 @@
-// The VAM command router: the commands that work on the default VAM file
-// reach their handlers through vamcmd, which finds that file first.
+// The handlers of the VAM router: the commands that work on the default VAM
+// file reach them through the router (command/vamrouter.cpp), which finds that
+// file first and picks the row by the entry's name ("Lintcmd") or keyword.
 #pragma once
 
 #include "lang/cmdtable.h"
@@ -9,10 +10,6 @@ class VamFile;
 // Handler of a routed command: the default VAM file, the command source and
 // the variant constant of its row.
 using VamHandler = CmdStatus (*)(VamFile* vam, CmdSource* src, int mode);
-
-// The dispatcher's entry point for every routed word: the entry's name when it
-// has one ("Lintcmd"), else its keyword, picks the row.
-CmdStatus vamcmd(CmdSource* src, const CmdEntry& e);
 
 // The vamcr and vamcreate commands: "vamcr <cfg file> <bank>" creates
 // <bank>.vam from the configuration file (with the VAM file creator).

@@ -26,7 +26,6 @@ char predictflag = 'y';
 int maxlagvar = 0;
 char hlmode = 'n';
 float hlrho = 0.0f;
-char zipflag = 'n';
 
 namespace {
 // The equation line is copied to the save files only while it is being read.

@@ -6,8 +6,6 @@
 
 #include "lang/output.h"
 #include "lang/tokens.h"
-#include "matrix/vamrouter.h"
-#include "matrix/vamfile.h"
 #include "series/atfuncs.h"
 #include "series/atsums.h"
 #include "series/databank.h"
@@ -61,7 +59,7 @@ int atcsum(float* result, CmdSource* src, char*& cursor, int) {
             bank = banks[letter - 'a'];
         } else {
             // The default VAM file may have been closed since dvam named it.
-            bank = defaultvam();
+            bank = defaultvambank();
             if (!bank) {
                 rprintf("Error:  No default vam file has been specified.  Please\n");
                 rprintf("specify a bank letter or, if you wish to read data from\n");

@@ -285,9 +285,6 @@ CmdStatus wsresetcmd(CmdSource* src, const CmdEntry&) {
     return CMD_OK;
 }
 
-namespace {
-// Start-up: empty slots, the bank deletion at shutdown, then k.cfg of the
-// working folder (a folder without one gets its message box and no workspace).
 CmdStatus startupbanks() {
     static bool hooked = false;
     clearbankslots();
@@ -298,8 +295,3 @@ CmdStatus startupbanks() {
     readcfg(0);
     return CMD_OK;
 }
-
-struct StartupRegistrar {
-    StartupRegistrar() { addstartuphook(startupbanks); }
-} startupregistrar;
-}  // namespace

@@ -13,6 +13,7 @@
 
 #include "lang/cmdcache.h"
 #include "lang/cmdloop.h"
+#include "command/engine.h"
 #include "lang/session.h"
 #include "lang/tokens.h"
 #include "platform/host.h"
@@ -55,6 +56,8 @@ int exitcode(CmdStatus s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The command table and the rest of the engine's start-up wiring.
+    installengine();
     HeadlessHost console;
     bool batch = false;
     std::string file;

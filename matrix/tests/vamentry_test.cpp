@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "command/handlers.h"
 #include "matrix/vamrouter.h"
 #include "matrix/vamcmds.h"
 #include "matrix/tests/vamkit.h"

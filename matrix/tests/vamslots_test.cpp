@@ -2,6 +2,7 @@
 // file is never taken for the default one, whoever reassigned it.
 #include <gtest/gtest.h>
 
+#include "command/handlers.h"
 #include "matrix/vamrouter.h"
 #include "matrix/tests/vamkit.h"
 #include "matrix/vamfile.h"
