@@ -1,7 +1,7 @@
 // Shared pieces of the balancing commands.
 #include "balancing/balancekit.h"
 
-#include "command/datecmds.h"
+#include "series/datecmds.h"
 #include "matrix/vamfile.h"
 #include "series/workspace.h"
 

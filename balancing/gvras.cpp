@@ -12,9 +12,9 @@
 
 #include "balancing/pscale.h"
 #include "balancing/ras.h"
-#include "command/datecmds.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "matrix/matconv.h"
 #include "matrix/vamfile.h"
 #include "platform/atomicfile.h"

@@ -2,7 +2,7 @@
 // and column totals (the gross values) are themselves uncertain.
 #pragma once
 
-#include "command/cmdstatus.h"
+#include "lang/cmdstatus.h"
 
 class VamFile;
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "balancing/ras.h"
-#include "command/datecmds.h"
-#include "command/output.h"
+#include "series/datecmds.h"
+#include "lang/output.h"
 #include "matrix/matconv.h"
 #include "matrix/pmatrix.h"
 #include "matrix/vamfile.h"

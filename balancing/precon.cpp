@@ -13,10 +13,10 @@
 
 #include "balancing/pscale.h"
 #include "balancing/ras.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "platform/paths.h"
-#include "series/groupspec.h"
+#include "lang/groupspec.h"
 #include "series/missing.h"
 #include "series/rhs.h"
 

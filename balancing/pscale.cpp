@@ -11,8 +11,8 @@
 #include <exception>
 #include <vector>
 
-#include "command/alloc.h"
-#include "command/output.h"
+#include "lang/alloc.h"
+#include "lang/output.h"
 #include "platform/fpu.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "command/cmdstatus.h"
+#include "lang/cmdstatus.h"
 #include "series/kdate.h"
 
 class VamFile;

@@ -12,15 +12,15 @@
 
 #include "balancing/pscale.h"
 #include "balancing/ras.h"
-#include "command/datecmds.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "matrix/matconv.h"
 #include "matrix/vamfile.h"
 #include "platform/atomicfile.h"
 #include "platform/host.h"
 #include "platform/paths.h"
-#include "series/groupspec.h"
+#include "lang/groupspec.h"
 
 namespace {
 constexpr int MAXGROUP = 500;     // a selection holds fewer members

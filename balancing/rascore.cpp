@@ -12,7 +12,7 @@
 
 #include "balancing/pscale.h"
 #include "balancing/ras.h"
-#include "command/output.h"
+#include "lang/output.h"
 
 namespace {
 constexpr double ZERO = 1e-7;

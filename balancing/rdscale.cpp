@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "balancing/pscale.h"
-#include "command/alloc.h"
-#include "command/output.h"
+#include "lang/alloc.h"
+#include "lang/output.h"
 
 namespace {
 constexpr double ZERO = 1e-7;

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 #include "matrix/vorm.h"
 
 class Pmatrix;

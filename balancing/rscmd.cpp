@@ -10,11 +10,11 @@
 #include <string>
 
 #include "balancing/resector.h"
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/tokens.h"
-#include "command/vamrouter.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
+#include "matrix/vamrouter.h"
 #include "matrix/pmatrix.h"
 #include "matrix/vamfile.h"
 #include "matrix/vamio.h"

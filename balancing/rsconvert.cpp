@@ -11,7 +11,7 @@
 
 #include "balancing/pscale.h"
 #include "balancing/resector.h"
-#include "command/output.h"
+#include "lang/output.h"
 #include "matrix/pmatrix.h"
 
 namespace {

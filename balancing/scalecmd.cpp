@@ -12,14 +12,14 @@
 
 #include "balancing/pscale.h"
 #include "balancing/scalecmds.h"
-#include "command/datecmds.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "matrix/matconv.h"
 #include "matrix/vamfile.h"
 #include "series/databank.h"
 #include "series/getseries.h"
-#include "series/groupspec.h"
+#include "lang/groupspec.h"
 #include "series/missing.h"
 #include "series/workspace.h"
 

@@ -4,7 +4,7 @@
 // a matrix row or column, of the default VAM file to a control series).
 #pragma once
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 class VamFile;
 

@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "command/options.h"
+#include "lang/options.h"
 #include "platform/host.h"
 #include "series/kbank.h"
 #include "series/workspace.h"

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "command/cmdstatus.h"
-#include "command/datecmds.h"
-#include "command/tokens.h"
+#include "lang/cmdstatus.h"
+#include "series/datecmds.h"
+#include "lang/tokens.h"
 #include "platform/host.h"
 
 using BenchClock = std::chrono::steady_clock;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "command/session.h"
+#include "lang/session.h"
 #include "platform/host.h"
 
 int main(int argc, char** argv) {

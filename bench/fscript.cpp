@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "bench/cmdkit.h"
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/session.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/session.h"
+#include "lang/tokens.h"
 #include "series/kbank.h"
 #include "series/workspace.h"
 

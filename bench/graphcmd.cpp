@@ -12,9 +12,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "command/options.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "graphs/graphcmd.h"
 #include "graphs/graphstate.h"
 #include "graphs/kgraph.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "command/session.h"
-#include "command/tokens.h"
+#include "lang/session.h"
+#include "lang/tokens.h"
 #include "platform/host.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "command/datecmds.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/tokens.h"
 #include "matrix/lukernels.h"
 #include "matrix/matcmds.h"
 #include "matrix/vamfile.h"

@@ -10,11 +10,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/session.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/session.h"
+#include "lang/tokens.h"
 #include "platform/host.h"
 #include "regression/nonlinear.h"
 #include "series/kbank.h"

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "balancing/ras.h"
-#include "command/datecmds.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/tokens.h"
 #include "matrix/vamfile.h"
 #include "platform/host.h"
 

@@ -10,9 +10,9 @@
 
 #include "balancing/resector.h"
 #include "bench/cmdkit.h"
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/tokens.h"
 #include "matrix/vamfile.h"
 #include "matrix/vamio.h"
 #include "series/workspace.h"

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "platform/host.h"
 #include "shell/mainwindow.h"
 #include "shell/qthost.h"

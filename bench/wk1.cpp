@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/benchkit.h"
-#include "command/session.h"
+#include "lang/session.h"
 #include "platform/host.h"
 #include "series/kbank.h"
 #include "series/missing.h"

@@ -1,27 +1,26 @@
 // The command words of the language, in the order that decides abbreviations.
 // A null handler marks a word whose command is not part of this build yet.
-#include "command/cmdtable.h"
+#include "command/engine.h"
 
-#include <cstring>
 
 #include "balancing/resector.h"
 #include "balancing/scalecmds.h"
-#include "command/catchcmd.h"
-#include "command/cmdcache.h"
-#include "command/dircmd.h"
-#include "command/eddcmd.h"
+#include "lang/catchcmd.h"
+#include "lang/cmdcache.h"
+#include "lang/dircmd.h"
+#include "lang/eddcmd.h"
 #include "command/fontwords.h"
-#include "command/doscmd.h"
+#include "lang/doscmd.h"
 #include "command/graphopts.h"
 #include "command/handlers.h"
 #include "command/intvarcmd.h"
-#include "command/stepcmd.h"
+#include "lang/stepcmd.h"
 #include "command/timecmds.h"
 #include "command/windowcmds.h"
 #include "graphs/annotations.h"
 #include "graphs/graphcmd.h"
 #include "graphs/zipcmd.h"
-#include "command/kstring.h"
+#include "lang/kstring.h"
 #include "matrix/gridtype.h"
 #include "matrix/vamlist.h"
 #include "matrix/vampunch.h"
@@ -40,7 +39,7 @@
 #include "series/dataentry.h"
 #include "series/groups.h"
 #include "series/listings.h"
-#include "series/lookcmd.h"
+#include "graphs/lookcmd.h"
 #include "series/matty.h"
 #include "series/punchcoef.h"
 #include "spreadsheet/p123.h"
@@ -314,25 +313,4 @@ const CmdEntry table[] = {
 };
 }  // namespace
 
-std::span<const CmdEntry> commandtable() { return table; }
-
-bool matchentry(const CmdEntry& e, const char* word) {
-    switch (e.rule) {
-    case Match::Exact:
-        return std::strcmp(word, e.word) == 0;
-    case Match::Prefix: {
-        size_t len = std::strlen(word);
-        size_t n = len > static_cast<size_t>(e.n) ? len : static_cast<size_t>(e.n);
-        return std::strncmp(word, e.word, n) == 0;
-    }
-    case Match::Fixed:
-        return std::strncmp(word, e.word, static_cast<size_t>(e.n)) == 0;
-    }
-    return false;
-}
-
-const CmdEntry* findcommand(const char* word) {
-    for (const CmdEntry& e : table)
-        if (matchentry(e, word)) return &e;
-    return nullptr;
-}
+std::span<const CmdEntry> kuvocommands() { return table; }

@@ -10,9 +10,9 @@
 #include <string>
 #include <strings.h>
 
-#include "command/output.h"
-#include "command/tokens.h"
-#include "command/windowfonts.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
+#include "lang/windowfonts.h"
 #include "spreadsheet/kfont.h"
 
 namespace {

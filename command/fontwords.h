@@ -2,7 +2,7 @@
 // reads one value and changes the font state of command/windowfonts.h.
 #pragma once
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 // One handler for the seventeen words; the entry's keyword picks the setting.
 CmdStatus fontwordcmd(CmdSource* src, const CmdEntry& e);

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "command/options.h"
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "platform/paths.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 // The longest title texts kept; the rest of a longer line is dropped.
 constexpr size_t MAXTITLE = 89;

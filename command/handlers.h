@@ -2,28 +2,19 @@
 // Each subsystem's handlers are declared in its own header; this one gathers them.
 #pragma once
 
-#include "command/cmdtable.h"
-#include "command/scriptcmds.h"
+#include "lang/cmdtable.h"
+#include "lang/scriptcmds.h"
 
-// Commands run by the dispatcher itself.
-CmdStatus autocompletecmd(CmdSource* src, const CmdEntry& e);
-CmdStatus backcmd(CmdSource* src, const CmdEntry& e);
-CmdStatus quitcmd(CmdSource* src, const CmdEntry& e);
-CmdStatus beepcmd(CmdSource* src, const CmdEntry& e);
-CmdStatus pwdcmd(CmdSource* src, const CmdEntry& e);
-CmdStatus checkcmd(CmdSource* src, const CmdEntry& e);
-CmdStatus pmmodecmd(CmdSource* src, const CmdEntry& e);
-CmdStatus pausecmd(CmdSource* src, const CmdEntry& e);
-CmdStatus quoteskipcmd(CmdSource* src, const CmdEntry& e);
+#include "lang/inlinecmds.h"
+// The VAM router (command/vamrouter.cpp): every word it routes.
+CmdStatus vamcmd(CmdSource* src, const CmdEntry& e);
 
-// Add files.
-CmdStatus addcmd(CmdSource* src, const CmdEntry& e);
 #include "series/bankcmds.h"
-#include "command/vamrouter.h"
+#include "matrix/vamrouter.h"
 #include "series/kbank.h"
 #include "series/kcfg.h"
-#include "command/options.h"
-#include "command/datecmds.h"
+#include "lang/options.h"
+#include "series/datecmds.h"
 #include "series/fcmd.h"
 #include "series/prcmd.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"

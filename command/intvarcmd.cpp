@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "series/kbank.h"
 #include "series/kdate.h"
 #include "series/missing.h"

@@ -1,7 +1,7 @@
 // The intvar command: interval counter series between given dates.
 #pragma once
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 // The most dates one intvar command takes.
 constexpr int MAXINTVARDATES = 50;

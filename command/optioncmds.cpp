@@ -4,10 +4,10 @@
 // one in force.
 #include <cstring>
 
-#include "command/options.h"
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "series/kbank.h"
 #include "series/workspace.h"
 

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "command/output.h"
-#include "command/tokens.h"
-#include "command/sysservice.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
+#include "lang/sysservice.h"
 #include "series/random.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 // The present local time in words, as time prints it.
 std::string timestring();

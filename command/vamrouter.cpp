@@ -1,15 +1,16 @@
 // The word table of the VAM command router, in the order the words are
 // compared. A row without a handler belongs to a part of the program that is
 // not in this build.
-#include "command/vamrouter.h"
+#include "command/handlers.h"
+#include "matrix/vamrouter.h"
 
 #include <cstring>
 
 #include "balancing/gvras.h"
 #include "balancing/ras.h"
 #include "balancing/scalecmds.h"
-#include "command/options.h"
-#include "command/output.h"
+#include "lang/options.h"
+#include "lang/output.h"
 #include "matrix/diagmove.h"
 #include "matrix/elemcmds.h"
 #include "matrix/matcmds.h"
@@ -49,15 +50,6 @@ const VamRoute routes[] = {
 };
 static_assert(sizeof routes / sizeof routes[0] == 43);
 }  // namespace
-
-VamFile* defaultvam() {
-    if (defvam < 0) return nullptr;
-    if (defvam >= NBANKSLOTS || banktype[defvam] != 'v' || !banks[defvam]) {
-        defvam = -1;
-        return nullptr;
-    }
-    return static_cast<VamFile*>(banks[defvam]);
-}
 
 CmdStatus vamcmd(CmdSource* src, const CmdEntry& e) {
     const char* key = e.name ? e.name : e.word;

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "series/kcfg.h"
 
 std::function<void()> clearhook;

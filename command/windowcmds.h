@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 extern std::function<void()> clearhook;
 extern std::function<void()> helphook;

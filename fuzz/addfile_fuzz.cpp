@@ -5,10 +5,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "command/addfile.h"
-#include "command/cmdloop.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/addfile.h"
+#include "lang/cmdloop.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "fuzz/fuzzkit.h"
 #include "fuzz/scratch.h"
 #include "platform/host.h"

@@ -8,8 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "command/datecmds.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/tokens.h"
 #include "fuzz/scratch.h"
 #include "platform/host.h"
 #include "series/kbank.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "command/tokens.h"
+#include "lang/tokens.h"
 #include "fuzz/scratch.h"
 #include "platform/host.h"
 #include "series/kdate.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "fuzz/fuzzkit.h"
-#include "series/groupspec.h"
+#include "lang/groupspec.h"
 
 namespace {
 bool members(const char* name, std::vector<int>& out) {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "command/tokens.h"
+#include "lang/tokens.h"
 #include "fuzz/fuzzkit.h"
 #include "platform/paths.h"
 #include "series/kcfg.h"

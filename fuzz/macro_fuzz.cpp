@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "command/macro.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/macro.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "fuzz/fuzzkit.h"
 
 namespace {

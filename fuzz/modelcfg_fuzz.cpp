@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "command/tokens.h"
+#include "lang/tokens.h"
 #include "fuzz/fuzzkit.h"
 #include "shell/modelcfg.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "balancing/ras.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "fuzz/fuzzkit.h"
 #include "platform/fpu.h"
 

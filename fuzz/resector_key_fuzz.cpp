@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "balancing/resector.h"
-#include "command/tokens.h"
+#include "lang/tokens.h"
 #include "fuzz/fuzzkit.h"
 
 namespace {

@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "command/addfile.h"
-#include "command/cmdloop.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/addfile.h"
+#include "lang/cmdloop.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "fuzz/stubfuzz.h"
 #include "matrix/elemcmds.h"
 #include "platform/console.h"

@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "command/options.h"
+#include "lang/options.h"
 #include "matrix/vamfile.h"
 #include "matrix/vamio.h"
 #include "fuzz/fuzzkit.h"

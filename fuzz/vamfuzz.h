@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "command/datecmds.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/tokens.h"
 #include "fuzz/fuzzkit.h"
 #include "matrix/vamfile.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "fuzz/fuzzkit.h"
 #include "series/kbank.h"
 #include "series/workspace.h"

@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "graphs/kgraph.h"
 #include "graphs/picture.h"
 #include "graphs/textmeasure.h"

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "graphs/kgraph.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 
 AnnText anntexts[MAXANNTEXTS];
 int nanntexts = 0;

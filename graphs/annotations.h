@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 #include "graphs/picture.h"
 
 constexpr int MAXANNTEXTS = 10;

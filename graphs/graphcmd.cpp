@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "command/alloc.h"
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/alloc.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "graphs/graphstate.h"
 #include "graphs/kgraph.h"
 #include "graphs/textmeasure.h"

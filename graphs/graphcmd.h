@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 #include "graphs/picture.h"
 #include "series/kdate.h"
 

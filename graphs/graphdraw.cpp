@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "command/options.h"
-#include "command/output.h"
+#include "lang/options.h"
+#include "lang/output.h"
 #include "graphs/annotations.h"
 #include "graphs/graphstate.h"
 #include "graphs/kgraph.h"

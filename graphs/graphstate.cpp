@@ -1,7 +1,7 @@
 // Owner of the graph colours, the graph font and the graphs kept between commands.
 #include "graphs/graphstate.h"
 
-#include "command/output.h"
+#include "lang/output.h"
 
 int32_t graphbackcolor = 0xFFFFFF;
 int32_t graphaxiscolor = 0x000000;

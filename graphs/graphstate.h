@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "command/options.h"
+#include "lang/options.h"
 #include "graphs/picture.h"
 
 // Colours, red + 256 * green + 65536 * blue.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "graphs/wmf.h"
 #include "platform/binio.h"
 #include "platform/paths.h"

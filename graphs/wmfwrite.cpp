@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "graphs/textmeasure.h"
 #include "graphs/wmf.h"
 #include "platform/atomicfile.h"

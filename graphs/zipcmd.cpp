@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "command/tokens.h"
+#include "lang/tokens.h"
 #include "platform/host.h"
 #include "regression/regress.h"
 

@@ -2,7 +2,7 @@
 // pausing on them (the regression commands read the same setting).
 #pragma once
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 // zip [word]: on, unless the word is "off" or begins with n. With no source,
 // no command box line and no line list (the pause dialog's button) it reads

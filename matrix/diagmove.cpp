@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "command/datecmds.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "matrix/matconv.h"
 #include "matrix/pmatrix.h"
 #include "matrix/vamfile.h"

@@ -2,7 +2,7 @@
 // one matrix of the default VAM file.
 #pragma once
 
-#include "command/cmdstatus.h"
+#include "lang/cmdstatus.h"
 
 class VamFile;
 

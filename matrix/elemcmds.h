@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "command/vamrouter.h"
+#include "matrix/vamrouter.h"
 
 class VamFile;
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "command/datecmds.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "matrix/elemcmds.h"
 #include "matrix/matconv.h"
 #include "matrix/pmatrix.h"
@@ -19,7 +19,7 @@
 #include "platform/fpu.h"
 #include "platform/paths.h"
 #include "series/getseries.h"
-#include "series/groupspec.h"
+#include "lang/groupspec.h"
 #include "series/missing.h"
 #include "series/workspace.h"
 

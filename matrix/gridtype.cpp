@@ -7,17 +7,16 @@
 #include <cstring>
 #include <memory>
 
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "platform/atomicfile.h"
 #include "platform/host.h"
-#include "regression/regress.h"
 #include "series/getseries.h"
 #include "series/missing.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 #include "series/workspace.h"
 
 GridTable gridtable;

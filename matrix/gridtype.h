@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 #include "series/kdate.h"
 
 // At most this many series a table.

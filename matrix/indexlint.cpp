@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "command/datecmds.h"
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "matrix/elemcmds.h"
 #include "matrix/matconv.h"
 #include "matrix/pmatrix.h"
@@ -23,7 +23,7 @@
 #include "platform/paths.h"
 #include "series/gapfill.h"
 #include "series/getseries.h"
-#include "series/groupspec.h"
+#include "lang/groupspec.h"
 #include "series/missing.h"
 #include "series/workspace.h"
 

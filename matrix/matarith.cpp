@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "matrix/matcmds.h"
 #include "matrix/matconv.h"
 #include "matrix/vamfile.h"

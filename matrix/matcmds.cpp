@@ -9,8 +9,8 @@
 #include <new>
 #include <vector>
 
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "matrix/lukernels.h"
 #include "matrix/matconv.h"
 #include "matrix/pmatrix.h"

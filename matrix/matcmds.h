@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "command/vamrouter.h"
+#include "matrix/vamrouter.h"
 
 // Text readers (matrix/matread.cpp).
 CmdStatus vmatdatacmd(VamFile* vam, CmdSource* src, int mode);

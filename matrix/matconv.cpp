@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command/datecmds.h"
-#include "command/output.h"
+#include "series/datecmds.h"
+#include "lang/output.h"
 #include "matrix/vamfile.h"
 #include "platform/host.h"
 #include "series/workspace.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "command/cmdstatus.h"
-#include "command/tokens.h"
+#include "lang/cmdstatus.h"
+#include "lang/tokens.h"
 #include "series/kdate.h"
 
 class VamFile;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "matrix/matconv.h"
 #include "matrix/pmatrix.h"
 #include "matrix/vamfile.h"

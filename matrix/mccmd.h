@@ -1,7 +1,7 @@
 // The matrix command mc of the VAM router: its left side and period loop.
 #pragma once
 
-#include "command/cmdstatus.h"
+#include "lang/cmdstatus.h"
 
 class VamFile;
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "matrix/elemcmds.h"
 #include "matrix/matcmds.h"
 #include "matrix/matconv.h"

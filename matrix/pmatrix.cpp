@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "command/options.h"
-#include "command/output.h"
+#include "lang/options.h"
+#include "lang/output.h"
 #include "matrix/vamfile.h"
 #include "platform/binio.h"
 #include "platform/paths.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "matrix/vorm.h"
 #include "platform/paths.h"
 #include "series/kdate.h"

@@ -19,7 +19,7 @@
 
 #include <cmath>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "matrix/vorm.h"
 #include "series/safemath.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "matrix/vamfile.h"
 #include "matrix/vamshow.h"
 #include "series/workspace.h"

@@ -4,7 +4,7 @@
 // default VAM file and returns 0 or -1.
 #pragma once
 
-#include "command/vamrouter.h"
+#include "matrix/vamrouter.h"
 
 CmdStatus vfcmd(VamFile* vam, CmdSource* src, int mode);
 CmdStatus vdatacmd(VamFile* vam, CmdSource* src, int mode);

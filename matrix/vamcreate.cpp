@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
-#include "command/vamrouter.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
+#include "matrix/vamrouter.h"
 #include "matrix/vamfile.h"
 #include "platform/atomicfile.h"
 #include "platform/binio.h"

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "command/datecmds.h"
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "matrix/vamcmds.h"
 #include "matrix/vamfile.h"
 #include "series/dataentry.h"

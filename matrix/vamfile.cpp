@@ -9,28 +9,27 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
+#include "matrix/vamrouter.h"
 #include "matrix/vamshow.h"
 #include "platform/binio.h"
 #include "platform/journal.h"
 #include "platform/host.h"
 #include "platform/paths.h"
+#include "series/groups.h"
 #include "series/kbank.h"
 #include "series/missing.h"
-
-int (*vamgroupcount)() = nullptr;
-void (*vamdropdyngroup)() = nullptr;
+#include "series/workspace.h"
 
 namespace {
 std::string fixedtitle;
 
-void dropdyngroup() {
-    if (vamdropdyngroup) vamdropdyngroup();
-}
+// Opening and closing a VAM file discard the group store's dynamic group.
+void dropdyngroup() { dropdyn(); }
 
 bool ispacked(char t) { return t == 'p' || t == 'P'; }
 
@@ -130,7 +129,7 @@ VamFile::VamFile(const char* root, int quiet) : DataBank("") {
     if (companionopen) count = static_cast<uint16_t>(count + companion_->nseries());
     nser = count;
     firstper = 1;
-    rprintf("Found %d static groups.\n", vamgroupcount ? vamgroupcount() : 0);
+    rprintf("Found %d static groups.\n", staticgroups());
     setfreq(KDate(firstdate).frequency);
 }
 
@@ -495,3 +494,7 @@ int VamFile::readtitles(const char* file, std::vector<std::string>& list, int co
     for (int k = static_cast<int>(list.size()) + 1; k <= count; ++k) list.push_back(kformat("%d;%d", k, k));
     return 0;
 }
+
+DataBank* openvambank(const char* root) { return new VamFile(root, 0); }
+
+VamFile* defaultvam() { return static_cast<VamFile*>(defaultvambank()); }

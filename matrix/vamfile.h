@@ -247,8 +247,6 @@ int writearow(VamFile& vam, const char* file, float date, int row, const float* 
 // after "could not set path".
 std::string vamfolder(const std::string& datafile, bool& ok);
 
-// Hooks of the group store: the number of static groups, reported when a VAM
-// file opens, and the discarding of the dynamic group that opening and closing
-// a VAM file do. Unset, there are no groups.
-extern int (*vamgroupcount)();
-extern void (*vamdropdyngroup)();
+// A VAM bank for a bank slot (the 'v' type of the bank commands), installed
+// into the series layer's bank opener at start-up.
+DataBank* openvambank(const char* root);

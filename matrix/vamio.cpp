@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "matrix/vamfile.h"
 
 namespace {

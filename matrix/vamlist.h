@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 class VamFile;
 

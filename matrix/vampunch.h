@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 class VamFile;
 

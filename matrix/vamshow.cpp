@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "matrix/vamfile.h"
 
 ShowGrid* ShowFm = nullptr;

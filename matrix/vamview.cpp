@@ -11,7 +11,7 @@
 #include <limits>
 #include <unistd.h>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "matrix/vamfile.h"
 #include "platform/binio.h"
 #include "platform/journal.h"

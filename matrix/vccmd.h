@@ -1,7 +1,7 @@
 // The vector calculator vc of the VAM command router.
 #pragma once
 
-#include "command/cmdstatus.h"
+#include "lang/cmdstatus.h"
 
 class VamFile;
 struct CmdSource;

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "matrix/matconv.h"
 #include "matrix/vamfile.h"
-#include "series/groupspec.h"
+#include "lang/groupspec.h"
 #include "series/workspace.h"
 
 namespace {

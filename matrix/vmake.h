@@ -4,7 +4,7 @@
 // periods. All reading and writing goes through the files' loaded views.
 #pragma once
 
-#include "command/cmdstatus.h"
+#include "lang/cmdstatus.h"
 
 class VamFile;
 

@@ -9,10 +9,6 @@
 
 char indexerr = 0;
 
-Errors::Errors(const char* what) {
-    std::snprintf(text_, sizeof text_, "Error:  type %s.\n", what ? what : "");
-}
-
 double dmin(double a, double b) { return a >= b ? b : a; }
 double dmax(double a, double b) { return a >= b ? a : b; }
 

@@ -17,17 +17,9 @@
 #include <new>
 #include <type_traits>
 
-#include "command/output.h"
+#include "lang/errors.h"
+#include "lang/output.h"
 
-// The exception object: "Error:  type " + what + ".\n" in 500 bytes.
-class Errors {
-public:
-    explicit Errors(const char* what);
-    const char* text() const { return text_; }
-
-private:
-    char text_[500];
-};
 
 // Set to 1 by every failed vector element access just before it throws.
 extern char indexerr;

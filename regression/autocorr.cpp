@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "command/datecmds.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "series/getseries.h"
 #include "series/missing.h"
 #include "series/workspace.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 constexpr int AC_DEFAULTORDER = 11;
 

@@ -13,12 +13,12 @@
 #include <limits>
 #include <new>
 
-#include "command/options.h"
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "regression/reglimits.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 
 namespace {
 

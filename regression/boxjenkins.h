@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 #include "regression/regress.h"
 
 constexpr int BJ_MAXITER = 100;

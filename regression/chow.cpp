@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command/options.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "regression/regress.h"
 
 ChowTable chowtable;

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command/addfile.h"
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "lang/addfile.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "regression/chow.h"
 #include "series/bankcmds.h"
 #include "series/fcmd.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 #include "regression/regress.h"
 
 // What the block gathers: the pooled raw moments, and per coefficient position

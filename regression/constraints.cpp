@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command/options.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "matrix/qprog.h"
 #include "matrix/vorm.h"
 

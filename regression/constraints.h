@@ -7,7 +7,7 @@
 #include <array>
 #include <span>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 #include "regression/regress.h"
 
 constexpr int MAXCONS = 50;      // rows of each table

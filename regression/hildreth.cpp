@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "regression/constraints.h"
 #include "regression/regress.h"
 #include "regression/reglimits.h"

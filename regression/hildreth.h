@@ -5,7 +5,7 @@
 // series hllong and hlshort.
 #pragma once
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 // The grid holds at most this many values of rho, and the variable texts of the
 // equation at most this many characters with their ends.

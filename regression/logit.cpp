@@ -6,17 +6,17 @@
 #include <cstring>
 #include <new>
 
-#include "command/addfile.h"
-#include "command/datecmds.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/addfile.h"
+#include "series/datecmds.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "matrix/quasinewton.h"
 #include "platform/host.h"
 #include "regression/constraints.h"
 #include "regression/logit.h"
 #include "regression/regress.h"
 #include "series/missing.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 #include "series/workspace.h"
 
 char rhoadjflag = 1;

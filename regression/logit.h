@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 #include "matrix/vorm.h"
 
 // Limits of one block. Each is checked while the block is read, before

@@ -7,10 +7,10 @@
 #include <new>
 #include <vector>
 
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/textutil.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
 #include "regression/chow.h"
 #include "regression/logit.h"
 #include "regression/regress.h"

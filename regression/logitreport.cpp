@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/textutil.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
 #include "matrix/quasinewton.h"
 #include "regression/logit.h"
 #include "regression/regress.h"
 #include "series/kdate.h"
 #include "series/safemath.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 #include "series/workspace.h"
 
 namespace {

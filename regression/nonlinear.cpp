@@ -9,16 +9,16 @@
 #include <cstring>
 #include <limits>
 
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
 #include "platform/host.h"
 #include "regression/regress.h"
 #include "series/getseries.h"
 #include "series/missing.h"
 #include "series/rhs.h"
 #include "series/safemath.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 #include "series/workspace.h"
 
 int nlevals = 0;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "command/cmdtable.h"
-#include "command/tokens.h"
+#include "lang/cmdtable.h"
+#include "lang/tokens.h"
 
 // The fixed sizes of the estimators: the statement text holds at most
 // NL_MAXTEXT characters; nl takes at most NL_MAXPARAM parameters, nlp NLP_MAXPARAM.

@@ -6,14 +6,14 @@
 #include <ctime>
 #include <vector>
 
-#include "command/options.h"
-#include "command/output.h"
+#include "lang/options.h"
+#include "lang/output.h"
 #include "platform/host.h"
 #include "regression/nonlinear.h"
 #include "regression/regress.h"
 #include "series/missing.h"
 #include "series/safemath.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 #include "series/workspace.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/textutil.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
 #include "regression/chow.h"
 #include "regression/constraints.h"
 #include "regression/regkernels.h"

@@ -4,7 +4,7 @@
 // solver always imposes), solved by QPROG.
 #include <cmath>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "matrix/qprog.h"
 #include "matrix/vorm.h"
 #include "regression/constraints.h"

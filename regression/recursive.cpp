@@ -6,17 +6,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "regression/constraints.h"
 #include "regression/regress.h"
 #include "regression/reglimits.h"
 #include "series/missing.h"
 #include "series/safemath.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 #include "series/workspace.h"
 
 void storevars(const std::vector<std::vector<float>>& paths, int n, const char* stem) {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 CmdStatus recurcmd(CmdSource* src, const CmdEntry& e);
 // Stores rows 1..n of paths (each WORKLEN values from the workspace start) as

@@ -3,8 +3,8 @@
 // when a limit lies before the workspace, beyond its end or out of order.
 #pragma once
 
-#include "command/datecmds.h"
-#include "command/output.h"
+#include "series/datecmds.h"
+#include "lang/output.h"
 #include "series/missing.h"
 #include "series/workspace.h"
 

@@ -9,17 +9,17 @@
 #include <cstdint>
 #include <cstring>
 
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "regression/constraints.h"
 #include "regression/regkernels.h"
 #include "regression/reglimits.h"
 #include "series/missing.h"
 #include "series/rhs.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 #include "series/workspace.h"
 
 float regsee = 0.0f;
@@ -28,7 +28,6 @@ char predictflag = 'y';
 int maxlagvar = 0;
 char hlmode = 'n';
 float hlrho = 0.0f;
-char zipflag = 'n';
 
 namespace {
 // The equation line is copied to the save files only while it is being read.

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
+#include "lang/options.h"
 
 // Data rows of one regression: row 0 the dependent variable, rows 1..n the
 // right-hand variables in the order written, row n+1 the fit-period residuals.
@@ -46,10 +47,6 @@ extern char predictflag;  // 'y': the sweep goes on to prediction and the table
 extern int maxlagvar;     // highest right-hand position holding the lagged dependent, 0 none
 extern char hlmode;       // 'y' while the Hildreth-Lu search runs its regressions
 extern float hlrho;       // the rho of that search
-// The zip setting: 'y' skips the leverage series, the variance print and the
-// pauses. Kept here until the zip command is built.
-extern char zipflag;
-
 // The results of the last regression printed, read by the %-functions.
 extern std::map<std::string, float> regresults;
 void clearregresults(std::map<std::string, float>& results);

@@ -5,15 +5,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/textutil.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
 #include "regression/constraints.h"
 #include "regression/regformat.h"
 #include "regression/regress.h"
 #include "series/missing.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 #include "series/workspace.h"
 
 std::map<std::string, float> regresults;

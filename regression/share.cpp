@@ -9,16 +9,16 @@
 #include <new>
 #include <string>
 
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "regression/reglimits.h"
 #include "series/missing.h"
 #include "series/rhs.h"
 #include "series/safemath.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 #include "series/workspace.h"
 
 FILE* rcoeffp = nullptr;

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 #include "regression/regress.h"
 
 constexpr double SHARE_ZERO = 0.0001;  // |s| below it is zero, |s - 1| below it is one

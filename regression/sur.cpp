@@ -12,13 +12,13 @@
 #include <new>
 #include <optional>
 
-#include "command/addfile.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/addfile.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "regression/constraints.h"
 #include "regression/reglimits.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 #include "regression/regress.h"
 
 // The limits of a system: equations, data rows (the residual rows, one per

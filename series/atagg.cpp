@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "platform/host.h"
 #include "series/atfuncs.h"
 #include "series/atsums.h"

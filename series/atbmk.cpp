@@ -2,8 +2,8 @@
 // follows the mover between them, built stretch by stretch.
 #include <cmath>
 
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "series/atfuncs.h"
 #include "series/atsums.h"
 #include "series/missing.h"

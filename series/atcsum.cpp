@@ -4,15 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "command/output.h"
-#include "command/tokens.h"
-#include "command/vamrouter.h"
-#include "matrix/vamfile.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "series/atfuncs.h"
 #include "series/atsums.h"
 #include "series/databank.h"
 #include "series/getseries.h"
-#include "series/groupspec.h"
+#include "lang/groupspec.h"
 #include "series/missing.h"
 #include "series/workspace.h"
 
@@ -61,7 +59,7 @@ int atcsum(float* result, CmdSource* src, char*& cursor, int) {
             bank = banks[letter - 'a'];
         } else {
             // The default VAM file may have been closed since dvam named it.
-            bank = defaultvam();
+            bank = defaultvambank();
             if (!bank) {
                 rprintf("Error:  No default vam file has been specified.  Please\n");
                 rprintf("specify a bank letter or, if you wish to read data from\n");

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "command/datecmds.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "series/atfuncs.h"
 #include "series/atstats.h"
 #include "series/missing.h"

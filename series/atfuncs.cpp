@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "series/atinterp.h"
 #include "series/chainindex.h"
 #include "series/atrandom.h"

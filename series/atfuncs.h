@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "command/cmdstatus.h"
+#include "lang/cmdstatus.h"
 
 // A handler reads "(arguments)" from src, writes nobs values into result,
 // appends its argument text at the cursor (leaving it on the ending NUL) and

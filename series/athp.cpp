@@ -2,13 +2,15 @@
 // lambda, then replace the fdates range of x by its trend.
 #include <cstdlib>
 
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "series/atfuncs.h"
 #include "series/elemfuncs.h"
-#include "series/hpfilter.h"
 #include "series/rhs.h"
 #include "series/workspace.h"
+
+TrendFilter hpfiltercore = nullptr;
+TrendFilter prescottcore = nullptr;
 
 int athp(float* x, CmdSource* src, char*& cursor, int which) {
     const char* name = which == 'p' ? "@prescott" : "@hpfilter";
@@ -31,7 +33,7 @@ int athp(float* x, CmdSource* src, char*& cursor, int which) {
     if (first < 0 || last < first) return aterror(name);
     float* range = x + first;
     const int n = last - first + 1;
-    const int r = which == 'p' ? prescott(range, n, lambda, freq, range) : hpfilter(range, n, lambda, freq, range);
-    if (r != 0) return aterror(name);
+    const TrendFilter filter = which == 'p' ? prescottcore : hpfiltercore;
+    if (!filter || filter(range, n, lambda, freq, range) != 0) return aterror(name);
     return 0;
 }

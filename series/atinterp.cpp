@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "platform/paths.h"
 #include "series/atfuncs.h"
 #include "series/missing.h"

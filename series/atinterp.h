@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "command/cmdstatus.h"
+#include "lang/cmdstatus.h"
 
 // Pairs a table holds; of a longer file the first TABPAIRS are used.
 constexpr int TABPAIRS = 99;

@@ -2,7 +2,7 @@
 // become 0) and @miss (values at zero become missing).
 #pragma once
 
-#include "command/cmdstatus.h"
+#include "lang/cmdstatus.h"
 
 // arg: 'u' @rand, 'n' @normal.
 int atrand(float* result, CmdSource* src, char*& cursor, int arg);

@@ -10,9 +10,9 @@
 #include <limits>
 #include <vector>
 
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "series/atfuncs.h"
 #include "series/kdate.h"
 #include "series/missing.h"

@@ -3,7 +3,7 @@
 // builders @cum and @peak, which also store their result under a name.
 #pragma once
 
-#include "command/cmdstatus.h"
+#include "lang/cmdstatus.h"
 
 int atmean(float* result, CmdSource* src, char*& cursor, int arg);
 int atstdev(float* result, CmdSource* src, char*& cursor, int arg);

@@ -3,7 +3,7 @@
 // (@csum) and the sum over the codes that extend a code (@agg).
 #pragma once
 
-#include "command/cmdstatus.h"
+#include "lang/cmdstatus.h"
 
 int atbmk(float* result, CmdSource* src, char*& cursor, int arg);
 int atcsum(float* result, CmdSource* src, char*& cursor, int arg);

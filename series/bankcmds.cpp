@@ -7,16 +7,14 @@
 #include <cstring>
 #include <string>
 
-#include "command/options.h"
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
-#include "command/vamrouter.h"
-#include "matrix/vamfile.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "platform/paths.h"
 #include "series/bankopen.h"
 #include "series/kbank.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 #include "series/workspace.h"
 
 CmdStatus wsbankcmd(CmdSource* src, const CmdEntry&) {
@@ -266,7 +264,7 @@ CmdStatus dvamcmd(CmdSource* src, const CmdEntry&) {
         defvam = slot;
         return CMD_OK;
     }
-    if (VamFile* vam = defaultvam()) {
+    if (DataBank* vam = defaultvambank()) {
         rprintf("Default Vam file is %c: %s.\n", 'a' + defvam, vam->filename());
         rprintf("To change default: \"dvam <letter>\".\n");
     } else {
@@ -288,7 +286,7 @@ CmdStatus showcmd(CmdSource* src, const CmdEntry&) {
         slot = tok[0] - 'a';
         name = tok + 2;
     } else {
-        slot = defaultvam() ? defvam : 0;
+        slot = defaultvambank() ? defvam : 0;
     }
     if (slot < 0 || slot >= NBANKSLOTS) {
         rprintf("Bank designation out of range. Use a. through v. \n");

@@ -2,7 +2,7 @@
 // the commands on the workspace bank: wsbank, del, rename, wsi and zap.
 #pragma once
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 CmdStatus wsbankcmd(CmdSource* src, const CmdEntry& e);
 CmdStatus delrenamecmd(CmdSource* src, const CmdEntry& e);

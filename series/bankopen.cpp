@@ -1,15 +1,17 @@
 // Bank construction by type letter.
 #include "series/bankopen.h"
 
-#include "command/output.h"
-#include "matrix/vamfile.h"
+#include "lang/output.h"
 #include "series/compbank.h"
 #include "series/hashbank.h"
 #include "series/kbank.h"
 #include "series/vormik.h"
 
+DataBank* (*vambankopener)(const char* root) = nullptr;
+
 bool bankavailable(char type) {
-    return type == 'w' || type == 'v' || type == 'c' || type == 'h' || type == 'd';
+    if (type == 'v') return vambankopener != nullptr;
+    return type == 'w' || type == 'c' || type == 'h' || type == 'd';
 }
 
 void banknotavailable(char type) {
@@ -23,7 +25,7 @@ DataBank* openbank(char type, const char* root, const char* descfile) {
         // The header gives the real base year, size and first period.
         return new KBank(root, "Read", 1965, 200, 1, 0);
     case 'v':
-        return new VamFile(root, 0);
+        return vambankopener ? vambankopener(root) : nullptr;
     case 'c':
         return new CompBank(root, 0);
     case 'h':

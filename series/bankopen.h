@@ -10,6 +10,10 @@ class DataBank;
 // available in this build.
 DataBank* openbank(char type, const char* root, const char* descfile);
 
+// VAM files are a bank type of the matrix layer above this one, which
+// installs their opener at start-up (matrix/vamfile.h, openvambank).
+extern DataBank* (*vambankopener)(const char* root);
+
 // True when banks of the type letter can be opened in this build.
 bool bankavailable(char type);
 // The message for a type that is not available.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "platform/binio.h"
 #include "platform/host.h"
 #include "series/kdate.h"

@@ -3,7 +3,7 @@
 // values and quantities. Both store their indexes in the workspace bank.
 #pragma once
 
-#include "command/cmdstatus.h"
+#include "lang/cmdstatus.h"
 
 // arg 'p' gives the price index as the value, 'q' the quantity index.
 int atchain(float* result, CmdSource* src, char*& cursor, int arg);

@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "platform/binio.h"
 #include "platform/host.h"
 #include "platform/paths.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 
 CompBank::CompBank(const char* root, int quiet) : DataBank("") {
     tname = "CompBank";

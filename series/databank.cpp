@@ -1,7 +1,7 @@
 // DataBank defaults shared by every kind of bank.
 #include "series/databank.h"
 
-#include "command/output.h"
+#include "lang/output.h"
 
 DataBank::DataBank() = default;
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "command/cmdstatus.h"
+#include "lang/cmdstatus.h"
 #include "series/missing.h"
 
 // Series kept in memory by name (byte order of the names), each with its

@@ -3,7 +3,7 @@
 // frequency (frequency) and the default frequency of new series (dfreq).
 #pragma once
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 // Reads data lines into x (WORKLEN floats indexed from the workspace start):
 // 0, -1 after a message, or the stop code met while reading (27, 18).

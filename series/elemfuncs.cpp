@@ -7,10 +7,10 @@
 #include <cmath>
 #include <vector>
 
-#include "command/datecmds.h"
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "series/atfuncs.h"
 #include "series/gapfill.h"
 #include "series/missing.h"

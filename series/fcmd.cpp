@@ -8,16 +8,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command/cmdtable.h"
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "lang/cmdtable.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "series/getseries.h"
 #include "series/kbank.h"
 #include "series/rhs.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 #include "series/workspace.h"
 
 namespace {

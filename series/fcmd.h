@@ -1,6 +1,6 @@
 // The f command (also fdup and fex): f name [{date1[-date2]}] [op]= expression.
 #pragma once
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 CmdStatus fcmd(CmdSource* src, const CmdEntry& e);

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "command/options.h"
-#include "command/output.h"
+#include "lang/options.h"
+#include "lang/output.h"
 #include "series/atfuncs.h"
 #include "series/missing.h"
 #include "series/rhs.h"

@@ -5,7 +5,7 @@
 // the source value) or as end-of-period levels, and along an indicator.
 #pragma once
 
-#include "command/cmdstatus.h"
+#include "lang/cmdstatus.h"
 
 // The settings of one down-conversion member packed into its table argument:
 // block length, reduction ('n' average, 's' sum, 'y' last value, 'x' maximum,

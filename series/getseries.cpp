@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "series/databank.h"
 #include "series/kbank.h"
 #include "series/missing.h"

@@ -3,7 +3,7 @@
 // subscripts that may follow a name, and the missing-value mode.
 #pragma once
 
-#include "command/cmdstatus.h"
+#include "lang/cmdstatus.h"
 
 // Results besides 0 (found) and -1 (not found): the name was a whole vector
 // (2) or a matrix row (3) of a VAM file, loaded into its view instead.

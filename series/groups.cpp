@@ -5,15 +5,14 @@
 
 #include <cstring>
 
-#include "command/cmdloop.h"
-#include "command/output.h"
-#include "command/session.h"
-#include "command/tokens.h"
-#include "matrix/vamfile.h"
+#include "lang/cmdloop.h"
+#include "lang/output.h"
+#include "lang/session.h"
+#include "lang/tokens.h"
 #include "platform/atomicfile.h"
 #include "platform/binio.h"
 #include "platform/paths.h"
-#include "series/groupspec.h"
+#include "lang/groupspec.h"
 
 GroupHome* grouphome = nullptr;
 std::vector<int> dyngroup;
@@ -339,6 +338,8 @@ int printgroup(const char* name) {
     return 0;
 }
 
+}  // namespace
+
 bool storemembers(const char* name, std::vector<int>& members) {
     if (!name) {
         members = dyngroup;
@@ -363,16 +364,6 @@ CmdStatus startgroups() {
     if (!grouphome) remakegrouphome();
     return CMD_OK;
 }
-
-struct GroupsRegistrar {
-    GroupsRegistrar() {
-        groupmembers = storemembers;
-        vamgroupcount = staticgroups;
-        vamdropdyngroup = dropdyn;
-        addstartuphook(startgroups);
-    }
-} groupsregistrar;
-}  // namespace
 
 CmdStatus groupcmd(CmdSource* src, const CmdEntry&) {
     FILE* fp = src ? src->fp : nullptr;

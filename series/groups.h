@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 constexpr int GROUP_MAXGROUPS = 300;    // groups in the store
 constexpr int GROUP_MAXMEMBERS = 1500;  // members of a group or of the dynamic group
@@ -91,6 +91,17 @@ void dropgrouphome();
 
 // The dynamic group: the members of the last "group <number> ..." command.
 extern std::vector<int> dyngroup;
+
+// The members of a named group, or of the dynamic group when name is null:
+// installed at start-up as the group specifications' groupmembers.
+bool storemembers(const char* name, std::vector<int>& members);
+// The number of static groups (reported when a VAM file opens); 0 without a store.
+int staticgroups();
+// Forgets the dynamic group (opening and closing a VAM file do).
+void dropdyn();
+// Start-up: the store's shutdown hook, and the store itself unless k.cfg made
+// it already (the bank start-up runs first).
+CmdStatus startgroups();
 
 // A specification of the store, read without an opening parenthesis up to
 // the line end: its elements (32-bit) and display text, or -1 after a message.

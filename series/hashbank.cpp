@@ -4,14 +4,14 @@
 
 #include <cstring>
 
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "platform/binio.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "series/missing.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 #include "series/workspace.h"
 
 HashBank::HashBank(const char* root, int quiet) : DataBank("") {

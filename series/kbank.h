@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "command/cmdstatus.h"
+#include "lang/cmdstatus.h"
 #include "platform/filelock.h"
 #include "series/databank.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "platform/atomicfile.h"
 #include "platform/host.h"
 #include "platform/paths.h"

@@ -5,17 +5,17 @@
 #include <cstring>
 #include <string>
 
-#include "command/addfile.h"
-#include "command/cmdloop.h"
-#include "command/datecmds.h"
-#include "command/dircmd.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "lang/addfile.h"
+#include "lang/cmdloop.h"
+#include "series/datecmds.h"
+#include "lang/dircmd.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "platform/fpu.h"
 #include "platform/host.h"
-#include "command/session.h"
+#include "lang/session.h"
 #include "platform/paths.h"
 #include "series/bankopen.h"
 #include "series/databank.h"
@@ -285,9 +285,6 @@ CmdStatus wsresetcmd(CmdSource* src, const CmdEntry&) {
     return CMD_OK;
 }
 
-namespace {
-// Start-up: empty slots, the bank deletion at shutdown, then k.cfg of the
-// working folder (a folder without one gets its message box and no workspace).
 CmdStatus startupbanks() {
     static bool hooked = false;
     clearbankslots();
@@ -298,8 +295,3 @@ CmdStatus startupbanks() {
     readcfg(0);
     return CMD_OK;
 }
-
-struct StartupRegistrar {
-    StartupRegistrar() { addstartuphook(startupbanks); }
-} startupregistrar;
-}  // namespace

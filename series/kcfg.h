@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 // Reads k.cfg of the current folder (flag 0): 0, or -1 when there is no k.cfg
 // or a floating-point exception was raised while it was processed.
@@ -30,3 +30,8 @@ extern std::function<void(const std::string& path)> kconfigpathhook;
 
 // The wsreset command: a new, empty workspace from k.cfg.
 CmdStatus wsresetcmd(CmdSource* src, const CmdEntry& e);
+
+// Start-up: empty slots, the bank deletion at shutdown, then k.cfg of the
+// working folder (a folder without one gets its message box and no workspace).
+// The program registers it as the first start-up hook.
+CmdStatus startupbanks();

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "series/workspace.h"
 
 namespace {

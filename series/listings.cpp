@@ -7,13 +7,13 @@
 #include <map>
 #include <string>
 
-#include "command/kstring.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/kstring.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "platform/host.h"
 #include "series/databank.h"
 #include "series/kbank.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 #include "series/workspace.h"
 
 const char* banktypeword(char t) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 // The workspace as a location of collectnames.
 constexpr int WS_SLOT = 22;

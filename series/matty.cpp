@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "platform/atomicfile.h"
 #include "series/getseries.h"
 #include "series/kdate.h"
 #include "series/missing.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 #include "series/workspace.h"
 
 namespace {

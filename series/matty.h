@@ -2,6 +2,6 @@
 // the results pane, the save file or a text file of their own.
 #pragma once
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 CmdStatus mattycmd(CmdSource* src, const CmdEntry& e);

@@ -8,15 +8,15 @@
 #include <cstring>
 #include <string>
 
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "series/getseries.h"
 #include "series/kbank.h"
 #include "series/random.h"
 #include "series/rhs.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 #include "series/workspace.h"
 
 PrintGrid printgrid;

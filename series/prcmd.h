@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 CmdStatus prcmd(CmdSource* src, const CmdEntry& e);
 // The handler itself, for the print menu (src null) and the update command.

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "command/datecmds.h"
-#include "command/output.h"
-#include "command/textutil.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
+#include "lang/tokens.h"
 #include "platform/atomicfile.h"
 #include "platform/paths.h"
 #include "series/getseries.h"

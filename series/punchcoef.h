@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 extern char punchflag;  // 'y' while the punch file is open
 extern FILE* punchfp;

@@ -14,10 +14,10 @@
 #include <xmmintrin.h>
 #endif
 
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "platform/fpu.h"
 #include "series/atfuncs.h"
 #include "series/getseries.h"

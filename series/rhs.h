@@ -4,7 +4,7 @@
 // expression.
 #pragma once
 
-#include "command/cmdstatus.h"
+#include "lang/cmdstatus.h"
 #include "series/missing.h"
 
 // Return codes of rhs besides CMD_ERR (-1) and CMD_ESC (27): the code of the

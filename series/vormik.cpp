@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command/output.h"
-#include "command/textutil.h"
+#include "lang/output.h"
+#include "lang/textutil.h"
 #include "platform/binio.h"
 #include "platform/host.h"
 #include "platform/paths.h"

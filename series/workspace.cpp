@@ -3,6 +3,7 @@
 
 #include "series/databank.h"
 #include "series/kbank.h"
+#include "lang/options.h"
 
 DataBank* banks[NBANKSLOTS] = {};
 char banktype[NBANKSLOTS] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
@@ -48,4 +49,13 @@ int wssetfreq(int freq) { return wsbank ? wsbank->setfreq(freq) : freq; }
 int wsaddser(const char* name, const float* values) {
     if (!wsbank) return -1;
     return wsbank->addser(name, values, 'y', -1);
+}
+
+DataBank* defaultvambank() {
+    if (defvam < 0) return nullptr;
+    if (defvam >= NBANKSLOTS || banktype[defvam] != 'v' || !banks[defvam]) {
+        defvam = -1;
+        return nullptr;
+    }
+    return banks[defvam];
 }

@@ -24,6 +24,10 @@ extern DataBank* lastbank;           // bank of the series last found by getseri
 extern int curfreq;                  // frequency of the series last fetched or computed
 extern int dfreq;                    // frequency given to a new series that has none
 
+// The bank of slot defvam when that slot holds a VAM file; otherwise defvam
+// is reset to -1 (the slot was closed or reassigned) and the result is null.
+DataBank* defaultvambank();
+
 // Clears the slots and forgets the workspace bank (start-up state).
 void clearbankslots();
 

@@ -15,10 +15,10 @@
 
 #include <filesystem>
 
-#include "command/dircmd.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/dircmd.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "series/bankcmds.h"
 #include "series/databank.h"
 #include "series/listings.h"

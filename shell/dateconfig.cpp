@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "command/datecmds.h"
+#include "series/datecmds.h"
 
 TDateConfig1::TDateConfig1(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("DateConfig1"));

@@ -26,11 +26,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "command/addfile.h"
-#include "command/cmdloop.h"
-#include "command/dircmd.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/addfile.h"
+#include "lang/cmdloop.h"
+#include "lang/dircmd.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "platform/atomicfile.h"
 #include "regression/regress.h"
 #include "shell/dialogs.h"

@@ -14,10 +14,10 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "command/eddcmd.h"
-#include "command/output.h"
-#include "command/tokens.h"
-#include "series/savefiles.h"
+#include "lang/eddcmd.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
+#include "lang/savefiles.h"
 #include "shell/dialogs.h"
 #include "shell/editform.h"
 #include "shell/filehistory.h"

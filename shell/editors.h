@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "command/cmdstatus.h"
+#include "lang/cmdstatus.h"
 #include "shell/editform.h"
 
 class QAction;

@@ -12,7 +12,7 @@
 
 #include <optional>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "platform/atomicfile.h"
 #include "shell/dialogs.h"
 #include "shell/modelcfg.h"

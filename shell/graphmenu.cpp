@@ -13,9 +13,9 @@
 #include <QScreen>
 #include <cstdlib>
 
-#include "command/dircmd.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/dircmd.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "graphs/graphcmd.h"
 #include "graphs/graphstate.h"
 #include "graphs/qt/anngraphform.h"

@@ -1,7 +1,7 @@
 // The configuration dialog's reader and writer of k.cfg.
 #include "shell/kconfigfile.h"
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "platform/atomicfile.h"
 #include "series/kcfg.h"
 #include "shell/modelcfg.h"

@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "command/dircmd.h"
-#include "command/output.h"
+#include "lang/dircmd.h"
+#include "lang/output.h"
 #include "shell/dialogs.h"
 #include "shell/maintools.h"
 #include "shell/mainwindow.h"

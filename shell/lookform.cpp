@@ -15,9 +15,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "series/databank.h"
-#include "series/lookcmd.h"
+#include "graphs/lookcmd.h"
 #include "series/workspace.h"
 #include "shell/bankforms.h"
 #include "shell/dialogs.h"

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "command/cmdstatus.h"
+#include "lang/cmdstatus.h"
 
 class FindDialog;
 class QListWidget;

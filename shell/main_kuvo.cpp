@@ -12,10 +12,11 @@
 #include <readline/readline.h>
 #endif
 
-#include "command/cmdcache.h"
-#include "command/cmdloop.h"
-#include "command/session.h"
-#include "command/tokens.h"
+#include "lang/cmdcache.h"
+#include "lang/cmdloop.h"
+#include "command/engine.h"
+#include "lang/session.h"
+#include "lang/tokens.h"
 #include "platform/host.h"
 #ifdef KUVO_HAVE_WINDOW
 #include "shell/windowstart.h"
@@ -102,6 +103,8 @@ int exitcode(CmdStatus s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The command table and the rest of the engine's start-up wiring.
+    installengine();
     HeadlessHost console;
     bool batch = false;
     std::string file;

@@ -21,12 +21,12 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "command/cmdloop.h"
-#include "command/dircmd.h"
-#include "command/doscmd.h"
-#include "command/output.h"
+#include "lang/cmdloop.h"
+#include "lang/dircmd.h"
+#include "lang/doscmd.h"
+#include "lang/output.h"
 #include "command/windowcmds.h"
-#include "command/windowfonts.h"
+#include "lang/windowfonts.h"
 #include "platform/fpu.h"
 #include "series/kcfg.h"
 #include "shell/bankforms.h"

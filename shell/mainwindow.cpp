@@ -26,14 +26,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "command/addfile.h"
-#include "command/cmdcache.h"
-#include "command/cmdloop.h"
-#include "command/output.h"
-#include "command/session.h"
+#include "lang/addfile.h"
+#include "lang/cmdcache.h"
+#include "lang/cmdloop.h"
+#include "lang/output.h"
+#include "command/engine.h"
+#include "lang/session.h"
 #include "command/windowcmds.h"
-#include "command/windowfonts.h"
-#include "command/tokens.h"
+#include "lang/windowfonts.h"
+#include "lang/tokens.h"
 #include "platform/ini.h"
 #include "series/workspace.h"
 #include "shell/dialogs.h"
@@ -351,6 +352,7 @@ void TMain::formShow(const std::string& file) {
     if (openGroupStore) openGroupStore();
     showcwd();
     host_->beginCommand();
+    installengine();
     startsession();
     host_->endCommand();
     if (!wsbank) {

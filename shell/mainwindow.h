@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "command/windowfonts.h"
+#include "lang/windowfonts.h"
 #include "shell/settings.h"
 #include "shell/shutdown.h"
 #include "shell/windowstart.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "series/kcfg.h"
 
 CfgFileInput::CfgFileInput(FILE* f)

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "command/tokens.h"
+#include "lang/tokens.h"
 
 class CfgFileInput {
 public:

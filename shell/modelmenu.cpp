@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "shell/dialogs.h"
 #include "shell/fixtoolforms.h"
 #include "shell/mainwindow.h"

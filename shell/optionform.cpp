@@ -12,7 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "command/windowfonts.h"
+#include "lang/windowfonts.h"
 #include "graphs/qt/grsetform.h"
 #include "graphs/zipcmd.h"
 #include "regression/regress.h"

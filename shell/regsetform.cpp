@@ -16,8 +16,8 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "command/datecmds.h"
-#include "command/options.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
 #include "graphs/zipcmd.h"
 #include "regression/regress.h"
 #include "shell/widgetname.h"

@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <string>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "platform/atomicfile.h"
 #include "shell/mainwindow.h"
 #include "shell/qthost.h"

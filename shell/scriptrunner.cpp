@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "platform/host.h"
 #include "series/groups.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "command/options.h"
+#include "lang/options.h"
 #include "shell/placement.h"
 
 class IniFile;

@@ -12,7 +12,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "matrix/showcells.h"
 #include "matrix/vamshow.h"
 #include "shell/dialogs.h"

@@ -1,10 +1,10 @@
 // The shutdown routine of the window and the registry of command files.
 #include "shell/shutdown.h"
 
-#include "command/cmdloop.h"
-#include "command/output.h"
+#include "lang/cmdloop.h"
+#include "lang/output.h"
 #include "platform/atomicfile.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 
 namespace {
 // The shutdown whose refusals quit asks (the window's one).

@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "platform/atomicfile.h"
 #include "shell/dialogs.h"
 #include "shell/modelcfg.h"

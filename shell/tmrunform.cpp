@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "platform/atomicfile.h"
 #include "shell/dialogs.h"
 #include "shell/edittext.h"

@@ -13,7 +13,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "platform/atomicfile.h"
 #include "shell/dialogs.h"
 #include "shell/modelcfg.h"

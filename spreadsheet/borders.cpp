@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "spreadsheet/excel.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "spreadsheet/excel.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // back, as one block in one call; only missing values are written cell by cell.
 #include <cmath>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "series/kdate.h"
 #include "series/missing.h"
 #include "spreadsheet/excel.h"

@@ -1,7 +1,7 @@
 // A chart of series that stand in the open worksheet, drawn on a new chart
 // sheet; the worksheet stays the open and the active sheet, and the object's
 // open chart sheet is left as it was.
-#include "command/output.h"
+#include "lang/output.h"
 #include "spreadsheet/charttypes.h"
 #include "spreadsheet/excel.h"
 

@@ -1,5 +1,5 @@
 // The title of the open chart sheet: set with its font, or read back.
-#include "command/output.h"
+#include "lang/output.h"
 #include "spreadsheet/excel.h"
 
 int Excel::setGraphTitle(std::string& title, const KFont& font) {

@@ -4,7 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "command/output.h"
+#include "lang/groupspec.h"
+#include "lang/output.h"
 #include "spreadsheet/excel.h"
 
 namespace {
@@ -101,12 +102,5 @@ std::string Excel::ColNumToLetters(int n) {
     return buf;
 }
 
-int Excel::ColLettersToNum(const std::string& letters) {
-    if (letters.empty()) return -1;
-    const int first = letterValue(static_cast<unsigned char>(letters[0]));
-    if (first < 0) return -1;
-    if (letters.size() == 1) return first;
-    const int second = letterValue(static_cast<unsigned char>(letters[1]));
-    if (second < 0) return -1;
-    return 26 * first + second;
-}
+// The group specifications read column letters the same way (lang/groupspec.h).
+int Excel::ColLettersToNum(const std::string& letters) { return collettersnum(letters.c_str()); }

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "spreadsheet/excel.h"
 
 namespace {

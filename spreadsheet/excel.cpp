@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "command/cmdloop.h"
-#include "command/output.h"
+#include "lang/cmdloop.h"
+#include "lang/output.h"
 #include "platform/host.h"
 #include "series/kdate.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "spreadsheet/excel.h"
 
 int Excel::setFormatBackground(const std::string& c1, int r1, const std::string& c2, int r2,

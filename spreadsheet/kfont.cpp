@@ -10,8 +10,8 @@
 #include <iterator>
 #include <cstring>
 
-#include "command/cmdstatus.h"
-#include "command/tokens.h"
+#include "lang/cmdstatus.h"
+#include "lang/tokens.h"
 
 namespace {
 

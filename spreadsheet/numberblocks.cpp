@@ -3,7 +3,7 @@
 // one with the text format and the missing symbol.
 #include <memory>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "series/missing.h"
 #include "spreadsheet/excel.h"
 

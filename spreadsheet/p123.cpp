@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "command/output.h"
-#include "command/options.h"
-#include "command/tokens.h"
+#include "lang/output.h"
+#include "lang/options.h"
+#include "lang/tokens.h"
 #include "series/getseries.h"
-#include "series/groupspec.h"
+#include "lang/groupspec.h"
 #include "series/kdate.h"
 #include "series/missing.h"
 #include "series/workspace.h"

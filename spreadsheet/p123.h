@@ -2,7 +2,7 @@
 // 1-2-3 worksheet (.wk1), no spreadsheet application needed.
 #pragma once
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 // The one handler of both words; the entry's first constant is the mode
 // letter: 'c' a series a column (p123), 'r' a series a row (rp123).

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "spreadsheet/excel.h"
 
 namespace {

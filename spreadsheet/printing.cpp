@@ -2,7 +2,7 @@
 // orientation, and printing the worksheet (or else the chart sheet).
 #include <algorithm>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "spreadsheet/excel.h"
 
 int Excel::setWorksheetPrintArea(const std::string& c1, int r1, const std::string& c2, int r2) {

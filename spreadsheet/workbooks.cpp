@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <iterator>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "platform/paths.h"
 #include "spreadsheet/excel.h"
 

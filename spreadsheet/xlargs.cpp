@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "command/output.h"
-#include "command/tokens.h"
-#include "series/groupspec.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
+#include "lang/groupspec.h"
 #include "series/workspace.h"
 #include "spreadsheet/xlcmd.h"
 

@@ -1,8 +1,8 @@
 // The xl sub-commands of the application, workbooks and sheets: open, create,
 // save and name. Each reads its words and hands the work to theExcel, whose
 // methods report what is not open.
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "spreadsheet/excel.h"
 #include "spreadsheet/xlcmd.h"
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "command/datecmds.h"
-#include "command/output.h"
+#include "series/datecmds.h"
+#include "lang/output.h"
 #include "matrix/vorm.h"
 #include "spreadsheet/excel.h"
 

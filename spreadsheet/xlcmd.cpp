@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "spreadsheet/excel.h"
 
 namespace {

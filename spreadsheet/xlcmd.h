@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "command/cmdtable.h"
-#include "command/tokens.h"
+#include "lang/cmdtable.h"
+#include "lang/tokens.h"
 #include "series/kdate.h"
 
 CmdStatus xlCommand(CmdSource* src, const CmdEntry& e);

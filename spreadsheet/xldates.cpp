@@ -5,7 +5,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "spreadsheet/excel.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "command/options.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "spreadsheet/excel.h"
 #include "spreadsheet/xlcmd.h"
 

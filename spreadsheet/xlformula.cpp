@@ -1,7 +1,7 @@
 // The xl sub-commands that put a formula into a cell and raise or lower text
 // appended to a cell; the spreadsheet computes and draws them.
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "spreadsheet/excel.h"
 #include "spreadsheet/xlcmd.h"
 

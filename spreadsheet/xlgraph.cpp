@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "spreadsheet/excel.h"
 #include "spreadsheet/xlcmd.h"
 

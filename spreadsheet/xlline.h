@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "command/cmdtable.h"
-#include "command/tokens.h"
+#include "lang/cmdtable.h"
+#include "lang/tokens.h"
 #include "spreadsheet/xlcmd.h"
 
 // Runs one xl line (without the word xl); the handler's status.

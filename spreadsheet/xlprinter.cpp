@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "spreadsheet/excel.h"
 #include "spreadsheet/xlcmd.h"
 

@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/tokens.h"
-#include "command/vamrouter.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
+#include "matrix/vamrouter.h"
 #include "matrix/vamfile.h"
 #include "series/missing.h"
 #include "series/workspace.h"

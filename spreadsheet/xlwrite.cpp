@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "series/getseries.h"
 #include "series/missing.h"
 #include "series/workspace.h"

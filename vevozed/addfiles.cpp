@@ -11,8 +11,8 @@
 #include <new>
 #include <string>
 
-#include "command/cmdstatus.h"
-#include "command/tokens.h"
+#include "lang/cmdstatus.h"
+#include "lang/tokens.h"
 #include "platform/console.h"
 #include "series/databank.h"
 #include "series/kbank.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "command/datecmds.h"
+#include "series/datecmds.h"
 #include "series/databank.h"
 #include "series/kbank.h"
 #include "series/missing.h"

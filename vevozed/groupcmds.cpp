@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "command/cmdstatus.h"
-#include "command/tokens.h"
+#include "lang/cmdstatus.h"
+#include "lang/tokens.h"
 #include "platform/console.h"
 #include "series/groups.h"
 #include "vevozed/chopper.h"

@@ -1,6 +1,7 @@
 // vevozed: comparison tables of several model runs. main sets the engine's
 // services to the comparison program's rules, runs the dialogue and the
 // tables, and leaves the console as it found it.
+#include "matrix/hpfilter.h"
 #include "matrix/vamfile.h"
 #include "platform/console.h"
 #include "platform/host.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv, char** envp) {
     // Every VAM file compared is the base run's.
     vamfixedtitle("Base VAM file, before simulations");
     addatfunction("lshort", vz::atlshort);
+    installtrendfilters();
     int result = vz::runVevozed(argc, argv, envp);
     // A message that ended the run stays on screen.
     restoreConsole(result == 0);

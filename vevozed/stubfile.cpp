@@ -7,7 +7,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "command/tokens.h"
+#include "lang/tokens.h"
 #include "platform/console.h"
 #include "series/databank.h"
 #include "series/kbank.h"

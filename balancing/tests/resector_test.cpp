@@ -14,7 +14,7 @@
 
 #include "balancing/resector.h"
 #include "balancing/tests/balkit.h"
-#include "command/tokens.h"
+#include "lang/tokens.h"
 
 namespace {
 

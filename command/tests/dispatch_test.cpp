@@ -1,10 +1,10 @@
 // Command words and their abbreviations, and the command loop's statuses.
 #include <gtest/gtest.h>
 
-#include "command/cmdloop.h"
-#include "command/cmdtable.h"
-#include "command/dofunc.h"
-#include "command/session.h"
+#include "lang/cmdloop.h"
+#include "lang/cmdtable.h"
+#include "lang/dofunc.h"
+#include "lang/session.h"
 #include "command/tests/testkit.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "command/cmdloop.h"
-#include "command/options.h"
-#include "command/session.h"
+#include "lang/cmdloop.h"
+#include "lang/options.h"
+#include "lang/session.h"
 #include "command/tests/testkit.h"
-#include "command/windowfonts.h"
+#include "lang/windowfonts.h"
 
 namespace {
 

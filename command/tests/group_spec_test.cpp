@@ -5,7 +5,7 @@
 #include <map>
 
 #include "command/tests/testkit.h"
-#include "series/groupspec.h"
+#include "lang/groupspec.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "command/session.h"
+#include "lang/session.h"
 #include "command/tests/testkit.h"
 #include "command/windowcmds.h"
 #include "series/kcfg.h"

@@ -2,8 +2,8 @@
 // comparisons of numbers and texts, && and ||, the functions, and the faults.
 #include <gtest/gtest.h>
 
-#include "command/ifcond.h"
-#include "command/macro.h"
+#include "lang/ifcond.h"
+#include "lang/macro.h"
 #include "command/tests/testkit.h"
 
 namespace {

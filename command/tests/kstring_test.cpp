@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "command/kstring.h"
+#include "lang/kstring.h"
 #include "command/tests/testkit.h"
 
 namespace {

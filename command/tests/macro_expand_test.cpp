@@ -2,7 +2,7 @@
 // %-functions, missing arguments, and the limits of the line.
 #include <gtest/gtest.h>
 
-#include "command/macro.h"
+#include "lang/macro.h"
 #include "command/tests/testkit.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "command/datecmds.h"
-#include "command/kstring.h"
-#include "command/macro.h"
-#include "command/options.h"
+#include "series/datecmds.h"
+#include "lang/kstring.h"
+#include "lang/macro.h"
+#include "lang/options.h"
 #include "command/pctfuncs.h"
 #include "command/tests/testkit.h"
 #include "regression/regress.h"

@@ -8,10 +8,10 @@
 #include <memory>
 #include <unistd.h>
 
-#include "command/addfile.h"
-#include "command/cmdloop.h"
-#include "command/dofunc.h"
-#include "command/session.h"
+#include "lang/addfile.h"
+#include "lang/cmdloop.h"
+#include "lang/dofunc.h"
+#include "lang/session.h"
 #include "command/tests/testkit.h"
 #include "platform/tests/scratchfolder.h"
 

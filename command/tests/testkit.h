@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "command/cmdtable.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/cmdtable.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "platform/host.h"
 
 struct CaptureHost {

@@ -1,9 +1,9 @@
 // Name and text utilities and the one-based allocators.
 #include <gtest/gtest.h>
 
-#include "command/alloc.h"
+#include "lang/alloc.h"
 #include "command/tests/testkit.h"
-#include "command/textutil.h"
+#include "lang/textutil.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include <iterator>
 #include <regex>
 
-#include "command/cmdcache.h"
-#include "command/cmdloop.h"
-#include "command/dircmd.h"
-#include "command/options.h"
-#include "command/stepcmd.h"
-#include "command/sysservice.h"
+#include "lang/cmdcache.h"
+#include "lang/cmdloop.h"
+#include "lang/dircmd.h"
+#include "lang/options.h"
+#include "lang/stepcmd.h"
+#include "lang/sysservice.h"
 #include "command/tests/testkit.h"
 #include "command/timecmds.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "graphs/annfile.h"
 #include "graphs/graphcmd.h"
 #include "graphs/qt/annpaint.h"

@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "command/options.h"
-#include "command/output.h"
+#include "lang/options.h"
+#include "lang/output.h"
 #include "graphs/qt/graphdialogs.h"
 #include "platform/atomicfile.h"
 #include "platform/host.h"

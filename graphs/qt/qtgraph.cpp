@@ -18,7 +18,7 @@
 #include <cmath>
 #include <vector>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "graphs/wmf.h"
 #include "platform/atomicfile.h"
 

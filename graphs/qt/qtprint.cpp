@@ -10,7 +10,7 @@
 #include <QString>
 #include <cstdlib>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "graphs/graphcmd.h"
 #include "graphs/qt/qtgraph.h"
 #include "platform/paths.h"

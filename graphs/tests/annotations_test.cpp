@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "command/cmdloop.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/cmdloop.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "graphs/tests/graphkit.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "command/alloc.h"
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/output.h"
+#include "lang/alloc.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/output.h"
 #include "graphs/graphcmd.h"
 #include "graphs/graphstate.h"
 #include "graphs/wmf.h"

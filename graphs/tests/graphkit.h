@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "command/options.h"
+#include "lang/options.h"
 #include "graphs/annotations.h"
 #include "graphs/graphstate.h"
 #include "graphs/kgraph.h"

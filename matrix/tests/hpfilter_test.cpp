@@ -7,7 +7,7 @@
 
 #include "matrix/tests/testhost.h"
 #include "matrix/vorm.h"
-#include "series/hpfilter.h"
+#include "matrix/hpfilter.h"
 
 namespace {
 

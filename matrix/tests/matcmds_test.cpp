@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "command/vamrouter.h"
+#include "matrix/vamrouter.h"
 #include "matrix/matcmds.h"
 #include "matrix/matconv.h"
 #include "matrix/tests/vamkit.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "platform/fpu.h"
 #include "platform/host.h"
 

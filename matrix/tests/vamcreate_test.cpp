@@ -3,7 +3,7 @@
 // limits, and the .glb and .rsz declaration files.
 #include <gtest/gtest.h>
 
-#include "command/vamrouter.h"
+#include "matrix/vamrouter.h"
 #include "matrix/tests/vamkit.h"
 #include "matrix/vamfile.h"
 #include "series/missing.h"

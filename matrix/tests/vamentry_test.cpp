@@ -8,7 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "command/vamrouter.h"
+#include "command/handlers.h"
+#include "matrix/vamrouter.h"
 #include "matrix/vamcmds.h"
 #include "matrix/tests/vamkit.h"
 #include "matrix/vamfile.h"

@@ -2,7 +2,8 @@
 // file is never taken for the default one, whoever reassigned it.
 #include <gtest/gtest.h>
 
-#include "command/vamrouter.h"
+#include "command/handlers.h"
+#include "matrix/vamrouter.h"
 #include "matrix/tests/vamkit.h"
 #include "matrix/vamfile.h"
 #include "series/kcfg.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "command/options.h"
+#include "lang/options.h"
 #include "regression/logit.h"
 #include "regression/tests/regkit.h"
 #include "series/missing.h"

@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/session.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/session.h"
 #include "regression/chow.h"
 #include "regression/regress.h"
 #include "series/getseries.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 #include "series/tests/serieskit.h"
 
 struct RegWorkspace {

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "command/datecmds.h"
-#include "command/options.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
 #include "series/getseries.h"
 #include "series/missing.h"
 #include "series/random.h"

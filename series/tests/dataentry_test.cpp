@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 #include "series/dataentry.h"
 #include "series/tests/atexpr.h"
 

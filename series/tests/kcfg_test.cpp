@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "command/datecmds.h"
+#include "series/datecmds.h"
 #include "platform/fpu.h"
 #include "series/kcfg.h"
 #include "series/tests/serieskit.h"

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "command/datecmds.h"
-#include "command/options.h"
-#include "command/session.h"
-#include "series/lookcmd.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
+#include "lang/session.h"
+#include "graphs/lookcmd.h"
 #include "series/tests/serieskit.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "command/datecmds.h"
+#include "series/datecmds.h"
 #include "series/rhs.h"
 #include "series/safemath.h"
 #include "series/tests/serieskit.h"

@@ -10,9 +10,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "command/options.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/options.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "platform/host.h"
 #include "series/kbank.h"
 #include "series/workspace.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "command/tests/testkit.h"
-#include "series/groupspec.h"
+#include "lang/groupspec.h"
 #include "spreadsheet/excel.h"
 
 namespace {

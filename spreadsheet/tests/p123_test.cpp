@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 #include "command/tests/testkit.h"
 #include "platform/console.h"
 #include "series/missing.h"

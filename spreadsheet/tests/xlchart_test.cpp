@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "command/datecmds.h"
-#include "command/options.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
 #include "command/tests/testkit.h"
-#include "command/tokens.h"
+#include "lang/tokens.h"
 #include "spreadsheet/excel.h"
 #include "spreadsheet/tests/fakebackend.h"
 #include "spreadsheet/tests/xlfixture.h"

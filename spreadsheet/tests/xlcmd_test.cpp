@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "command/datecmds.h"
+#include "series/datecmds.h"
 #include "command/tests/testkit.h"
 #include "series/getseries.h"
 #include "series/tests/serieskit.h"

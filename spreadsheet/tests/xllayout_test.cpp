@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "command/datecmds.h"
+#include "series/datecmds.h"
 #include "command/tests/testkit.h"
 #include "matrix/vamfile.h"
 #include "series/tests/serieskit.h"

@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "command/output.h"
+#include "lang/output.h"
 
 extern char** environ;
 

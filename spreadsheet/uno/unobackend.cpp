@@ -69,7 +69,7 @@
 #include <osl/file.hxx>
 #include <rtl/ustring.hxx>
 
-#include "command/output.h"
+#include "lang/output.h"
 #include "platform/paths.h"
 #include "spreadsheet/excel.h"
 #include "spreadsheet/uno/office.h"

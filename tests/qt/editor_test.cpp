@@ -25,13 +25,13 @@
 #include <memory>
 
 #include "answers.h"
-#include "command/cmdcache.h"
-#include "command/cmdstatus.h"
-#include "command/eddcmd.h"
-#include "command/output.h"
-#include "command/tokens.h"
+#include "lang/cmdcache.h"
+#include "lang/cmdstatus.h"
+#include "lang/eddcmd.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
 #include "regression/regress.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 #include "series/workspace.h"
 #include "shell/editdialogs.h"
 #include "shell/editform.h"
@@ -43,7 +43,7 @@
 #include "shell/modelmenu.h"
 #include "shell/tablesform.h"
 #include "shell/qthost.h"
-#include "command/cmdtable.h"
+#include "lang/cmdtable.h"
 
 namespace {
 const QByteArray kKcfg = modelKcfg("1990 2000 2010", "1990", "40");

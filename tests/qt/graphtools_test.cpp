@@ -20,8 +20,8 @@
 #include <memory>
 
 #include "answers.h"
-#include "command/cmdcache.h"
-#include "command/options.h"
+#include "lang/cmdcache.h"
+#include "lang/options.h"
 #include "graphs/graphstate.h"
 #include "regression/regress.h"
 #include "graphs/qt/anngraphform.h"

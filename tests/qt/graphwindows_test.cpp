@@ -22,7 +22,7 @@
 #include <memory>
 
 #include "answers.h"
-#include "command/cmdcache.h"
+#include "lang/cmdcache.h"
 #include "graphs/graphstate.h"
 #include "graphs/qt/picturecache.h"
 #include "regression/regress.h"

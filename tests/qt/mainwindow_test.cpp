@@ -17,9 +17,9 @@
 #include <memory>
 
 #include "answers.h"
-#include "command/cmdcache.h"
+#include "lang/cmdcache.h"
 #include "platform/fpu.h"
-#include "series/savefiles.h"
+#include "lang/savefiles.h"
 #include "modelkit.h"
 #include "shell/mainwindow.h"
 #include "shell/modelmenu.h"

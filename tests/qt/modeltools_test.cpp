@@ -20,7 +20,7 @@
 
 #include "answers.h"
 #include "modelkit.h"
-#include "command/tokens.h"
+#include "lang/tokens.h"
 #include "series/groups.h"
 #include "shell/fixtoolforms.h"
 #include "shell/mainwindow.h"

@@ -21,8 +21,8 @@
 #include <memory>
 
 #include "answers.h"
-#include "command/datecmds.h"
-#include "command/options.h"
+#include "series/datecmds.h"
+#include "lang/options.h"
 #include "modelkit.h"
 #include "regression/regress.h"
 #include "shell/aboutform.h"

@@ -23,7 +23,7 @@
 #include <memory>
 
 #include "answers.h"
-#include "command/datecmds.h"
+#include "series/datecmds.h"
 #include "matrix/gridtype.h"
 #include "matrix/vamshow.h"
 #include "modelkit.h"

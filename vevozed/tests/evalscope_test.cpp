@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "command/datecmds.h"
+#include "series/datecmds.h"
 #include "series/atfuncs.h"
 #include "series/rhs.h"
 #include "series/tests/serieskit.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "command/tokens.h"
+#include "lang/tokens.h"
 #include "platform/tests/scratchfolder.h"
 #include "spreadsheet/excel.h"
 #include "spreadsheet/uno/tests/officekit.h"

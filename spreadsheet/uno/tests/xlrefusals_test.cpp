@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "command/tokens.h"
+#include "lang/tokens.h"
 #include "spreadsheet/excel.h"
 #include "spreadsheet/uno/tests/officekit.h"
 #include "spreadsheet/xlline.h"

@@ -1,6 +1,0 @@
-// The catch command: copies every finished output line into a file.
-#pragma once
-
-#include "command/cmdtable.h"
-
-CmdStatus catchcmd(CmdSource* src, const CmdEntry& e);

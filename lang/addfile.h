@@ -1,0 +1,31 @@
+// Add files: the add command and the runner shared by add, do blocks, user
+// functions and the command-cache replay; the nested add of start-up files
+// and of the estimation commands; fadd, the ':' block comment and addpause.
+#pragma once
+
+#include <cstdio>
+
+#include "lang/cmdstatus.h"
+#include "lang/macro.h"
+
+// When non-zero every add asks before it runs.
+extern int addpause;
+
+// Runs a script: path is a file name, "keyboard" for standard input, or null
+// for the current line list. The arguments and group specifications are read
+// from the rest of src's line. quiet switches the echo off for the run.
+CmdStatus runadd(const char* path, CmdSource* src, int quiet);
+
+// The add used from inside other commands (the start-up add file of k.cfg,
+// add lines in the input of estimation commands): reads the file name and up
+// to 10 arguments from fp's line and runs the file.
+CmdStatus nestedadd(FILE* fp);
+
+// Limits of the argument stores: every argument text with its terminating
+// zero, and each group member slot, must fit.
+constexpr int ADD_MAXARGS = 99;
+constexpr int ADD_ARGSTORE = 3000;
+constexpr int ADD_SLOTSIZE = 7;  // any 16-bit member number and its zero
+constexpr int ADD_MAXGROUPS = 10;
+constexpr int NESTED_MAXARGS = 10;
+constexpr int NESTED_ARGSTORE = 92;

@@ -1,0 +1,95 @@
+// Output channel: collects formatted text into lines and hands each finished
+// line to the results pane and, while catching, to the catch file.
+#include "lang/output.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <vector>
+
+#include "platform/format.h"
+#include "platform/fpu.h"
+#include "platform/host.h"
+
+char catchflag = 'n';
+FILE* catchfp = nullptr;
+
+namespace {
+std::string outline;  // the pending line
+unsigned long shown = 0;
+
+void emit(const std::string& text, size_t threshold) {
+    if (!text.empty()) ++shown;
+    if (outline.size() + text.size() >= threshold) {
+        host().appendLine(outline);
+        outline.clear();
+    }
+    outline += text;
+    if (outline.empty()) return;
+    char last = outline.back();
+    if (last != '\n' && last != '\r') return;
+    outline.pop_back();
+    if (!outline.empty() && outline.back() == '\r') outline.pop_back();
+    if (catchflag == 'y' && catchfp) std::fprintf(catchfp, "%s\n", outline.c_str());
+    host().focusResults();
+    host().appendLine(outline);
+    host().focusCommandBox();
+    outline.clear();
+}
+}  // namespace
+
+std::string kformat(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::string s = vstrprintf(fmt, ap);
+    va_end(ap);
+    return s;
+}
+
+void rprintf(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::string s = vstrprintf(fmt, ap);
+    va_end(ap);
+    emit(s, 500);
+}
+
+void rprintflong(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::string s = vstrprintf(fmt, ap);
+    va_end(ap);
+    emit(s, 2999);
+}
+
+const std::string& pendingoutput() { return outline; }
+unsigned long outputcount() { return shown; }
+void resetoutput() { outline.clear(); }
+
+int okcancel(const char* text, const char* caption) {
+    ++shown;
+    return host().okCancel(text ? text : "", caption ? caption : "") == 27 ? 27 : 0;
+}
+
+void pausebox(const char* text, const char* caption) { host().pause(text ? text : "", caption ? caption : ""); }
+
+int okbox(const char* text) {
+    ++shown;
+    host().okBox(text ? text : "", "K Message");
+    return 0;
+}
+
+int fpecheck(const char* where, int number) {
+    unsigned w = fpstatus();
+    if ((w & FPE_REPORTED) == 0) return 0;
+    rprintf("\nAn arithmetic exception %d has occured %s", static_cast<int>(w), where ? where : "");
+    if (number >= 0)
+        rprintf(" at %d.\n", number);
+    else
+        rprintf(".\n");
+    rprintf("Do not trust answers.\n");
+    fpclear();
+    return okcancel("Arithmetic error!", "Error") == 27 ? 27 : -1;
+}
+
+int getkey() { return 0; }
+void nomem(const char*) {}

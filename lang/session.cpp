@@ -1,0 +1,67 @@
+// Session top level shared by the headless program, the window and the tests.
+#include "lang/session.h"
+
+#include <vector>
+
+#include "lang/cmdloop.h"
+#include "lang/output.h"
+#include "lang/tokens.h"
+#include "platform/host.h"
+
+namespace {
+std::vector<CmdStatus (*)()>& startuphooks() {
+    static std::vector<CmdStatus (*)()> hooks;
+    return hooks;
+}
+}  // namespace
+
+void addstartuphook(CmdStatus (*hook)()) { startuphooks().push_back(hook); }
+
+CmdStatus startsession() {
+    CmdStatus last = CMD_OK;
+    for (auto h : startuphooks()) {
+        last = h();
+        if (last == CMD_QUIT) return last;
+    }
+    return last;
+}
+
+namespace {
+CmdStatus runboxline(const std::string& line) {
+    setboxline(line);
+    boxinput = 'y';
+    listmode = 'n';
+    return cmdloop(&boxsource);
+}
+}  // namespace
+
+CmdStatus runtoplevel(const std::string& line) {
+    host().clearEscape();
+    inputfailed = false;
+    // A typed line is read as a script line of the same text would be: one
+    // that does not fit the reader with its line feed is warned about, its
+    // first MAX_SCRIPT_LINE characters run as the line and the rest as the
+    // next line (and so on); nothing is dropped without a word.
+    const size_t piece = static_cast<size_t>(MAX_SCRIPT_LINE);
+    if (line.size() < piece) return runboxline(line);
+    CmdStatus s = CMD_OK;
+    for (size_t at = 0; at <= line.size(); at += piece) {
+        const bool cut = line.size() - at >= piece;
+        if (cut) warnlongline();
+        s = runboxline(line.substr(at, piece));
+        // A piece that stops (an error, Escape, quit) ends the line as a stop
+        // code ends a script: the rest is not run.
+        if (s == CMD_QUIT || isstopcode(s)) break;
+        if (!cut) break;
+    }
+    return s;
+}
+
+std::string addline(const std::string& file, const std::vector<std::string>& args) {
+    std::string l = "add \"" + file + "\"";
+    for (const auto& a : args) {
+        bool plain = !a.empty() && a.find_first_of(" \t\"#") == std::string::npos;
+        l += plain ? " " + a : " \"" + a + "\"";
+    }
+    return l;
+}
