@@ -39,6 +39,7 @@ public:
     QGroupBox* radioGroup1() const { return radioGroup1_; }
     QButtonGroup* modelInterface() const { return modelInterface_; }
     QPushButton* done() const { return done_; }
+    using QDialog::done;  // the accessor above leaves QDialog::done(int) in reach
 
 private:
     // Runs a menu item of the main window (its dialog), then gives the focus back.

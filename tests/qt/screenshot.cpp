@@ -29,6 +29,15 @@ void check(bool ok, const char* what) {
 
 QImage grabScreen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 
+// The screen once `shown` holds for it (the window paints when its event loop
+// gets there), or as it is after five seconds, for the checks to report.
+template <class Shown>
+QImage settledScreen(Shown shown) {
+    QImage shot;
+    (void)QTest::qWaitFor([&] { shot = grabScreen(); return shown(shot); }, 5000);
+    return shot;
+}
+
 bool isBlue(QRgb c) { return qRed(c) < 40 && qGreen(c) < 40 && qBlue(c) > 200; }
 bool isYellow(QRgb c) { return qRed(c) > 150 && qGreen(c) > 150 && qBlue(c) < 100; }
 bool isRed(QRgb c) { return qRed(c) > 150 && qGreen(c) < 90 && qBlue(c) < 90; }
@@ -63,11 +72,13 @@ int main(int argc, char** argv) {
             std::printf("FAILED: window not exposed\n");
             return 1;
         }
-        QTest::qWait(300);
-        QImage shot = grabScreen();
         QRect pane = onScreen(w.results()->viewport());
         QRect box = onScreen(w.cmdBox());
         int blue = 0, yellow = 0;
+        QImage shot = settledScreen([&](const QImage& s) {
+            countColours(s, pane.intersected(s.rect()), blue, yellow);
+            return blue > pane.width() * pane.height() / 2 && yellow > 50;
+        });
         countColours(shot, pane.intersected(shot.rect()), blue, yellow);
         check(blue > pane.width() * pane.height() / 2, "the pane is blue");
         check(yellow > 50, "the pane's text is yellow");
@@ -81,8 +92,13 @@ int main(int argc, char** argv) {
             if (b->defaultAction() && b->defaultAction()->objectName() == QLatin1String("CmdBtn")) cmdBtn = b;
         check(cmdBtn != nullptr, "CmdBtn is on the tool bar");
         if (cmdBtn) QTest::mouseClick(cmdBtn, Qt::LeftButton);
-        QTest::qWait(300);
-        shot = grabScreen();
+        shot = settledScreen([&](const QImage& s) {
+            pane = onScreen(w.results()->viewport());
+            box = onScreen(w.cmdBox());
+            countColours(s, QRect(pane.left(), pane.bottom() - 20, pane.width(), 20).intersected(s.rect()), blue,
+                         yellow);
+            return box.top() > pane.bottom() && blue > pane.width() * 10;
+        });
         pane = onScreen(w.results()->viewport());
         box = onScreen(w.cmdBox());
         check(box.top() > pane.bottom(), "after CmdBtn the box is below the pane");
@@ -104,15 +120,24 @@ int main(int argc, char** argv) {
             QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(line));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         }
-        QTest::qWait(300);
-        shot = grabScreen();
-        pane = onScreen(w.results()->viewport()).intersected(shot.rect());
         int red = 0, green = 0;
-        for (int y = pane.top(); y <= pane.bottom(); ++y)
-            for (int x = pane.left(); x <= pane.right(); ++x) {
-                red += isRed(shot.pixel(x, y));
-                green += isGreen(shot.pixel(x, y));
-            }
+        auto countRedGreen = [&](const QImage& s) {
+            red = green = 0;
+            for (int y = pane.top(); y <= pane.bottom(); ++y)
+                for (int x = pane.left(); x <= pane.right(); ++x) {
+                    red += isRed(s.pixel(x, y));
+                    green += isGreen(s.pixel(x, y));
+                }
+        };
+        // Until the pane shows the last colours asked for: red text on blue.
+        shot = settledScreen([&](const QImage& s) {
+            pane = onScreen(w.results()->viewport()).intersected(s.rect());
+            countRedGreen(s);
+            countColours(s, pane, blue, yellow);
+            return blue > pane.width() * pane.height() / 2 && red > 50 && yellow == 0;
+        });
+        pane = onScreen(w.results()->viewport()).intersected(shot.rect());
+        countRedGreen(shot);
         countColours(shot, pane, blue, yellow);
         check(blue > pane.width() * pane.height() / 2, "black, then maincolor 16711680: the pane is blue");
         check(red > 50 && yellow == 0, "after mainfontcolor 255 its text is red");

@@ -74,14 +74,22 @@ int main(int argc, char** argv) {
         }
         f->raise();
         f->activateWindow();
-        QTest::qWait(400);
-        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
         FrozenTableView* v = f->view();
-        const QPoint origin = v->viewport()->mapToGlobal(QPoint(0, 0));
         auto cellRect = [&](int row, int col) {
+            const QPoint origin = v->viewport()->mapToGlobal(QPoint(0, 0));
             QRect r = v->visualRect(f->model()->index(row, col)).translated(origin);
             return r.adjusted(1, 1, -2, -2);
         };
+        // The screen once the raised grid has painted its title row and a
+        // value (or as it is after five seconds, for the checks to report).
+        QImage shot;
+        (void)QTest::qWaitFor(
+            [&] {
+                shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+                return greyShare(shot, cellRect(0, 2).united(cellRect(0, 4))) > 0.6 &&
+                       darkSpan(shot, cellRect(1, 3)).first >= 0;
+            },
+            5000);
         // The title row over the value columns, the two title columns.
         const QRect header = cellRect(0, 2).united(cellRect(0, 4));
         const QRect titles = cellRect(1, 0).united(cellRect(2, 1));
