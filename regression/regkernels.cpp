@@ -81,35 +81,48 @@ __attribute__((target("avx2"))) void hatwide(const double* c, size_t ld, const f
                                              float* out, double* xb) {
     hatbody(c, ld, x, n, count, out, xb);
 }
+// A block of eight observations fills one 512-bit register.
+__attribute__((target(KUVO_TARGET_512))) void fitted512(const double* b, const float* const* x, int n, int count,
+                                                        double* yh) {
+    fittedbody(b, x, n, count, yh);
+}
+__attribute__((target(KUVO_TARGET_512))) void hat512(const double* c, size_t ld, const float* const* x, int n,
+                                                     int count, float* out, double* xb) {
+    hatbody(c, ld, x, n, count, out, xb);
+}
 #endif
 }  // namespace
 
 namespace {
-bool baselineonly = false;
+int levelcap = 2;
 }
 
-bool regbaseline(bool on) {
-    const bool was = baselineonly;
-    baselineonly = on;
+int reglimit(int most) {
+    const int was = levelcap;
+    levelcap = most;
     return was;
 }
 
-bool regwide() {
+int reglevel() {
 #ifdef KUVO_HAVE_WIDE
-    static const bool yes = [] {
+    static const int have = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
+        return __builtin_cpu_supports("avx512f") ? 2 : __builtin_cpu_supports("avx2") ? 1 : 0;
     }();
-    return yes && !baselineonly;
+    return std::min(have, levelcap);
 #else
-    return false;
+    return 0;
 #endif
 }
 
 void regfitted(const double* b, const float* const* x, int n, int count, double* yh) {
     if (count <= 0) return;
 #ifdef KUVO_HAVE_WIDE
-    if (regwide()) return fittedwide(b, x, n, count, yh);
+    switch (reglevel()) {
+    case 2: return fitted512(b, x, n, count, yh);
+    case 1: return fittedwide(b, x, n, count, yh);
+    default: break;
+    }
 #endif
     fittedbase(b, x, n, count, yh);
 }
@@ -118,7 +131,11 @@ void reghat(const double* c, size_t ld, const float* const* x, int n, int count,
     if (count <= 0) return;
     std::vector<double> xb(static_cast<size_t>(std::max(n, 1)) * L);
 #ifdef KUVO_HAVE_WIDE
-    if (regwide()) return hatwide(c, ld, x, n, count, h, xb.data());
+    switch (reglevel()) {
+    case 2: return hat512(c, ld, x, n, count, h, xb.data());
+    case 1: return hatwide(c, ld, x, n, count, h, xb.data());
+    default: break;
+    }
 #endif
     hatbase(c, ld, x, n, count, h, xb.data());
 }

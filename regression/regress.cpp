@@ -99,6 +99,10 @@ __attribute__((target("avx2"))) void accumulatewide(const std::vector<const floa
                                                     int T, Moments& m, bool centred) {
     accumulatebody(x, means, n, T, m, centred);
 }
+__attribute__((target(KUVO_TARGET_512))) void accumulate512(const std::vector<const float*>& x, const double* means,
+                                                            int n, int T, Moments& m, bool centred) {
+    accumulatebody(x, means, n, T, m, centred);
+}
 #endif
 
 // One step of the sweep on pivot row i (pivot p): row i divided by p, every
@@ -122,14 +126,19 @@ __attribute__((target("avx2"))) void sweepwide(Moments& m, int i, int n, double 
 #endif
 void sweeprow(Moments& m, int i, int n, double p) {
 #ifdef KUVO_HAVE_WIDE
-    if (regwide()) return sweepwide(m, i, n, p);
+    // Rows this short gain nothing from the longer vectors of AVX-512.
+    if (reglevel() >= 1) return sweepwide(m, i, n, p);
 #endif
     sweepbase(m, i, n, p);
 }
 
 void accumulate(const std::vector<const float*>& x, const double* means, int n, int T, Moments& m, bool centred) {
 #ifdef KUVO_HAVE_WIDE
-    if (regwide()) return accumulatewide(x, means, n, T, m, centred);
+    switch (reglevel()) {
+    case 2: return accumulate512(x, means, n, T, m, centred);
+    case 1: return accumulatewide(x, means, n, T, m, centred);
+    default: break;
+    }
 #endif
     accumulatebase(x, means, n, T, m, centred);
 }
@@ -303,12 +312,9 @@ int xmatrix(DataRows& data, CmdSource* src, NameTable& names, int& n, int& inter
         r = evaluate(names.back());
         if (r == CMD_ERR || r == CMD_ESC) return r;
         if (names.back().compare(0, 2, "a.") == 0) names.back().erase(0, 2);
-        char where[40];
-        std::snprintf(where, sizeof where, "before place, k = %d.", k);
-        fpecheck(where, -1);
+        fpecheckat("before place, k = %d.", k);
         addrow();
-        std::snprintf(where, sizeof where, "after place, k = %d.", k);
-        fpecheck(where, -1);
+        fpecheckat("after place, k = %d.", k);
         ++k;
     } while (r == RHS_COMMA);
     if (r == 0) warnunused(src);

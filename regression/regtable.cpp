@@ -92,7 +92,8 @@ void printtitleline() {
     if (prefix.size() + titlebuf.size() < 400) {
         // One piece: a line this short is never split by the results pane's
         // length limit, so the text is that of the two pieces below.
-        rprintf("%s", (prefix + titlebuf + '\n').c_str());
+        const std::string line = prefix + titlebuf + '\n';
+        rputs(line.c_str());  // as "%s" would, up to a NUL
         return;
     }
     rprintf("%s", prefix.c_str());
@@ -142,7 +143,7 @@ int printreg(Moments& m, const std::vector<double>& means, const NameTable& name
         line += " from ";
         appendfixed(line, shown(rdates[0]), 8, 3);
         line += '\n';
-        rprintf("%s", line.c_str());
+        rputs(line);
         line = "  SEE+1 = ";
         appendfixed(line, static_cast<double>(seep1), 10, 2);
         line += " RBSQ  = ";
@@ -154,10 +155,10 @@ int printreg(Moments& m, const std::vector<double>& means, const NameTable& name
         line += " to   ";
         appendfixed(line, shown(rdates[1]), 8, 3);
         line += "\n";
-        rprintf("%s", line.c_str());
+        rputs(line);
         line = "  MAPE  = ";
         appendfixed(line, 100.0 * mape, 10, 2);
-        rprintf("%s", line.c_str());
+        rputs(line);
     } else {
         rprintf("  SEE   = %10.2f RSQ   = %6.4f RHO = %6.2f Obser  = %4d from %8.3f\n", see, rsq, rho, T * d,
                 shown(rdates[0]));
@@ -196,9 +197,9 @@ int printreg(Moments& m, const std::vector<double>& means, const NameTable& name
             rprintflong(" Test period:   SEE %8.2f MAPE %8.2e end  %8.3f", static_cast<double>(seetest),
                         100.0 * mapetest, end);
     }
-    rprintf("\n");
-    rprintf(showt ? "    Variable name           Reg-Coef  Mexval  Elas   NorRes     Mean   Beta  t-value  F-Stat\n"
-                  : "    Variable name           Reg-Coef  Mexval  Elas   NorRes     Mean   Beta\n");
+    rputs("\n");
+    rputs(showt ? "    Variable name           Reg-Coef  Mexval  Elas   NorRes     Mean   Beta  t-value  F-Stat\n"
+                : "    Variable name           Reg-Coef  Mexval  Elas   NorRes     Mean   Beta\n");
 
     const std::string& depname = names[row];
     const bool fastdep = depname.size() <= 100;
@@ -209,7 +210,7 @@ int printreg(Moments& m, const std::vector<double>& means, const NameTable& name
         line += depname;
         if (depname.size() < 20) line.append(20 - depname.size(), ' ');
         line += ' ';
-        rprintf("%s", line.c_str());
+        rputs(line);
     } else {
         rprintf(" %2d %-20s ", row, depname.c_str());
     }
@@ -221,7 +222,7 @@ int printreg(Moments& m, const std::vector<double>& means, const NameTable& name
         std::string line = " - - - - - - - - - - - - - - - - - ";
         appendfixed(line, means[row], 9, 2);
         line += showt ? " - - - - - - - - - - - \n" : " - - -\n";
-        rprintf("%s", line.c_str());
+        rputs(line);
     } else {
         rprintflong(" - - - - - - - - - - - - - - - - - %9.2f - - -", means[row]);
         rprintf(showt ? " - - - - - - - - \n" : "\n");
@@ -292,7 +293,7 @@ int printreg(Moments& m, const std::vector<double>& means, const NameTable& name
                 }
             }
             line += '\n';
-            rprintf("%s", line.c_str());
+            rputs(line);
         } else {
             rprintf(" %2d %-20s ", i + 1, name.c_str());
             rprintf(" %10.5f %7.1f", b, mexval);
@@ -351,7 +352,7 @@ int printreg(Moments& m, const std::vector<double>& means, const NameTable& name
     wssetfreq(freq);
     wsaddser(numname("rcoef", number).c_str(), rcoef.data());
     curfreq = freq;
-    rprintf("\n");
+    rputs("\n");
 
     if (saveflag == 'y') writesave(m, names, n, T, ssr, row, index);
     return 0;
