@@ -38,70 +38,105 @@ struct CopyLine2Reset {
 
 // Adds the outer products of the observations (deviations from the means when
 // centred, raw values otherwise) to the upper triangle of rows and columns
-// 0..n. Four observations share one load and store of each cell; they are
-// still added one after another, so the sums are those of one observation at
-// a time. The cells are summed in a scratch table whose rows are padded to a
-// multiple of four (the padding holds zeros) and whose rows start on a
-// multiple of four: the few cells left of the diagonal that this adds equal
-// their mirror images, so only the upper triangle is copied back.
-inline __attribute__((always_inline)) void accumulatebody(const std::vector<const float*>& x, const double* means,
-                                                          int n, int T, Moments& m, bool centred) {
-    constexpr int B = 4;
-    const int S = (n + 1 + 3) & ~3;
-    const size_t w = static_cast<size_t>(S);
-    std::vector<double> buf(B * w, 0.0), acc(static_cast<size_t>(n + 1) * w, 0.0);
-    for (int k = 0; k <= n; ++k)
-        for (int l = k; l <= n; ++l) acc[static_cast<size_t>(k) * w + static_cast<size_t>(l)] = m[k][l];
-    double* d[B];
-    for (int b = 0; b < B; ++b) d[b] = buf.data() + b * w;
-    int t = 0;
-    auto load = [&](double* row, int obs) {
-        for (int k = 0; k <= n; ++k) row[k] = centred ? x[k][obs] - means[k] : x[k][obs];
-        if (centred && n >= 1) row[1] = 0.0;
-    };
-    for (; t + B <= T; t += B) {
-        for (int b = 0; b < B; ++b) load(d[b], t + b);
-        for (int k = 0; k <= n; ++k) {
-            if (centred && k == 1) continue;
-            const double a0 = d[0][k], a1 = d[1][k], a2 = d[2][k], a3 = d[3][k];
-            double* mk = acc.data() + static_cast<size_t>(k) * w;
-            const double *d0 = d[0], *d1 = d[1], *d2 = d[2], *d3 = d[3];
-            for (int l = k & ~3; l < S; ++l) {
-                double c = mk[l];
-                c += d0[l] * a0;
-                c += d1[l] * a1;
-                c += d2[l] * a2;
-                c += d3[l] * a3;
-                mk[l] = c;
-            }
-        }
+// 0..n. Each cell is summed in a register over a chunk of observations, one
+// observation after another, so the sums are those of one observation at a
+// time: R rows by W columns of cells at once, the observations' values laid
+// out row by row (a chunk at a time, so they stay in the first-level cache).
+// The blocks of cells start on a multiple of W columns: the cells left of the
+// diagonal that this adds equal their mirror images, and the cells of the
+// padding rows and columns hold zeros; only the upper triangle is copied back.
+// Unaligned loads and stores of a vector, written out in place: a function
+// taking or giving a vector by value would depend on the instruction set.
+#define KUVO_LOADV(v, p) std::memcpy(&(v), (p), sizeof(v))
+#define KUVO_STOREV(p, v) std::memcpy((p), &(v), sizeof(v))
+
+// Four rows by three vectors of cells, each in a register of its own, summed
+// over the tn observations of a chunk (rows of ws values from d).
+template <typename V>
+inline __attribute__((always_inline)) void accumulateblock(double* acc, size_t w, const double* d, size_t ws, int tn,
+                                                           int k0, int c0) {
+    constexpr int L = static_cast<int>(sizeof(V) / sizeof(double));
+    double* p0 = acc + static_cast<size_t>(k0) * w + static_cast<size_t>(c0);
+    double* p1 = p0 + w;
+    double* p2 = p1 + w;
+    double* p3 = p2 + w;
+    V a00, a01, a02, a10, a11, a12, a20, a21, a22, a30, a31, a32;
+    KUVO_LOADV(a00, p0), KUVO_LOADV(a01, p0 + L), KUVO_LOADV(a02, p0 + 2 * L);
+    KUVO_LOADV(a10, p1), KUVO_LOADV(a11, p1 + L), KUVO_LOADV(a12, p1 + 2 * L);
+    KUVO_LOADV(a20, p2), KUVO_LOADV(a21, p2 + L), KUVO_LOADV(a22, p2 + 2 * L);
+    KUVO_LOADV(a30, p3), KUVO_LOADV(a31, p3 + L), KUVO_LOADV(a32, p3 + 2 * L);
+    for (int tt = 0; tt < tn; ++tt) {
+        const double* row = d + static_cast<size_t>(tt) * ws;
+        V v0, v1, v2;
+        KUVO_LOADV(v0, row + c0), KUVO_LOADV(v1, row + c0 + L), KUVO_LOADV(v2, row + c0 + 2 * L);
+        const double s0 = row[k0], s1 = row[k0 + 1], s2 = row[k0 + 2], s3 = row[k0 + 3];
+        a00 += v0 * s0;
+        a01 += v1 * s0;
+        a02 += v2 * s0;
+        a10 += v0 * s1;
+        a11 += v1 * s1;
+        a12 += v2 * s1;
+        a20 += v0 * s2;
+        a21 += v1 * s2;
+        a22 += v2 * s2;
+        a30 += v0 * s3;
+        a31 += v1 * s3;
+        a32 += v2 * s3;
     }
-    for (; t < T; ++t) {
-        load(d[0], t);
-        for (int k = 0; k <= n; ++k) {
-            if (centred && k == 1) continue;
-            const double a = d[0][k];
-            double* mk = acc.data() + static_cast<size_t>(k) * w;
-            for (int l = k & ~3; l < S; ++l) mk[l] += d[0][l] * a;
-        }
-    }
-    for (int k = 0; k <= n; ++k)
-        for (int l = k; l <= n; ++l) m[k][l] = acc[static_cast<size_t>(k) * w + static_cast<size_t>(l)];
+    KUVO_STOREV(p0, a00), KUVO_STOREV(p0 + L, a01), KUVO_STOREV(p0 + 2 * L, a02);
+    KUVO_STOREV(p1, a10), KUVO_STOREV(p1 + L, a11), KUVO_STOREV(p1 + 2 * L, a12);
+    KUVO_STOREV(p2, a20), KUVO_STOREV(p2 + L, a21), KUVO_STOREV(p2 + 2 * L, a22);
+    KUVO_STOREV(p3, a30), KUVO_STOREV(p3 + L, a31), KUVO_STOREV(p3 + 2 * L, a32);
 }
 
+// V is a vector of doubles (GCC's vector extension): its lanes take the cells'
+// sums side by side, each one the product added to the sum as a single cell.
+template <typename V>
+inline __attribute__((always_inline)) void accumulatebody(const std::vector<const float*>& x, const double* means,
+                                                          int n, int T, Moments& m, bool centred) {
+    constexpr int R = 4;
+    constexpr int W = 3 * static_cast<int>(sizeof(V) / sizeof(double));
+    constexpr int TC = 64;  // observations to a chunk
+    const int cols = n + 1;
+    const int S = (cols + W - 1) / W * W;
+    const size_t w = static_cast<size_t>(S);
+    const size_t ws = w + R;  // a row of values: the columns, and the rows a short group reads past n
+    std::vector<double> acc(static_cast<size_t>(cols + R) * w, 0.0), d(TC * ws, 0.0);
+    for (int k = 0; k <= n; ++k)
+        for (int l = k; l <= n; ++l) acc[static_cast<size_t>(k) * w + static_cast<size_t>(l)] = m[k][l];
+    for (int t0 = 0; t0 < T; t0 += TC) {
+        const int tn = std::min(TC, T - t0);
+        for (int tt = 0; tt < tn; ++tt) {
+            double* row = d.data() + static_cast<size_t>(tt) * ws;
+            for (int k = 0; k <= n; ++k) row[k] = centred ? x[k][t0 + tt] - means[k] : x[k][t0 + tt];
+            if (centred && n >= 1) row[1] = 0.0;
+        }
+        for (int k0 = 0; k0 < cols; k0 += R)
+            for (int c0 = k0 / W * W; c0 < S; c0 += W) accumulateblock<V>(acc.data(), w, d.data(), ws, tn, k0, c0);
+    }
+    // The constant's row is not summed when centred: it keeps what it held.
+    for (int k = 0; k <= n; ++k) {
+        if (centred && k == 1) continue;
+        for (int l = k; l <= n; ++l) m[k][l] = acc[static_cast<size_t>(k) * w + static_cast<size_t>(l)];
+    }
+}
+
+typedef double Vec2 __attribute__((vector_size(16)));
+typedef double Vec4 __attribute__((vector_size(32)));
+typedef double Vec8 __attribute__((vector_size(64)));
+
 void accumulatebase(const std::vector<const float*>& x, const double* means, int n, int T, Moments& m, bool centred) {
-    accumulatebody(x, means, n, T, m, centred);
+    accumulatebody<Vec2>(x, means, n, T, m, centred);
 }
 #if defined(__x86_64__) || defined(__i386__)
 #define KUVO_HAVE_WIDE 1
-// The same loops four cells to an instruction; each cell's sum is unchanged.
 __attribute__((target("avx2"))) void accumulatewide(const std::vector<const float*>& x, const double* means, int n,
                                                     int T, Moments& m, bool centred) {
-    accumulatebody(x, means, n, T, m, centred);
+    accumulatebody<Vec4>(x, means, n, T, m, centred);
 }
 __attribute__((target(KUVO_TARGET_512))) void accumulate512(const std::vector<const float*>& x, const double* means,
                                                             int n, int T, Moments& m, bool centred) {
-    accumulatebody(x, means, n, T, m, centred);
+    accumulatebody<Vec8>(x, means, n, T, m, centred);
 }
 #endif
 
@@ -269,7 +304,8 @@ int xmatrix(DataRows& data, CmdSource* src, NameTable& names, int& n, int& inter
     auto evaluate = [&](std::string& name) {
         char* cur = text.data();
         text[0] = 0;
-        int r = rhs(work.data(), src, cur, text.data() + text.size());
+        // Only the values up to the last observation are read from work.
+        int r = rhs(work.data(), src, cur, text.data() + text.size(), last + 1);
         name = text.data();
         return r;
     };
