@@ -50,55 +50,48 @@ struct CopyLine2Reset {
 #define KUVO_LOADV(v, p) std::memcpy(&(v), (p), sizeof(v))
 #define KUVO_STOREV(p, v) std::memcpy((p), &(v), sizeof(v))
 
-// Four rows by three vectors of cells, each in a register of its own, summed
+// Four rows by NV vectors of cells, each in a register of its own, summed
 // over the tn observations of a chunk (rows of ws values from d).
-template <typename V>
+template <typename V, int NV>
 inline __attribute__((always_inline)) void accumulateblock(double* acc, size_t w, const double* d, size_t ws, int tn,
                                                            int k0, int c0) {
     constexpr int L = static_cast<int>(sizeof(V) / sizeof(double));
-    double* p0 = acc + static_cast<size_t>(k0) * w + static_cast<size_t>(c0);
-    double* p1 = p0 + w;
-    double* p2 = p1 + w;
-    double* p3 = p2 + w;
-    V a00, a01, a02, a10, a11, a12, a20, a21, a22, a30, a31, a32;
-    KUVO_LOADV(a00, p0), KUVO_LOADV(a01, p0 + L), KUVO_LOADV(a02, p0 + 2 * L);
-    KUVO_LOADV(a10, p1), KUVO_LOADV(a11, p1 + L), KUVO_LOADV(a12, p1 + 2 * L);
-    KUVO_LOADV(a20, p2), KUVO_LOADV(a21, p2 + L), KUVO_LOADV(a22, p2 + 2 * L);
-    KUVO_LOADV(a30, p3), KUVO_LOADV(a31, p3 + L), KUVO_LOADV(a32, p3 + 2 * L);
+    double* p = acc + static_cast<size_t>(k0) * w + static_cast<size_t>(c0);
+    V a[4][NV];
+#pragma GCC unroll 4
+    for (int r = 0; r < 4; ++r)
+#pragma GCC unroll 3
+        for (int j = 0; j < NV; ++j) KUVO_LOADV(a[r][j], p + static_cast<size_t>(r) * w + static_cast<size_t>(j * L));
     for (int tt = 0; tt < tn; ++tt) {
         const double* row = d + static_cast<size_t>(tt) * ws;
-        V v0, v1, v2;
-        KUVO_LOADV(v0, row + c0), KUVO_LOADV(v1, row + c0 + L), KUVO_LOADV(v2, row + c0 + 2 * L);
-        const double s0 = row[k0], s1 = row[k0 + 1], s2 = row[k0 + 2], s3 = row[k0 + 3];
-        a00 += v0 * s0;
-        a01 += v1 * s0;
-        a02 += v2 * s0;
-        a10 += v0 * s1;
-        a11 += v1 * s1;
-        a12 += v2 * s1;
-        a20 += v0 * s2;
-        a21 += v1 * s2;
-        a22 += v2 * s2;
-        a30 += v0 * s3;
-        a31 += v1 * s3;
-        a32 += v2 * s3;
+        V v[NV];
+#pragma GCC unroll 3
+        for (int j = 0; j < NV; ++j) KUVO_LOADV(v[j], row + c0 + j * L);
+#pragma GCC unroll 4
+        for (int r = 0; r < 4; ++r) {
+            const double s = row[k0 + r];
+#pragma GCC unroll 3
+            for (int j = 0; j < NV; ++j) a[r][j] += v[j] * s;
+        }
     }
-    KUVO_STOREV(p0, a00), KUVO_STOREV(p0 + L, a01), KUVO_STOREV(p0 + 2 * L, a02);
-    KUVO_STOREV(p1, a10), KUVO_STOREV(p1 + L, a11), KUVO_STOREV(p1 + 2 * L, a12);
-    KUVO_STOREV(p2, a20), KUVO_STOREV(p2 + L, a21), KUVO_STOREV(p2 + 2 * L, a22);
-    KUVO_STOREV(p3, a30), KUVO_STOREV(p3 + L, a31), KUVO_STOREV(p3 + 2 * L, a32);
+#pragma GCC unroll 4
+    for (int r = 0; r < 4; ++r)
+#pragma GCC unroll 3
+        for (int j = 0; j < NV; ++j) KUVO_STOREV(p + static_cast<size_t>(r) * w + static_cast<size_t>(j * L), a[r][j]);
 }
 
 // V is a vector of doubles (GCC's vector extension): its lanes take the cells'
 // sums side by side, each one the product added to the sum as a single cell.
+// A group of four rows takes the vectors of columns from the one that holds
+// its first diagonal cell, up to three vectors to a block.
 template <typename V>
 inline __attribute__((always_inline)) void accumulatebody(const std::vector<const float*>& x, const double* means,
                                                           int n, int T, Moments& m, bool centred) {
     constexpr int R = 4;
-    constexpr int W = 3 * static_cast<int>(sizeof(V) / sizeof(double));
+    constexpr int L = static_cast<int>(sizeof(V) / sizeof(double));
     constexpr int TC = 64;  // observations to a chunk
     const int cols = n + 1;
-    const int S = (cols + W - 1) / W * W;
+    const int S = (cols + L - 1) / L * L;
     const size_t w = static_cast<size_t>(S);
     const size_t ws = w + R;  // a row of values: the columns, and the rows a short group reads past n
     std::vector<double> acc(static_cast<size_t>(cols + R) * w, 0.0), d(TC * ws, 0.0);
@@ -112,7 +105,16 @@ inline __attribute__((always_inline)) void accumulatebody(const std::vector<cons
             if (centred && n >= 1) row[1] = 0.0;
         }
         for (int k0 = 0; k0 < cols; k0 += R)
-            for (int c0 = k0 / W * W; c0 < S; c0 += W) accumulateblock<V>(acc.data(), w, d.data(), ws, tn, k0, c0);
+            for (int c0 = k0 / L * L; c0 < S;) {
+                const int nv = std::min(3, (S - c0) / L);
+                if (nv == 3)
+                    accumulateblock<V, 3>(acc.data(), w, d.data(), ws, tn, k0, c0);
+                else if (nv == 2)
+                    accumulateblock<V, 2>(acc.data(), w, d.data(), ws, tn, k0, c0);
+                else
+                    accumulateblock<V, 1>(acc.data(), w, d.data(), ws, tn, k0, c0);
+                c0 += nv * L;
+            }
     }
     // The constant's row is not summed when centred: it keeps what it held.
     for (int k = 0; k <= n; ++k) {
