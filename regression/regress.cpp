@@ -99,10 +99,18 @@ inline __attribute__((always_inline)) void accumulatebody(const std::vector<cons
         for (int l = k; l <= n; ++l) acc[static_cast<size_t>(k) * w + static_cast<size_t>(l)] = m[k][l];
     for (int t0 = 0; t0 < T; t0 += TC) {
         const int tn = std::min(TC, T - t0);
-        for (int tt = 0; tt < tn; ++tt) {
-            double* row = d.data() + static_cast<size_t>(tt) * ws;
-            for (int k = 0; k <= n; ++k) row[k] = centred ? x[k][t0 + tt] - means[k] : x[k][t0 + tt];
-            if (centred && n >= 1) row[1] = 0.0;
+        // Read along each series, written across the rows of the chunk.
+        for (int k = 0; k <= n; ++k) {
+            const float* xk = x[k] + t0;
+            double* dk = d.data() + k;
+            if (centred && k == 1) {
+                for (int tt = 0; tt < tn; ++tt) dk[static_cast<size_t>(tt) * ws] = 0.0;
+            } else if (centred) {
+                const double mk = means[k];
+                for (int tt = 0; tt < tn; ++tt) dk[static_cast<size_t>(tt) * ws] = xk[tt] - mk;
+            } else {
+                for (int tt = 0; tt < tn; ++tt) dk[static_cast<size_t>(tt) * ws] = xk[tt];
+            }
         }
         for (int k0 = 0; k0 < cols; k0 += R)
             for (int c0 = k0 / L * L; c0 < S;) {
