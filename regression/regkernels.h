@@ -26,6 +26,11 @@ int reglevel();
 // returns the previous limit.
 int reglimit(int most);
 
-// The target of the AVX-512 forms: vectors of eight doubles, which a
-// compiler's generic tuning would otherwise split in two.
+// The target of the AVX-512 forms: vectors of eight doubles, which GCC's
+// generic tuning would otherwise split in two (clang takes no such option in
+// the attribute).
+#if defined(__clang__)
+#define KUVO_TARGET_512 "avx512f"
+#else
 #define KUVO_TARGET_512 "avx512f,prefer-vector-width=512"
+#endif
