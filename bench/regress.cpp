@@ -125,7 +125,12 @@ int peers(const std::string& dir, int pairs, const std::string& kuvo) {
 
 int main(int argc, char** argv) {
     const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    const std::string kuvo = argc > 2 ? std::string(argv[2]) : besidethis("kuvo");
+    // Named before the move into the scratch folder, so a relative path still finds it.
+    std::string kuvo = argc > 2 ? std::string(argv[2]) : besidethis("kuvo");
+    if (char* full = kuvo.empty() ? nullptr : realpath(kuvo.c_str(), nullptr)) {
+        kuvo = full;
+        std::free(full);
+    }
     constexpr int m = 1999, k = 20;
     char dir[] = "/tmp/kuvo-bench-regress-XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) return 1;

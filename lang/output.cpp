@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/format.h"
@@ -17,7 +18,7 @@ namespace {
 std::string outline;  // the pending line
 unsigned long shown = 0;
 
-void emit(const std::string& text, size_t threshold) {
+void emit(std::string_view text, size_t threshold) {
     if (!text.empty()) ++shown;
     if (outline.size() + text.size() >= threshold) {
         host().appendLine(outline);
@@ -52,6 +53,8 @@ void rprintf(const char* fmt, ...) {
     va_end(ap);
     emit(s, 500);
 }
+
+void rputs(std::string_view text) { emit(text, 500); }
 
 void rprintflong(const char* fmt, ...) {
     va_list ap;
@@ -89,6 +92,11 @@ int fpecheck(const char* where, int number) {
     rprintf("Do not trust answers.\n");
     fpclear();
     return okcancel("Arithmetic error!", "Error") == 27 ? 27 : -1;
+}
+
+int fpecheckat(const char* fmt, int k) {
+    if ((fpstatus() & FPE_REPORTED) == 0) return 0;
+    return fpecheck(kformat(fmt, k).c_str(), -1);
 }
 
 int getkey() { return 0; }

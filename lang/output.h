@@ -4,11 +4,14 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 // printf-style output collected into lines; an unfinished line is handed on
 // early at 500 characters (rprintflong: 2999).
 void rprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void rprintflong(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// rprintf("%s", text) without the formatting, for text already formed.
+void rputs(std::string_view text);
 
 // OK/Cancel box: 27 for Cancel (or a closed box), else 0.
 int okcancel(const char* text, const char* caption);
@@ -20,6 +23,9 @@ void pausebox(const char* text, const char* caption);
 int okbox(const char* text);
 // Reports and clears pending floating-point exceptions: 0, 27 or -1.
 int fpecheck(const char* where, int number);
+// fpecheck(where, -1) with where formed by printf from fmt and k, and formed
+// only when there is something to report (loops check after every step).
+int fpecheckat(const char* fmt, int k) __attribute__((format(printf, 1, 0)));
 // Pause hook of paged listings; returns at once.
 int getkey();
 // Hook called after an allocator failed; adds nothing.

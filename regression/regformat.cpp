@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 void appendfixed(std::string& out, double v, int width, int prec) {
     const double a = std::fabs(v);
@@ -20,9 +21,20 @@ void appendfixed(std::string& out, double v, int width, int prec) {
     uint64_t N = 0;
     if (a != 0) {
         // a = m 2^-s exactly, m below 2^53, s at least 1 since a < 2^52.
+        // A normal number's fields give m and s at once; a subnormal one
+        // takes the long way.
+        uint64_t bits;
+        std::memcpy(&bits, &a, sizeof bits);
+        const int be = static_cast<int>((bits >> 52) & 0x7FF);
         int ex = 0;
-        const double fr = std::frexp(a, &ex);
-        const uint64_t m = static_cast<uint64_t>(std::ldexp(fr, 53));
+        uint64_t m;
+        if (be != 0) {
+            m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+            ex = be - 1022;
+        } else {
+            const double fr = std::frexp(a, &ex);
+            m = static_cast<uint64_t>(std::ldexp(fr, 53));
+        }
         const int s = 53 - ex;
         const unsigned __int128 prod = static_cast<unsigned __int128>(m) * P;
         if (s < 127) {
@@ -32,19 +44,21 @@ void appendfixed(std::string& out, double v, int width, int prec) {
             if (rem > half || (rem == half && (N & 1) != 0)) ++N;
         }
     }
-    char digits[48];
-    int len = 0;
+    // The text is formed from its end backwards, then appended in one piece.
+    char text[48];
+    char* p = text + sizeof text;
     uint64_t frac = N % P, whole = N / P;
     for (int k = 0; k < prec; ++k) {
-        digits[len++] = static_cast<char>('0' + frac % 10);
+        *--p = static_cast<char>('0' + frac % 10);
         frac /= 10;
     }
-    digits[len++] = '.';
+    *--p = '.';
     do {
-        digits[len++] = static_cast<char>('0' + whole % 10);
+        *--p = static_cast<char>('0' + whole % 10);
         whole /= 10;
     } while (whole != 0);
-    if (std::signbit(v)) digits[len++] = '-';
-    for (int k = len; k < width; ++k) out += ' ';
-    while (len > 0) out += digits[--len];
+    if (std::signbit(v)) *--p = '-';
+    const int len = static_cast<int>(text + sizeof text - p);
+    if (len < width) out.append(static_cast<size_t>(width - len), ' ');
+    out.append(p, static_cast<size_t>(len));
 }

@@ -5,6 +5,7 @@
 #include "regression/regkernels.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -81,35 +82,84 @@ __attribute__((target("avx2"))) void hatwide(const double* c, size_t ld, const f
                                              float* out, double* xb) {
     hatbody(c, ld, x, n, count, out, xb);
 }
+// A block of eight observations fills one 512-bit register.
+__attribute__((target(KUVO_TARGET_512))) void fitted512(const double* b, const float* const* x, int n, int count,
+                                                        double* yh) {
+    fittedbody(b, x, n, count, yh);
+}
+// The hat values with a block's eight observations in one register: v_j for
+// eight columns (then four, then one) at a time, each in a register of its
+// own, so that enough independent sums are under way to keep the adders busy.
+typedef double Vec8 __attribute__((vector_size(64)));
+#define KUVO_LOADV(v, p) std::memcpy(&(v), (p), sizeof(v))
+#define KUVO_STOREV(p, v) std::memcpy((p), &(v), sizeof(v))
+template <int JB>
+KUVO_ALWAYS_INLINE void hatgroup512(const double* c, size_t ld, const double* xb, int n, int j0, Vec8& h) {
+    static_assert(L == 8, "one register holds a block");
+    Vec8 v[JB];
+    for (int jj = 0; jj < JB; ++jj) v[jj] = Vec8{};
+    for (int k = 0; k < n; ++k) {
+        Vec8 xk;
+        KUVO_LOADV(xk, xb + static_cast<size_t>(k) * L);
+        const double* ck = c + static_cast<size_t>(k) * ld + static_cast<size_t>(j0);
+#pragma GCC unroll 8
+        for (int jj = 0; jj < JB; ++jj) v[jj] += xk * ck[jj];
+    }
+#pragma GCC unroll 8
+    for (int jj = 0; jj < JB; ++jj) {
+        Vec8 xj;
+        KUVO_LOADV(xj, xb + static_cast<size_t>(j0 + jj) * L);
+        h += v[jj] * xj;
+    }
+}
+__attribute__((target(KUVO_TARGET_512))) void hat512(const double* c, size_t ld, const float* const* x, int n,
+                                                     int count, float* out, double* xb) {
+    for (int t0 = 0; t0 < count; t0 += L) {
+        const int cnt = std::min(L, count - t0);
+        for (int k = 0; k < n; ++k) gather(x[k], t0, cnt, xb + static_cast<size_t>(k) * L);
+        Vec8 h = Vec8{};
+        int j0 = 0;
+        for (; j0 + 8 <= n; j0 += 8) hatgroup512<8>(c, ld, xb, n, j0, h);
+        for (; j0 + 4 <= n; j0 += 4) hatgroup512<4>(c, ld, xb, n, j0, h);
+        for (; j0 < n; ++j0) hatgroup512<1>(c, ld, xb, n, j0, h);
+        double hh[L];
+        KUVO_STOREV(hh, h);
+        for (int l = 0; l < cnt; ++l) out[t0 + l] = static_cast<float>(hh[l]);
+    }
+}
 #endif
 }  // namespace
 
 namespace {
-bool baselineonly = false;
+int levelcap = 2;
 }
 
-bool regbaseline(bool on) {
-    const bool was = baselineonly;
-    baselineonly = on;
+int reglimit(int most) {
+    const int was = levelcap;
+    levelcap = most;
     return was;
 }
 
-bool regwide() {
+int reglevel() {
 #ifdef KUVO_HAVE_WIDE
-    static const bool yes = [] {
+    static const int have = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
+        return __builtin_cpu_supports("avx512f") ? 2 : __builtin_cpu_supports("avx2") ? 1 : 0;
     }();
-    return yes && !baselineonly;
+    return std::min(have, levelcap);
 #else
-    return false;
+    return 0;
 #endif
 }
 
 void regfitted(const double* b, const float* const* x, int n, int count, double* yh) {
     if (count <= 0) return;
 #ifdef KUVO_HAVE_WIDE
-    if (regwide()) return fittedwide(b, x, n, count, yh);
+    switch (reglevel()) {
+    case 2: return fitted512(b, x, n, count, yh);
+    case 1: return fittedwide(b, x, n, count, yh);
+    default: break;
+    }
 #endif
     fittedbase(b, x, n, count, yh);
 }
@@ -118,7 +168,11 @@ void reghat(const double* c, size_t ld, const float* const* x, int n, int count,
     if (count <= 0) return;
     std::vector<double> xb(static_cast<size_t>(std::max(n, 1)) * L);
 #ifdef KUVO_HAVE_WIDE
-    if (regwide()) return hatwide(c, ld, x, n, count, h, xb.data());
+    switch (reglevel()) {
+    case 2: return hat512(c, ld, x, n, count, h, xb.data());
+    case 1: return hatwide(c, ld, x, n, count, h, xb.data());
+    default: break;
+    }
 #endif
     hatbase(c, ld, x, n, count, h, xb.data());
 }

@@ -19,8 +19,18 @@ void regfitted(const double* b, const float* const* x, int n, int count, double*
 // is c[k * ld + j], x[k] the rows (from 0). h is stored as a float.
 void reghat(const double* c, size_t ld, const float* const* x, int n, int count, float* h);
 
-// The vector width the kernels run at: true where the AVX2 forms are used.
-bool regwide();
-// With on, the kernels keep to the baseline instruction set (tests compare
-// both forms); returns the previous setting.
-bool regbaseline(bool on);
+// The instruction set the kernels run at: 0 the baseline, 1 AVX2, 2 AVX-512
+// (each where the processor has it, up to the limit below).
+int reglevel();
+// Keeps the kernels to level most and below (tests compare every form);
+// returns the previous limit.
+int reglimit(int most);
+
+// The target of the AVX-512 forms: vectors of eight doubles, which GCC's
+// generic tuning would otherwise split in two (clang takes no such option in
+// the attribute).
+#if defined(__clang__)
+#define KUVO_TARGET_512 "avx512f"
+#else
+#define KUVO_TARGET_512 "avx512f,prefer-vector-width=512"
+#endif

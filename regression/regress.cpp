@@ -38,66 +38,115 @@ struct CopyLine2Reset {
 
 // Adds the outer products of the observations (deviations from the means when
 // centred, raw values otherwise) to the upper triangle of rows and columns
-// 0..n. Four observations share one load and store of each cell; they are
-// still added one after another, so the sums are those of one observation at
-// a time. The cells are summed in a scratch table whose rows are padded to a
-// multiple of four (the padding holds zeros) and whose rows start on a
-// multiple of four: the few cells left of the diagonal that this adds equal
-// their mirror images, so only the upper triangle is copied back.
-inline __attribute__((always_inline)) void accumulatebody(const std::vector<const float*>& x, const double* means,
-                                                          int n, int T, Moments& m, bool centred) {
-    constexpr int B = 4;
-    const int S = (n + 1 + 3) & ~3;
-    const size_t w = static_cast<size_t>(S);
-    std::vector<double> buf(B * w, 0.0), acc(static_cast<size_t>(n + 1) * w, 0.0);
-    for (int k = 0; k <= n; ++k)
-        for (int l = k; l <= n; ++l) acc[static_cast<size_t>(k) * w + static_cast<size_t>(l)] = m[k][l];
-    double* d[B];
-    for (int b = 0; b < B; ++b) d[b] = buf.data() + b * w;
-    int t = 0;
-    auto load = [&](double* row, int obs) {
-        for (int k = 0; k <= n; ++k) row[k] = centred ? x[k][obs] - means[k] : x[k][obs];
-        if (centred && n >= 1) row[1] = 0.0;
-    };
-    for (; t + B <= T; t += B) {
-        for (int b = 0; b < B; ++b) load(d[b], t + b);
-        for (int k = 0; k <= n; ++k) {
-            if (centred && k == 1) continue;
-            const double a0 = d[0][k], a1 = d[1][k], a2 = d[2][k], a3 = d[3][k];
-            double* mk = acc.data() + static_cast<size_t>(k) * w;
-            const double *d0 = d[0], *d1 = d[1], *d2 = d[2], *d3 = d[3];
-            for (int l = k & ~3; l < S; ++l) {
-                double c = mk[l];
-                c += d0[l] * a0;
-                c += d1[l] * a1;
-                c += d2[l] * a2;
-                c += d3[l] * a3;
-                mk[l] = c;
-            }
+// 0..n. Each cell is summed in a register over a chunk of observations, one
+// observation after another, so the sums are those of one observation at a
+// time: R rows by W columns of cells at once, the observations' values laid
+// out row by row (a chunk at a time, so they stay in the first-level cache).
+// The blocks of cells start on a multiple of W columns: the cells left of the
+// diagonal that this adds equal their mirror images, and the cells of the
+// padding rows and columns hold zeros; only the upper triangle is copied back.
+// Unaligned loads and stores of a vector, written out in place: a function
+// taking or giving a vector by value would depend on the instruction set.
+#define KUVO_LOADV(v, p) std::memcpy(&(v), (p), sizeof(v))
+#define KUVO_STOREV(p, v) std::memcpy((p), &(v), sizeof(v))
+
+// Four rows by NV vectors of cells, each in a register of its own, summed
+// over the tn observations of a chunk (rows of ws values from d).
+template <typename V, int NV>
+inline __attribute__((always_inline)) void accumulateblock(double* acc, size_t w, const double* d, size_t ws, int tn,
+                                                           int k0, int c0) {
+    constexpr int L = static_cast<int>(sizeof(V) / sizeof(double));
+    double* p = acc + static_cast<size_t>(k0) * w + static_cast<size_t>(c0);
+    V a[4][NV];
+#pragma GCC unroll 4
+    for (int r = 0; r < 4; ++r)
+#pragma GCC unroll 3
+        for (int j = 0; j < NV; ++j) KUVO_LOADV(a[r][j], p + static_cast<size_t>(r) * w + static_cast<size_t>(j * L));
+    for (int tt = 0; tt < tn; ++tt) {
+        const double* row = d + static_cast<size_t>(tt) * ws;
+        V v[NV];
+#pragma GCC unroll 3
+        for (int j = 0; j < NV; ++j) KUVO_LOADV(v[j], row + c0 + j * L);
+#pragma GCC unroll 4
+        for (int r = 0; r < 4; ++r) {
+            const double s = row[k0 + r];
+#pragma GCC unroll 3
+            for (int j = 0; j < NV; ++j) a[r][j] += v[j] * s;
         }
     }
-    for (; t < T; ++t) {
-        load(d[0], t);
-        for (int k = 0; k <= n; ++k) {
-            if (centred && k == 1) continue;
-            const double a = d[0][k];
-            double* mk = acc.data() + static_cast<size_t>(k) * w;
-            for (int l = k & ~3; l < S; ++l) mk[l] += d[0][l] * a;
-        }
-    }
-    for (int k = 0; k <= n; ++k)
-        for (int l = k; l <= n; ++l) m[k][l] = acc[static_cast<size_t>(k) * w + static_cast<size_t>(l)];
+#pragma GCC unroll 4
+    for (int r = 0; r < 4; ++r)
+#pragma GCC unroll 3
+        for (int j = 0; j < NV; ++j) KUVO_STOREV(p + static_cast<size_t>(r) * w + static_cast<size_t>(j * L), a[r][j]);
 }
 
+// V is a vector of doubles (GCC's vector extension): its lanes take the cells'
+// sums side by side, each one the product added to the sum as a single cell.
+// A group of four rows takes the vectors of columns from the one that holds
+// its first diagonal cell, up to three vectors to a block.
+template <typename V>
+inline __attribute__((always_inline)) void accumulatebody(const std::vector<const float*>& x, const double* means,
+                                                          int n, int T, Moments& m, bool centred) {
+    constexpr int R = 4;
+    constexpr int L = static_cast<int>(sizeof(V) / sizeof(double));
+    constexpr int TC = 64;  // observations to a chunk
+    const int cols = n + 1;
+    const int S = (cols + L - 1) / L * L;
+    const size_t w = static_cast<size_t>(S);
+    const size_t ws = w + R;  // a row of values: the columns, and the rows a short group reads past n
+    std::vector<double> acc(static_cast<size_t>(cols + R) * w, 0.0), d(TC * ws, 0.0);
+    for (int k = 0; k <= n; ++k)
+        for (int l = k; l <= n; ++l) acc[static_cast<size_t>(k) * w + static_cast<size_t>(l)] = m[k][l];
+    for (int t0 = 0; t0 < T; t0 += TC) {
+        const int tn = std::min(TC, T - t0);
+        // Read along each series, written across the rows of the chunk.
+        for (int k = 0; k <= n; ++k) {
+            const float* xk = x[k] + t0;
+            double* dk = d.data() + k;
+            if (centred && k == 1) {
+                for (int tt = 0; tt < tn; ++tt) dk[static_cast<size_t>(tt) * ws] = 0.0;
+            } else if (centred) {
+                const double mk = means[k];
+                for (int tt = 0; tt < tn; ++tt) dk[static_cast<size_t>(tt) * ws] = xk[tt] - mk;
+            } else {
+                for (int tt = 0; tt < tn; ++tt) dk[static_cast<size_t>(tt) * ws] = xk[tt];
+            }
+        }
+        for (int k0 = 0; k0 < cols; k0 += R)
+            for (int c0 = k0 / L * L; c0 < S;) {
+                const int nv = std::min(3, (S - c0) / L);
+                if (nv == 3)
+                    accumulateblock<V, 3>(acc.data(), w, d.data(), ws, tn, k0, c0);
+                else if (nv == 2)
+                    accumulateblock<V, 2>(acc.data(), w, d.data(), ws, tn, k0, c0);
+                else
+                    accumulateblock<V, 1>(acc.data(), w, d.data(), ws, tn, k0, c0);
+                c0 += nv * L;
+            }
+    }
+    // The constant's row is not summed when centred: it keeps what it held.
+    for (int k = 0; k <= n; ++k) {
+        if (centred && k == 1) continue;
+        for (int l = k; l <= n; ++l) m[k][l] = acc[static_cast<size_t>(k) * w + static_cast<size_t>(l)];
+    }
+}
+
+typedef double Vec2 __attribute__((vector_size(16)));
+typedef double Vec4 __attribute__((vector_size(32)));
+typedef double Vec8 __attribute__((vector_size(64)));
+
 void accumulatebase(const std::vector<const float*>& x, const double* means, int n, int T, Moments& m, bool centred) {
-    accumulatebody(x, means, n, T, m, centred);
+    accumulatebody<Vec2>(x, means, n, T, m, centred);
 }
 #if defined(__x86_64__) || defined(__i386__)
 #define KUVO_HAVE_WIDE 1
-// The same loops four cells to an instruction; each cell's sum is unchanged.
 __attribute__((target("avx2"))) void accumulatewide(const std::vector<const float*>& x, const double* means, int n,
                                                     int T, Moments& m, bool centred) {
-    accumulatebody(x, means, n, T, m, centred);
+    accumulatebody<Vec4>(x, means, n, T, m, centred);
+}
+__attribute__((target(KUVO_TARGET_512))) void accumulate512(const std::vector<const float*>& x, const double* means,
+                                                            int n, int T, Moments& m, bool centred) {
+    accumulatebody<Vec8>(x, means, n, T, m, centred);
 }
 #endif
 
@@ -122,14 +171,19 @@ __attribute__((target("avx2"))) void sweepwide(Moments& m, int i, int n, double 
 #endif
 void sweeprow(Moments& m, int i, int n, double p) {
 #ifdef KUVO_HAVE_WIDE
-    if (regwide()) return sweepwide(m, i, n, p);
+    // Rows this short gain nothing from the longer vectors of AVX-512.
+    if (reglevel() >= 1) return sweepwide(m, i, n, p);
 #endif
     sweepbase(m, i, n, p);
 }
 
 void accumulate(const std::vector<const float*>& x, const double* means, int n, int T, Moments& m, bool centred) {
 #ifdef KUVO_HAVE_WIDE
-    if (regwide()) return accumulatewide(x, means, n, T, m, centred);
+    switch (reglevel()) {
+    case 2: return accumulate512(x, means, n, T, m, centred);
+    case 1: return accumulatewide(x, means, n, T, m, centred);
+    default: break;
+    }
 #endif
     accumulatebase(x, means, n, T, m, centred);
 }
@@ -260,7 +314,8 @@ int xmatrix(DataRows& data, CmdSource* src, NameTable& names, int& n, int& inter
     auto evaluate = [&](std::string& name) {
         char* cur = text.data();
         text[0] = 0;
-        int r = rhs(work.data(), src, cur, text.data() + text.size());
+        // Only the values up to the last observation are read from work.
+        int r = rhs(work.data(), src, cur, text.data() + text.size(), last + 1);
         name = text.data();
         return r;
     };
@@ -303,12 +358,9 @@ int xmatrix(DataRows& data, CmdSource* src, NameTable& names, int& n, int& inter
         r = evaluate(names.back());
         if (r == CMD_ERR || r == CMD_ESC) return r;
         if (names.back().compare(0, 2, "a.") == 0) names.back().erase(0, 2);
-        char where[40];
-        std::snprintf(where, sizeof where, "before place, k = %d.", k);
-        fpecheck(where, -1);
+        fpecheckat("before place, k = %d.", k);
         addrow();
-        std::snprintf(where, sizeof where, "after place, k = %d.", k);
-        fpecheck(where, -1);
+        fpecheckat("after place, k = %d.", k);
         ++k;
     } while (r == RHS_COMMA);
     if (r == 0) warnunused(src);

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "series/datecmds.h"
 #include "lang/options.h"
@@ -34,6 +37,30 @@ void appendint(std::string& out, int v, int width) {
     if (static_cast<int>(digits.size()) < width) out.append(static_cast<size_t>(width) - digits.size(), ' ');
     out += digits;
 }
+
+// This table's results written over the last table's: a table of the same
+// size finds every key in place and makes no entry anew. What the last table
+// had and this one has not is dropped at the end, so the results are this
+// table's alone, as when the map is cleared first.
+class ResultsUpdate {
+public:
+    explicit ResultsUpdate(std::map<std::string, float>& results) : r_(results) {}
+    void put(const std::string& key, float v) {
+        auto it = r_.try_emplace(key).first;
+        it->second = v;
+        set_.push_back(it);
+    }
+    void finish() {
+        if (set_.size() == r_.size()) return;
+        std::map<std::string, float> kept;
+        for (auto it : set_) kept.insert(*it);
+        r_.swap(kept);
+    }
+
+private:
+    std::map<std::string, float>& r_;
+    std::vector<std::map<std::string, float>::iterator> set_;
+};
 
 double shown(float date) { return date < 1900 ? static_cast<double>(date) + 1900 : static_cast<double>(date); }
 
@@ -92,7 +119,8 @@ void printtitleline() {
     if (prefix.size() + titlebuf.size() < 400) {
         // One piece: a line this short is never split by the results pane's
         // length limit, so the text is that of the two pieces below.
-        rprintf("%s", (prefix + titlebuf + '\n').c_str());
+        const std::string line = prefix + titlebuf + '\n';
+        rputs(line.c_str());  // as "%s" would, up to a NUL
         return;
     }
     rprintf("%s", prefix.c_str());
@@ -142,7 +170,7 @@ int printreg(Moments& m, const std::vector<double>& means, const NameTable& name
         line += " from ";
         appendfixed(line, shown(rdates[0]), 8, 3);
         line += '\n';
-        rprintf("%s", line.c_str());
+        rputs(line);
         line = "  SEE+1 = ";
         appendfixed(line, static_cast<double>(seep1), 10, 2);
         line += " RBSQ  = ";
@@ -154,10 +182,10 @@ int printreg(Moments& m, const std::vector<double>& means, const NameTable& name
         line += " to   ";
         appendfixed(line, shown(rdates[1]), 8, 3);
         line += "\n";
-        rprintf("%s", line.c_str());
+        rputs(line);
         line = "  MAPE  = ";
         appendfixed(line, 100.0 * mape, 10, 2);
-        rprintf("%s", line.c_str());
+        rputs(line);
     } else {
         rprintf("  SEE   = %10.2f RSQ   = %6.4f RHO = %6.2f Obser  = %4d from %8.3f\n", see, rsq, rho, T * d,
                 shown(rdates[0]));
@@ -196,9 +224,9 @@ int printreg(Moments& m, const std::vector<double>& means, const NameTable& name
             rprintflong(" Test period:   SEE %8.2f MAPE %8.2e end  %8.3f", static_cast<double>(seetest),
                         100.0 * mapetest, end);
     }
-    rprintf("\n");
-    rprintf(showt ? "    Variable name           Reg-Coef  Mexval  Elas   NorRes     Mean   Beta  t-value  F-Stat\n"
-                  : "    Variable name           Reg-Coef  Mexval  Elas   NorRes     Mean   Beta\n");
+    rputs("\n");
+    rputs(showt ? "    Variable name           Reg-Coef  Mexval  Elas   NorRes     Mean   Beta  t-value  F-Stat\n"
+                : "    Variable name           Reg-Coef  Mexval  Elas   NorRes     Mean   Beta\n");
 
     const std::string& depname = names[row];
     const bool fastdep = depname.size() <= 100;
@@ -209,7 +237,7 @@ int printreg(Moments& m, const std::vector<double>& means, const NameTable& name
         line += depname;
         if (depname.size() < 20) line.append(20 - depname.size(), ' ');
         line += ' ';
-        rprintf("%s", line.c_str());
+        rputs(line);
     } else {
         rprintf(" %2d %-20s ", row, depname.c_str());
     }
@@ -221,7 +249,7 @@ int printreg(Moments& m, const std::vector<double>& means, const NameTable& name
         std::string line = " - - - - - - - - - - - - - - - - - ";
         appendfixed(line, means[row], 9, 2);
         line += showt ? " - - - - - - - - - - - \n" : " - - -\n";
-        rprintf("%s", line.c_str());
+        rputs(line);
     } else {
         rprintflong(" - - - - - - - - - - - - - - - - - %9.2f - - -", means[row]);
         rprintf(showt ? " - - - - - - - - \n" : "\n");
@@ -236,7 +264,7 @@ int printreg(Moments& m, const std::vector<double>& means, const NameTable& name
     }
 
     std::vector<float> rcoef(std::max<size_t>(WORKLEN, 2 * static_cast<size_t>(n) + 7), 0.0f);
-    clearregresults(regresults);
+    ResultsUpdate results(regresults);
     const double finalssr = n > 0 ? pssr[index + n - 1] : ssr;
     const double my = means[row];
     for (int i = 0; i < n; ++i) {
@@ -292,7 +320,7 @@ int printreg(Moments& m, const std::vector<double>& means, const NameTable& name
                 }
             }
             line += '\n';
-            rprintf("%s", line.c_str());
+            rputs(line);
         } else {
             rprintf(" %2d %-20s ", i + 1, name.c_str());
             rprintf(" %10.5f %7.1f", b, mexval);
@@ -312,8 +340,8 @@ int printreg(Moments& m, const std::vector<double>& means, const NameTable& name
         }
         rcoef[1 + i] = static_cast<float>(b);
         rcoef[n + 1 + i] = static_cast<float>(mexval);
-        regresults["beta" + std::to_string(i + 1)] = static_cast<float>(b);
-        regresults["mexval" + std::to_string(i + 1)] = static_cast<float>(mexval);
+        results.put("beta" + std::to_string(i + 1), static_cast<float>(b));
+        results.put("mexval" + std::to_string(i + 1), static_cast<float>(mexval));
     }
 
     if (cmtype == 1 && qpcons.count == 0) {
@@ -339,19 +367,20 @@ int printreg(Moments& m, const std::vector<double>& means, const NameTable& name
     rcoef[2 * n + 4] = rbsqok ? static_cast<float>(rbsq) : MISSING;
     rcoef[2 * n + 5] = mape;
     rcoef[2 * n + 6] = static_cast<float>(T);
-    regresults["ncoef"] = static_cast<float>(n);
-    regresults["see"] = static_cast<float>(see);
-    regresults["rsq"] = static_cast<float>(rsq);
-    regresults["rho"] = static_cast<float>(rho);
-    if (rbsqok) regresults["rbarsq"] = static_cast<float>(rbsq);
-    regresults["mape"] = mape;
-    regresults["obs_in_regress"] = static_cast<float>(T);
-    regresults["dw"] = dw;
+    results.put("ncoef", static_cast<float>(n));
+    results.put("see", static_cast<float>(see));
+    results.put("rsq", static_cast<float>(rsq));
+    results.put("rho", static_cast<float>(rho));
+    if (rbsqok) results.put("rbarsq", static_cast<float>(rbsq));
+    results.put("mape", mape);
+    results.put("obs_in_regress", static_cast<float>(T));
+    results.put("dw", dw);
+    results.finish();
     const int freq = curfreq;
     wssetfreq(freq);
     wsaddser(numname("rcoef", number).c_str(), rcoef.data());
     curfreq = freq;
-    rprintf("\n");
+    rputs("\n");
 
     if (saveflag == 'y') writesave(m, names, n, T, ssr, row, index);
     return 0;

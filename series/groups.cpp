@@ -67,7 +67,14 @@ void GroupHome::createfile() {
     positions_[0] = GROUPS_BASE;
     groups_.clear();
     index_.clear();
-    if (!writefileatomic(hostpath(filename_), image().data(), GROUPS_BASE)) {
+    const std::vector<unsigned char> empty = image();
+    // A file that already holds the empty store byte for byte stays as it is:
+    // writing it again would cost a flush to the disk at every start.
+    if (file_ && filesize(file_) == GROUPS_BASE) {
+        unsigned char have[GROUPS_BASE];
+        if (readat(file_, 0, have, sizeof have) && std::memcmp(have, empty.data(), sizeof have) == 0) return;
+    }
+    if (!writefileatomic(hostpath(filename_), empty.data(), GROUPS_BASE)) {
         rprintf("Error writing groups.bin header!\n");
         writable_ = false;
     }

@@ -267,17 +267,6 @@ void KBank::unmapothers(const std::string& path, const KBank* except) {
         if (b != except && b->fileid[0] == dev && b->fileid[1] == ino) b->unmapfile();
 }
 
-bool KBank::extendto(long end) {
-    if (end <= filelen_) return true;
-    // Another bank of this program may have lengthened the file: only ever
-    // lengthen it, as a positioned write would.
-    const long actual = filesize(pbank);
-    if (actual < 0) return false;
-    if (actual < end && ftruncate(fileno(pbank), static_cast<off_t>(end)) != 0) return false;
-    filelen_ = std::max(actual, end);
-    return true;
-}
-
 KBank::KBank(const char* root, const char* modetext, int baseyear, int maxobs, int firstpert, int quiet) {
     tname = "KBank";
     std::string r = root ? root : "";
@@ -686,10 +675,15 @@ bool KBank::writerecord(int i, int freq, const float* values, int count) {
 
 bool KBank::storerecord(long pos, const unsigned char* rec, size_t len) {
     const long end = pos + static_cast<long>(len);
-    // A file that cannot be lengthened here takes the positioned write.
-    // Where the file ends, asked only when the record may lengthen it.
+    // Where the file ends, asked only when the record may lengthen it:
+    // another bank of this program may have lengthened it.
     const long before = end > filelen_ ? filesize(pbank) : filelen_;
-    if (mapwrite_ && end <= static_cast<long>(mapcap_) && extendto(end)) {
+    // A record inside the file is copied into the mapping. One that lengthens
+    // the file takes the positioned write: growing the file under its mapping
+    // would cost a truncate, which takes the last page out of the mapping, and
+    // a fault to bring it back.
+    if (mapwrite_ && end <= static_cast<long>(mapcap_) && before >= end) {
+        if (filelen_ < before) filelen_ = before;
         unsigned char* to = map_ + pos;
         if (guarded([&] { std::memcpy(to, rec, len); })) return true;
         unmapfile();

@@ -136,8 +136,8 @@ private:
     // store wrote is in the kernel's hands at once (a crash of the program
     // loses nothing, and other programs reading the file see it). A bank opened
     // to read maps the file as it is; one that writes maps room for every
-    // record it may hold and extends the file only when a record passes its
-    // end, so the file stays exactly as long as positioned writes leave it.
+    // record it may hold; a record that passes the file's end is written by a
+    // positioned write, so the file is always exactly as long as its records.
     // A bank of this program that truncates the file first unmaps the others,
     // which then read and write by positioned transfers.
     unsigned char* map_ = nullptr;
@@ -148,7 +148,6 @@ private:
     void identify();
     void mapfile();
     void unmapfile();
-    bool extendto(long end);
     static void unmapothers(const std::string& path, const KBank* except);
 };
 

@@ -1,6 +1,6 @@
 // The observation loops of the least-squares engine against the loops they
 // replace, one observation at a time: the fitted values and the hat values
-// must agree to the last bit, in the vector form and in the baseline form,
+// must agree to the last bit, in each vector form and in the baseline form,
 // for equation sizes and observation counts that leave short blocks, and with
 // values whose products round differently in another order.
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "regression/regkernels.h"
+#include "regression/regress.h"
 
 namespace {
 struct Lcg {
@@ -33,21 +34,21 @@ std::vector<std::vector<float>> rows(Lcg& g, int n, int count) {
 bool samebits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool samebits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-struct Baseline {
-    explicit Baseline(bool on) : was(regbaseline(on)) {}
-    ~Baseline() { regbaseline(was); }
-    bool was;
+struct Limit {
+    explicit Limit(int most) : was(reglimit(most)) {}
+    ~Limit() { reglimit(was); }
+    int was;
 };
 }  // namespace
 
 TEST(RegKernels, FittedAndHatValuesMatchOneObservationAtATime) {
     const int sizes[] = {0, 1, 3, 4, 5, 21, 22};
     const int counts[] = {1, 7, 8, 9, 17, 200};
-    for (bool base : {false, true}) {
-        Baseline b(base);
+    for (int level : {2, 1, 0}) {
+        Limit lim(level);
         for (int n : sizes)
             for (int count : counts) {
-                SCOPED_TRACE(testing::Message() << "n " << n << ", count " << count << (base ? ", baseline" : ""));
+                SCOPED_TRACE(testing::Message() << "n " << n << ", count " << count << ", level " << reglevel());
                 Lcg g{static_cast<uint64_t>(n * 1000 + count)};
                 auto x = rows(g, n, count);
                 std::vector<const float*> p(x.size());
@@ -85,4 +86,46 @@ TEST(RegKernels, FittedAndHatValuesMatchOneObservationAtATime) {
                 EXPECT_EQ(h[static_cast<size_t>(count)], 99.0f) << "written past the observations";
             }
     }
+}
+
+// The moment matrix of the fit period and its sweep, in every form the
+// processor has, against the baseline: the same bits in every cell, with and
+// without a constant, for equation sizes that leave rows and blocks short.
+TEST(RegKernels, MomentsAndSweepAreTheSameInEveryForm) {
+    const char was = predictflag;
+    predictflag = 'n';  // the sweep alone, no table
+    for (int n : {1, 2, 5, 8, 21})
+        for (int count : {3, 9, 200})
+            for (int intercept : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "n " << n << ", count " << count << ", intercept " << intercept);
+                Lcg g{static_cast<uint64_t>(n * 7919 + count * 31 + intercept)};
+                auto rows0 = rows(g, n + 1, count);
+                DataRows data(rows0.begin(), rows0.end());
+                if (intercept) std::fill(data[1].begin(), data[1].end(), 1.0f);
+                std::vector<std::vector<double>> want;
+                for (int level : {0, 1, 2}) {
+                    Limit lim(level);
+                    Moments m;
+                    std::vector<double> means, pssr(static_cast<size_t>(n) + 2);
+                    std::vector<float> sigma;
+                    NameTable names(static_cast<size_t>(n) + 2, "v");
+                    DataRows d = data;
+                    ASSERT_EQ(xpx(d, m, means, n, intercept, count, sigma), 0);
+                    std::vector<double> got;
+                    for (int k = 0; k <= n; ++k)
+                        for (int l = 0; l <= n; ++l) got.push_back(m[k][l]);
+                    xpxinv(d, m, means, n, names, count, count, intercept, sigma, d.back().data(), 1, pssr);
+                    for (int k = 0; k <= n; ++k)
+                        for (int l = 0; l <= n; ++l) got.push_back(m[k][l]);
+                    got.insert(got.end(), pssr.begin(), pssr.end());
+                    if (want.empty()) {
+                        want.push_back(got);
+                        continue;
+                    }
+                    ASSERT_EQ(got.size(), want[0].size());
+                    for (size_t i = 0; i < got.size(); ++i)
+                        ASSERT_TRUE(samebits(got[i], want[0][i])) << "cell " << i << ", level " << reglevel();
+                }
+            }
+    predictflag = was;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "command/tests/testkit.h"
 #include "platform/binio.h"
 #include "series/groups.h"
@@ -228,6 +230,32 @@ TEST(GroupStore, AFileWithNoGroupsIsMadeAnew) {
     GroupHome h(f.file());
     EXPECT_EQ(h.ngroups(), 0);
     EXPECT_EQ(readall(f.file()).size(), 1206u);
+}
+
+// The empty store already on disk is the file the next start would write:
+// it is left as it is (the same file, not one renamed over it), and a
+// definition still goes into it.
+TEST(GroupStore, TheEmptyStoreOnDiskIsLeftAsItIs) {
+    CaptureHost cap;
+    Folder f;
+    { GroupHome h(f.file()); }
+    const Bytes empty = readall(f.file());
+    struct stat before {};
+    ASSERT_EQ(::stat(f.file().c_str(), &before), 0);
+    {
+        GroupHome h(f.file());
+        EXPECT_EQ(h.ngroups(), 0);
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(f.file().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was written again";
+    EXPECT_EQ(readall(f.file()), empty);
+    {
+        GroupHome h(f.file());
+        ASSERT_EQ(define(h, "metals\n3-5 9\n"), 0);
+    }
+    GroupHome h(f.file());
+    EXPECT_EQ(names(h), (std::vector<std::string>{"metals"}));
 }
 
 }  // namespace
