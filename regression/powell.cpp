@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int NPAR = NLP_MAXPARAM;
+constexpr int N = NLP_MAXPARAM;
 constexpr int POWELL_ITMAX = 2000;
 constexpr float GOLD = 1.618034f;
 constexpr float GLIMIT = 100.0f;
@@ -39,12 +39,12 @@ float fsign(float a, float b) { return b >= 0.0f ? std::fabs(a) : -std::fabs(a);
 struct Line {
     NlModel& m;
     int n;
-    float pcom[NPAR];
-    float xicom[NPAR];
+    float pcom[N];
+    float xicom[N];
     bool unbounded = false;
 
     float lineval(float x) {
-        float xt[NPAR];
+        float xt[N];
         for (int j = 0; j < n; ++j) xt[j] = pcom[j] + x * xicom[j];
         return static_cast<float>(evaluate(m, xt, m.fitted.data()));
     }
@@ -225,7 +225,7 @@ CmdStatus nlpcmd(CmdSource* src, const CmdEntry&) {
     std::vector<float> start, step;
     if (readnlcommand(m, src, NLP_MAXPARAM, start, step) != 0) return CMD_ERR;
     const int n = m.n;
-    float p[NPAR], pt[NPAR], ptt[NPAR], xit[NPAR], tol[NPAR], xi[NPAR][NPAR] = {};
+    float p[N], pt[N], ptt[N], xit[N], tol[N], xi[N][N] = {};
     for (int j = 0; j < n; ++j) {
         p[j] = start[j];
         tol[j] = static_cast<float>(0.1 * step[j]);
@@ -315,7 +315,7 @@ CmdStatus nlpcmd(CmdSource* src, const CmdEntry&) {
     wsaddser("predic", m.fitted.data());
     wsaddser("rcoef", rcoef.data());
     if (saveflag == 'y') nlsave(m, rcoef.data());
-    float tvalues[NPAR];
+    float tvalues[N];
     varcov(m, fret, p, tol, tvalues);
     if (3 * n + 7 < MAXOBS) {
         for (int i = 0; i < n; ++i) rcoef[2 * n + 7 + i] = tvalues[i];

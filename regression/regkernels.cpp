@@ -1,4 +1,4 @@
-// Observation loops of the least-squares engine, BLOCK_OBS observations to a block.
+// Observation loops of the least-squares engine, L observations to a block.
 // A short last block repeats its last observation in the lanes it does not
 // fill, so that those lanes compute nothing a real observation does not (no
 // extra floating-point flag), and their results are dropped.
@@ -8,25 +8,25 @@
 #include <vector>
 
 namespace {
-constexpr int BLOCK_OBS = 8;  // observations to a block
+constexpr int L = 8;  // observations to a block
 constexpr int J = 4;  // hat values: the v_j formed together
 
-// The block of observations t0..t0+BLOCK_OBS-1 of row r as doubles.
+// The block of observations t0..t0+L-1 of row r as doubles.
 inline void gather(const float* r, int t0, int cnt, double* out) {
-    for (int l = 0; l < BLOCK_OBS; ++l) out[l] = static_cast<double>(r[t0 + std::min(l, cnt - 1)]);
+    for (int l = 0; l < L; ++l) out[l] = static_cast<double>(r[t0 + std::min(l, cnt - 1)]);
 }
 
 #define KUVO_ALWAYS_INLINE inline __attribute__((always_inline))
 
 KUVO_ALWAYS_INLINE void fittedbody(const double* b, const float* const* x, int n, int count, double* yh) {
-    for (int t0 = 0; t0 < count; t0 += BLOCK_OBS) {
-        const int cnt = std::min(BLOCK_OBS, count - t0);
-        double acc[BLOCK_OBS] = {};
-        double xb[BLOCK_OBS];
+    for (int t0 = 0; t0 < count; t0 += L) {
+        const int cnt = std::min(L, count - t0);
+        double acc[L] = {};
+        double xb[L];
         for (int k = 1; k <= n; ++k) {
             gather(x[k], t0, cnt, xb);
             const double bk = b[k];
-            for (int l = 0; l < BLOCK_OBS; ++l) acc[l] += bk * xb[l];
+            for (int l = 0; l < L; ++l) acc[l] += bk * xb[l];
         }
         for (int l = 0; l < cnt; ++l) yh[t0 + l] = acc[l];
     }
@@ -36,27 +36,27 @@ KUVO_ALWAYS_INLINE void fittedbody(const double* b, const float* const* x, int n
 // h takes the v_j x_j in the order of j, as one observation at a time would.
 template <int JB>
 KUVO_ALWAYS_INLINE void hatcolumns(const double* c, size_t ld, const double* xb, int n, int j0, double* h) {
-    double v[JB][BLOCK_OBS] = {};
+    double v[JB][L] = {};
     for (int k = 0; k < n; ++k) {
         const double* ck = c + static_cast<size_t>(k) * ld + static_cast<size_t>(j0);
-        const double* xk = xb + static_cast<size_t>(k) * BLOCK_OBS;
+        const double* xk = xb + static_cast<size_t>(k) * L;
         for (int jj = 0; jj < JB; ++jj) {
             const double cj = ck[jj];
-            for (int l = 0; l < BLOCK_OBS; ++l) v[jj][l] += xk[l] * cj;
+            for (int l = 0; l < L; ++l) v[jj][l] += xk[l] * cj;
         }
     }
     for (int jj = 0; jj < JB; ++jj) {
-        const double* xj = xb + static_cast<size_t>(j0 + jj) * BLOCK_OBS;
-        for (int l = 0; l < BLOCK_OBS; ++l) h[l] += v[jj][l] * xj[l];
+        const double* xj = xb + static_cast<size_t>(j0 + jj) * L;
+        for (int l = 0; l < L; ++l) h[l] += v[jj][l] * xj[l];
     }
 }
 
 KUVO_ALWAYS_INLINE void hatbody(const double* c, size_t ld, const float* const* x, int n, int count, float* out,
                                 double* xb) {
-    for (int t0 = 0; t0 < count; t0 += BLOCK_OBS) {
-        const int cnt = std::min(BLOCK_OBS, count - t0);
-        for (int k = 0; k < n; ++k) gather(x[k], t0, cnt, xb + static_cast<size_t>(k) * BLOCK_OBS);
-        double h[BLOCK_OBS] = {};
+    for (int t0 = 0; t0 < count; t0 += L) {
+        const int cnt = std::min(L, count - t0);
+        for (int k = 0; k < n; ++k) gather(x[k], t0, cnt, xb + static_cast<size_t>(k) * L);
+        double h[L] = {};
         int j0 = 0;
         for (; j0 + J <= n; j0 += J) hatcolumns<J>(c, ld, xb, n, j0, h);
         for (; j0 < n; ++j0) hatcolumns<1>(c, ld, xb, n, j0, h);
@@ -116,7 +116,7 @@ void regfitted(const double* b, const float* const* x, int n, int count, double*
 
 void reghat(const double* c, size_t ld, const float* const* x, int n, int count, float* h) {
     if (count <= 0) return;
-    std::vector<double> xb(static_cast<size_t>(std::max(n, 1)) * BLOCK_OBS);
+    std::vector<double> xb(static_cast<size_t>(std::max(n, 1)) * L);
 #ifdef KUVO_HAVE_WIDE
     if (regwide()) return hatwide(c, ld, x, n, count, h, xb.data());
 #endif
