@@ -15,7 +15,7 @@
 #include "lang/output.h"
 
 namespace {
-constexpr double ZERO = 1e-7;
+constexpr double RAS_ZERO = 1e-7;
 
 // What the scaler would do with a line, known from its sums alone.
 enum Kind : unsigned char { NONE, LINEAR, FALLBACK };
@@ -28,8 +28,8 @@ struct Sums {
 inline void addpscale(Sums& s, double x) {
     s.sum += x;
     s.abssum += std::fabs(x);
-    if (x > ZERO) s.haspos = true;
-    if (x < -ZERO) s.hasneg = true;
+    if (x > RAS_ZERO) s.haspos = true;
+    if (x < -RAS_ZERO) s.hasneg = true;
 }
 
 inline void addrd(Sums& s, double x) {
@@ -37,7 +37,7 @@ inline void addrd(Sums& s, double x) {
         s.P += x;
     else
         s.N += x;
-    if (std::fabs(x) >= ZERO) s.nonzero = true;
+    if (std::fabs(x) >= RAS_ZERO) s.nonzero = true;
 }
 
 // pscale's choice between its two methods and its result codes, from the
@@ -46,26 +46,26 @@ Kind decidepscale(const Sums& s, double control, double& factor, int& code) {
     factor = 0;
     code = PSCALE_OK;
     const bool allzero = !s.haspos && !s.hasneg;
-    const bool keep = (control - (s.sum + s.abssum) >= ZERO && s.hasneg) ||
-                      (control - (s.sum - s.abssum) <= -ZERO && s.haspos) || (allzero && std::fabs(control) > ZERO) ||
-                      (!allzero && std::fabs(control) < ZERO);
+    const bool keep = (control - (s.sum + s.abssum) >= RAS_ZERO && s.hasneg) ||
+                      (control - (s.sum - s.abssum) <= -RAS_ZERO && s.haspos) || (allzero && std::fabs(control) > RAS_ZERO) ||
+                      (!allzero && std::fabs(control) < RAS_ZERO);
     if (keep) return FALLBACK;
-    if ((std::fabs(control) < ZERO && std::fabs(control - s.sum) < ZERO) ||
-        (std::fabs(control) > ZERO && std::fabs((control - s.sum) / control) < ZERO))
+    if ((std::fabs(control) < RAS_ZERO && std::fabs(control - s.sum) < RAS_ZERO) ||
+        (std::fabs(control) > RAS_ZERO && std::fabs((control - s.sum) / control) < RAS_ZERO))
         return NONE;
-    factor = s.abssum > ZERO ? (control - s.sum) / s.abssum : 0.0;
+    factor = s.abssum > RAS_ZERO ? (control - s.sum) / s.abssum : 0.0;
     if (s.haspos && s.hasneg) {
-        if (std::fabs(control - (s.sum + s.abssum)) <= ZERO)
+        if (std::fabs(control - (s.sum + s.abssum)) <= RAS_ZERO)
             code = PSCALE_NEGZERO;
-        else if (std::fabs(control - (s.sum - s.abssum)) <= ZERO)
+        else if (std::fabs(control - (s.sum - s.abssum)) <= RAS_ZERO)
             code = PSCALE_POSZERO;
         else
             code = PSCALE_ABS;
-    } else if (!s.hasneg && s.haspos && control < -ZERO) {
+    } else if (!s.hasneg && s.haspos && control < -RAS_ZERO) {
         code = PSCALE_POSNEG;
-    } else if (!s.haspos && s.hasneg && control > ZERO) {
+    } else if (!s.haspos && s.hasneg && control > RAS_ZERO) {
         code = PSCALE_NEGPOS;
-    } else if (std::fabs(control) < ZERO) {
+    } else if (std::fabs(control) < RAS_ZERO) {
         code = PSCALE_CANCEL;
     } else {
         code = PSCALE_ABS;
@@ -78,14 +78,14 @@ Kind deciderd(const Sums& s, double control, double& factor, int& code) {
     factor = 0;
     code = PSCALE_OK;
     const double T = control;
-    if (std::fabs(T - s.P - s.N) < ZERO) return NONE;
-    if (!s.nonzero && std::fabs(T) > ZERO) return FALLBACK;  // its -1, through the routine
+    if (std::fabs(T - s.P - s.N) < RAS_ZERO) return NONE;
+    if (!s.nonzero && std::fabs(T) > RAS_ZERO) return FALLBACK;  // its -1, through the routine
     double f;
-    if (s.P > ZERO) {
+    if (s.P > RAS_ZERO) {
         const double disc = T * T - 4 * s.P * s.N;
         const double q = disc > 1e-10 ? std::sqrt(disc) : 0.0;
         f = (q + T) / (2 * s.P);
-    } else if (std::fabs(T) >= ZERO) {
+    } else if (std::fabs(T) >= RAS_ZERO) {
         f = s.N / T;
     } else {
         f = 0;
@@ -147,7 +147,7 @@ KUVO_INLINE double stepof(double x, double f) {
 
 // The pending column factors on one row (a column whose mask is 0 keeps its
 // cell: the moved value is formed and the cell's own bits taken), and
-// whether a cell of the result lies above ZERO or below -ZERO.
+// whether a cell of the result lies above RAS_ZERO or below -RAS_ZERO.
 KUVO_INLINE void colapplybody(double* r, const double* f, const uint64_t* mask, int n, uint64_t& pos, uint64_t& neg) {
     uint64_t p = 0, q = 0;
     for (int j = 0; j < n; ++j) {
@@ -160,8 +160,8 @@ KUVO_INLINE void colapplybody(double* r, const double* f, const uint64_t* mask, 
         double x;
         std::memcpy(&x, &xb, sizeof x);
         r[j] = x;
-        p |= static_cast<uint64_t>(x > ZERO);
-        q |= static_cast<uint64_t>(x < -ZERO);
+        p |= static_cast<uint64_t>(x > RAS_ZERO);
+        q |= static_cast<uint64_t>(x < -RAS_ZERO);
     }
     pos = p;
     neg = q;
@@ -179,8 +179,8 @@ KUVO_INLINE void rowapplybody(double* r, double f, int n, double* sum, double* a
         }
         sum[j] += x;
         abssum[j] += std::fabs(x);
-        pos[j] |= static_cast<uint64_t>(x > ZERO);
-        neg[j] |= static_cast<uint64_t>(x < -ZERO);
+        pos[j] |= static_cast<uint64_t>(x > RAS_ZERO);
+        neg[j] |= static_cast<uint64_t>(x < -RAS_ZERO);
     }
 }
 
@@ -544,7 +544,7 @@ int RasPasses::colpass(int t, const FixedCells& fixed) {
                     cP[static_cast<size_t>(q)] += x;
                 else
                     cN[static_cast<size_t>(q)] += x;
-                if (std::fabs(x) >= ZERO) cflag[static_cast<size_t>(q)] |= 4;
+                if (std::fabs(x) >= RAS_ZERO) cflag[static_cast<size_t>(q)] |= 4;
             }
         } else {
             for (int q = 0; q < nc; ++q) {
@@ -553,7 +553,7 @@ int RasPasses::colpass(int t, const FixedCells& fixed) {
                 const double x = row[j];
                 csum[static_cast<size_t>(q)] += x;
                 cabs[static_cast<size_t>(q)] += std::fabs(x);
-                cflag[static_cast<size_t>(q)] |= static_cast<unsigned char>((x > ZERO ? 1 : 0) | (x < -ZERO ? 2 : 0));
+                cflag[static_cast<size_t>(q)] |= static_cast<unsigned char>((x > RAS_ZERO ? 1 : 0) | (x < -RAS_ZERO ? 2 : 0));
             }
         }
     }
@@ -728,7 +728,7 @@ void RasPasses::discrepancy() {
         const int j = csel[static_cast<size_t>(q)];
         if (!inrange(j, M.ncol)) continue;
         const double s = csum[static_cast<size_t>(q)];
-        const double rel = std::fabs(s) > ZERO ? std::fabs(cc[j] / s - 1) : 0.0;
+        const double rel = std::fabs(s) > RAS_ZERO ? std::fabs(cc[j] / s - 1) : 0.0;
         const double ab = std::fabs(std::fabs(cc[j]) - std::fabs(s));
         const double d = std::fmin(rel, ab);
         if (d > disc) {

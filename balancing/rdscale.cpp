@@ -8,8 +8,8 @@
 #include "lang/output.h"
 
 namespace {
-constexpr double ZERO = 1e-7;
-bool listed(int i, int n) { return i >= 1 && i <= n; }
+constexpr double RD_ZERO = 1e-7;
+bool rdlisted(int i, int n) { return i >= 1 && i <= n; }
 }  // namespace
 
 int rdscaledouble(double* x, int16_t n, const int16_t* list, int16_t count, double control, double& factor) {
@@ -17,25 +17,25 @@ int rdscaledouble(double* x, int16_t n, const int16_t* list, int16_t count, doub
     bool allzero = true;
     for (int j = 0; j < count; ++j) {
         const int i = list[j];
-        if (!listed(i, n)) continue;
+        if (!rdlisted(i, n)) continue;
         if (x[i] > 0)
             P += x[i];
         else
             N += x[i];
-        if (std::fabs(x[i]) >= ZERO) allzero = false;
+        if (std::fabs(x[i]) >= RD_ZERO) allzero = false;
     }
     fpecheck(" in rdscale middle.", -1);
     const double T = control;
     factor = 0;
-    if (std::fabs(T - P - N) < ZERO) return PSCALE_OK;
-    if (allzero && std::fabs(T) > ZERO) return PSCALE_ERROR;
+    if (std::fabs(T - P - N) < RD_ZERO) return PSCALE_OK;
+    if (allzero && std::fabs(T) > RD_ZERO) return PSCALE_ERROR;
     // s solves P s + N / s = T; with N <= 0 the discriminant is at least T * T.
     double s;
-    if (P > ZERO) {
+    if (P > RD_ZERO) {
         const double disc = T * T - 4 * P * N;
         const double q = disc > 1e-10 ? std::sqrt(disc) : 0.0;
         s = (q + T) / (2 * P);
-    } else if (std::fabs(T) >= ZERO) {
+    } else if (std::fabs(T) >= RD_ZERO) {
         s = N / T;
     } else {
         s = 0;
@@ -43,7 +43,7 @@ int rdscaledouble(double* x, int16_t n, const int16_t* list, int16_t count, doub
     fpecheck(" in rdscale bottom.", count + 2);
     for (int j = 0; j < count; ++j) {
         const int i = list[j];
-        if (!listed(i, n)) continue;
+        if (!rdlisted(i, n)) continue;
         if (x[i] > 0)
             x[i] *= s;
         else

@@ -15,7 +15,7 @@
 #include "matrix/pmatrix.h"
 
 namespace {
-constexpr double ZERO = 1e-7;
+constexpr double RS_ZERO = 1e-7;
 
 inline float addf(float a, double b) { return static_cast<float>(static_cast<double>(a) + b); }
 
@@ -28,7 +28,7 @@ void shares(const std::vector<int>& targets, const Vector<float>& split, int nsp
     float sum = 0.0f;
     for (int t : targets)
         if (t >= 1 && t <= nsplit) sum = addf(sum, split[t]);
-    if (std::fabs(static_cast<double>(sum)) < ZERO) return;
+    if (std::fabs(static_cast<double>(sum)) < RS_ZERO) return;
     for (size_t k = 0; k < targets.size(); ++k) {
         const int t = targets[k];
         if (t >= 1 && t <= nsplit)
@@ -75,7 +75,7 @@ float detailsum(const Vector<float>& detailed, const std::vector<int>& list, int
     counted = 0;
     float sum = 0.0f;
     for (int d : list)
-        if (std::fabs(static_cast<double>(detailed[d])) > ZERO) {
+        if (std::fabs(static_cast<double>(detailed[d])) > RS_ZERO) {
             ++counted;
             sum = addf(sum, detailed[d]);
         }
@@ -193,17 +193,17 @@ int ReSector::CtrlVec(int NFrom, int NTo, Vector<float>& detailed, Vector<float>
             continue;
         }
         const float c = aggregate[q];
-        if (std::fabs(static_cast<double>(c)) < ZERO) continue;
+        if (std::fabs(static_cast<double>(c)) < RS_ZERO) continue;
         if (GetTargets(NTo, NFrom, q, list) <= 0) {
             rprintf("Error:  in rs ctrlvec, no detailed match was found for aggregate sector %d.\n", q);
             return -1;
         }
         int counted = 0;
         const float sum = detailsum(detailed, list, counted);
-        if (counted > 0 && std::fabs(static_cast<double>(sum)) >= ZERO) {
+        if (counted > 0 && std::fabs(static_cast<double>(sum)) >= RS_ZERO) {
             const float factor = static_cast<float>(static_cast<double>(c) / static_cast<double>(sum));
             for (int d : list)
-                if (std::fabs(static_cast<double>(detailed[d])) > ZERO)
+                if (std::fabs(static_cast<double>(detailed[d])) > RS_ZERO)
                     detailed[d] = static_cast<float>(static_cast<double>(detailed[d]) * static_cast<double>(factor));
         } else {
             rprintf("\nError:  Problem in CtrlVec: No detail to scale to total.\n");
@@ -238,7 +238,7 @@ int ReSector::RdCtrlVec(int NFrom, int NTo, Vector<float>& detailed, Vector<floa
         list16.assign(list.begin(), list.end());
         int counted = 0;
         const float sum = detailsum(detailed, list, counted);
-        if ((counted > 0 && std::fabs(static_cast<double>(sum)) >= ZERO) || std::fabs(static_cast<double>(c)) <= ZERO) {
+        if ((counted > 0 && std::fabs(static_cast<double>(sum)) >= RS_ZERO) || std::fabs(static_cast<double>(c)) <= RS_ZERO) {
             float factor = 0.0f;
             rdscale(w.data(), static_cast<int16_t>(nd), list16.data(), static_cast<int16_t>(list16.size()), c, factor);
         } else {
@@ -387,17 +387,17 @@ bool scaleblock(const Cells& det, const std::vector<int>& rows, const std::vecto
     for (int r : rows)
         for (int j : cols) {
             const float v = det.get(r, j);
-            if (std::fabs(static_cast<double>(v)) > ZERO) {
+            if (std::fabs(static_cast<double>(v)) > RS_ZERO) {
                 ++counted;
                 sum = addf(sum, v);
             }
         }
-    if (counted == 0 || std::fabs(static_cast<double>(sum)) < ZERO) return false;
+    if (counted == 0 || std::fabs(static_cast<double>(sum)) < RS_ZERO) return false;
     const double factor = static_cast<float>(static_cast<double>(c) / static_cast<double>(sum));
     for (int r : rows)
         for (int j : cols) {
             const float v = det.get(r, j);
-            if (std::fabs(static_cast<double>(v)) > ZERO) det.put(r, j, static_cast<float>(static_cast<double>(v) * factor));
+            if (std::fabs(static_cast<double>(v)) > RS_ZERO) det.put(r, j, static_cast<float>(static_cast<double>(v) * factor));
         }
     return true;
 }
@@ -426,7 +426,7 @@ int ctrlmatrows(const ReSector& rs, int NFrom, int NTo, const Cells& det, const 
         }
         for (int j = 1; j <= ncol; ++j) {
             const float c = agg.get(q, j);
-            if (std::fabs(static_cast<double>(c)) < ZERO) continue;
+            if (std::fabs(static_cast<double>(c)) < RS_ZERO) continue;
             col[0] = j;
             if (scaleblock(det, list, col, c)) continue;
             const int first = list.empty() ? 0 : list.front();
@@ -459,7 +459,7 @@ int ctrlmat(const ReSector& rs, int NFrom, int NTo, const Cells& det, const Cell
                 continue;
             }
             const float c = agg.get(q, p);
-            if (std::fabs(static_cast<double>(c)) < ZERO) continue;
+            if (std::fabs(static_cast<double>(c)) < RS_ZERO) continue;
             if (scaleblock(det, rows, cols, c)) continue;
             rprintf("\nError:  Problem in CtrlMat: No detail to scale to total.\n");
             rprintf("Aggregate row %d.  Aggregate column %d  1st det. row %d. 1st det col %d  ctrl = %10.1f\n", q, p,

@@ -53,7 +53,7 @@ CmdStatus syntaxerror() {
 }
 
 // A date at the VAM file's frequency (dates of another frequency are moved to it).
-KDate atfreq(const KDate& d, int freq) { return d.frequency == freq || freq == 0 ? d : d.tofreq(freq); }
+KDate scaleatfreq(const KDate& d, int freq) { return d.frequency == freq || freq == 0 ? d : d.tofreq(freq); }
 }  // namespace
 
 CmdStatus scalecmd(VamFile* vam, CmdSource* src, int) {
@@ -184,7 +184,7 @@ CmdStatus scalecmd(VamFile* vam, CmdSource* src, int) {
     const KDate last(vam->getLastYear());
     KDate from, to;
     if (k == TK_NUMBER) {
-        const KDate year = atfreq(KDate(static_cast<float>(std::strtod(tok, nullptr))), vfreq);
+        const KDate year = scaleatfreq(KDate(static_cast<float>(std::strtod(tok, nullptr))), vfreq);
         const int obs = year.wsindex();
         if (year.frequency == 0 || year < first || year > last || obs < 0 || obs + 1 > MAXOBS) {
             rprintf("\r\nThe year specified must be between within the limits of the vam file\n");
@@ -196,8 +196,8 @@ CmdStatus scalecmd(VamFile* vam, CmdSource* src, int) {
         from = to = year;
     } else {
         ungettoken();
-        from = fdatek[0].frequency != 0 ? atfreq(fdatek[0], vfreq) : first;
-        to = fdatek[1].frequency != 0 ? atfreq(fdatek[1], vfreq) : last;
+        from = fdatek[0].frequency != 0 ? scaleatfreq(fdatek[0], vfreq) : first;
+        to = fdatek[1].frequency != 0 ? scaleatfreq(fdatek[1], vfreq) : last;
         if (from < first && first <= to) from = first;
         if (to > last) to = last;
         if (from < first) {

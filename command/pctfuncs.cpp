@@ -682,7 +682,7 @@ int iffn(Call& c) {
     return 0;
 }
 
-const PctEntry table[] = {
+const PctEntry funcs[] = {
     {"literal", 3, literal, 0},
     {"eliteral", 4, literal, 1},
     {"ncoef", 0, regresult, 'n'},
@@ -777,7 +777,7 @@ const PctEntry table[] = {
     {"nseries", 0, nseriesfn, 0},
     {"if", 0, iffn, 0},
 };
-constexpr size_t NROWS = sizeof table / sizeof table[0];
+constexpr size_t NROWS = sizeof funcs / sizeof funcs[0];
 static_assert(NROWS == 93, "every %-function name of the language");
 
 // The rows by exact name, and the prefix rows by their leading letters (one
@@ -787,7 +787,7 @@ struct Index {
     std::vector<std::pair<size_t, std::unordered_map<std::string, size_t>>> prefixes;
     Index() {
         for (size_t i = 0; i < NROWS; ++i) {
-            const PctEntry& e = table[i];
+            const PctEntry& e = funcs[i];
             exact.emplace(e.name, i);
             if (e.prefix == 0) continue;
             const size_t n = static_cast<size_t>(e.prefix);
@@ -817,8 +817,8 @@ int pctfunctiontable(const std::string& name, std::string& value, std::string& t
     static const Index index;
     const size_t row = index.find(name);
     if (row == NROWS) return PCT_UNKNOWN;
-    Call c{name, value, text, pos, table[row].k};
-    return table[row].handler(c);
+    Call c{name, value, text, pos, funcs[row].k};
+    return funcs[row].handler(c);
 }
 
 int pctfunctioncount() { return static_cast<int>(NROWS); }

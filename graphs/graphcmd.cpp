@@ -35,7 +35,7 @@ int16_t bpredflag = 0;
 GraphVectorAlloc graphvector = fvector;
 
 namespace {
-const char kTooMany[] = "Too many series in the graph command\n";
+const char kTooManySeries[] = "Too many series in the graph command\n";
 const char kScatter[] = "\nError:  Cannot have more than two series in scatter plot.\n";
 const char kTempFailed[] = "Error:  in temporary series in graph routine.\n";
 const char kBadExpr[] = "\nError:  invalid expression in graph command.\n";
@@ -217,7 +217,7 @@ CmdStatus graphcmd(CmdSource* src, char m, char l, char s) {
     auto addnamed = [&](const char* name, const std::string& legendtext) -> int {
         ++count;
         if (count >= KGRAPH_MAXSERIES) {
-            rprintf("%s", kTooMany);
+            rprintf("%s", kTooManySeries);
             return CMD_ERR;
         }
         if (s == 'y' && count > 1) {

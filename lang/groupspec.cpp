@@ -144,7 +144,7 @@ bool endvalue(const char* tok, int kind, long long& v) {
     return true;
 }
 
-bool isend(int kind) { return kind == TK_NUMBER || kind == TK_WORD || kind == TK_STRING; }
+bool isvaluekind(int kind) { return kind == TK_NUMBER || kind == TK_WORD || kind == TK_STRING; }
 
 template <typename T>
 int grouprefs(CmdSource* src, Recorder& rec, dlist<T>& list) {
@@ -210,7 +210,7 @@ int parselist(CmdSource* src, Recorder& rec, dlist<T>& list, int depth) {
             if (grouprefs(src, rec, list) != 0) return -1;
             continue;
         }
-        if (isend(k)) {
+        if (isvaluekind(k)) {
             long long first = 0;
             if (!endvalue<T>(tok, k, first)) return -1;
             long long last = first;
@@ -220,7 +220,7 @@ int parselist(CmdSource* src, Recorder& rec, dlist<T>& list, int depth) {
                 int k3 = gettoken(tok, fp, 0, 78);
                 rec.note(tok, k3);
                 if (k3 == TK_EOL) return 0;
-                if (!isend(k3)) {
+                if (!isvaluekind(k3)) {
                     rprintf("\nUnrecognized group element %s after '-'\n", tok);
                     return -1;
                 }

@@ -17,7 +17,7 @@
 KString kstring;
 
 namespace {
-void usage() { rprintf("Format for string command: \r\n\tstring <FunctionName> = \"<string>\"\r\n"); }
+void stringusage() { rprintf("Format for string command: \r\n\tstring <FunctionName> = \"<string>\"\r\n"); }
 
 int skipblanks(FILE* fp) {
     int c;
@@ -27,7 +27,7 @@ int skipblanks(FILE* fp) {
     return c;
 }
 
-bool isabort(int c) { return c == -1 || c == 18 || c == 27; }
+bool strabort(int c) { return c == -1 || c == 18 || c == 27; }
 
 // Reads the text after an opening double quote up to the closing one or the
 // line end (left to be read), with %-items taken as plain text. With pairs set
@@ -40,7 +40,7 @@ int readquoted(FILE* fp, std::string& out, bool pairs) {
     int r = 0;
     for (;;) {
         int c = chop(fp);
-        if (isabort(c)) {
+        if (strabort(c)) {
             r = -1;
             break;
         }
@@ -52,7 +52,7 @@ int readquoted(FILE* fp, std::string& out, bool pairs) {
         out.push_back(static_cast<char>(c));
         if (pairs && c == '\\') {
             int d = chop(fp);
-            if (isabort(d)) {
+            if (strabort(d)) {
                 r = -1;
                 break;
             }
@@ -485,7 +485,7 @@ int KString::trim(CmdSource* src, const std::string& word) {
     int c = skipblanks(fp);
     if (c == '"') {
         if (readquoted(fp, set, true) != 0) return -1;
-    } else if (isabort(c) && c != -1) {
+    } else if (strabort(c) && c != -1) {
         return -1;
     }
     std::string& t = it->second;
@@ -530,7 +530,7 @@ CmdStatus stringcmd(CmdSource* src, const CmdEntry&) {
     int k = gettoken(tok, fp, 0, 78);
     if (k != TK_WORD && k != TK_STRING) {
         rprintf("Error:  No valid string command or string name.\n ");
-        usage();
+        stringusage();
         return CMD_ERR;
     }
     const std::string word = tok;
@@ -541,9 +541,9 @@ CmdStatus stringcmd(CmdSource* src, const CmdEntry&) {
         if (d != '=') {
             rprintf("Error:  in str command, a '+' following the left-hand-side must\n");
             rprintf("be followed by a '=', or \"+=\".\n");
-            usage();
+            stringusage();
             // The rest of the broken line is no command of its own.
-            if (d != '\n' && !isabort(d)) skipline(fp);
+            if (d != '\n' && !strabort(d)) skipline(fp);
             return CMD_OK;
         }
         op = '+';
@@ -583,6 +583,6 @@ CmdStatus stringcmd(CmdSource* src, const CmdEntry&) {
         return CMD_ERR;
     }
     if (r == CMD_ESC) return CMD_ESC;
-    if (r == -1) usage();
+    if (r == -1) stringusage();
     return r == 0 ? CMD_OK : CMD_ERR;
 }

@@ -29,7 +29,7 @@
 
 namespace {
 // A punctuation token: its kind is the character itself.
-bool ispunc(int k, const char* tok, char c) { return (k == c || k == TK_OTHER) && tok[0] == c; }
+bool lintpunc(int k, const char* tok, char c) { return (k == c || k == TK_OTHER) && tok[0] == c; }
 
 // The guide of index: a workspace series (kind 0), or the table of a whole
 // VAM entry copied out of the view that the lookup loaded (kind 2).
@@ -248,7 +248,7 @@ int items(VamFile* vam, CmdSource* src, bool isindex, const Guide* g, float base
             if (heldelements(vam, {n}, isindex, g, base, buf) != 0) return -1;
             continue;
         }
-        if (ispunc(k, tok, ':')) {
+        if (lintpunc(k, tok, ':')) {
             // A ':' that ends the line names the dynamic group; it is seen
             // in the line itself, so that no token of the next line is read.
             const char* q = linep;

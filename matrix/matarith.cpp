@@ -40,7 +40,7 @@ bool notpacked(const MatOperand& op, const char* cmd) {
     return false;
 }
 
-size_t at(int i, int j, int cols) { return static_cast<size_t>(i) * static_cast<size_t>(cols) + static_cast<size_t>(j); }
+size_t arithat(int i, int j, int cols) { return static_cast<size_t>(i) * static_cast<size_t>(cols) + static_cast<size_t>(j); }
 }  // namespace
 
 CmdStatus maddcmd(VamFile* vam, CmdSource* src, int) {
@@ -108,8 +108,8 @@ CmdStatus maddcmd(VamFile* vam, CmdSource* src, int) {
         }
         for (int i = 0; i < a.rows; ++i)
             for (int j = 0; j < a.cols; ++j) {
-                const float x = wa[at(i, j, a.cols)], y = wb[at(i, j, a.cols)];
-                res[at(i, j, r.cols)] = op == '+' ? x + y : x - y;
+                const float x = wa[arithat(i, j, a.cols)], y = wb[arithat(i, j, a.cols)];
+                res[arithat(i, j, r.cols)] = op == '+' ? x + y : x - y;
             }
         if (storeview(r) != 0) return CMD_ERR;
     }
@@ -270,16 +270,16 @@ CmdStatus mmultcmd(VamFile* vam, CmdSource* src, int) {
             for (int i = 0; i < outr; ++i) {
                 std::fill(acc.begin(), acc.end(), 0.0);
                 for (int k = 0; k < inner; ++k) {
-                    const double x = op == '*' ? A[at(i, k, a.cols)] : A[at(k, i, a.cols)];
-                    const float* brow = B + at(k, 0, b.cols);
+                    const double x = op == '*' ? A[arithat(i, k, a.cols)] : A[arithat(k, i, a.cols)];
+                    const float* brow = B + arithat(k, 0, b.cols);
                     for (int j = 0; j < outc; ++j) acc[static_cast<size_t>(j)] += x * static_cast<double>(brow[j]);
                 }
-                for (int j = 0; j < outc; ++j) res[at(i, j, r.cols)] = static_cast<float>(acc[static_cast<size_t>(j)]);
+                for (int j = 0; j < outc; ++j) res[arithat(i, j, r.cols)] = static_cast<float>(acc[static_cast<size_t>(j)]);
             }
         } else {
             for (int i = 0; i < outr; ++i)
                 for (int j = 0; j < outc; ++j) {
-                    const float x = A[at(i, j, a.cols)], y = B[at(i, j, b.cols)];
+                    const float x = A[arithat(i, j, a.cols)], y = B[arithat(i, j, b.cols)];
                     float v;
                     switch (op) {
                     case '&': v = x * y; break;
@@ -287,7 +287,7 @@ CmdStatus mmultcmd(VamFile* vam, CmdSource* src, int) {
                     case '<': v = x < y ? x : y; break;
                     default: v = x > y ? x : y; break;
                     }
-                    res[at(i, j, r.cols)] = v;
+                    res[arithat(i, j, r.cols)] = v;
                 }
         }
         if (storeview(r) != 0) return CMD_ERR;

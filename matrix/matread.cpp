@@ -23,7 +23,7 @@ constexpr int MASKLEN = 3500;
 constexpr int MAXNAMELEN = 34;
 constexpr int MAXVECTORS = 100;
 
-int next(char* tok, FILE* fp) { return gettoken(tok, fp, 0, 78); }
+int readnext(char* tok, FILE* fp) { return gettoken(tok, fp, 0, 78); }
 bool isfloatchar(int c) { return isnumchar(c) || c == 'E'; }
 size_t textlen(const std::string& line) {
     size_t n = line.size();
@@ -153,13 +153,13 @@ void vmatusage() {
 int nextonline(char* tok, FILE* fp) {
     int k;
     do {
-        k = next(tok, fp);
+        k = readnext(tok, fp);
     } while (k == TK_EOL);
     return k;
 }
 
 int numberarg(char* tok, FILE* fp, int& v) {
-    if (next(tok, fp) != TK_NUMBER) return -1;
+    if (readnext(tok, fp) != TK_NUMBER) return -1;
     const double x = std::strtod(tok, nullptr);
     v = x < 1e9 ? static_cast<int>(x) : 1000000000;
     return 0;
@@ -177,7 +177,7 @@ CmdStatus vmatdatacmd(VamFile* vam, CmdSource* src, int) {
         vmatusage();
         return CMD_ERR;
     };
-    int k = next(tok, fp);
+    int k = readnext(tok, fp);
     if (k != TK_WORD || (tok[0] != 'r' && tok[0] != 'c')) return usage();
     const char view = tok[0];
     int nv = 0, ny = 0, f = 0, l = 0;
@@ -194,7 +194,7 @@ CmdStatus vmatdatacmd(VamFile* vam, CmdSource* src, int) {
         return usage();
     }
     int skip = 0;
-    k = next(tok, fp);
+    k = readnext(tok, fp);
     if (k == TK_NUMBER) {
         const double x = std::strtod(tok, nullptr);
         skip = x < MASKLEN ? static_cast<int>(x) : MASKLEN;
@@ -327,9 +327,9 @@ CmdStatus matincmd(VamFile* vam, CmdSource* src, int) {
         matinusage();
         return CMD_ERR;
     };
-    if (next(tok, fp) != TK_WORD) return usage();
+    if (readnext(tok, fp) != TK_WORD) return usage();
     std::snprintf(name, sizeof name, "%s", tok);
-    if (next(tok, fp) != TK_NUMBER) return usage();
+    if (readnext(tok, fp) != TK_NUMBER) return usage();
     const float value = static_cast<float>(std::strtod(tok, nullptr));
     KDate d(value);
     // The date type already puts a two-digit year into its century.
@@ -358,7 +358,7 @@ CmdStatus matincmd(VamFile* vam, CmdSource* src, int) {
     int skip = 0;
     std::string mask;
     std::string line;
-    const int k = next(tok, fp);
+    const int k = readnext(tok, fp);
     if (k == TK_NUMBER) {
         const double x = std::strtod(tok, nullptr);
         skip = x < MASKLEN ? static_cast<int>(x) : MASKLEN;
@@ -429,10 +429,10 @@ CmdStatus matin5cmd(VamFile* vam, CmdSource* src, int) {
         rprintf("Usage is: matin5 <matrix name> <period> \n");
         return CMD_ERR;
     };
-    int k = next(tok, fp);
+    int k = readnext(tok, fp);
     if (k != TK_WORD) return usage(k);
     std::snprintf(name, sizeof name, "%s", tok);
-    k = next(tok, fp);
+    k = readnext(tok, fp);
     if (k != TK_NUMBER) return usage(k);
     const float date = static_cast<float>(std::strtod(tok, nullptr));
     const int t = vam->periodindex(date, false);
@@ -454,12 +454,12 @@ CmdStatus matin5cmd(VamFile* vam, CmdSource* src, int) {
         return CMD_ERR;
     }
     int w = 9, iw = 4;
-    k = next(tok, fp);
+    k = readnext(tok, fp);
     if (k == TK_NUMBER) {
         w = std::atoi(tok);
-        k = next(tok, fp);
+        k = readnext(tok, fp);
         if (k == TK_NUMBER) {
-            k = next(tok, fp);
+            k = readnext(tok, fp);
             if (k == TK_NUMBER) iw = std::atoi(tok);
         }
     }
@@ -532,14 +532,14 @@ CmdStatus fvreadcmd(VamFile* vam, CmdSource* src, int) {
         pausebox("Hit a key to continue", "");
         return CMD_ERR;
     };
-    int k = next(tok, fp);
+    int k = readnext(tok, fp);
     if (k != TK_WORD) return refuse("Usage is: fvread <vector_name> <period> [skip]\n");
     std::snprintf(name, sizeof name, "%s", tok);
-    if (next(tok, fp) != TK_NUMBER) return refuse("Need period value\n");
+    if (readnext(tok, fp) != TK_NUMBER) return refuse("Need period value\n");
     const float date = static_cast<float>(std::strtod(tok, nullptr));
     storeheld(vam);
     int skip = 0;
-    k = next(tok, fp);
+    k = readnext(tok, fp);
     if (k == TK_NUMBER) {
         const double x = std::strtod(tok, nullptr);
         skip = x < MASKLEN ? static_cast<int>(x) : MASKLEN;

@@ -30,7 +30,7 @@ constexpr int ZEROCHUNK = 16000;    // floats of the zero fill written at once
 constexpr size_t MAXPMNAME = 19;
 constexpr size_t MAXPMFILE = 31;
 
-std::string datetext(float date) { return KDate(date).text('4'); }
+std::string pmatdate(float date) { return KDate(date).text('4'); }
 
 // Where the next data line of the reader's source begins, so that a second
 // pass can start there again and a pass that meets the next command can
@@ -170,7 +170,7 @@ int sparsepass(Build& b, int pass) {
             if (first == 0) continue;
             // A number no date can be is out of range like any other year.
             const float date = first < 1e6 ? static_cast<float>(first) : -1.0f;
-            const std::string dt = datetext(date);
+            const std::string dt = pmatdate(date);
             const int p = b.vam->periodindex(date, false);
             if (pass == 1) {
                 if (addprintflag == 1) rprintf("Matrix %2d is being scanned. Year %s\n", b.pnum, dt.c_str());
@@ -442,7 +442,7 @@ int densepass(Build& b, int pass, int want) {
             goback(b.fp, at);
             break;
         }
-        const std::string dt = datetext(date);
+        const std::string dt = pmatdate(date);
         const int p = b.vam->periodindex(date, false);
         if (pass == 1) {
             if (addprintflag == 1) rprintf("Matrix %2d year %s is being scanned.\n", b.pnum, dt.c_str());

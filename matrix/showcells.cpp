@@ -15,7 +15,7 @@
 namespace {
 constexpr size_t kTitleMax = 50;
 
-std::string datetext(const KDate& d) { return d.text('4'); }
+std::string celldate(const KDate& d) { return d.text('4'); }
 
 const std::string* titleat(const std::vector<std::string>& list, int i) {
     return i >= 1 && i <= static_cast<int>(list.size()) ? &list[static_cast<size_t>(i - 1)] : nullptr;
@@ -57,7 +57,7 @@ std::string showcelltext(const ShowGrid& g, int row, int col, int decimals, bool
         if (col == 0) return row >= 2 ? std::to_string(row - 1) : std::string();
         if (col == 1) {
             if (row == 0) return g.entry;
-            if (row == 1) return datetext(g.linedate);
+            if (row == 1) return celldate(g.linedate);
             return titletext(g.rowtitles, row - 1, islong);
         }
         if (row == 0) return std::to_string(col - 1);
@@ -70,7 +70,7 @@ std::string showcelltext(const ShowGrid& g, int row, int col, int decimals, bool
                 if (g.view == 'c') return kformat("%s c%d", g.entry.c_str(), static_cast<int>(g.line));
                 return g.entry;
             }
-            return g.bank ? datetext(g.bank->firstkdate() + (col - 2)) : std::string();
+            return g.bank ? celldate(g.bank->firstkdate() + (col - 2)) : std::string();
         }
         if (col == 0) return std::to_string(row);
         if (col == 1) return titletext(g.rowtitles, row, islong);

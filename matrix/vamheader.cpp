@@ -13,7 +13,7 @@
 #include "platform/binio.h"
 
 namespace {
-bool istext(int k) { return k == TK_WORD || k == TK_STRING; }
+bool headertext(int k) { return k == TK_WORD || k == TK_STRING; }
 }  // namespace
 
 int VamFile::writetitle(const std::string& text) {
@@ -108,7 +108,7 @@ CmdStatus lagusage() {
 CmdStatus setveclagcmd(VamFile* vam, CmdSource* src, int) {
     FILE* fp = src ? src->fp : nullptr;
     char name[LINEBUF_SIZE], tok[LINEBUF_SIZE];
-    if (!istext(gettoken(name, fp, 0, 78))) return lagusage();
+    if (!headertext(gettoken(name, fp, 0, 78))) return lagusage();
     const int i = vam->find(name);
     if (i < 0) {
         rprintflong("Incorrect vector name in setveclag:  %s\n", name);
@@ -148,7 +148,7 @@ CmdStatus pmusage() {
 CmdStatus pmfilecmd(VamFile* vam, CmdSource* src, int) {
     FILE* fp = src ? src->fp : nullptr;
     char name[LINEBUF_SIZE], file[LINEBUF_SIZE];
-    if (!istext(gettoken(name, fp, 0, 260))) return pmusage();
+    if (!headertext(gettoken(name, fp, 0, 260))) return pmusage();
     const int i = vam->find(name);
     if (i < 0) {
         rprintflong("Incorrect packed matrix name: %s\n", name);
@@ -167,7 +167,7 @@ CmdStatus pmfilecmd(VamFile* vam, CmdSource* src, int) {
     }
     const int pnum = vam->getLag(i);
     const int k = gettoken(file, fp, 0, 260);
-    if (istext(k)) {
+    if (headertext(k)) {
         if (std::strlen(file) >= 32) {
             rprintf("\nError:  Filename (and path) too long.  Vam banks cannot store \n");
             rprintf("more than 32 characters.\n");

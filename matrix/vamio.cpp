@@ -10,14 +10,14 @@
 #include "matrix/vamfile.h"
 
 namespace {
-bool ispacked(char t) { return t == 'p' || t == 'P'; }
+bool iopacked(char t) { return t == 'p' || t == 'P'; }
 
 void notopen() { rprintf("VamFile not opened in Vector initialization.\r\n"); }
 
 // A packed matrix keeps its values in its own file: its place in the period
 // blocks is empty, and a transfer there would hit the next entry's values.
 bool packedrefused(VamFile* vam, int idx, const char* name) {
-    if (!ispacked(vam->getType(idx))) return false;
+    if (!iopacked(vam->getType(idx))) return false;
     rprintf("\nError:  %s is a packed matrix; its values are not in %s.\n", name, vam->filename());
     return true;
 }
@@ -62,7 +62,7 @@ int vamdeclare(Vector<float>& v, VamFile* vam, const char* name, int, int) {
         }
     }
     v.setname(name);
-    if (ispacked(vam->getType(idx))) {
+    if (iopacked(vam->getType(idx))) {
         rprintf("Error: You are trying to declare a vector: %s.\r\n", name);
         rprintf("  In the Vam file it is a packed matrix!\r\n");
         return -1;
@@ -145,7 +145,7 @@ int vamdeclare(Matrix<float>& m, VamFile* vam, const char* name, int, int) {
     m.cols = c;
     m.rowhi = r;
     m.colhi = c;
-    if (ispacked(type)) {
+    if (iopacked(type)) {
         rprintf("Error: You are trying to declare a matrix: %s.\r\n", name);
         rprintf("  In the Vam file it is a packed matrix!\r\n");
         matrixquestion();

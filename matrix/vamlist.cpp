@@ -23,7 +23,7 @@ namespace {
 bool ismatrixorvector(int t) { return t == 'm' || t == 'v' || t == 'l'; }
 
 // The end of a line that a command left unread.
-void endline(FILE* fp, int k) {
+void listendline(FILE* fp, int k) {
     if (k != TK_EOL && k != TK_EOF && k != TK_ABORT) skipline(fp);
 }
 }  // namespace
@@ -88,13 +88,13 @@ CmdStatus vpcmd(CmdSource* src, const CmdEntry&) {
     int k = gettoken(tok, fp, 0, 78);
     if (k != TK_WORD) {
         vpusage();
-        endline(fp, k);
+        listendline(fp, k);
         return CMD_ERR;
     }
     const VamRef ref = splitvamname(tok, 0);
     const std::string typed = tok;
     auto fail = [&](int kk) {
-        endline(fp, kk);
+        listendline(fp, kk);
         return CMD_ERR;
     };
     if (ref.slot < 0 || ref.slot >= NBANKSLOTS) {
@@ -235,7 +235,7 @@ CmdStatus mcopycmd(CmdSource* src, const CmdEntry&) {
     }
     if (k != TK_WORD) {
         mcopyusage();
-        endline(fp, k);
+        listendline(fp, k);
         return CMD_ERR;
     }
     float year = 0;
@@ -244,7 +244,7 @@ CmdStatus mcopycmd(CmdSource* src, const CmdEntry&) {
         year = static_cast<float>(std::atof(tok));
         k = gettoken(tok, fp, 0, 78);
     }
-    endline(fp, k);
+    listendline(fp, k);
     const VamRef dr = splitvamname(dtok, defvam), sr = splitvamname(stok, defvam);
     auto open = [](int s) { return s >= 0 && s < NBANKSLOTS && banks[s] && banktype[s] == 'v'; };
     if (!open(dr.slot) || !open(sr.slot)) {
@@ -346,23 +346,23 @@ CmdStatus lvcmd(CmdSource* src, const CmdEntry& e) {
     if (k != TK_EOL && k != TK_EOF && k != TK_ABORT) {
         if (k != TK_WORD) {
             rprintf("Error:  in lv, trouble reading optional bank letter.\n");
-            endline(fp, k);
+            listendline(fp, k);
             return CMD_ERR;
         }
         slot = tok[0] - 'a';
         if (slot < 0 || slot >= NBANKSLOTS) {
             rprintf("Error:  Bank designation out of range in lv. Use a through v. \n");
-            endline(fp, k);
+            listendline(fp, k);
             return CMD_ERR;
         }
         if (!banks[slot] || banktype[slot] == ' ') {
             rprintf("Error:  In lv, bank %c not assigned.\n", 'a' + slot);
-            endline(fp, k);
+            listendline(fp, k);
             return CMD_ERR;
         }
         if (banktype[slot] != 'v') {
             rprintf("Error:  The lv command can be used only with Vam banks.\n");
-            endline(fp, k);
+            listendline(fp, k);
             return CMD_ERR;
         }
         k = gettoken(tok, fp, 0, 78);

@@ -27,7 +27,7 @@
 
 namespace {
 
-void endline(FILE* fp, int k) {
+void punchendline(FILE* fp, int k) {
     if (k != TK_EOL && k != TK_EOF && k != TK_ABORT) skipline(fp);
 }
 
@@ -83,13 +83,13 @@ VamFile* punchbank(const VamRef& ref, VamFile* deflt, const char* cmd) {
     return static_cast<VamFile*>(banks[ref.slot]);
 }
 
-std::string datetext(float date) { return KDate(date).text('4'); }
+std::string punchdate(float date) { return KDate(date).text('4'); }
 }  // namespace
 
 int dropview(VamFile& vam) { return vam.unload(); }
 
 int pmpunchperiod(VamFile& vam, FILE* out, float date, int decs) {
-    const std::string d = datetext(date);
+    const std::string d = punchdate(date);
     put(out, d + "\n");
     if (addprintflag == 1) rprintf("%s\r", d.c_str());
     for (int i = 1; i <= vam.viewlines(); ++i) {
@@ -112,7 +112,7 @@ int pmpunchperiod(VamFile& vam, FILE* out, float date, int decs) {
 }
 
 int punch5matrix(VamFile& vam, FILE* out, const char* name, float date, int width, int decs, int iwidth) {
-    const std::string d = datetext(date);
+    const std::string d = punchdate(date);
     if (!put(out, kformat("matin5 %s %s %d %d %d\n", name, d.c_str(), width, decs, iwidth))) return -1;
     rprintf("%s\r", d.c_str());
     std::string line;
@@ -154,7 +154,7 @@ int punch5packed(VamFile& vam, FILE* out, const char* name, float date, int widt
     bool ok = readpmheader(fp, h);
     if (!ok) rprintf("\nError:  %s is not a sound packed-matrix file: it is shorter than its header.\n", path.c_str());
     ok = ok && readpmstructure(fp, path, h, counts, cols);
-    const std::string d = datetext(date);
+    const std::string d = punchdate(date);
     if (ok && addprintflag == 1) rprintf("Printing %s for period %s\n", name, d.c_str());
     std::vector<unsigned char> b(4 * cols.size());
     if (ok) {
@@ -301,7 +301,7 @@ static VamFile* punchhead(FILE* fp, char* file, char* name, VamRef& ref, VamFile
     if (k == TK_WORD) k = gettoken(name, fp, 0, 78);
     if (k != TK_WORD) {
         usage();
-        endline(fp, k);
+        punchendline(fp, k);
         return nullptr;
     }
     ref = punchref(name);
@@ -326,7 +326,7 @@ CmdStatus pmpunchcmd(VamFile* deflt, CmdSource* src, int) {
         decs = std::atoi(num);
         k = gettoken(num, fp, 0, 78);
     }
-    endline(fp, k);
+    punchendline(fp, k);
     const int idx = vam->find(ref.name.c_str());
     if (idx < 0) {
         rprintf("Cannot find %s.\r\n", tok);
@@ -383,7 +383,7 @@ CmdStatus punch5cmd(CmdSource* src, const CmdEntry&) {
         nums[i] = std::atoi(tok);
         k = gettoken(tok, fp, 0, 78);
     }
-    endline(fp, k);
+    punchendline(fp, k);
     const int width = nums[0], decs = nums[1], iwidth = nums[2];
     OutFile out;
     if (!out.open(file)) {
@@ -428,7 +428,7 @@ CmdStatus punch5cmd(CmdSource* src, const CmdEntry&) {
         }
     }
     if (!out.close()) return CMD_ERR;
-    const std::string a = datetext(vamperioddate(*vam, t0)), b = datetext(vamperioddate(*vam, t1));
+    const std::string a = punchdate(vamperioddate(*vam, t0)), b = punchdate(vamperioddate(*vam, t1));
     rprintf("\r\n %s %s printed from %s to %s in file %s\r\n", packed ? "Packed matrix" : "matrix",
             ref.name.c_str(), a.c_str(), b.c_str(), file);
     return CMD_OK;
@@ -450,7 +450,7 @@ CmdStatus punchveccmd(CmdSource* src, const CmdEntry&) {
         k = gettoken(tok, fp, 1, 78);
         if (k != TK_NUMBER) {
             usage();
-            endline(fp, k);
+            punchendline(fp, k);
             return CMD_ERR;
         }
         years[i] = static_cast<float>(std::atof(tok));
@@ -459,7 +459,7 @@ CmdStatus punchveccmd(CmdSource* src, const CmdEntry&) {
     for (int i = 0; k != TK_EOL && k != TK_EOF && k != TK_ABORT; ++i) {
         if (k != TK_NUMBER || i >= 2) {
             usage();
-            endline(fp, k);
+            punchendline(fp, k);
             return CMD_ERR;
         }
         nums[i] = std::atoi(tok);

@@ -19,7 +19,7 @@
 #include "series/missing.h"
 
 namespace {
-bool ispacked(char t) { return t == 'p' || t == 'P'; }
+bool viewpacked(char t) { return t == 'p' || t == 'P'; }
 
 // Swaps the bytes of n floats between the file's little-endian order and the
 // host's, in place; nothing to do on a little-endian host.
@@ -137,7 +137,7 @@ int VamFile::loadview(int idx, char v, float ln) {
     const VamEntry& e = entries[static_cast<size_t>(idx)];
     const int nrows = std::max(0, rows(idx)), ncols = e.cols;
     const int k = vamlinenumber(ln);
-    if (ispacked(e.type)) {
+    if (viewpacked(e.type)) {
         // The table has the shape of the entry's view; the packed-matrix file
         // fills what it stores and leaves zeros elsewhere.
         const int lines = v == 'y' ? nrows : nperiods;
@@ -272,7 +272,7 @@ int VamFile::store() {
         rprintf("No vector loaded, so none stored.\n");
         return 0;
     }
-    if (ispacked(entries[static_cast<size_t>(loadedidx)].type)) {
+    if (viewpacked(entries[static_cast<size_t>(loadedidx)].type)) {
         // A column goes back cell by cell into the stored places of its
         // rows, so that its changes are not lost.
         const int status = writepacked();

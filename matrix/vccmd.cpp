@@ -32,7 +32,7 @@ void usage() {
     rprintf(" vector or matrix names with proper dimension\n");
 }
 
-size_t at(int p, int j, int w) { return static_cast<size_t>(p) * static_cast<size_t>(w) + static_cast<size_t>(j); }
+size_t vcat(int p, int j, int w) { return static_cast<size_t>(p) * static_cast<size_t>(w) + static_cast<size_t>(j); }
 
 // One evaluation of the expression: the result table, the term being built
 // and the range it covers.
@@ -71,10 +71,10 @@ struct VcEval {
         v.assign(static_cast<size_t>(nper) * static_cast<size_t>(size), 0.0f);
         for (int p = 0; p < nper; ++p) {
             if (frozen >= 0 && p > 0) {
-                std::memcpy(&v[at(p, 0, size)], &v[0], sizeof(float) * static_cast<size_t>(size));
+                std::memcpy(&v[vcat(p, 0, size)], &v[0], sizeof(float) * static_cast<size_t>(size));
                 continue;
             }
-            if (!readvec(idx, size, frozen >= 0 ? frozen : vbase + p, &v[at(p, 0, size)])) return false;
+            if (!readvec(idx, size, frozen >= 0 ? frozen : vbase + p, &v[vcat(p, 0, size)])) return false;
         }
         return true;
     }
@@ -186,7 +186,7 @@ struct VcEval {
             for (int p = 0; p < nper; ++p) {
                 const float w = W[static_cast<size_t>(p)];
                 for (int j = 0; j < size; ++j) {
-                    float& e = v[at(p, j, size)];
+                    float& e = v[vcat(p, j, size)];
                     if (ismissing(w) || ismissing(e))
                         e = MISSING;
                     else if (op == '*')
@@ -238,7 +238,7 @@ struct VcEval {
         for (int p = 0; p < nper; ++p) {
             // One positioned read of the period's whole matrix.
             if (!readvec(mat.idx, r * c, vbase + p, M.data())) return false;
-            const float* x = &v[at(p, 0, size)];
+            const float* x = &v[vcat(p, 0, size)];
             std::fill(acc.begin(), acc.end(), 0.0);
             std::fill(miss.begin(), miss.end(), 0);
             // A missing vector element makes every row's product missing.
@@ -246,7 +246,7 @@ struct VcEval {
             if (op == '*')
                 for (int j = 0; j < c; ++j) xbad |= ismissing(x[j]);
             for (int i = 0; i < r; ++i) {
-                const float* row = &M[at(i, 0, c)];
+                const float* row = &M[vcat(i, 0, c)];
                 if (op == '*') {
                     double s = 0;
                     bool bad = xbad;
@@ -263,7 +263,7 @@ struct VcEval {
                         if (!ismissing(row[j])) acc[static_cast<size_t>(j)] += static_cast<double>(row[j]) * xi;
                 }
             }
-            float* t = &T[at(p, 0, width)];
+            float* t = &T[vcat(p, 0, width)];
             for (int k = 0; k < width; ++k)
                 t[k] = miss[static_cast<size_t>(k)] ? MISSING : static_cast<float>(acc[static_cast<size_t>(k)]);
         }
@@ -310,8 +310,8 @@ struct VcEval {
                             static_cast<int>(d.tofloat()));
                     return false;
                 }
-                const float* x = &v[at(p, 0, size)];
-                float* t = &T[at(p, 0, width)];
+                const float* x = &v[vcat(p, 0, size)];
+                float* t = &T[vcat(p, 0, width)];
                 for (int i = 1; i <= mat.rows; ++i) {
                     if (pm.rowcount(i) == 0) continue;
                     float s = 0;
@@ -351,7 +351,7 @@ struct VcEval {
             if (hasmult)
                 for (int p = 0; p < nper; ++p)
                     for (int j = 0; j < width; ++j) {
-                        float& t = T[at(p, j, width)];
+                        float& t = T[vcat(p, j, width)];
                         const float w = W[static_cast<size_t>(p)];
                         t = ismissing(t) || ismissing(w) ? MISSING : t * w;
                     }
@@ -365,8 +365,8 @@ struct VcEval {
         const float s = static_cast<float>(sign);
         for (int p = 0; p < nper; ++p)
             for (int j = 0; j < width; ++j) {
-                float& r = R[at(p, j, n)];
-                const float t = kind == TABLE ? T[at(p, j, width)] : W[static_cast<size_t>(p)];
+                float& r = R[vcat(p, j, n)];
+                const float t = kind == TABLE ? T[vcat(p, j, width)] : W[static_cast<size_t>(p)];
                 if (kind == TABLE)
                     r = ismissing(r) || ismissing(t) ? MISSING : r + s * t;
                 else if (ismissing(t))
@@ -570,7 +570,7 @@ int vcrun(VamFile* vam, CmdSource* src) {
             rprintf("Fseek failed in vc command\n");
             return CMD_ERR;
         }
-        if (vam->writefloats(pos, &ev.R[at(p, 0, ev.n)], static_cast<size_t>(ev.n)) != static_cast<size_t>(ev.n)) {
+        if (vam->writefloats(pos, &ev.R[vcat(p, 0, ev.n)], static_cast<size_t>(ev.n)) != static_cast<size_t>(ev.n)) {
             rprintf("Fwrite failed in vc command\n");
             return CMD_ERR;
         }

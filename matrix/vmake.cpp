@@ -20,7 +20,7 @@
 
 namespace {
 
-void usage() {
+void vmakeusage() {
     rprintf("\nFormat:<vmake|vplus|vminus>[startyr [endyr]]<target><source>[source...]\n");
     rprintf("where the target and sources are: \n");
     rprintf("     matrix (<r|c>[lines]) [(c|r elements)] \n");
@@ -66,7 +66,7 @@ public:
     // Every refusal prints the usage after its own message.
     int run() {
         if (!dates() || !target() || !targetlines() || !targetelems() || !sources() || !covered() || !periods()) {
-            usage();
+            vmakeusage();
             return CMD_ERR;
         }
         return fill();
@@ -409,7 +409,7 @@ private:
             VamFile* sv = s.op.vam;
             if (sv->loadcmd(s.op.name(), s.op.view, static_cast<float>(r.srcline)) != 0) {
                 rprintf("\nSource load failed\n\n");
-                usage();
+                vmakeusage();
                 return CMD_ERR;
             }
             for (int p = 0; p < nperiods_; ++p)
@@ -418,7 +418,7 @@ private:
             VamFile* tv = t_.vam;
             if (tv->loadcmd(t_.name(), t_.view, static_cast<float>(r.line)) != 0) {
                 rprintf("\nTarget load failed\n\n");
-                usage();
+                vmakeusage();
                 return CMD_ERR;
             }
             for (int p = 0; p < nperiods_; ++p)

@@ -22,25 +22,25 @@
 
 namespace {
 
-enum class Sub { Add, Con, Qpcon, Pause, Quit, Regress, Save, Sma, Title, Do };
-struct SubRow {
+enum class SurSub { Add, Con, Qpcon, Pause, Quit, Regress, Save, Sma, Title, Do };
+struct SurRow {
     CmdEntry entry;
-    Sub what;
+    SurSub what;
 };
 // The words of the block, tested in this order: "qp" is quit, "rho" regress
 // and "tab" title.
 // clang-format off
-const SubRow subtable[] = {
-    {{"add", Match::Exact, 0, nullptr}, Sub::Add},
-    {{"con", Match::Exact, 0, nullptr}, Sub::Con},
-    {{"qpcon", Match::Exact, 0, nullptr}, Sub::Qpcon},
-    {{"pause", Match::Fixed, 2, nullptr}, Sub::Pause},
-    {{"quit", Match::Fixed, 1, nullptr}, Sub::Quit},
-    {{"regress", Match::Fixed, 1, nullptr}, Sub::Regress},
-    {{"save", Match::Fixed, 3, nullptr}, Sub::Save},
-    {{"sma", Match::Exact, 0, nullptr}, Sub::Sma},
-    {{"title", Match::Fixed, 1, nullptr}, Sub::Title},
-    {{"do", Match::Exact, 0, nullptr}, Sub::Do},
+const SurRow surtable[] = {
+    {{"add", Match::Exact, 0, nullptr}, SurSub::Add},
+    {{"con", Match::Exact, 0, nullptr}, SurSub::Con},
+    {{"qpcon", Match::Exact, 0, nullptr}, SurSub::Qpcon},
+    {{"pause", Match::Fixed, 2, nullptr}, SurSub::Pause},
+    {{"quit", Match::Fixed, 1, nullptr}, SurSub::Quit},
+    {{"regress", Match::Fixed, 1, nullptr}, SurSub::Regress},
+    {{"save", Match::Fixed, 3, nullptr}, SurSub::Save},
+    {{"sma", Match::Exact, 0, nullptr}, SurSub::Sma},
+    {{"title", Match::Fixed, 1, nullptr}, SurSub::Title},
+    {{"do", Match::Exact, 0, nullptr}, SurSub::Do},
 };
 // clang-format on
 
@@ -148,9 +148,9 @@ int readsurcmds(CmdSource* src, SurSystem& s, const char* cmd, int first, int la
             skipcmd(fp);
             continue;
         }
-        const SubRow* hit = nullptr;
+        const SurRow* hit = nullptr;
         if (k == TK_WORD)
-            for (const SubRow& r : subtable)
+            for (const SurRow& r : surtable)
                 if (matchentry(r.entry, tok)) {
                     hit = &r;
                     break;
@@ -165,33 +165,33 @@ int readsurcmds(CmdSource* src, SurSystem& s, const char* cmd, int first, int la
         const ConOffsets offsets(s.eqstart.data(), s.eqstart.size());
         int status = 0;
         switch (hit->what) {
-            case Sub::Add:
+            case SurSub::Add:
                 status = nestedadd(fp);
                 break;
-            case Sub::Con:
+            case SurSub::Con:
                 status = concmd(src, offsets);
                 break;
-            case Sub::Qpcon:
+            case SurSub::Qpcon:
                 status = qpconcmd(src, offsets);
                 break;
-            case Sub::Sma:
+            case SurSub::Sma:
                 status = smacmd(src, offsets);
                 break;
-            case Sub::Pause:
+            case SurSub::Pause:
                 getkey();
                 break;
-            case Sub::Quit:
+            case SurSub::Quit:
                 return 'q';
-            case Sub::Regress:
+            case SurSub::Regress:
                 status = readequation(src, s, cmd, first, last);
                 break;
-            case Sub::Save:
+            case SurSub::Save:
                 status = runword("save", src);
                 break;
-            case Sub::Title:
+            case SurSub::Title:
                 status = runword("title", src);
                 break;
-            case Sub::Do:
+            case SurSub::Do:
                 return 0;
         }
         // A sub-command that failed would leave the system short of what the

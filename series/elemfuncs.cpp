@@ -39,7 +39,7 @@ int onearg(float* x, CmdSource* src, char*& cursor) {
     return atarg(x, src, cursor, RHS_RPAREN) == RHS_RPAREN ? 0 : -1;
 }
 
-float tofloat(double v) { return static_cast<float>(v); }
+float elemtofloat(double v) { return static_cast<float>(v); }
 }  // namespace
 
 int atelem(float* x, CmdSource* src, char*& cursor, int arg) {
@@ -50,16 +50,16 @@ int atelem(float* x, CmdSource* src, char*& cursor, int arg) {
         const double d = v;
         switch (arg) {
         case 'e':
-            if (!ismissing(v)) x[i] = tofloat(safeexp(d));
+            if (!ismissing(v)) x[i] = elemtofloat(safeexp(d));
             break;
         case 'l':
-            x[i] = tofloat(safelog(d));
+            x[i] = elemtofloat(safelog(d));
             break;
         case 'r':
-            x[i] = d < 0 ? 0.0f : tofloat(std::sqrt(d));
+            x[i] = d < 0 ? 0.0f : elemtofloat(std::sqrt(d));
             break;
         case 'q':
-            if (!ismissing(v)) x[i] = tofloat(d * d);
+            if (!ismissing(v)) x[i] = elemtofloat(d * d);
             break;
         case 'a':
             if (!ismissing(v)) x[i] = std::fabs(v);
@@ -68,7 +68,7 @@ int atelem(float* x, CmdSource* src, char*& cursor, int arg) {
             x[i] = d >= 0 ? 1.0f : -1.0f;
             break;
         case 'n':
-            x[i] = tofloat(std::sin(d));
+            x[i] = elemtofloat(std::sin(d));
             break;
         case 'p':
             if (!ismissing(v) && d < 0) x[i] = 0.0f;
@@ -93,17 +93,17 @@ int atdiff(float* x, CmdSource* src, char*& cursor, int arg) {
         }
         const double da = a, db = b;
         if (arg == 'd') {
-            x[t] = tofloat(da - db);
+            x[t] = elemtofloat(da - db);
         } else if (arg == 'l') {
             if (std::fabs(da) < 1e-7 || std::fabs(db) < 1e-7)
                 x[t] = MISSING;
             else
-                x[t] = tofloat(safelog(da) - safelog(db));
+                x[t] = elemtofloat(safelog(da) - safelog(db));
         } else {
             if (std::fabs(db) < 1e-7)
                 x[t] = MISSING;
             else
-                x[t] = tofloat(100.0 * (da - db) / db);
+                x[t] = elemtofloat(100.0 * (da - db) / db);
         }
     }
     if (nobs > 0) x[0] = MISSING;
@@ -126,7 +126,7 @@ int atround(float* x, CmdSource* src, char*& cursor, int) {
         const double r = std::trunc(x[i] >= 0 ? s + 0.5 : s - 0.5);
         // Out of the 32-bit range the conversion gives the "integer indefinite".
         const long k = (r >= 2147483648.0 || r < -2147483648.0 || std::isnan(r)) ? INT_MIN : static_cast<long>(r);
-        x[i] = tofloat(static_cast<double>(k) * inv);
+        x[i] = elemtofloat(static_cast<double>(k) * inv);
     }
     return 0;
 }
@@ -138,7 +138,7 @@ int atpow(float* x, CmdSource* src, char*& cursor, int) {
         return aterror("@pow");
     for (int i = 0; i < nobs; ++i) {
         if (ismissing(x[i]) || ismissing(y[i]) || static_cast<double>(x[i]) < 1e-7) continue;
-        x[i] = tofloat(safeexp(static_cast<double>(y[i]) * safelog(x[i])));
+        x[i] = elemtofloat(safeexp(static_cast<double>(y[i]) * safelog(x[i])));
     }
     return 0;
 }
@@ -170,14 +170,14 @@ int atpcl(float* x, CmdSource* src, char*& cursor, int) {
             if (ismissing(y[t]) || ismissing(x[t - 1]))
                 x[t] = MISSING;
             else
-                x[t] = tofloat(static_cast<double>(x[t - 1]) * (1.0 + 0.01 * y[t]));
+                x[t] = elemtofloat(static_cast<double>(x[t - 1]) * (1.0 + 0.01 * y[t]));
         }
     } else {
         for (int t = std::min(last, nobs - 2); t >= first; --t) {
             if (ismissing(y[t]) || ismissing(x[t + 1]))
                 x[t] = MISSING;
             else
-                x[t] = tofloat(static_cast<double>(x[t + 1]) / (1.0 + 0.01 * y[t]));
+                x[t] = elemtofloat(static_cast<double>(x[t + 1]) / (1.0 + 0.01 * y[t]));
         }
     }
     curfreq = yfreq;
@@ -192,7 +192,7 @@ int atsum(float* x, CmdSource* src, char*& cursor, int) {
     double s = 0;
     for (int i = first; i <= last; ++i) s += x[i];
     for (int i = 0; i < nobs; ++i) x[i] = 0.0f;
-    x[last] = tofloat(s);
+    x[last] = elemtofloat(s);
     return 0;
 }
 

@@ -22,7 +22,7 @@
 #include "series/workspace.h"
 
 namespace {
-constexpr int MAXNAMES = 100;
+constexpr int MATTY_MAXNAMES = 100;
 constexpr int NAMEBUF = 640;
 constexpr int MAXTOKENS = 150;
 
@@ -47,7 +47,7 @@ struct TableFile {
 }  // namespace
 
 CmdStatus mattycmd(CmdSource* src, const CmdEntry&) {
-    static float table[MAXNAMES + 1][WORKLEN];
+    static float table[MATTY_MAXNAMES + 1][WORKLEN];
     FILE* fp = src ? src->fp : nullptr;
     KDate d1(tdates[0]), d2(tdates[1]);
     const int W = formatgiven ? prwidth : 10;
@@ -127,8 +127,8 @@ CmdStatus mattycmd(CmdSource* src, const CmdEntry&) {
             return CMD_ERR;
         }
         if (k != TK_WORD) continue;
-        if (static_cast<int>(names.size()) == MAXNAMES) {
-            rprintf("No more than %d names.\n", MAXNAMES);
+        if (static_cast<int>(names.size()) == MATTY_MAXNAMES) {
+            rprintf("No more than %d names.\n", MATTY_MAXNAMES);
             return CMD_ERR;
         }
         const int len = static_cast<int>(std::strlen(tok)) + 1;

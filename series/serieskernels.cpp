@@ -78,21 +78,21 @@ static_assert(static_cast<double>(MISSHI) <= -9e-7 && static_cast<double>(nextfl
 static_assert(static_cast<double>(TINYLO) <= -1e-7 && static_cast<double>(nextfloat(TINYLO, true)) > -1e-7);
 static_assert(static_cast<double>(TINYHI) >= 1e-7 && static_cast<double>(nextfloat(TINYHI, false)) < 1e-7);
 
-struct Limits {
+struct KernelLimits {
     __m128 misslo, misshi;  // v >= misslo && v <= misshi: missing
     __m128 tinylo, tinyhi;  // v > tinylo && v < tinyhi: a divisor taken as 0
     __m128 missing, one, zero;
-    Limits()
+    KernelLimits()
         : misslo(_mm_set1_ps(MISSLO)), misshi(_mm_set1_ps(MISSHI)), tinylo(_mm_set1_ps(TINYLO)),
           tinyhi(_mm_set1_ps(TINYHI)),
           missing(_mm_set1_ps(MISSING)), one(_mm_set1_ps(1.0f)), zero(_mm_setzero_ps()) {}
 };
-const Limits& limits() {
-    static const Limits l;
+const KernelLimits& kernellimits() {
+    static const KernelLimits l;
     return l;
 }
 
-inline __m128 missingmask(const Limits& l, __m128 v) {
+inline __m128 missingmask(const KernelLimits& l, __m128 v) {
     return _mm_and_ps(_mm_cmpge_ps(v, l.misslo), _mm_cmple_ps(v, l.misshi));
 }
 inline __m128 pick(__m128 mask, __m128 yes, __m128 no) {
@@ -171,7 +171,7 @@ bool haveavx() {
 void seriesmul(float* T, const float* V, int n) {
 #ifdef KUVO_SERIES_SSE2
     if (haveavx()) return mulavx(T, V, n);
-    const Limits& l = limits();
+    const KernelLimits& l = kernellimits();
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128 t = _mm_loadu_ps(T + i), v = _mm_loadu_ps(V + i);
@@ -190,7 +190,7 @@ void seriesmul(float* T, const float* V, int n) {
 void seriesdiv(float* T, const float* V, int n) {
 #ifdef KUVO_SERIES_SSE2
     if (haveavx()) return divavx(T, V, n);
-    const Limits& l = limits();
+    const KernelLimits& l = kernellimits();
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128 t = _mm_loadu_ps(T + i), v = _mm_loadu_ps(V + i);
@@ -211,7 +211,7 @@ void seriesdiv(float* T, const float* V, int n) {
 void seriesadd(float* R, const float* T, int n, double sign) {
 #ifdef KUVO_SERIES_SSE2
     if (haveavx()) return addavx(R, T, n, sign);
-    const Limits& l = limits();
+    const KernelLimits& l = kernellimits();
     const bool add = sign > 0;
     int i = 0;
     for (; i + 4 <= n; i += 4) {

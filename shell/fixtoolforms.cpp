@@ -16,6 +16,7 @@
 #include "platform/atomicfile.h"
 #include "shell/dialogs.h"
 #include "shell/modelcfg.h"
+#include "shell/qtext.h"
 #include "shell/scriptrunner.h"
 
 std::string quorlixCfgName = "Quorlixer.cfg";
@@ -24,9 +25,6 @@ char quorlixRunFlag = 1;
 char brannixRunFlag = 1;
 
 namespace {
-QString qs(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
-std::string ss(const QString& s) { return s.toLocal8Bit().toStdString(); }
-
 const FixToolSpec kQuorlix = {
     "QuorlixFm",
     "Quorlixer Configuration",

@@ -20,15 +20,11 @@
 #include "lang/output.h"
 #include "platform/atomicfile.h"
 #include "shell/mainwindow.h"
+#include "shell/qtext.h"
 #include "shell/qthost.h"
 #include "shell/scriptrunner.h"
 
 int TRunForm::waitMs = 1000;
-
-namespace {
-QString qs(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
-std::string ss(const QString& s) { return s.toLocal8Bit().toStdString(); }
-}  // namespace
 
 TRunForm::TRunForm(TMain& main) : QDialog(&main), main_(main) {
     setObjectName(QStringLiteral("RunForm"));

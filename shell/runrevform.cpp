@@ -19,11 +19,8 @@
 #include "lang/output.h"
 #include "platform/atomicfile.h"
 #include "shell/mainwindow.h"
+#include "shell/qtext.h"
 #include "shell/qthost.h"
-
-namespace {
-std::string ss(const QString& s) { return s.toLocal8Bit().toStdString(); }
-}  // namespace
 
 TTmRunRevForm::TTmRunRevForm(TMain& main) : QDialog(&main), main_(main) {
     setObjectName(QStringLiteral("TmRunRevForm"));

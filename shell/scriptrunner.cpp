@@ -20,7 +20,7 @@
 #include "series/groups.h"
 
 namespace {
-std::string selfFolder() {
+std::string runnerFolder() {
     std::string buf(4096, '\0');
     ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
     if (n <= 0) return ".";
@@ -86,7 +86,7 @@ std::string firstWordRest(const std::string& line, std::string& rest) {
 std::string toolFolder() {
     const char* env = std::getenv("KUVO_TOOLDIR");
     if (env && env[0]) return env;
-    return selfFolder();
+    return runnerFolder();
 }
 
 std::string shsingle(const std::string& text) {

@@ -21,7 +21,7 @@
 #include "shell/showcopy.h"
 
 namespace {
-constexpr int kRowHeight = 18;
+constexpr int kShowRowHeight = 18;
 constexpr int kWidenMax = 400;
 
 QString trimmedText(const std::string& s) {
@@ -113,7 +113,7 @@ TShowFm::TShowFm(int& showdecs, TShowCopy& copyDialog, QWidget* parent)
     view_ = new FrozenTableView(this);
     view_->setObjectName(QStringLiteral("ShowGrd"));
     view_->setModel(model_);
-    view_->setDefaultSizes(showcolwidth, kRowHeight);
+    view_->setDefaultSizes(showcolwidth, kShowRowHeight);
     view_->setSelectionMode(QAbstractItemView::ContiguousSelection);
     view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);

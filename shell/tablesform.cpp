@@ -22,6 +22,7 @@
 #include "platform/atomicfile.h"
 #include "shell/dialogs.h"
 #include "shell/modelcfg.h"
+#include "shell/qtext.h"
 #include "shell/scriptrunner.h"
 
 namespace {
@@ -29,8 +30,6 @@ namespace {
 const char* const kTypeItems[] = {"", "workspace", "vam", "hashed", "compressed", "vormik"};
 const char* const kModeItems[] = {"Actual Values", "Differences from bank 1", "Percent differences from bank 1"};
 
-QString qs(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
-std::string ss(const QString& s) { return s.toLocal8Bit().toStdString(); }
 }  // namespace
 
 TTablesFm::TTablesFm(std::string& lastTableName, QWidget* parent) : ModelForm(parent), lastTableName_(lastTableName) {

@@ -24,15 +24,13 @@
 #include "shell/fixtoolforms.h"
 #include "shell/mainwindow.h"
 #include "shell/placement.h"
+#include "shell/qtext.h"
 #include "shell/qthost.h"
 #include "shell/scriptrunner.h"
 
 std::string TTmRunFm::kuvoPath;
 
 namespace {
-QString qs(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
-std::string ss(const QString& s) { return s.toLocal8Bit().toStdString(); }
-
 std::string trimRight(std::string s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
     return s;
@@ -42,7 +40,7 @@ std::string trimBoth(const std::string& s) {
     return a == std::string::npos ? std::string() : trimRight(s.substr(a));
 }
 
-bool fileExists(const std::string& name) {
+bool fileThere(const std::string& name) {
     struct stat st{};
     return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -324,7 +322,7 @@ void TTmRunFm::formActivate() {
     cfgLoaded = 1;
     if (batchFileName.empty()) batchFileName = "Run.sh";
     // A script the user is editing is not replaced by the file on disk.
-    if (fileExists(batchFileName) && !saveBtn_->isEnabled()) editBtnClick();
+    if (fileThere(batchFileName) && !saveBtn_->isEnabled()) editBtnClick();
 }
 
 void TTmRunFm::loadBtnClick() {
@@ -410,7 +408,7 @@ void TTmRunFm::batchSearchBtnClick() {
     std::string name = baseName(ss(chosen));
     if (name.empty()) return;
     name = withScriptExt(name);
-    if (!fileExists(name)) {
+    if (!fileThere(name)) {
         rprintf("Cannot open %s.\n", name.c_str());
         main_.qtHost().flush();
         return;
@@ -544,8 +542,8 @@ void TTmRunFm::okBtnClick() {
 
     if (saveBtn_->isEnabled()) saveBtnClick();
     std::string batch = batchFileName;
-    if (!fileExists(batch)) {
-        if (fileExists("Run.sh")) {
+    if (!fileThere(batch)) {
+        if (fileThere("Run.sh")) {
             rprintf("\nWarning:  Cannot open %s.\n", batch.c_str());
             rprintf("Running Run.sh instead.\n");
             main_.qtHost().flush();

@@ -17,20 +17,18 @@
 #include "platform/atomicfile.h"
 #include "shell/dialogs.h"
 #include "shell/modelcfg.h"
+#include "shell/qtext.h"
 #include "shell/scriptrunner.h"
 
 std::string buildCfgName = "Build.cfg";
 
 namespace {
-QString qs(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
-std::string ss(const QString& s) { return s.toLocal8Bit().toStdString(); }
-
 std::string lowercase(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
-const char* kHelp =
+const char* kBuildHelp =
     "   Vanteq Configuration Utility\n\n"
     "The boxes of this form make Build.cfg, the configuration file that vanteq reads when it builds a model "
     "from its master file.\n\n"
@@ -111,7 +109,7 @@ TVantqForm::TVantqForm(QWidget* parent) : ModelForm(parent) {
     lay->addLayout(buttons);
     saveBtn_->setEnabled(false);
 
-    help_ = new QPlainTextEdit(QString::fromLatin1(kHelp), this);
+    help_ = new QPlainTextEdit(QString::fromLatin1(kBuildHelp), this);
     help_->setObjectName(QStringLiteral("VtqHelp"));
     help_->hide();
     help_->installEventFilter(this);

@@ -8,7 +8,7 @@
 
 namespace {
 
-bool isnumchar(char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; }
+bool panenumchar(char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; }
 
 // A row or a scroll position given as text must be a whole number.
 int wholeNumber(const std::string& text) {
@@ -48,7 +48,7 @@ int Excel::setFreeze(const std::string& position, const std::string& rowBefore, 
             if (n < 1) throw SheetError("no such column");
             app.setScrollColumn(worksheet, n);
         };
-        if (!position.empty() && isnumchar(position.front())) {
+        if (!position.empty() && panenumchar(position.front())) {
             const int r = wholeNumber(position);
             app.setFreezePanes(worksheet, false);
             if (!rowBefore.empty()) app.setScrollRow(worksheet, wholeNumber(rowBefore));
@@ -57,9 +57,9 @@ int Excel::setFreeze(const std::string& position, const std::string& rowBefore, 
             app.setFreezePanes(worksheet, true);
             range("A", r, "A", r, b);
             app.select(b);
-        } else if (!position.empty() && isnumchar(position.back())) {
+        } else if (!position.empty() && panenumchar(position.back())) {
             size_t digits = position.size();
-            while (digits > 0 && isnumchar(position[digits - 1])) --digits;
+            while (digits > 0 && panenumchar(position[digits - 1])) --digits;
             const std::string letters = position.substr(0, digits);
             if (!wholeColumn(letters)) throw SheetError("no such column");
             const int r = wholeNumber(position.substr(digits));

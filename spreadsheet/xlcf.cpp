@@ -18,7 +18,7 @@
 namespace {
 
 bool isOperator(int k) { return k == '<' || k == '>' || k == '=' || k == '!'; }
-bool startsNoCase(const std::string& a, const char* head) {
+bool cfStartsNoCase(const std::string& a, const char* head) {
     const size_t n = std::strlen(head);
     return a.size() >= n && strncasecmp(a.c_str(), head, n) == 0;
 }
@@ -215,7 +215,7 @@ int xlSectionFont(CmdSource* src, int kind, const std::string& tok, KFont& f, co
         f.setItalic(1);
         return 0;
     } else if (kind == '-' || kind == '_' || kind == '=' || kind == '~' ||
-               (word && (startsNoCase(tok, "underline") || tok[0] == '-' || tok[0] == '_' || tok[0] == '=' ||
+               (word && (cfStartsNoCase(tok, "underline") || tok[0] == '-' || tok[0] == '_' || tok[0] == '=' ||
                          tok[0] == '~' || tok[0] == 'n' || tok[0] == 'f'))) {
         static const char* const words[] = {"UnderlineDouble", "UnderlineDoubleAccounting", "UnderlineNone",
                                             "UnderlineSingle", "UnderlineSingleAccounting"};
@@ -229,9 +229,9 @@ int xlSectionFont(CmdSource* src, int kind, const std::string& tok, KFont& f, co
         return 0;
     } else if (kind == TK_NUMBER) {
         return f.setSize(std::atoi(tok.c_str())) == 0 ? 0 : sizeRefused();
-    } else if (word && (startsNoCase(tok, "pitch") || startsNoCase(tok, "point") || startsNoCase(tok, "size"))) {
-        const size_t head = startsNoCase(tok, "size") ? 4 : 5;
-        const bool point = startsNoCase(tok, "point");
+    } else if (word && (cfStartsNoCase(tok, "pitch") || cfStartsNoCase(tok, "point") || cfStartsNoCase(tok, "size"))) {
+        const size_t head = cfStartsNoCase(tok, "size") ? 4 : 5;
+        const bool point = cfStartsNoCase(tok, "point");
         if (tok.size() == head) {
             std::string next;
             int n = 12;

@@ -17,7 +17,7 @@
 namespace {
 
 bool same(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
-bool startsNoCase(const std::string& a, const char* head) {
+bool fmtStartsNoCase(const std::string& a, const char* head) {
     const size_t n = std::strlen(head);
     return a.size() >= n && strncasecmp(a.c_str(), head, n) == 0;
 }
@@ -87,7 +87,7 @@ void settingMessage() {
 }  // namespace
 
 int readColour(CmdSource* src, const std::string& word, KFont& f) {
-    if (startsNoCase(word, "RGB")) {
+    if (fmtStartsNoCase(word, "RGB")) {
         int r = 0, g = 0, b = 0;
         if (KFont::readRGB(src, r, g, b) != 0) return -1;
         f.setRGB(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
@@ -141,7 +141,7 @@ int fontSetting(CmdSource* src, int k, const std::string& tok, KFont& f, std::st
         code = static_cast<char>(on);
         return 0;
     }
-    if (startsNoCase(tok, "underline")) {
+    if (fmtStartsNoCase(tok, "underline")) {
         static const char* const words[] = {"UnderlineDouble", "UnderlineDoubleAccounting", "UnderlineNone",
                                             "UnderlineSingle", "UnderlineSingleAccounting"};
         std::string mark;
@@ -211,9 +211,9 @@ int fontSetting(CmdSource* src, int k, const std::string& tok, KFont& f, std::st
         code = 'c';
         return 0;
     }
-    if (startsNoCase(tok, "pitch") || startsNoCase(tok, "point") || startsNoCase(tok, "size")) {
-        const size_t head = startsNoCase(tok, "size") ? 4 : 5;
-        const bool point = startsNoCase(tok, "point");
+    if (fmtStartsNoCase(tok, "pitch") || fmtStartsNoCase(tok, "point") || fmtStartsNoCase(tok, "size")) {
+        const size_t head = fmtStartsNoCase(tok, "size") ? 4 : 5;
+        const bool point = fmtStartsNoCase(tok, "point");
         int n = 12;
         if (tok.size() == head) {
             const int k2 = xltoken(src, next);

@@ -12,7 +12,7 @@
 
 namespace {
 
-bool ended(int k) { return k == TK_EOL || k == TK_EOF; }
+bool xllayoutended(int k) { return k == TK_EOL || k == TK_EOF; }
 
 // A row given as text must be a whole number; anything else is an error of
 // the command as a whole.
@@ -47,7 +47,7 @@ void rowSyntax() {
 int columnBody(CmdSource* src) {
     std::string what, col, tok;
     const int k = xltoken(src, what);
-    if (ended(k)) return 27;
+    if (xllayoutended(k)) return 27;
     if (k != TK_WORD) {
         rprintf("\nError:  in \"xl column\" command, next argument must specify an instruction.\n");
         return -1;
@@ -82,7 +82,7 @@ int columnBody(CmdSource* src) {
 int rowBody(CmdSource* src) {
     std::string what, row, tok;
     const int k = xltoken(src, what);
-    if (ended(k)) return 27;
+    if (xllayoutended(k)) return 27;
     if (k != TK_WORD) {
         rprintf("\nError:  in \"xl row\" command, next argument must be \"height\".\n");
         return -1;
@@ -128,7 +128,7 @@ int mergeBody(CmdSource* src) {
     }
     bool merge = true;
     const int k = xltoken(src, tok);
-    if (!ended(k)) {
+    if (!xllayoutended(k)) {
         if (k != TK_WORD || tok != "off") {
             rprintf("\nError:  in \"xl merge <column1> <row1> <column2> <row2>\", an optional final argument must be "
                     "\"off\".\n");
@@ -147,15 +147,15 @@ int mergeBody(CmdSource* src) {
 int freezeBody(CmdSource* src) {
     std::string t1, t2, t3;
     const int k1 = xltoken(src, t1);
-    if (ended(k1)) return 27;
+    if (xllayoutended(k1)) return 27;
     int k2 = TK_EOL, k3 = TK_EOL;
     if (k1 == TK_NUMBER || k1 == TK_WORD) {
         k2 = xltoken(src, t2);
         if (k2 == TK_NUMBER || k2 == TK_WORD) k3 = xltoken(src, t3);
     }
-    if (!ended(k2) && k2 != TK_NUMBER && k2 != TK_WORD) return -1;
-    if (!ended(k3) && k3 != TK_WORD) return -1;
-    const bool has2 = !ended(k2), has3 = !ended(k3);
+    if (!xllayoutended(k2) && k2 != TK_NUMBER && k2 != TK_WORD) return -1;
+    if (!xllayoutended(k3) && k3 != TK_WORD) return -1;
+    const bool has2 = !xllayoutended(k2), has3 = !xllayoutended(k3);
     const int nr = theExcel.rowCount(), nc = theExcel.columnCount();
     std::string split = t1, firstRow, firstCol, scrollCol, scrollRow;
     if (has3) splitCellText(t3, scrollCol, scrollRow);

@@ -21,14 +21,14 @@
 
 namespace {
 
-bool ended(int k) { return k == TK_EOL || k == TK_EOF; }
-bool wordish(int k) { return k == TK_WORD || k == TK_STRING; }
+bool xlreadended(int k) { return k == TK_EOL || k == TK_EOF; }
+bool readwordish(int k) { return k == TK_WORD || k == TK_STRING; }
 
 int readDateForm(CmdSource* src, const std::string& col, int row) {
     std::string col2, row2, out;
     int kind = 0;
     if (xlColumnArg(src, col2, kind) != 0) {
-        if (!ended(kind)) xlGiveBack(kind);
+        if (!xlreadended(kind)) xlGiveBack(kind);
         return theExcel.ReadDates(col, row, out, col, row) == 0 ? 0 : -1;
     }
     if (xlRowArg(src, row2, kind) != 0) {
@@ -185,12 +185,12 @@ int replaceAll(std::string& text, const std::string& target, const std::string& 
 
 int readPair(CmdSource* src, std::string& target, std::string& replacement) {
     int k = xltoken(src, target);
-    if (ended(k) || target.empty()) {
+    if (xlreadended(k) || target.empty()) {
         rprintf("\nError:  need to supply text to be replaced in \"xl modify strreplace <target>.\"\n");
         return -1;
     }
     k = xltoken(src, replacement);
-    if (ended(k) || replacement.empty()) {
+    if (xlreadended(k) || replacement.empty()) {
         rprintf("\nError:  need to supply replacement text in \"xl modify strreplace <target> <replacement>.\"\n");
         return -1;
     }
@@ -228,7 +228,7 @@ int xlRead(CmdSource* src) {
         if (nk == TK_NUMBER && theExcel.seriesNameLength() > 0) {
             ungettoken();
             name = theExcel.getSeriesName();
-        } else if (!wordish(nk)) {
+        } else if (!readwordish(nk)) {
             rprintf("\nError:  in \"xl read column row direction\", following argument must\n");
             rprintf("specify the data series name.\n");
             return -1;
@@ -236,7 +236,7 @@ int xlRead(CmdSource* src) {
         KDate first = fdatek[0], last = fdatek[1];
         bool byDates = false;
         const int dk = xltoken(src, tok);
-        if (wordish(dk) && tok.compare(0, 6, "xldate") == 0) {
+        if (readwordish(dk) && tok.compare(0, 6, "xldate") == 0) {
             if (!theExcel.hasDates()) {
                 rprintf("\nError:  in \"xl read <column> <row> <direction> <series name> [xldates]\"\n");
                 rprintf("        no xl dates have been set.\n");
@@ -291,9 +291,9 @@ int xlMkseries(CmdSource* src) {
     std::string name, col, row;
     int k;
     while ((k = xltoken(src, tok)) == TK_STRING) name += tok;
-    if (!ended(k)) xlGiveBack(k);
+    if (!xlreadended(k)) xlGiveBack(k);
     int kind = 0;
-    if (ended(k) || xlColumnArg(src, col, kind) != 0) {
+    if (xlreadended(k) || xlColumnArg(src, col, kind) != 0) {
         rprintf("\nError:  in \"xl mkseries <frequency>\", the following argument \n");
         rprintf("must specify the column to be read or provide a prefix in quotes.\n");
         return -1;
@@ -311,7 +311,7 @@ int xlMkseries(CmdSource* src) {
         return -1;
     }
     while ((k = xltoken(src, tok)) == TK_STRING) name += tok;
-    if (!ended(k)) {
+    if (!xlreadended(k)) {
         rprintf("\nError:  extra text in xl mkseries (%s).\n", tok.c_str());
         rprintf("Syntax:  \"xl mkseries <frequency>[\"<prefix>\"]<column><row>[\"<suffix>\"]\",\n");
         return -1;
@@ -338,7 +338,7 @@ int xlModify(CmdSource* src) {
     const int k = xltoken(src, tok);
     std::string text = theExcel.getLastString();
     std::string sname = theExcel.getSeriesName();
-    if (wordish(k) && tok.compare(0, 4, "strr") == 0) {
+    if (readwordish(k) && tok.compare(0, 4, "strr") == 0) {
         if (text.empty()) {
             rprintf("\nError:  no string to modify in \"xl modify.\"\n");
             return -1;
@@ -350,7 +350,7 @@ int xlModify(CmdSource* src) {
         theExcel.setSeriesName(sname);
         return 0;
     }
-    if (wordish(k) && tok.compare(0, 4, "serr") == 0) {
+    if (readwordish(k) && tok.compare(0, 4, "serr") == 0) {
         if (!wsbank || sname.empty() || wsbank->find(sname.c_str()) < 0) {
             rprintf("\nError:  in \"xl modify.\"\n");
             rprintf("Series first must be created by \"mkseries\" command.\n");

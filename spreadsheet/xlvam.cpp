@@ -19,7 +19,7 @@
 
 namespace {
 
-bool ended(int k) { return k == TK_EOL || k == TK_EOF; }
+bool xlvamended(int k) { return k == TK_EOL || k == TK_EOF; }
 
 // Groups hold at most 499 members.
 constexpr int XL_GROUPLIMIT = 500;
@@ -178,7 +178,7 @@ int vecwriteBody(CmdSource* src) {
     std::string name;
     const int k = xltoken(src, name);
     if (!xlWordish(k)) {
-        if (!ended(k)) rprintf("Error:  In xl vecwrite, the first argument must be a valid vector name.\n");
+        if (!xlvamended(k)) rprintf("Error:  In xl vecwrite, the first argument must be a valid vector name.\n");
         return -1;
     }
     std::vector<int16_t> vg, cg, rg;

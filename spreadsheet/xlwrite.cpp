@@ -16,7 +16,7 @@
 
 namespace {
 
-bool ended(int k) { return k == TK_EOL || k == TK_EOF; }
+bool xlwriteended(int k) { return k == TK_EOL || k == TK_EOF; }
 
 std::string codeText(const Excel::Code& c) {
     if (const auto* s = std::get_if<std::string>(&c)) return *s;
@@ -124,7 +124,7 @@ int xlMissing(CmdSource* src) {
         }
     }
     if (!badSign && (k == TK_WORD || k == TK_STRING || k == '?')) {
-        if (!ended(k)) skipline(fpof(src));
+        if (!xlwriteended(k)) skipline(fpof(src));
         theExcel.addMissingText(tok);
         return 0;
     }
@@ -141,13 +141,13 @@ int xlMissing(CmdSource* src) {
             rprintf("%d\t%s\n", i + 1, codeText(theExcel.missingCode(i)).c_str());
     }
     rprintf("\n");
-    return !badSign && ended(k) ? 0 : -1;
+    return !badSign && xlwriteended(k) ? 0 : -1;
 }
 
 int xlPrint(CmdSource* src) {
     std::string tok;
     int k = xltoken(src, tok);
-    if (ended(k)) {
+    if (xlwriteended(k)) {
         rprintf("\nError:  \"xl print\" must be followed by a valid\n");
         rprintf("argument, e.g. \"missing [<symbol>]\"\n");
         return -1;
@@ -157,7 +157,7 @@ int xlPrint(CmdSource* src) {
         return -1;
     }
     k = xltoken(src, tok);
-    if (ended(k)) {
+    if (xlwriteended(k)) {
         rprintf("\nxl will print missing values as \"%s\"\n", codeText(theExcel.missingSymbolValue()).c_str());
         return 0;
     }

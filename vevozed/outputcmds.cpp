@@ -20,7 +20,7 @@ namespace vz {
 
 namespace {
 
-bool endKind(int k) { return k == 'f' || k == 'e'; }
+bool outEndKind(int k) { return k == 'f' || k == 'e'; }
 
 char lowerFirst() { return static_cast<char>(std::tolower(static_cast<unsigned char>(tokenBuf[0]))); }
 
@@ -66,7 +66,7 @@ void finishWriter(TableLine* t) {
 
 short prnCmd(TableLine* t, Chopper& r) {
     int k = nextToken(r);
-    if (endKind(k))
+    if (outEndKind(k))
         t->prn = 1;
     else if (k == 'a')
         t->prn = lowerFirst() == 'n' || tokenBuf[0] == '0' ? 0 : 1;
@@ -80,7 +80,7 @@ short prnCmd(TableLine* t, Chopper& r) {
 
 short noformatCmd(TableLine* t, Chopper& r) {
     int k = nextToken(r);
-    if (endKind(k))
+    if (outEndKind(k))
         t->noFormat = 1;
     else if (k == 'a')
         t->noFormat = lowerFirst() == 'y' ? 1 : 0;
@@ -121,7 +121,7 @@ short breakCmd(TableLine* t, Chopper& r) {
 
 short rtfCmd(TableLine* t, Chopper& r) {
     int k = nextToken(r);
-    if (endKind(k))
+    if (outEndKind(k))
         t->toRtf = 1;
     else if (k == 'a')
         t->toRtf = lowerFirst() == 'n' || tokenBuf[0] == '0' ? 0 : 1;
@@ -175,7 +175,7 @@ short wk1Cmd(TableLine* t, Chopper& r) {
     if (workbook) excelOpen = 1;
     std::string newName;
     int k = nextToken(r);
-    if (endKind(k)) {
+    if (outEndKind(k)) {
         t->toSpreadsheet = 1;
     } else if (k == 'a') {
         const bool no = (tokenBuf[0] == 'n' || tokenBuf[0] == 'N') &&

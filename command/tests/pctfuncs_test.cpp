@@ -19,21 +19,21 @@
 
 namespace {
 
-struct Result {
+struct PctResult {
     int r;
     std::string value;
     std::string out;  // everything printed
 };
 
 // Expands the %-item at the start of text.
-Result pct(const std::string& item, int mode = 1) {
+PctResult pct(const std::string& item, int mode = 1) {
     CaptureHost cap;
     pctfunctions = pctfunctiontable;
     kstringlookup = kstringvalue;
     macromode = mode;
     std::string text = item + "\n";
     size_t pos = 0;
-    Result res;
+    PctResult res;
     res.r = expandpct(res.value, text, pos);
     for (const auto& l : cap.lines()) res.out += l + "\n";
     res.out += pendingoutput();
@@ -49,7 +49,7 @@ struct Case {
 
 void checkvalues(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
-        Result r = pct(c.item);
+        PctResult r = pct(c.item);
         EXPECT_EQ(r.r, 0) << c.item << r.out;
         EXPECT_EQ(r.value, c.value) << c.item;
         EXPECT_EQ(r.out, "") << c.item;
@@ -154,12 +154,12 @@ TEST(PctFunctions, RegressionResults) {
     EXPECT_EQ(prdecs, 1);
     // Absent entries are errors in every mode.
     for (int mode : {1, 2}) {
-        Result r = pct("%mexval2", mode);
+        PctResult r = pct("%mexval2", mode);
         EXPECT_EQ(r.r, -1);
         EXPECT_EQ(r.out, "\nError:  %mexval2 keyword not found.\n");
     }
     regresults = {{"rsq", 0.5f}};
-    Result r = pct("%rsq");
+    PctResult r = pct("%rsq");
     EXPECT_EQ(r.r, -1);
     EXPECT_EQ(r.out, "\nError:  in %rsq keyword.\n");
     regresults.clear();
@@ -194,7 +194,7 @@ TEST(PctFunctions, ErrorsAndTheirMessages) {
         {"%xlcol(\"?\")", ""},
     };
     for (const ErrCase& c : cases) {
-        Result r = pct(c.item);
+        PctResult r = pct(c.item);
         EXPECT_EQ(r.r, -1) << c.item;
         EXPECT_EQ(r.out, c.message) << c.item;
     }
@@ -202,7 +202,7 @@ TEST(PctFunctions, ErrorsAndTheirMessages) {
     // Read quietly, argument, syntax and name errors give an empty value
     // without a word.
     for (const char* item : {"%strlen(1,2)", "%s(\"abc\",0)", "%format4", "%fdate3", "%nosuch", "%if abc"}) {
-        Result r = pct(item, 2);
+        PctResult r = pct(item, 2);
         EXPECT_EQ(r.r, 0) << item;
         EXPECT_EQ(r.value, "") << item;
         EXPECT_EQ(r.out, "") << item;
@@ -211,7 +211,7 @@ TEST(PctFunctions, ErrorsAndTheirMessages) {
 
 TEST(PctFunctions, ValuesTooLongForTheLineAreRefusedWithoutBuildingThem) {
     // A repeat count far beyond what a line holds fails at once.
-    Result r = pct("%strnset(\"abcdefgh\",2000000000)");
+    PctResult r = pct("%strnset(\"abcdefgh\",2000000000)");
     EXPECT_EQ(r.r, -1);
     // An expression longer than the input line that %eval reads it from.
     CaptureHost cap;
@@ -227,8 +227,8 @@ TEST(PctFunctions, ValuesTooLongForTheLineAreRefusedWithoutBuildingThem) {
 
 TEST(PctFunctions, DateAndTimeInTheShortForms) {
     // The C locale's short date and long time: 12/17/26 and 07:12:05.
-    Result d = pct("%date");
-    Result t = pct("%time");
+    PctResult d = pct("%date");
+    PctResult t = pct("%time");
     EXPECT_TRUE(std::regex_match(d.value, std::regex(R"(\d\d/\d\d/\d\d)"))) << d.value;
     EXPECT_TRUE(std::regex_match(t.value, std::regex(R"(\d\d:\d\d:\d\d)"))) << t.value;
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-Matrix<float> frominit(int n, int m, std::initializer_list<float> v, int rl = 1, int cl = 1) {
+Matrix<float> elemfrominit(int n, int m, std::initializer_list<float> v, int rl = 1, int cl = 1) {
     Matrix<float> a(n, m, 'n', rl, cl);
     auto it = v.begin();
     for (int i = rl; i < rl + n; ++i)
@@ -30,7 +30,7 @@ std::vector<float> values(const Vector<float>& v) { return std::vector<float>(v.
 
 TEST(MatrixSums, WholeAndGroupSumsByHand) {
     HostScope host;
-    const Matrix<float> m = frominit(2, 3, {1, 2, 3, 4, 5, 6});
+    const Matrix<float> m = elemfrominit(2, 3, {1, 2, 3, 4, 5, 6});
     EXPECT_EQ(values(m.rowsums()), (std::vector<float>{6, 15}));
     EXPECT_EQ(values(m.colsums()), (std::vector<float>{5, 7, 9}));
     EXPECT_EQ(values(m.grouprowsums(group({1, 3}))), (std::vector<float>{4, 10}));
@@ -42,7 +42,7 @@ TEST(MatrixSums, WholeAndGroupSumsByHand) {
 TEST(MatrixSums, TheSumsKeepTheMatrixBounds) {
     HostScope host;
     // Rows 0..1 and columns 5..6: the group names columns by their numbers.
-    const Matrix<float> m = frominit(2, 2, {1, 2, 3, 4}, 0, 5);
+    const Matrix<float> m = elemfrominit(2, 2, {1, 2, 3, 4}, 0, 5);
     const Vector<float> r = m.grouprowsums(group({6}));
     EXPECT_EQ(r.rowlo, 0);
     EXPECT_EQ(values(r), (std::vector<float>{2, 4}));
@@ -54,7 +54,7 @@ TEST(MatrixSums, TheSumsKeepTheMatrixBounds) {
 TEST(MatrixSums, WholeSumsAccumulateInDouble) {
     HostScope host;
     // In float, 1e8 + 1 + 1 stays 1e8; in double the two ones survive.
-    const Matrix<float> m = frominit(1, 4, {1e8f, 1, 1, -1e8f});
+    const Matrix<float> m = elemfrominit(1, 4, {1e8f, 1, 1, -1e8f});
     EXPECT_EQ(values(m.rowsums()), (std::vector<float>{2}));
 }
 
@@ -71,7 +71,7 @@ TEST(MatrixSums, EmptyGroupsAndMembersOutsideFailWithAnEmptyVector) {
         {false, {0}, "Error:  group element 0 out of bounds.Error:  in Matrix column sum.\n"},
         {false, {1, 3}, "Error:  group element 3 out of bounds.Error:  in Matrix column sum.\n"},
     };
-    const Matrix<float> m = frominit(2, 3, {1, 2, 3, 4, 5, 6});
+    const Matrix<float> m = elemfrominit(2, 3, {1, 2, 3, 4, 5, 6});
     for (const Case& c : cases) {
         HostScope host;
         Vector<int> g;

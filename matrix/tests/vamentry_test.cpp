@@ -17,11 +17,11 @@
 using namespace vamkit;
 
 namespace {
-float zero(int, long) { return 0.0f; }
+float entryzero(int, long) { return 0.0f; }
 
 // 2000..2004 with vector gdp (3) and matrix io (3 x 3): F = 12, O(io) = 3.
 std::string smallvam() {
-    return RawVam::build(2000, 2004, {RawEntry("gdp", 3, 1, 0, 'v'), RawEntry("io", 3, 3, 0, 'm')}, 5, zero);
+    return RawVam::build(2000, 2004, {RawEntry("gdp", 3, 1, 0, 'v'), RawEntry("io", 3, 3, 0, 'm')}, 5, entryzero);
 }
 
 // Runs one command line through a router handler.
@@ -30,7 +30,7 @@ int run(VamHandler h, VamFile& v, const std::string& line) {
     return h(&v, nullptr, 0);
 }
 
-void startws() {
+void entrystartws() {
     wsstart = KDate(2000, 1, 1, 13);
     wsbaseyear = 2000;
     nobs = 10;
@@ -38,7 +38,7 @@ void startws() {
 
 // Makes every later write to the VAM file fail, as on a full or read-only
 // disk: its descriptor is replaced by a read-only one of the same file.
-void makereadonly(VamFile& v, const char* file) {
+void entryreadonly(VamFile& v, const char* file) {
     const int ro = ::open(file, O_RDONLY);
     ASSERT_GE(ro, 0);
     ASSERT_GE(::dup2(ro, fileno(v.getFile())), 0);
@@ -49,7 +49,7 @@ void makereadonly(VamFile& v, const char* file) {
 TEST(VamEntry, VfWritesTheElementAtItsBytesAndRestoresTheFdates) {
     TempFolder tmp;
     Captured cap;
-    startws();
+    entrystartws();
     writetext("t.vam", smallvam());
     setfdate(0, 2000);
     setfdate(1, 2004);
@@ -78,7 +78,7 @@ TEST(VamEntry, VfWritesTheElementAtItsBytesAndRestoresTheFdates) {
 TEST(VamEntry, ElementsOutsideTheViewAreRefusedAndNothingIsWritten) {
     TempFolder tmp;
     Captured cap;
-    startws();
+    entrystartws();
     writetext("t.vam", smallvam());
     const std::string before = readtext("t.vam");
     struct Case {
@@ -142,11 +142,11 @@ TEST(VamEntry, AFailedHeaderWriteIsReportedAndKeepsTheOldValues) {
     TempFolder tmp;
     Captured cap;
     std::string bytes = RawVam::build(2000, 2004, {RawEntry("gdp", 3, 1, 0, 'v'), RawEntry("pm", 3, 3, 0, 'p')}, 5,
-                                      zero, 1);
+                                      entryzero, 1);
     writetext("t.vam", bytes);
     VamFile v("t");
     ASSERT_TRUE(v.isopen());
-    makereadonly(v, "t.vam");
+    entryreadonly(v, "t.vam");
     EXPECT_EQ(run(vtitlecmd, v, "New title"), CMD_ERR);
     EXPECT_TRUE(cap.printed("cannot write the title into t.vam"));
     EXPECT_STREQ(v.vamtitle(), "");
@@ -185,7 +185,7 @@ std::string packed(int fy, int ly) {
 
 std::string vamwithpacked() {
     std::string b = RawVam::build(2000, 2004, {RawEntry("gdp", 3, 1, 0, 'v'), RawEntry("pm", 3, 3, 0, 'p')}, 5,
-                                  zero, 1);
+                                  entryzero, 1);
     std::string nm = "pm.pmx";
     nm.resize(32, '\0');
     b.replace(102, 32, nm);

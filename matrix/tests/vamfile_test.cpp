@@ -17,18 +17,18 @@ using namespace vamkit;
 
 namespace {
 // Value k (from 0) of the block of period t.
-float val(int t, long k) { return static_cast<float>(100 * t + k + 1); }
+float fileval(int t, long k) { return static_cast<float>(100 * t + k + 1); }
 
 // 1990-1995: gdp 3 x 1 (floats 0-2), flows 3 x 3 (3-11), row 1 x 4 (12-15).
 const std::vector<RawEntry> entries = {{"gdp", 3, 1, 0, 'v', "sec.ttl", ""},
                                        {"flows", 3, 3, 0, 'm', "sec.ttl", "sec.ttl"},
                                        {"row", 1, 4, 0, 'v', "sec.ttl", "sec.ttl"}};
-constexpr long F = 16;
+constexpr long FILE_SLOTS = 16;
 constexpr long D = 104 + 73 * 3 + 14;
 
-void writehist(const char* name = "hist.vam") { writetext(name, RawVam::build(1990, 1995, entries, 6, val)); }
+void writehist(const char* name = "hist.vam") { writetext(name, RawVam::build(1990, 1995, entries, 6, fileval)); }
 
-std::string nocr(std::string s) {
+std::string filenocr(std::string s) {
     std::string out;
     for (char c : s)
         if (c != '\r') out += c;
@@ -57,7 +57,7 @@ TEST(VamFile, OpensAndDescribesItself) {
     EXPECT_EQ(v.freq(), 1);
     EXPECT_EQ(v.nseries(), 3);  // gdp's elements; matrices and row vectors add nothing
     EXPECT_EQ(v.getDataStart(), D);
-    EXPECT_EQ(v.getYearLength(), F);
+    EXPECT_EQ(v.getYearLength(), FILE_SLOTS);
     EXPECT_EQ(v.find("flows"), 1);
     EXPECT_EQ(v.find("Flows"), -1);
     EXPECT_EQ(v.rows(2), 1);
@@ -69,7 +69,7 @@ TEST(VamFile, OpensAndDescribesItself) {
     EXPECT_EQ(v.getType(3), 0);
     cap.clear();
     v.info(1);
-    EXPECT_EQ(nocr(cap.text()),
+    EXPECT_EQ(filenocr(cap.text()),
               "Index file read.\nTitle of assigned bank: \n\nBase year 1990.Max observations per series 6.\n"
               "Contains 3 series.\n\nThis bank assigned as bank: b.\n");
 
@@ -86,7 +86,7 @@ TEST(VamFile, OpensAndDescribesItself) {
 TEST(VamFile, DamagedDirectoriesAreRefusedByName) {
     TempFolder tmp;
     Captured cap;
-    const std::string good = RawVam::build(1990, 1995, entries, 6, val);
+    const std::string good = RawVam::build(1990, 1995, entries, 6, fileval);
     const long offs = 102, sizes = offs + 8, rowsat = sizes + 12, typesat = rowsat + 18, pool = typesat + 3;
     auto set16 = [](std::string b, long at, unsigned v) {
         b[static_cast<size_t>(at)] = static_cast<char>(v & 0xff);
@@ -174,7 +174,7 @@ TEST(VamFile, HeaderDatesOutOfOrderOrRangeAreRefused) {
     };
     for (const Case& c : cases) {
         cap.clear();
-        const std::string bytes = RawVam::build(c.first, c.last, one, 6, val);
+        const std::string bytes = RawVam::build(c.first, c.last, one, 6, fileval);
         writetext("hist.vam", bytes);
         {
             VamFile v("hist", 1);
@@ -201,7 +201,7 @@ TEST(VamFile, HeaderDatesOutOfOrderOrRangeAreRefused) {
     };
     for (const Good& g : goods) {
         cap.clear();
-        writetext("hist.vam", RawVam::build(g.first, g.last, one, g.periods, val));
+        writetext("hist.vam", RawVam::build(g.first, g.last, one, g.periods, fileval));
         VamFile v("hist", 1);
         ASSERT_TRUE(v.isopen()) << g.first << " " << cap.text();
         EXPECT_EQ(v.getNumPeriods(), g.periods) << g.first;
@@ -211,7 +211,7 @@ TEST(VamFile, HeaderDatesOutOfOrderOrRangeAreRefused) {
         auto d = fetch(v, "gdp2", &r);
         EXPECT_EQ(r, 0) << g.first;
         ASSERT_TRUE(v.loadcmd("gdp", 'x', 0) == 0) << g.first;
-        EXPECT_EQ(v.viewat(g.periods, 3), val(g.periods - 1, 2)) << g.first;
+        EXPECT_EQ(v.viewat(g.periods, 3), fileval(g.periods - 1, 2)) << g.first;
     }
 }
 
@@ -276,7 +276,7 @@ TEST(VamFile, ElementSeries) {
             continue;
         }
         ASSERT_EQ(r, 0) << c.name;
-        for (int t = 0; t < 6; ++t) EXPECT_EQ(d[static_cast<size_t>(t)], val(t, c.element)) << c.name << t;
+        for (int t = 0; t < 6; ++t) EXPECT_EQ(d[static_cast<size_t>(t)], fileval(t, c.element)) << c.name << t;
         for (int t = 6; t < MAXOBS; ++t) ASSERT_EQ(d[static_cast<size_t>(t)], 0.0f) << c.name << t;
     }
     int r = 0;
@@ -286,14 +286,14 @@ TEST(VamFile, ElementSeries) {
     EXPECT_EQ(v.viewwidth(), 3);
     auto d = fetch(v, "l2", &r);
     EXPECT_EQ(r, 0);
-    EXPECT_EQ(d[4], val(4, 1));
+    EXPECT_EQ(d[4], fileval(4, 1));
     fetch(v, "l4", &r);
     EXPECT_EQ(r, -1);
     // A period view of flows is no element view: flows2 reloads.
     ASSERT_EQ(v.loadcmd("flows", 'y', 1992), 0);
     d = fetch(v, "flows2", &r);
     EXPECT_EQ(r, 0);
-    EXPECT_EQ(d[5], val(5, 4));
+    EXPECT_EQ(d[5], fileval(5, 4));
     v.unload();
     cap.clear();
     fetch(v, "l1", &r);
@@ -317,34 +317,34 @@ TEST(VamFile, ElementSeriesAlignToTheWorkspaceStart) {
     wsstart = KDate(1993, 1, 1, 13);
     auto d = fetch(v, "gdp1", &r);
     ASSERT_EQ(r, 0);
-    EXPECT_EQ(d[0], val(3, 0));
-    EXPECT_EQ(d[2], val(5, 0));
+    EXPECT_EQ(d[0], fileval(3, 0));
+    EXPECT_EQ(d[2], fileval(5, 0));
     for (int t = 3; t < MAXOBS; ++t) ASSERT_EQ(d[static_cast<size_t>(t)], 0.0f) << t;
 
     wsstart = KDate(1985, 1, 1, 13);
     d = fetch(v, "flows3.1", &r);
     ASSERT_EQ(r, 0);
     for (int t = 0; t < 5; ++t) EXPECT_EQ(d[static_cast<size_t>(t)], 0.0f);
-    for (int t = 0; t < 6; ++t) EXPECT_EQ(d[static_cast<size_t>(t + 5)], val(t, 9));
+    for (int t = 0; t < 6; ++t) EXPECT_EQ(d[static_cast<size_t>(t + 5)], fileval(t, 9));
     EXPECT_EQ(d[11], 0.0f);
 
     // A file of as many periods as a series holds: shifted either way, the
     // values stay within the caller's 1999 and only the file's values move.
-    writetext("long.vam", RawVam::build(1990, 3988, {{"x", 1, 1, 0, 'v'}}, MAXOBS, val));
+    writetext("long.vam", RawVam::build(1990, 3988, {{"x", 1, 1, 0, 'v'}}, MAXOBS, fileval));
     VamFile lv("long", 1);
     ASSERT_EQ(lv.getNumPeriods(), MAXOBS);
     wsstart = KDate(2000, 1, 1, 13);
     d = fetch(lv, "x1", &r);
     ASSERT_EQ(r, 0);
-    EXPECT_EQ(d[0], val(10, 0));
-    EXPECT_EQ(d[MAXOBS - 11], val(MAXOBS - 1, 0));
+    EXPECT_EQ(d[0], fileval(10, 0));
+    EXPECT_EQ(d[MAXOBS - 11], fileval(MAXOBS - 1, 0));
     for (int t = MAXOBS - 10; t < MAXOBS; ++t) ASSERT_EQ(d[static_cast<size_t>(t)], 0.0f) << t;
     wsstart = KDate(1980, 1, 1, 13);
     d = fetch(lv, "x1", &r);
     ASSERT_EQ(r, 0);
     EXPECT_EQ(d[9], 0.0f);
-    EXPECT_EQ(d[10], val(0, 0));
-    EXPECT_EQ(d[MAXOBS - 1], val(MAXOBS - 11, 0));
+    EXPECT_EQ(d[10], fileval(0, 0));
+    EXPECT_EQ(d[MAXOBS - 1], fileval(MAXOBS - 11, 0));
 
     // A file that starts long after the workspace keeps within the array.
     wsstart.year = -100;
@@ -358,16 +358,16 @@ TEST(VamFile, ViewsLoadAndStoreWhereTheyCameFrom) {
     Captured cap;
     writehist();
     const std::string before = readtext("hist.vam");
-    auto at = [&](const std::string& b, int t, long k) { return floatat(b, D + 4 * (F * t + k)); };
+    auto at = [&](const std::string& b, int t, long k) { return floatat(b, D + 4 * (FILE_SLOTS * t + k)); };
     {
         VamFile v("hist", 1);
         ASSERT_EQ(v.loadcmd("flows", 'r', 2), 0);
         EXPECT_EQ(v.viewlines(), 6);
         EXPECT_EQ(v.viewwidth(), 3);
-        EXPECT_EQ(v.viewat(4, 3), val(3, 3 + 3 + 2));
+        EXPECT_EQ(v.viewat(4, 3), fileval(3, 3 + 3 + 2));
         ASSERT_EQ(v.loadcmd("flows", 'c', 3), 0);
         EXPECT_EQ(v.viewwidth(), 3);
-        for (int r = 1; r <= 3; ++r) EXPECT_EQ(v.viewat(2, r), val(1, 3 + (r - 1) * 3 + 2));
+        for (int r = 1; r <= 3; ++r) EXPECT_EQ(v.viewat(2, r), fileval(1, 3 + (r - 1) * 3 + 2));
         for (int t = 1; t <= 6; ++t)
             for (int r = 1; r <= 3; ++r) v.viewat(t, r) = static_cast<float>(-10 * t - r);
         v.setmodified();
@@ -375,7 +375,7 @@ TEST(VamFile, ViewsLoadAndStoreWhereTheyCameFrom) {
         ASSERT_EQ(v.loadcmd("flows", 'y', 1992), 0);
         EXPECT_EQ(v.viewlines(), 3);
         EXPECT_EQ(v.viewat(1, 3), -31.0f);
-        EXPECT_EQ(v.viewat(2, 1), val(2, 6));
+        EXPECT_EQ(v.viewat(2, 1), fileval(2, 6));
         cap.clear();
         for (auto [view, line, msg] : {std::tuple{'r', 4.0f, "\nError:  flows has no row 4.\n"},
                                        std::tuple{'c', 0.0f, "\nError:  flows has no column 0.\n"},
@@ -392,9 +392,9 @@ TEST(VamFile, ViewsLoadAndStoreWhereTheyCameFrom) {
     std::string after = readtext("hist.vam");
     ASSERT_EQ(after.size(), before.size());
     for (int t = 0; t < 6; ++t)
-        for (long k = 0; k < F; ++k) {
+        for (long k = 0; k < FILE_SLOTS; ++k) {
             bool incol = k >= 3 && k <= 11 && (k - 3) % 3 == 2;
-            float want = incol ? static_cast<float>(-10 * (t + 1) - ((k - 3) / 3 + 1)) : val(t, k);
+            float want = incol ? static_cast<float>(-10 * (t + 1) - ((k - 3) / 3 + 1)) : fileval(t, k);
             ASSERT_EQ(at(after, t, k), want) << t << " " << k;
         }
 
@@ -423,17 +423,17 @@ TEST(VamFile, ViewsLoadAndStoreWhereTheyCameFrom) {
 TEST(VamFile, QuarterlyPeriodView) {
     TempFolder tmp;
     Captured cap;
-    writetext("q.vam", RawVam::build(1990.1f, 1991.4f, {{"m", 2, 2, 0, 'm', "t", "t"}}, 8, val));
+    writetext("q.vam", RawVam::build(1990.1f, 1991.4f, {{"m", 2, 2, 0, 'm', "t", "t"}}, 8, fileval));
     VamFile v("q", 1);
     ASSERT_TRUE(v.isopen());
     EXPECT_EQ(v.getNumPeriods(), 8);
     EXPECT_EQ(v.freq(), 4);
     ASSERT_EQ(v.loadcmd("m", 'y', 1991.2f), 0);
-    EXPECT_EQ(v.viewat(2, 2), val(5, 3));
+    EXPECT_EQ(v.viewat(2, 2), fileval(5, 3));
     v.viewat(1, 1) = -1.0f;
     EXPECT_EQ(v.store(), 0);
     EXPECT_EQ(floatat(readtext("q.vam"), v.getDataStart() + 4 * (4 * 5)), -1.0f);
-    EXPECT_EQ(floatat(readtext("q.vam"), v.getDataStart() + 4 * (4 * 4)), val(4, 0));
+    EXPECT_EQ(floatat(readtext("q.vam"), v.getDataStart() + 4 * (4 * 4)), fileval(4, 0));
     EXPECT_EQ(v.periodindex(1991.0f, false), -1);
     EXPECT_EQ(v.periodindex(1990.1f, false), 0);
     EXPECT_EQ(v.periodindex(1991.4f, false), 7);
@@ -483,7 +483,7 @@ TEST(VamFile, PutSeriesOperations) {
     v.unload();
     cap.clear();
     EXPECT_EQ(v.putseries(1, x.data(), 0), -1);
-    EXPECT_EQ(nocr(cap.text()), "\nError:  in putseries() function.\nReturning...\n");
+    EXPECT_EQ(filenocr(cap.text()), "\nError:  in putseries() function.\nReturning...\n");
     ASSERT_EQ(cap.questions().size(), 1u);
     EXPECT_EQ(cap.questions()[0].first, "Error!");
 }
@@ -513,7 +513,7 @@ TEST(VamFile, TitleFiles) {
     EXPECT_EQ(list, std::vector<std::string>{"Agriculture"});
     cap.clear();
     ASSERT_EQ(v.readtitles("none.ttl", list, 2, fp), 0);
-    EXPECT_EQ(nocr(cap.text()), "Cannot open none.ttl for reading.\n");
+    EXPECT_EQ(filenocr(cap.text()), "Cannot open none.ttl for reading.\n");
     EXPECT_EQ(list, (std::vector<std::string>{"1;1", "2;2"}));
     cap.clear();
     EXPECT_EQ(v.readtitles("sec.ttl", list, 0, fp), -1);
@@ -527,7 +527,7 @@ TEST(VamFile, NamesOfVectorElements) {
     writetext("hist.vam", RawVam::build(1990, 1991,
                                         {{"a", 3, 1, 0, 'v'}, {"m", 2, 2, 0, 'm', "t", "t"}, {"b", 4, 1, 1, 'l'},
                                          {"r", 1, 3, 0, 'v', "t", "t"}},
-                                        2, val));
+                                        2, fileval));
     VamFile v("hist", 1);
     std::vector<std::string> names{"old"};
     v.namelist(names, "", 0);

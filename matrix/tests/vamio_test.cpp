@@ -12,8 +12,8 @@
 using namespace vamkit;
 
 namespace {
-float val(int t, long k) { return static_cast<float>(1000 * t + k); }
-std::string nocr(std::string s) {
+float ioval(int t, long k) { return static_cast<float>(1000 * t + k); }
+std::string ionocr(std::string s) {
     std::string out;
     for (char c : s)
         if (c != '\r') out += c;
@@ -24,7 +24,7 @@ std::string nocr(std::string s) {
 TEST(VamIo, MatrixWrittenForAYearReadsBackBitExact) {
     TempFolder tmp;
     Captured cap;
-    writetext("hist.vam", RawVam::build(1990, 1995, {{"pad", 5, 1, 0, 'v'}, {"am", 3, 4, 0, 'm', "t", "t"}}, 6, val));
+    writetext("hist.vam", RawVam::build(1990, 1995, {{"pad", 5, 1, 0, 'v'}, {"am", 3, 4, 0, 'm', "t", "t"}}, 6, ioval));
     VamFile v("hist", 1);
     Matrix<float> a;
     ASSERT_EQ(vamdeclare(a, &v, "am"), 0);
@@ -35,7 +35,7 @@ TEST(VamIo, MatrixWrittenForAYearReadsBackBitExact) {
     EXPECT_EQ(a.temp, 'n');
     EXPECT_STREQ(a.getname(), "am");
     ASSERT_EQ(vamread(a, &v, "am", 1992), 0);
-    EXPECT_EQ(a(2, 3), val(2, 5 + 4 + 2));
+    EXPECT_EQ(a(2, 3), ioval(2, 5 + 4 + 2));
     const float odd[] = {1.0f / 3, -0.0f, 1e-30f, 3.4e37f, -0.000001f, 12345.678f};
     for (int i = 1; i <= 3; ++i)
         for (int j = 1; j <= 4; ++j) a(i, j) = odd[(i * 4 + j) % 6] * static_cast<float>(i + j);
@@ -47,7 +47,7 @@ TEST(VamIo, MatrixWrittenForAYearReadsBackBitExact) {
             const long pos = v.getDataStart() + 4 * (F * 3 + 5 + (i - 1) * 4 + (j - 1));
             EXPECT_EQ(floatat(b, pos), a(i, j));
         }
-    EXPECT_EQ(floatat(b, v.getDataStart() + 4 * (F * 3 + 4)), val(3, 4));  // the entry before is untouched
+    EXPECT_EQ(floatat(b, v.getDataStart() + 4 * (F * 3 + 4)), ioval(3, 4));  // the entry before is untouched
     Matrix<float> back;
     ASSERT_EQ(vamdeclare(back, &v, "am"), 0);
     ASSERT_EQ(vamread(back, &v, "am", 1993), 0);
@@ -107,7 +107,7 @@ TEST(VamIo, QuarterlyAndMonthlyPeriodsKeepTheirOwnBlocks) {
 TEST(VamIo, DatesOutsideTheFileAreRefused) {
     TempFolder tmp;
     Captured cap;
-    writetext("q.vam", RawVam::build(1990.1f, 1990.4f, {{"v", 2, 1, 0, 'v'}, {"m", 2, 2, 0, 'm', "t", "t"}}, 4, val));
+    writetext("q.vam", RawVam::build(1990.1f, 1990.4f, {{"v", 2, 1, 0, 'v'}, {"m", 2, 2, 0, 'm', "t", "t"}}, 4, ioval));
     const std::string before = readtext("q.vam");
     VamFile f("q", 1);
     Vector<float> v;
@@ -143,7 +143,7 @@ TEST(VamIo, DeclaringFromTheDirectory) {
                              {"toobig", 16001, 1, 0, 'v'},
                              {"pm", 3, 3, 0, 'p', "t", "t"},
                              {"pv", 4, 1, 1, 'p'}},
-                            1, val, 2));
+                            1, ioval, 2));
     VamFile f("hist", 1);
     ASSERT_TRUE(f.isopen());
     Vector<float> c, r;
@@ -157,7 +157,7 @@ TEST(VamIo, DeclaringFromTheDirectory) {
     EXPECT_EQ(r.rows, 1);
     EXPECT_EQ(r.cols, 20);
     ASSERT_EQ(vamread(r, &f, "row", 1990), 0);
-    EXPECT_EQ(r[20], val(0, 20 + 19));
+    EXPECT_EQ(r[20], ioval(0, 20 + 19));
     cap.clear();
     EXPECT_EQ(vamread(c, &f, "row", 1990), -1);
     EXPECT_EQ(cap.text(), "Vector row has wrong dimensions!\nRows = 1.  Columns = 20.  Declared (20,1).\n");
@@ -176,7 +176,7 @@ TEST(VamIo, DeclaringFromTheDirectory) {
         cap.clear();
         Vector<float> v;
         EXPECT_EQ(vamdeclare(v, &f, k.name), k.status) << k.name;
-        EXPECT_EQ(nocr(cap.text()), k.message) << k.name;
+        EXPECT_EQ(ionocr(cap.text()), k.message) << k.name;
     }
     struct MCase {
         const char* name;
@@ -196,7 +196,7 @@ TEST(VamIo, DeclaringFromTheDirectory) {
         cap.clear();
         Matrix<float> m;
         EXPECT_EQ(vamdeclare(m, &f, k.name), k.status) << k.name;
-        EXPECT_EQ(nocr(cap.text()), k.message) << k.name;
+        EXPECT_EQ(ionocr(cap.text()), k.message) << k.name;
         EXPECT_EQ(!cap.questions().empty(), k.asks) << k.name;
         if (k.asks) {
             EXPECT_EQ(cap.questions()[0], (std::pair<std::string, std::string>{"Error:  trying to load matrix", "Error"}));
@@ -218,13 +218,13 @@ TEST(VamIo, DeclaringFromTheDirectory) {
     VamFile closed("nosuch", 1);
     cap.clear();
     EXPECT_EQ(vamdeclare(m, &closed, "am"), -1);
-    EXPECT_EQ(nocr(cap.text()), "VamFile not opened in Vector initialization.\n");
+    EXPECT_EQ(ionocr(cap.text()), "VamFile not opened in Vector initialization.\n");
 }
 
 TEST(VamIo, ShortTransfersAreReported) {
     TempFolder tmp;
     Captured cap;
-    writetext("hist.vam", RawVam::build(1990, 1991, {{"v", 4, 1, 0, 'v'}, {"m", 3, 2, 0, 'm', "t", "t"}}, 2, val));
+    writetext("hist.vam", RawVam::build(1990, 1991, {{"v", 4, 1, 0, 'v'}, {"m", 3, 2, 0, 'm', "t", "t"}}, 2, ioval));
     VamFile f("hist", 1);
     Vector<float> v;
     Matrix<float> m;

@@ -10,7 +10,7 @@
 using namespace vamkit;
 
 namespace {
-float val(int t, long k) { return static_cast<float>(100 * t + k + 1); }
+float showval(int t, long k) { return static_cast<float>(100 * t + k + 1); }
 
 bool hookmodal = false;
 int hookcalls = 0;
@@ -30,7 +30,7 @@ TEST(VamShow, GridOfEachView) {
     writetext("hist.vam", RawVam::build(1990, 1995,
                                         {{"gdp", 3, 1, 0, 'v', "sec.ttl", ""},
                                          {"flows", 3, 3, 0, 'm', "sec.ttl", "sec.ttl"}},
-                                        6, val));
+                                        6, showval));
     writetext("sec.ttl", "Agriculture\nMining\n");
     writetext("other.ttl", "A\nB\nC\nD\n");
     VamFile v("hist", 1);
@@ -55,7 +55,7 @@ TEST(VamShow, GridOfEachView) {
     EXPECT_EQ(g->coltitles, (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(g->lines, 3);
     EXPECT_EQ(g->width, 3);
-    EXPECT_EQ(g->value(2, 3), val(2, 3 + 3 + 2));
+    EXPECT_EQ(g->value(2, 3), showval(2, 3 + 3 + 2));
     EXPECT_EQ(v.viewletter(), 'y');
 
     // Each show replaces the grid; a row view lists the column titles.
@@ -69,7 +69,7 @@ TEST(VamShow, GridOfEachView) {
     EXPECT_EQ(g->rowtitles, (std::vector<std::string>{"Agriculture", "Mining", "3;3"}));
     EXPECT_TRUE(g->coltitles.empty());
     EXPECT_EQ(g->lines, 6);
-    EXPECT_EQ(g->value(4, 1), val(3, 6));
+    EXPECT_EQ(g->value(4, 1), showval(3, 6));
 
     ASSERT_EQ(runshow(v, "gdp -rt other.ttl"), 0);
     g = ShowFm;
@@ -78,17 +78,17 @@ TEST(VamShow, GridOfEachView) {
     EXPECT_EQ(g->toprow, 1);
     EXPECT_EQ(g->leftcol, 2);
     EXPECT_EQ(g->rowtitles, (std::vector<std::string>{"A", "B", "C"}));
-    EXPECT_EQ(g->value(6, 3), val(5, 2));
+    EXPECT_EQ(g->value(6, 3), showval(5, 2));
 
     ASSERT_EQ(runshow(v, "flows c 1"), 0);
     EXPECT_EQ(ShowFm->rowcount, 4);
-    EXPECT_EQ(ShowFm->value(1, 3), val(0, 3 + 6));
+    EXPECT_EQ(ShowFm->value(1, 3), showval(0, 3 + 6));
 }
 
 TEST(VamShow, EditsReachTheFileThroughTheView) {
     TempFolder tmp;
     Captured cap;
-    writetext("hist.vam", RawVam::build(1990, 1995, {{"flows", 3, 3, 0, 'm', "t", "t"}}, 6, val));
+    writetext("hist.vam", RawVam::build(1990, 1995, {{"flows", 3, 3, 0, 'm', "t", "t"}}, 6, showval));
     {
         VamFile v("hist", 1);
         showgridhook = editingwindow;
@@ -112,5 +112,5 @@ TEST(VamShow, EditsReachTheFileThroughTheView) {
     const std::string b = readtext("hist.vam");
     const long D = 104 + 73 + 6;
     EXPECT_EQ(floatat(b, D + 4 * (9 * 4)), -5.0f);
-    EXPECT_EQ(floatat(b, D + 4 * (9 * 4 + 1)), val(4, 1));
+    EXPECT_EQ(floatat(b, D + 4 * (9 * 4 + 1)), showval(4, 1));
 }

@@ -17,7 +17,7 @@ namespace {
 // 2000..2001 (t = 0, 1): tall (3501 x 1), tall[i] = i + 10000t; s (1) = 5 + t;
 // io (3 x 3), io[i][j] = 100t + 10i + j.
 constexpr int TALL = 3501;
-float start(int t, long k) {
+float vmakestart(int t, long k) {
     if (k < TALL) return static_cast<float>(k + 1 + 10000 * t);
     if (k == TALL) return static_cast<float>(5 + t);
     const long x = k - TALL - 1;
@@ -31,7 +31,7 @@ struct VmakeFixture : ::testing::Test {
         writetext("t.vam", RawVam::build(2000, 2001,
                                          {RawEntry("tall", TALL, 1, 0, 'm'), RawEntry("s", 1, 1, 0, 'v'),
                                           RawEntry("io", 3, 3, 0, 'm')},
-                                         2, start));
+                                         2, vmakestart));
         addprintflag = 0;
     }
     // Runs one argument line as typed: 0 vmake, 1 vplus, 2 vminus.

@@ -9,7 +9,7 @@
 #include "series/tests/atexpr.h"
 
 namespace {
-void writetext(const char* name, const std::string& text) {
+void atwritetext(const char* name, const std::string& text) {
     FILE* fp = std::fopen(name, "wb");
     std::fputs(text.c_str(), fp);
     std::fclose(fp);
@@ -75,8 +75,8 @@ TEST(Interp, TableFiles) {
 TEST(Interp, ThroughTheFunction) {
     AtFixture f(5);
     f.put("a", 1, {2.5f, -1, 9, MISSING, 0.5f});
-    writetext("sq.dat", "0 0\r\n1 1\r\n2 4\r\n3 9\r\n4 16\r\n");
-    writetext("short.dat", "0 0\n1 1\n2 4\n");
+    atwritetext("sq.dat", "0 0\r\n1 1\r\n2 4\r\n3 9\r\n4 16\r\n");
+    atwritetext("short.dat", "0 0\n1 1\n2 4\n");
     AtEval r = f.eval("@interp(sq.dat, a)");
     EXPECT_EQ(r.code, RHS_EOL) << r.out;
     EXPECT_EQ(r.text, "@interp(sq.dat,a)");

@@ -11,7 +11,7 @@
 #include "series/tests/atexpr.h"
 
 namespace {
-const float M = MISSING;
+const float MISS = MISSING;
 
 }  // namespace
 
@@ -19,7 +19,7 @@ TEST(ConvDown, BlocksReducedInPlace) {
     AtFixture f(16);
     // One block whole, one with a missing quarter, one all missing, then
     // four trailing zeros that are no data.
-    f.put("q", 4, {4, 8, 6, 2, 1, M, 3, 5, M, M, M, M, 0, 0, 0, 0});
+    f.put("q", 4, {4, 8, 6, 2, 1, MISS, 3, 5, MISS, MISS, MISS, MISS, 0, 0, 0, 0});
     f.put("w", 4, {2, -0.000005f, 4, 6, -5, -3, -4, -8});
     f.put("z", 4, std::vector<float>(16, 0.0f));
     f.put("t", 4, {1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 0, 0, 0, 0});
@@ -28,29 +28,29 @@ TEST(ConvDown, BlocksReducedInPlace) {
         char missmode;
         std::vector<float> want;
     } cases[] = {
-        {"@qtoa(q)", 'y', {5, 3, M, M, M, M, M, M, M, M, M, M, 0, 0, 0, 0}},
+        {"@qtoa(q)", 'y', {5, 3, MISS, MISS, MISS, MISS, MISS, MISS, MISS, MISS, MISS, MISS, 0, 0, 0, 0}},
         // Missing blocks give 0 when missing values are off (series read then
         // hold no missing codes, but an expression still may).
         {"@qtoa(q * 0 + ?)", 'n', {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"@qtoas(q)", 'y', {20, 9, M, M}},
-        {"@qtoamax(q)", 'y', {8, 5, M, M}},
-        {"@qtoamin(q)", 'y', {2, 1, M, M}},
+        {"@qtoas(q)", 'y', {20, 9, MISS, MISS}},
+        {"@qtoamax(q)", 'y', {8, 5, MISS, MISS}},
+        {"@qtoamin(q)", 'y', {2, 1, MISS, MISS}},
         // The last value is copied as it is, even a missing one.
-        {"@qtoae(q)", 'y', {2, 5, M, M}},
-        {"@qtoae(q * 0 + ?)", 'n', {M, M, M, M, 0, 0}},
-        {"@qtos(q)", 'y', {6, 4, 1, 4, M, M, M, M, M, M, M, M, 0, 0, 0, 0}},
-        {"@qtoss(q)", 'y', {12, 8, 1, 8, M, M}},
-        {"@qtosmax(q)", 'y', {8, 6, 1, 5, M}},
-        {"@qtosmin(q)", 'y', {4, 2, 1, 3, M}},
-        {"@qtose(q)", 'y', {8, 2, M, 5, M}},
+        {"@qtoae(q)", 'y', {2, 5, MISS, MISS}},
+        {"@qtoae(q * 0 + ?)", 'n', {MISS, MISS, MISS, MISS, 0, 0}},
+        {"@qtos(q)", 'y', {6, 4, 1, 4, MISS, MISS, MISS, MISS, MISS, MISS, MISS, MISS, 0, 0, 0, 0}},
+        {"@qtoss(q)", 'y', {12, 8, 1, 8, MISS, MISS}},
+        {"@qtosmax(q)", 'y', {8, 6, 1, 5, MISS}},
+        {"@qtosmin(q)", 'y', {4, 2, 1, 3, MISS}},
+        {"@qtose(q)", 'y', {8, 2, MISS, 5, MISS}},
         // -0.000005 lies in the wider missing band of the conversions.
-        {"@qtoa(w)", 'y', {4, -5, M, M, M, M, M, M}},
+        {"@qtoa(w)", 'y', {4, -5, MISS, MISS, MISS, MISS, MISS, MISS}},
         {"@qtoamax(w)", 'y', {6, -3}},
         {"@qtoamin(w)", 'y', {2, -8}},
         // All zeros: one value of length 1, no complete block.
-        {"@qtoa(z)", 'y', {M, 0, 0, 0}},
+        {"@qtoa(z)", 'y', {MISS, 0, 0, 0}},
         {"@qtoa(z)", 'n', {0, 0, 0, 0}},
-        {"@qtoa(t)", 'y', {2.5f, 6.5f, M, M, M, M, M, M, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"@qtoa(t)", 'y', {2.5f, 6.5f, MISS, MISS, MISS, MISS, MISS, MISS, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         missmode = c.missmode;
@@ -75,8 +75,8 @@ TEST(ConvDown, MembersBlockLengthsAndFrequencies) {
         {"qtose", 2, {2, 4}},          {"qtosmax", 2, {2, 4}},     {"qtosmin", 2, {1, 3}},
         {"qtoss", 2, {3, 7}},          {"mtoq", 4, {2, 5, 8, 11}}, {"mtoqe", 4, {3, 6, 9}},
         {"mtoqmax", 4, {3, 6}},        {"mtoqmin", 4, {1, 4}},     {"mtoqs", 4, {6, 15}},
-        {"mtoa", 1, {6.5f, 18.5f, M}}, {"mtoae", 1, {12, 24, M}},  {"mtoamax", 1, {12, 24}},
-        {"mtoamin", 1, {1, 13}},       {"mtoas", 1, {78, 222, M}},
+        {"mtoa", 1, {6.5f, 18.5f, MISS}}, {"mtoae", 1, {12, 24, MISS}},  {"mtoamax", 1, {12, 24}},
+        {"mtoamin", 1, {1, 13}},       {"mtoas", 1, {78, 222, MISS}},
     };
     for (const auto& c : cases) {
         AtEval r = f.eval(std::string("@") + c.name + "(m)");
@@ -98,9 +98,9 @@ TEST(ConvUp, PeriodAveragesFollowTheCumulatedCubic) {
     for (int k = 0; k < 12; ++k) EXPECT_NEAR(r.v[static_cast<size_t>(k)], 4 * (C((k + 1) / 4.0) - C(k / 4.0)), 1e-3) << k;
     for (int k = 12; k < 16; ++k) EXPECT_TRUE(ismissing(r.v[static_cast<size_t>(k)])) << k;
 
-    f.put("c", 1, {M, 100, 100, 100});
+    f.put("c", 1, {MISS, 100, 100, 100});
     r = f.eval("@atoq(c)");
-    expectseries(r.v, {M, M, M, M, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100}, "constant", 1e-4);
+    expectseries(r.v, {MISS, MISS, MISS, MISS, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100}, "constant", 1e-4);
 }
 
 TEST(ConvUp, SubPeriodsAverageToTheSource) {
@@ -148,7 +148,7 @@ TEST(ConvUp, EndOfPeriodLevels) {
 TEST(ConvUp, TooFewValuesGiveMissing) {
     AtFixture f(12);
     f.put("two", 1, {5, 6});
-    f.put("three", 1, {M, 5, 6, 7});
+    f.put("three", 1, {MISS, 5, 6, 7});
     f.put("none", 1, {});
     struct Case {
         const char* expr;
@@ -183,7 +183,7 @@ TEST(ConvUp, NoWindowPastTheBuffer) {
         const char* expr;
         int lastwritten;  // the window that would write position 1999 is not formed
         float fill;
-    } cases[] = {{"@atoq(a)", 1995, M}, {"@atoqe(a)", 1998, M}, {"@qtom(a)", 1997, M}, {"@atoqi(a, i)", 1995, 0.0f}};
+    } cases[] = {{"@atoq(a)", 1995, MISS}, {"@atoqe(a)", 1998, MISS}, {"@qtom(a)", 1997, MISS}, {"@atoqi(a, i)", 1995, 0.0f}};
     for (const auto& c : cases) {
         AtEval r = f.eval(c.expr);
         ASSERT_EQ(r.code, RHS_EOL) << c.expr << r.out;

@@ -61,7 +61,7 @@ std::vector<float> unusual() {
             -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min(), -1e-40f};
 }
 
-uint32_t bits(float v) { return std::bit_cast<uint32_t>(v); }
+uint32_t kbits(float v) { return std::bit_cast<uint32_t>(v); }
 
 enum class Op { Mul, Div, Add, Sub };
 
@@ -87,7 +87,7 @@ void compare(Op op, const std::vector<float>& a, const std::vector<float>& b) {
     }
     const unsigned got = fpstatus();
     fpclear();
-    for (int i = 0; i < n; ++i) ASSERT_EQ(bits(x[i]), bits(y[i])) << "op " << static_cast<int>(op) << " at " << i << ": " << a[i] << ", " << b[i];
+    for (int i = 0; i < n; ++i) ASSERT_EQ(kbits(x[i]), kbits(y[i])) << "op " << static_cast<int>(op) << " at " << i << ": " << a[i] << ", " << b[i];
     EXPECT_EQ(want, got) << "op " << static_cast<int>(op) << " over " << n << " values";
 }
 }  // namespace
@@ -113,7 +113,7 @@ TEST(SeriesKernels, HandValues) {
             case Op::Add: seriesadd(t.data(), v.data(), n, 1.0); break;
             case Op::Sub: seriesadd(t.data(), v.data(), n, -1.0); break;
             }
-            for (float x : t) EXPECT_EQ(bits(x), bits(c.want)) << c.t << " " << static_cast<int>(c.op) << " " << c.v;
+            for (float x : t) EXPECT_EQ(kbits(x), kbits(c.want)) << c.t << " " << static_cast<int>(c.op) << " " << c.v;
         }
     // Exact arithmetic raises no flag at all, not even inexact.
     fpclear();

@@ -64,7 +64,7 @@ struct Kuvo {
     }
 };
 
-void writetext(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+void twowritetext(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 // The first program waits here until the test lets it go on.
 const char* const HOLD = "dos -i while [ ! -e go ]; do sleep 0.01; done\n";
@@ -72,20 +72,20 @@ const char* const HOLD = "dos -i while [ ! -e go ]; do sleep 0.01; done\n";
 
 TEST(TwoWriters, TheSecondWriterOfABankOrVamFileIsRefusedAndChangesNothing) {
     TempFolder tmp;
-    writetext("k.cfg", SMALL_KCFG);
+    twowritetext("k.cfg", SMALL_KCFG);
     const std::string vam = vamkit::RawVam::build(2000, 2001, {vamkit::RawEntry("m", 3, 3, 0, 'm', "t.ttl", "t.ttl")}, 2,
                                                   [](int t, long k) { return static_cast<float>(10 * t + k); });
-    writetext("test.vam", vam);
+    twowritetext("test.vam", vam);
     // The first program opens the bank and the VAM file and stores 1,500 series.
     std::string a = "addprint n\nwsbank shared\ndfreq 1\nvam test b\ndvam b\nic opened\n";
     for (int i = 0; i < 1500; ++i) a += "f a" + std::to_string(i) + " = 1\n";
     a += std::string("ic stored\n") + HOLD + "ic done\n";
-    writetext("first.run", a);
+    twowritetext("first.run", a);
     // The second tries the same files while the first holds them.
     std::string b = "addprint n\nwsbank shared\nic bank tried\n";
-    writetext("second.run", b);
+    twowritetext("second.run", b);
     std::string c = "addprint n\nvam test b\ndvam b\nfdates 2000 2001\nmtrans m m\nic vam tried\n";
-    writetext("third.run", c);
+    twowritetext("third.run", c);
 
     Kuvo first("first");
     ASSERT_TRUE(first.waitfor("opened")) << first.out;
@@ -94,7 +94,7 @@ TEST(TwoWriters, TheSecondWriterOfABankOrVamFileIsRefusedAndChangesNothing) {
     Kuvo third("third");
     const int thirdstatus = third.finish();
     ASSERT_TRUE(first.waitfor("stored")) << first.out;
-    writetext("go", "");
+    twowritetext("go", "");
     EXPECT_EQ(first.finish(), 0) << first.out;
 
     EXPECT_NE(second.out.find("Error:  shared.bnk is being written by another program; it is not opened for writing."),
@@ -123,14 +123,14 @@ TEST(TwoWriters, TheSecondWriterOfABankOrVamFileIsRefusedAndChangesNothing) {
 
 TEST(TwoWriters, ASecondKuvoInOneFolderWorksInItsOwnWorkspace) {
     TempFolder tmp;
-    writetext("k.cfg", SMALL_KCFG);
-    writetext("first.run", std::string("addprint n\ndfreq 1\nf x = 1\nic stored\n") + HOLD + "f y = 2\nic done\n");
-    writetext("second.run", "addprint n\ndfreq 1\nf x = 5\nf z = 7\nic second done\n");
+    twowritetext("k.cfg", SMALL_KCFG);
+    twowritetext("first.run", std::string("addprint n\ndfreq 1\nf x = 1\nic stored\n") + HOLD + "f y = 2\nic done\n");
+    twowritetext("second.run", "addprint n\ndfreq 1\nf x = 5\nf z = 7\nic second done\n");
     Kuvo first("first");
     ASSERT_TRUE(first.waitfor("stored")) << first.out;
     Kuvo second("second");
     EXPECT_EQ(second.finish(), 0) << second.out;
-    writetext("go", "");
+    twowritetext("go", "");
     EXPECT_EQ(first.finish(), 0) << first.out;
     const std::string own = "ws-2";
     EXPECT_NE(second.out.find("The workspace bank ws.bnk is in use by another program; this kuvo works in its own, " +

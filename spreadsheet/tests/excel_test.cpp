@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string said(CaptureHost& cap) {
+std::string excelsaid(CaptureHost& cap) {
     std::string all;
     for (const auto& l : cap.lines()) all += l + "\n";
     return all + pendingoutput();
@@ -56,14 +56,14 @@ TEST(Excel, StartValuesAndNoProgram) {
     EXPECT_EQ(xl.underlineCode(), 2);
     EXPECT_EQ(xl.CheckExcelStatus(), -1);
     EXPECT_EQ(xl.CloseExcel(), 0);
-    EXPECT_EQ(said(cap), "");
+    EXPECT_EQ(excelsaid(cap), "");
     EXPECT_EQ(xl.setVisible(false), -1);
-    EXPECT_EQ(said(cap), "Warning:  Excel is not running, so cannot make invisible.\n");
+    EXPECT_EQ(excelsaid(cap), "Warning:  Excel is not running, so cannot make invisible.\n");
     // No program to start: the standard failure.
     CaptureHost cap2;
     Excel::setBackendFactory(nullptr);
     EXPECT_EQ(xl.OpenExcel(), -1);
-    EXPECT_EQ(said(cap2), "\nError:  cannot open Excel server application.\n");
+    EXPECT_EQ(excelsaid(cap2), "\nError:  cannot open Excel server application.\n");
 }
 
 TEST(Excel, ConnectingTwice) {
@@ -80,7 +80,7 @@ TEST(Excel, ConnectingTwice) {
     EXPECT_EQ(fx.made, 2);
     EXPECT_FALSE(fx.fake->vis);
     EXPECT_FALSE(fx.fake->updating);
-    EXPECT_EQ(said(cap), "\nWarning:  Excel already is running.  Closing and reopening Excel...\n");
+    EXPECT_EQ(excelsaid(cap), "\nWarning:  Excel already is running.  Closing and reopening Excel...\n");
     // Before it quits, the program is shown with its alerts on.
     fx.fake->log.clear();
     ASSERT_EQ(fx.xl.CloseExcel(), 0);
@@ -132,7 +132,7 @@ TEST(Excel, CellKinds) {
         EXPECT_EQ(n, c.number) << c.v.kind;
         EXPECT_EQ(t, c.text) << c.v.kind;
     }
-    EXPECT_EQ(said(cap), "");
+    EXPECT_EQ(excelsaid(cap), "");
     // With codes held: a code in the cell's own kind gives the replacement value,
     // so does a text that wholly reads as a number code; a date is never
     // compared, and an error cell becomes missing with a note.
@@ -158,7 +158,7 @@ TEST(Excel, CellKinds) {
         EXPECT_EQ(xl.cellToNumber(c.v, n, t), c.kind) << c.v.kind << c.v.text;
         EXPECT_EQ(n, c.number) << c.v.kind << c.v.text;
     }
-    EXPECT_EQ(said(cap), "Error:  in spreadsheet.  Inserting missing value code and continuing...\n");
+    EXPECT_EQ(excelsaid(cap), "Error:  in spreadsheet.  Inserting missing value code and continuing...\n");
 }
 
 TEST(Excel, WorkbooksAndWorksheets) {
@@ -184,14 +184,14 @@ TEST(Excel, WorkbooksAndWorksheets) {
     ASSERT_EQ(xl.CreateNew("My", "ws", "", "a"), 0);
     xl.getWorksheetName(name);
     EXPECT_EQ(name, "My-2");
-    EXPECT_EQ(said(cap), "");
+    EXPECT_EQ(excelsaid(cap), "");
     // An empty position is no place for a sheet.
     EXPECT_EQ(xl.CreateNew("X", "ws", "", ""), -1);
-    EXPECT_EQ(said(cap), "\nError:  cannot create new Excel worksheet.\n");
+    EXPECT_EQ(excelsaid(cap), "\nError:  cannot create new Excel worksheet.\n");
 
     CaptureHost cap2;
     EXPECT_EQ(xl.OpenWorksheet("9"), -1);
-    EXPECT_EQ(said(cap2), "\nError:  There is no worksheet \"9\" in this workbook.\n");
+    EXPECT_EQ(excelsaid(cap2), "\nError:  There is no worksheet \"9\" in this workbook.\n");
     EXPECT_FALSE(xl.worksheetOpen());
     EXPECT_EQ(xl.worksheetCount(), 5);
     EXPECT_EQ(xl.OpenWorksheet("data-2"), 0);  // names ignore case
@@ -202,7 +202,7 @@ TEST(Excel, WorkbooksAndWorksheets) {
     EXPECT_EQ(xl.OpenWorksheet("nosuch"), -1);
     EXPECT_FALSE(xl.worksheetOpen());
     EXPECT_EQ(xl.openSheetKind(), 0);
-    EXPECT_EQ(said(cap2), "\nError:  There is no worksheet \"9\" in this workbook.\n"
+    EXPECT_EQ(excelsaid(cap2), "\nError:  There is no worksheet \"9\" in this workbook.\n"
                           "\nError:  Cannot open sheet \"nosuch\".\n");
     EXPECT_EQ(xl.OpenChart(""), -1);  // no chart sheets: number 1 is missing
     EXPECT_EQ(xl.chartCount(), 0);
@@ -215,7 +215,7 @@ TEST(Excel, AnEmptyNameOpensANewWorkbook) {
     EXPECT_TRUE(fx.xl.worksheetOpen());
     fx.fake->failOn = "newDocument";
     EXPECT_EQ(fx.xl.OpenWorkbook(""), -1);  // the failure is not reported as success
-    EXPECT_EQ(said(cap), "Warning:  Workbook already is open.  Closing and continuing....\n"
+    EXPECT_EQ(excelsaid(cap), "Warning:  Workbook already is open.  Closing and continuing....\n"
                          "Warning:  closing Untitled 1 without saving.\n"
                          "\nError:  cannot create new Excel workbook.\n");
 }
@@ -248,7 +248,7 @@ TEST(Excel, OpeningFilesByPath) {
         fx.files[dir.path() + "/book.xls"] = {"One", "Two"};
         fx.files[dir.path() + "/run/in.xls"] = {"In"};
         EXPECT_EQ(fx.xl.OpenWorkbook(c.name), c.result) << c.name;
-        EXPECT_EQ(said(cap), c.message) << c.name;
+        EXPECT_EQ(excelsaid(cap), c.message) << c.name;
         EXPECT_EQ(fx.xl.worksheetOpen(), c.result == 0) << c.name;
         if (c.result != 0) {
             EXPECT_EQ(fx.xl.backend(), nullptr) << c.name;  // the connection is closed
@@ -265,7 +265,7 @@ TEST(Excel, OpeningFilesByPath) {
         const std::string full = dir.path() + "/" + longdir + "/" + std::string(100, 'f') + ".xls";
         fx.files[full] = {"Long"};
         EXPECT_EQ(fx.xl.OpenWorkbook(longdir + "/" + std::string(100, 'f') + ".xls"), 0);
-        EXPECT_EQ(said(cap), "Opening " + full + "\n");
+        EXPECT_EQ(excelsaid(cap), "Opening " + full + "\n");
     }
     // More ".." than the working folder has levels.
     std::filesystem::current_path("/");
@@ -274,7 +274,7 @@ TEST(Excel, OpeningFilesByPath) {
     CaptureHost cap;
     FakeExcel fx;
     EXPECT_EQ(fx.xl.OpenWorkbook(ups + "x.xls"), -1);
-    EXPECT_EQ(said(cap), "\n\nError:  In \"xl open\" command.\nCannot open ../../x.xls\n in directory /.\n\n");
+    EXPECT_EQ(excelsaid(cap), "\n\nError:  In \"xl open\" command.\nCannot open ../../x.xls\n in directory /.\n\n");
     std::filesystem::current_path(dir.path());
 }
 
@@ -312,7 +312,7 @@ TEST(Excel, SaveFormats) {
         FakeExcel fx;
         ASSERT_EQ(fx.xl.CreateNew("", "wb", "", ""), 0);
         EXPECT_EQ(fx.xl.SaveWorksheet(c.name, c.keyword, 2), c.result) << c.name << " " << c.keyword;
-        EXPECT_EQ(said(cap), c.message) << c.name << " " << c.keyword;
+        EXPECT_EQ(excelsaid(cap), c.message) << c.name << " " << c.keyword;
         const auto& stores = fx.fake->docs.begin()->second.stores;
         if (c.result == 0) {
             ASSERT_EQ(stores.size(), 1u) << c.name;
@@ -337,7 +337,7 @@ TEST(Excel, ReplacingAFileAsks) {
         const bool ok = answer == HeadlessHost::Answer::Ok;
         EXPECT_EQ(fx.xl.SaveAs("old", "", 1), ok ? 0 : -1);
         EXPECT_EQ(fx.fake->docs.begin()->second.stores.size(), ok ? 1u : 0u);
-        EXPECT_EQ(said(cap), ok ? "" : "\nError:  in Excel::Save Worksheet().\n");
+        EXPECT_EQ(excelsaid(cap), ok ? "" : "\nError:  in Excel::Save Worksheet().\n");
         // Mode 2 replaces without asking.
         cap.h.setAnswer(HeadlessHost::Answer::Cancel);
         EXPECT_EQ(fx.xl.SaveAs("old", "", 2), 0);
@@ -351,7 +351,7 @@ TEST(Excel, ClosingWarnsAboutUnsavedWork) {
     ASSERT_EQ(fx.xl.CreateNew("", "wb", "", ""), 0);
     FakeBackend* fake = fx.fake;
     EXPECT_EQ(fx.xl.CloseWorkbook(), 0);  // never saved: closed, and said so
-    EXPECT_EQ(said(cap), "Warning:  closing Untitled 1 without saving.\n");
+    EXPECT_EQ(excelsaid(cap), "Warning:  closing Untitled 1 without saving.\n");
     EXPECT_FALSE(fake->docs[1].open);
     // Saved once: closing stores it to its own file.
     ASSERT_EQ(fx.xl.CreateNew("keep", "wb", "", ""), 0);
@@ -369,7 +369,7 @@ TEST(Excel, ClosingWarnsAboutUnsavedWork) {
     fake->quitSeen = &quitted;
     EXPECT_EQ(fx.xl.CloseExcel(), 0);
     EXPECT_TRUE(quitted);
-    EXPECT_EQ(said(cap2), "Warning:  closing " + title + " without saving.\n");
+    EXPECT_EQ(excelsaid(cap2), "Warning:  closing " + title + " without saving.\n");
 }
 
 TEST(Excel, SetFormatItems) {
@@ -411,7 +411,7 @@ TEST(Excel, SetFormatItems) {
     EXPECT_EQ(xl.setFormat("B", 2, "B", 2, "bold", 0), 0);
     EXPECT_EQ(fx.at(2, 2).bold, 0);
     EXPECT_EQ(xl.setFormat("B", 2, "B", 2, "x", 'q'), -1);  // unknown code: quietly refused
-    EXPECT_EQ(said(cap), "");
+    EXPECT_EQ(excelsaid(cap), "");
     xl.setHAlign("right");
     EXPECT_EQ(xl.setFormat("B", 2, "B", 2, "x", 'h'), 0);
     EXPECT_EQ(fx.at(2, 2).hAlign, -4152);
@@ -423,11 +423,11 @@ TEST(Excel, SetFormatItems) {
     }
     EXPECT_EQ(xl.setRowHeight("abc", 20), -1);
     EXPECT_EQ(xl.setFormat("1A", 1, "B", 2, "bold", 1), -1);
-    EXPECT_EQ(said(cap), "\nError:  in Excel setRowHeight() function.\nError:  in Excel::setFormat().\n");
+    EXPECT_EQ(excelsaid(cap), "\nError:  in Excel setRowHeight() function.\nError:  in Excel::setFormat().\n");
     EXPECT_EQ(xl.setColWidth("B", 256), -1);
     EXPECT_EQ(xl.setColWidth("B", std::nanf("")), -1);
     EXPECT_EQ(xl.setRowHeight("3", 1e30f), -1);
-    EXPECT_EQ(said(cap), "\nError:  in Excel setRowHeight() function.\nError:  in Excel::setFormat().\n"
+    EXPECT_EQ(excelsaid(cap), "\nError:  in Excel setRowHeight() function.\nError:  in Excel::setFormat().\n"
                          "\nError:  in Excel setColWidth() function.\n\nError:  in Excel setColWidth() function.\n"
                          "\nError:  in Excel setRowHeight() function.\n");
     EXPECT_EQ(xl.setColWidth("B", 20), 0);
@@ -436,7 +436,7 @@ TEST(Excel, SetFormatItems) {
     CaptureHost cap2;
     EXPECT_EQ(xl.setFormat("B", 2, "B", 2, "bold", 1), -1);
     EXPECT_EQ(xl.setColWidth("B", 20), -1);
-    EXPECT_EQ(said(cap2), "Error:  in 'setFormatText,' worksheet is not open.\n"
+    EXPECT_EQ(excelsaid(cap2), "Error:  in 'setFormatText,' worksheet is not open.\n"
                           "Error:  in \"Excel::setColWidth()\",\nworksheet is not open.\n");
 }
 
@@ -453,16 +453,16 @@ TEST(Excel, DeletingColumnsAndRows) {
     EXPECT_EQ(fx.at(1, 1).value.number, 1);
     EXPECT_EQ(fx.at(1, 2).value.number, 3);
     EXPECT_EQ(fx.at(2, 1).value.kind, CellValue::Empty);
-    EXPECT_EQ(said(cap), "");
+    EXPECT_EQ(excelsaid(cap), "");
     EXPECT_EQ(fx.xl.deleteRow("x"), -1);
     EXPECT_EQ(fx.xl.deleteCol("1"), -1);
-    EXPECT_EQ(said(cap), "\nError:  in Excel deleteRow() function.\n\nError:  in Excel deleteCol() function.\n");
+    EXPECT_EQ(excelsaid(cap), "\nError:  in Excel deleteRow() function.\n\nError:  in Excel deleteCol() function.\n");
     fx.xl.CloseWorksheet();
     CaptureHost cap2;
     EXPECT_EQ(fx.xl.deleteCol("B"), -1);
     EXPECT_EQ(fx.xl.deleteRow("2"), -1);
     EXPECT_EQ(fx.xl.setRowHeight("2", 20), -1);
-    EXPECT_EQ(said(cap2), "Error:  in \"Excel::deleteCol()\",\nworksheet is not open.\n"
+    EXPECT_EQ(excelsaid(cap2), "Error:  in \"Excel::deleteCol()\",\nworksheet is not open.\n"
                           "Error:  in \"Excel::deleteRow()\",\nworksheet is not open.\n"
                           "Error:  in \"Excel::setRowHeight()\",\nworksheet is not open.\n");
 }
@@ -499,7 +499,7 @@ TEST(Excel, FormatCellAppliesTheSetItemsInOrder) {
     // The first item that fails stops the rest.
     fx.fake->failOn = "setBold";
     EXPECT_EQ(fx.xl.formatCell("A", 1, "B", 3, font), -1);
-    EXPECT_EQ(said(cap), "Error:  in Excel::setFormat().\n\nError:  cannot set format to \"bold\" in Excel file.\n");
+    EXPECT_EQ(excelsaid(cap), "Error:  in Excel::setFormat().\n\nError:  cannot set format to \"bold\" in Excel file.\n");
     EXPECT_EQ(fx.fake->log.back(), "setBold");
 }
 
@@ -529,7 +529,7 @@ TEST(Excel, BlocksAreOneCall) {
     EXPECT_EQ(fx.at(202, 2).format, "0.00");
     EXPECT_EQ(fx.at(3, 2).format, "@");  // a missing value's cell holds the symbol as text
     EXPECT_EQ(fx.at(202, 2).bold, 1);
-    EXPECT_EQ(said(cap), "");
+    EXPECT_EQ(excelsaid(cap), "");
 }
 
 TEST(Excel, WritingDirectionsAndDates) {
@@ -548,10 +548,10 @@ TEST(Excel, WritingDirectionsAndDates) {
     ASSERT_EQ(fx.xl.WriteNumberArray("E", 2, 'l', 5, v, 0), 0);
     EXPECT_EQ(fx.at(2, 5).value.number, 1);
     EXPECT_EQ(fx.at(2, 1).value.number, 5);
-    EXPECT_EQ(said(cap), "");
+    EXPECT_EQ(excelsaid(cap), "");
     EXPECT_EQ(fx.xl.WriteNumberArray("C", 2, 'l', 5, v, 0), -1);  // would pass column A
     // Values step left one column at a time and stop before A.
-    EXPECT_EQ(said(cap), "\nError:  in Excel::ColMinusOne().\n\nCannot access column before 'A'.\n");
+    EXPECT_EQ(excelsaid(cap), "\nError:  in Excel::ColMinusOne().\n\nCannot access column before 'A'.\n");
     // Quarterly dates from 1990 Q2: April, July, October 1990, January 1991.
     const float start[1] = {1990.004f};
     const long before = fx.fake->calls();
@@ -565,5 +565,5 @@ TEST(Excel, WritingDirectionsAndDates) {
     EXPECT_EQ(fx.at(10, 4).format, "mmm-yy");
     CaptureHost cap2;
     EXPECT_EQ(fx.xl.WriteNumberArray("D", 10, 'd', 4, start, 13), -1);
-    EXPECT_EQ(said(cap2), "Error:  Cannot set date series in Excel::WriteNumberArray().\n");
+    EXPECT_EQ(excelsaid(cap2), "Error:  Cannot set date series in Excel::WriteNumberArray().\n");
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string said(CaptureHost& cap) {
+std::string sheetsaid(CaptureHost& cap) {
     std::string all;
     for (const auto& l : cap.lines()) all += l + "\n";
     return all + pendingoutput();
@@ -32,7 +32,7 @@ struct Fake {
             return b;
         });
         if (workbook) {
-            if (xl.CreateNew("", "wb", "", "") != 0) ADD_FAILURE() << said(cap);
+            if (xl.CreateNew("", "wb", "", "") != 0) ADD_FAILURE() << sheetsaid(cap);
             fake->trace.clear();
             fake->log.clear();
         }
@@ -42,7 +42,7 @@ struct Fake {
         Excel::setBackendFactory(nullptr);
     }
     std::string output() {
-        std::string s = said(cap);
+        std::string s = sheetsaid(cap);
         cap.lines().clear();
         resetoutput();
         return s;

@@ -16,7 +16,7 @@
 
 namespace {
 
-int run(const std::string& text) {
+int refusalrun(const std::string& text) {
     addprintflag = 0;
     return xlLine(text);
 }
@@ -34,32 +34,32 @@ std::string fresh(Book& b) {
 TEST(XlRefusals, SheetNamesTheOfficeRefuses) {
     Book b;
     Excel& xl = b.xl;
-    ASSERT_EQ(run("create ws Data"), 0) << said(b.cap);
-    ASSERT_EQ(run("create ws Other"), 0) << said(b.cap);
+    ASSERT_EQ(refusalrun("create ws Data"), 0) << said(b.cap);
+    ASSERT_EQ(refusalrun("create ws Other"), 0) << said(b.cap);
     // A name in use, and one with a character a sheet name cannot hold.
     for (const char* line : {"name ws Data", "name ws \"a[b]\"", "name ws \"x:y\""}) {
-        EXPECT_EQ(run(line), -1) << line;
+        EXPECT_EQ(refusalrun(line), -1) << line;
         EXPECT_EQ(fresh(b), "\nError:  cannot set worksheet name.\n") << line;
         std::string name;
         ASSERT_EQ(xl.getWorksheetName(name), 0);
         EXPECT_EQ(name, "Other") << line;
     }
-    EXPECT_EQ(run("name ws Renamed"), 0);
+    EXPECT_EQ(refusalrun("name ws Renamed"), 0);
     EXPECT_EQ(fresh(b), "");
 
     // Chart sheets: a second Plot becomes Plot-2, a third Plot-3, as worksheets
     // do; a chart sheet named like a worksheet counts it too (one set of names).
     std::string name;
     for (const char* want : {"Plot", "Plot-2", "Plot-3"}) {
-        ASSERT_EQ(run("create ch Plot"), 0) << said(b.cap);
+        ASSERT_EQ(refusalrun("create ch Plot"), 0) << said(b.cap);
         ASSERT_EQ(xl.getChartName(name), 0);
         EXPECT_EQ(name, want);
     }
-    ASSERT_EQ(run("create ch Data"), 0) << said(b.cap);
+    ASSERT_EQ(refusalrun("create ch Data"), 0) << said(b.cap);
     ASSERT_EQ(xl.getChartName(name), 0);
     EXPECT_EQ(name, "Data-2");
     EXPECT_EQ(fresh(b), "");
-    EXPECT_EQ(run("name ch Renamed"), -1);
+    EXPECT_EQ(refusalrun("name ch Renamed"), -1);
     EXPECT_EQ(fresh(b), "\nError:  cannot set chart sheet name.\n");
     ASSERT_EQ(xl.getChartName(name), 0);
     EXPECT_EQ(name, "Data-2");
@@ -67,9 +67,9 @@ TEST(XlRefusals, SheetNamesTheOfficeRefuses) {
 
 TEST(XlRefusals, SavingIntoFoldersThatAreNotThere) {
     Book b;
-    ASSERT_EQ(run("write A 1 \"kept\""), 0);
+    ASSERT_EQ(refusalrun("write A 1 \"kept\""), 0);
     for (const char* line : {"save \"no/such/out.xlsx\"", "save \"no/out\" csv"}) {
-        EXPECT_EQ(run(line), -1) << line;
+        EXPECT_EQ(refusalrun(line), -1) << line;
         EXPECT_EQ(fresh(b), "\nError:  in Excel::Save Worksheet().\n") << line;
     }
     EXPECT_FALSE(std::filesystem::exists(b.dir.path() + "/no"));
@@ -80,26 +80,26 @@ TEST(XlRefusals, SavingIntoFoldersThatAreNotThere) {
 TEST(XlRefusals, FontSettingsThatAreNotSettings) {
     Book b;
     for (const char* line : {"write A 1 \"a\"", "write A 2 \"b\"", "write A 3 \"c\"", "write A 4 \"1.5\""})
-        ASSERT_EQ(run(line), 0);
+        ASSERT_EQ(refusalrun(line), 0);
     // The underline words are taken as written: in lower case the font refuses
     // the word, says so, and the command goes on without touching the cells.
-    ASSERT_EQ(run("font A 1 A 1 UnderlineDouble"), 0);
-    ASSERT_EQ(run("font A 2 A 2 UnderlineSingle"), 0);
-    EXPECT_EQ(run("font A 2 A 2 underlinedouble bold"), 0);
+    ASSERT_EQ(refusalrun("font A 1 A 1 UnderlineDouble"), 0);
+    ASSERT_EQ(refusalrun("font A 2 A 2 UnderlineSingle"), 0);
+    EXPECT_EQ(refusalrun("font A 2 A 2 underlinedouble bold"), 0);
     EXPECT_EQ(fresh(b), "Error:  cannot set underline for font.\n");
     // A size of 0 would hide the text: refused, with the settings before it kept.
     for (const char* line : {"font A 3 A 3 italic point0", "font A 3 A 3 0", "font A 3 A 3 size 0", "font A 3 A 3 pitch0"}) {
-        EXPECT_EQ(run(line), -1) << line;
+        EXPECT_EQ(refusalrun(line), -1) << line;
         EXPECT_EQ(fresh(b).rfind("\nError:  in \"xl font\" command, \nthe font size syntax is incorrect.\nSyntax is\n", 0),
                   0u)
             << line;
     }
     // format( ) takes one word or one quoted text: 0.00 is a number.
-    EXPECT_EQ(run("font A 4 A 4 format(0.00)"), -1);
+    EXPECT_EQ(refusalrun("font A 4 A 4 format(0.00)"), -1);
     EXPECT_EQ(fresh(b).rfind("\nError:  in \"xl font\" command, \nthe format syntax is incorrect (i.e. \"format(<format>)\").\n",
                              0),
               0u);
-    EXPECT_EQ(run("font A 4 A 4 format(\"0.000\")"), 0);
+    EXPECT_EQ(refusalrun("font A 4 A 4 format(\"0.000\")"), 0);
     EXPECT_EQ(fresh(b), "");
     EXPECT_EQ(b.check("fonts.xlsx",
                       "ws = openpyxl.load_workbook(path).active\n"
@@ -120,10 +120,10 @@ TEST(XlRefusals, NothingBeyondColumnIV) {
     EXPECT_EQ(xl.WriteNumberArray("IU", 2, 'r', 6, v, 0), -1);
     EXPECT_EQ(fresh(b), "\nError:  cannot have columns before \"A\" or beyond \"IV\".\n");
     EXPECT_EQ(xl.WriteNumberArray("IU", 2, 'r', 2, v, 0), 0);
-    EXPECT_EQ(run("write ZZ 3 \"zz\""), -1);
+    EXPECT_EQ(refusalrun("write ZZ 3 \"zz\""), -1);
     EXPECT_EQ(fresh(b), "\nError:  cannot have columns before \"A\" or beyond \"IV\".\nError:  in Excel::WriteString().\n");
-    EXPECT_EQ(run("write IW 1 \"iw\""), -1);
-    EXPECT_EQ(run("write IV 1 \"iv\""), 0);
+    EXPECT_EQ(refusalrun("write IW 1 \"iw\""), -1);
+    EXPECT_EQ(refusalrun("write IV 1 \"iv\""), 0);
     fresh(b);
     // Nothing lies beyond IV to be lost when the workbook is saved as .xls.
     std::vector<CellValue> row;
@@ -145,7 +145,7 @@ TEST(XlRefusals, NumberCodeMatchesItsText) {
     ASSERT_EQ(xl.setFormula("A", 1, "A", 1, "=\"-99\""), 0);  // the text -99
     ASSERT_EQ(xl.setFormula("A", 2, "A", 2, "5"), 0);
     ASSERT_EQ(xl.setFormula("A", 3, "A", 3, "-99"), 0);
-    ASSERT_EQ(run("missing -99"), 0);
+    ASSERT_EQ(refusalrun("missing -99"), 0);
     float v[3] = {0, 0, 0};
     ASSERT_EQ(xl.ReadNumberArray("A", 1, 'd', 3, v, false), 0) << said(b.cap);
     EXPECT_EQ(v[0], -0.000001f);
@@ -157,16 +157,16 @@ TEST(XlRefusals, NumberCodeMatchesItsText) {
 TEST(XlRefusals, TextFilesQuoteOnlyWhereNeeded) {
     Book b;
     Excel& xl = b.xl;
-    ASSERT_EQ(run("write A 1 \"x\""), 0);
-    ASSERT_EQ(run("write B 1 \"a,b\""), 0);
+    ASSERT_EQ(refusalrun("write A 1 \"x\""), 0);
+    ASSERT_EQ(refusalrun("write B 1 \"a,b\""), 0);
     ASSERT_EQ(xl.WriteString("C", 1, "say \"hi\""), 0);
     ASSERT_EQ(xl.WriteString("D", 1, "two\nlines"), 0);
     ASSERT_EQ(xl.WriteString("E", 1, "a\tb"), 0);
     const float v[2] = {1.5f, -3};
     ASSERT_EQ(xl.WriteNumberArray("A", 2, 'r', 2, v, 0), 0);
-    ASSERT_EQ(run("save out csv"), 0);
+    ASSERT_EQ(refusalrun("save out csv"), 0);
     EXPECT_EQ(fileText(b.dir.path() + "/out.csv"), "x,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",a\tb\n1.50,-3.00,,,\n");
-    ASSERT_EQ(run("save tabs TextWindows"), 0);
+    ASSERT_EQ(refusalrun("save tabs TextWindows"), 0);
     EXPECT_EQ(fileText(b.dir.path() + "/tabs.txt"), "x\ta,b\t\"say \"\"hi\"\"\"\t\"two\nlines\"\t\"a\tb\"\n1.50\t-3.00\t\t\t\n");
     EXPECT_EQ(said(b.cap), "Workbook saved:  out\nWorkbook saved:  tabs\n");
 }
