@@ -5,7 +5,6 @@
 #include "regression/regkernels.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -90,9 +89,6 @@ __attribute__((target(KUVO_TARGET_512))) void fitted512(const double* b, const f
 // The hat values with a block's eight observations in one register: v_j for
 // eight columns (then four, then one) at a time, each in a register of its
 // own, so that enough independent sums are under way to keep the adders busy.
-typedef double Vec8 __attribute__((vector_size(64)));
-#define KUVO_LOADV(v, p) std::memcpy(&(v), (p), sizeof(v))
-#define KUVO_STOREV(p, v) std::memcpy((p), &(v), sizeof(v))
 template <int JB>
 KUVO_ALWAYS_INLINE void hatgroup512(const double* c, size_t ld, const double* xb, int n, int j0, Vec8& h) {
     static_assert(L == 8, "one register holds a block");

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 // yh[t] = b[1] x[1][t] + ... + b[n] x[n][t] for t = 0..count-1, summed from
 // 0.0 in the order k = 1..n (x[k][t] taken as a double); b and x are indexed
@@ -34,3 +35,15 @@ int reglimit(int most);
 #else
 #define KUVO_TARGET_512 "avx512f,prefer-vector-width=512"
 #endif
+
+// Vectors of two, four and eight doubles (GCC's vector extension, which clang
+// also takes): the forms above and the moment matrix's sum in their lanes,
+// each lane as one value would be.
+typedef double Vec2 __attribute__((vector_size(16)));
+typedef double Vec4 __attribute__((vector_size(32)));
+typedef double Vec8 __attribute__((vector_size(64)));
+// Unaligned loads and stores of such a vector, written out in place: a
+// function taking or giving a vector by value would depend on the instruction
+// set.
+#define KUVO_LOADV(v, p) std::memcpy(&(v), (p), sizeof(v))
+#define KUVO_STOREV(p, v) std::memcpy((p), &(v), sizeof(v))

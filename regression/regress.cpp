@@ -35,21 +35,6 @@ struct CopyLine2Reset {
     ~CopyLine2Reset() { copyline2 = 'n'; }
 };
 
-
-// Adds the outer products of the observations (deviations from the means when
-// centred, raw values otherwise) to the upper triangle of rows and columns
-// 0..n. Each cell is summed in a register over a chunk of observations, one
-// observation after another, so the sums are those of one observation at a
-// time: R rows by W columns of cells at once, the observations' values laid
-// out row by row (a chunk at a time, so they stay in the first-level cache).
-// The blocks of cells start on a multiple of W columns: the cells left of the
-// diagonal that this adds equal their mirror images, and the cells of the
-// padding rows and columns hold zeros; only the upper triangle is copied back.
-// Unaligned loads and stores of a vector, written out in place: a function
-// taking or giving a vector by value would depend on the instruction set.
-#define KUVO_LOADV(v, p) std::memcpy(&(v), (p), sizeof(v))
-#define KUVO_STOREV(p, v) std::memcpy((p), &(v), sizeof(v))
-
 // Four rows by NV vectors of cells, each in a register of its own, summed
 // over the tn observations of a chunk (rows of ws values from d).
 template <typename V, int NV>
@@ -80,10 +65,17 @@ inline __attribute__((always_inline)) void accumulateblock(double* acc, size_t w
         for (int j = 0; j < NV; ++j) KUVO_STOREV(p + static_cast<size_t>(r) * w + static_cast<size_t>(j * L), a[r][j]);
 }
 
-// V is a vector of doubles (GCC's vector extension): its lanes take the cells'
-// sums side by side, each one the product added to the sum as a single cell.
-// A group of four rows takes the vectors of columns from the one that holds
-// its first diagonal cell, up to three vectors to a block.
+// Adds the outer products of the observations (deviations from the means when
+// centred, raw values otherwise) to the upper triangle of rows and columns
+// 0..n. Each cell is summed in a register over a chunk of observations, one
+// observation after another, so the sums are those of one observation at a
+// time; the observations' values are laid out row by row, a chunk at a time,
+// so they stay in the first-level cache. V is a vector of doubles: its lanes
+// take the cells' sums side by side. A group of four rows takes the vectors of
+// columns from the one that holds its first diagonal cell, up to three
+// vectors to a block: the cells left of the diagonal that this adds equal
+// their mirror images, and the cells of the padding rows and columns hold
+// zeros; only the upper triangle is copied back.
 template <typename V>
 inline __attribute__((always_inline)) void accumulatebody(const std::vector<const float*>& x, const double* means,
                                                           int n, int T, Moments& m, bool centred) {
@@ -130,10 +122,6 @@ inline __attribute__((always_inline)) void accumulatebody(const std::vector<cons
         for (int l = k; l <= n; ++l) m[k][l] = acc[static_cast<size_t>(k) * w + static_cast<size_t>(l)];
     }
 }
-
-typedef double Vec2 __attribute__((vector_size(16)));
-typedef double Vec4 __attribute__((vector_size(32)));
-typedef double Vec8 __attribute__((vector_size(64)));
 
 void accumulatebase(const std::vector<const float*>& x, const double* means, int n, int T, Moments& m, bool centred) {
     accumulatebody<Vec2>(x, means, n, T, m, centred);
