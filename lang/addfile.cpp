@@ -89,7 +89,35 @@ bool readgroups(CmdSource* src, std::vector<std::vector<int16_t>>& groups, bool&
     }
 }
 
+// The drops registered while each running add file runs, innermost last. A
+// file that ends normally hands its drops to the file that ran it.
+std::vector<std::vector<std::function<void()>>> pendingdrops;
+
+class PendingScope {
+public:
+    PendingScope() { pendingdrops.emplace_back(); }
+    ~PendingScope() {
+        std::vector<std::function<void()>> drops = std::move(pendingdrops.back());
+        pendingdrops.pop_back();
+        if (stopped_) {
+            for (auto& d : drops) d();
+        } else if (!pendingdrops.empty()) {
+            for (auto& d : drops) pendingdrops.back().push_back(std::move(d));
+        }
+    }
+    PendingScope(const PendingScope&) = delete;
+    PendingScope& operator=(const PendingScope&) = delete;
+    void ended(CmdStatus s) { stopped_ = s == CMD_ERR || s == CMD_ESC || s == CMD_BREAK; }
+
+private:
+    bool stopped_ = false;
+};
+
 }  // namespace
+
+void onaddstop(std::function<void()> drop) {
+    if (!pendingdrops.empty()) pendingdrops.back().push_back(std::move(drop));
+}
 
 CmdStatus runadd(const char* path, CmdSource* src, int quiet) {
     RunnerGuard guard(true);
@@ -177,10 +205,12 @@ CmdStatus runadd(const char* path, CmdSource* src, int quiet) {
         lastch = '\n';
         pushch = 0;
         tokenback = 0;
+        PendingScope pending;
         CmdStatus s = cmdloop(&run);
         closesource(&run);
         // Escape also ends a loop whose passes run no command at all.
         if (!isstopcode(s) && host().escapePressed()) s = CMD_ESC;
+        pending.ended(s);
         return s;
     };
 
@@ -334,8 +364,10 @@ CmdStatus nestedadd(FILE* fp) {
     lastch = '\n';
     pushch = 0;
     tokenback = 0;
+    PendingScope pending;
     CmdStatus s = cmdloop(&run);
     closesource(&run);
+    pending.ended(s);
     return s;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 
 #include "lang/cmdstatus.h"
 #include "lang/macro.h"
@@ -20,6 +21,13 @@ CmdStatus runadd(const char* path, CmdSource* src, int quiet);
 // add lines in the input of estimation commands): reads the file name and up
 // to 10 arguments from fp's line and runs the file.
 CmdStatus nestedadd(FILE* fp);
+
+// Work that a command leaves pending on the add file that ran it (a Chow test
+// still collecting its regressions): drop runs when that file, or a file that
+// runs it, ends on an error or a stop, so that a script that failed half way
+// leaves nothing to catch the commands of the next one. Outside every add file
+// nothing is registered.
+void onaddstop(std::function<void()> drop);
 
 // Limits of the argument stores: every argument text with its terminating
 // zero, and each group member slot, must fit.

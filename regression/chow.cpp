@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "lang/addfile.h"
 #include "lang/options.h"
 #include "lang/output.h"
 #include "lang/tokens.h"
@@ -19,11 +20,33 @@ void endtest() {
     chowtable.entries.clear();
     chowtable.size = 0;
     chowtable.recorded = 0;
+    chowtable.equation.clear();
 }
 }  // namespace
 
-void chowrecord(double ssr, int k, int t) {
+std::string chowequation(const std::string* names, int n) {
+    // The texts joined by a character that no expression holds.
+    std::string eq;
+    for (int i = 0; i <= n; ++i) {
+        if (i > 0) eq += '\n';
+        eq += names[i];
+    }
+    return eq;
+}
+
+void chowrecord(double ssr, int k, int t, const std::string& equation) {
     if (chowtable.size <= 0 || chowtable.recorded >= chowtable.size) return;
+    // The test compares one equation over periods: another equation's sum of
+    // squares measures nothing against the first one's.
+    if (chowtable.recorded == 0) {
+        chowtable.equation = equation;
+    } else if (equation != chowtable.equation) {
+        rprintf("\nChow test: regression %d is not the equation of the first one (its dependent variable or "
+                "regressors differ); the test is dropped.\n",
+                chowtable.recorded + 1);
+        endtest();
+        return;
+    }
     ChowEntry& c = chowtable.entries[static_cast<size_t>(chowtable.recorded)];
     c.ssr = ssr;
     c.k = k;
@@ -51,6 +74,14 @@ CmdStatus chowcmd(CmdSource* src, const CmdEntry&) {
     if (size < 2) return CMD_OK;
     chowtable.entries.assign(static_cast<size_t>(size), ChowEntry{});
     chowtable.size = size;
+    // A script that stops before its regressions must not leave the test to
+    // collect those of whatever runs next.
+    static long serials = 0;
+    const long serial = ++serials;
+    chowtable.serial = serial;
+    onaddstop([serial] {
+        if (chowtable.serial == serial && chowtable.size > 0) endtest();
+    });
     return CMD_OK;
 }
 

@@ -69,7 +69,8 @@ int readequation(CmdSource* src, ComcoefBlock& b) {
     DataRows data;
     NameTable names;
     int ke = 0, intercept = 0;
-    int status = xmatrix(data, src, names, ke, intercept, first, last, nall);
+    std::vector<int> freqs;
+    int status = xmatrix(data, src, names, ke, intercept, first, last, nall, &freqs);
     if (status != 0) return status;
     const int m = b.m;
     if (b.offset + std::max(ke - m, 0) > b.n) {
@@ -92,6 +93,7 @@ int readequation(CmdSource* src, ComcoefBlock& b) {
             if (ismissing(v) || !std::isfinite(v)) {
                 rprintf("Missing value in variable %d.", i);
                 rprintf(" Type a key to continue\n");
+                reportmissing(RowOrigin{names, freqs, first}, i, data[static_cast<size_t>(i)].data(), t, nfit, nall);
                 getkey();
                 return CMD_ERR;
             }
@@ -194,7 +196,14 @@ int comcoefprint(int K, const ComcoefBlock& b, const std::vector<double>& pssr) 
     wssetfreq(freq);
     wsaddser("rcoef", rcoef.data());
     curfreq = freq;
-    if (chowtable.size > 0) chowrecord(mm[0][0], K, N);
+    if (chowtable.size > 0) {
+        // The pooled equation: its coefficients' names with the equations that own them.
+        std::vector<std::string> pooled(static_cast<size_t>(K) + 1);
+        for (int s = 0; s <= K; ++s)
+            pooled[static_cast<size_t>(s)] =
+                std::to_string(b.eqnum[static_cast<size_t>(s)]) + " " + b.label[static_cast<size_t>(s)];
+        chowrecord(mm[0][0], K, N, chowequation(pooled.data(), K));
+    }
     rprintflong("\r\n");
     pausebox("Tap any key to continue.", "");
     if (chowdue()) chowreport();

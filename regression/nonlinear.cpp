@@ -120,6 +120,41 @@ int readparams(float* values, int n, CmdSource* src, const char* cmdname) {
     return 0;
 }
 
+namespace {
+// A name a<k> reads trial parameter k. One at or beyond the count reads no
+// parameter: it would be missing at every trial point, so the search would
+// end where it started and report that point as an estimate.
+int checkparamnames(NlModel& m) {
+    std::string bad;
+    {
+        InputStateGuard guard;
+        m.reader = &guard.saved();
+        TextReader reader(m);
+        char tok[LINEBUF_SIZE];
+        for (;;) {
+            int k = gettoken(tok, nullptr, 0, LINEBUF_SIZE - 1);
+            if (k == TK_EOL || k == TK_EOF || k == TK_ABORT) break;
+            if (k != TK_WORD || tok[0] != 'a' || !isdigit_k(static_cast<unsigned char>(tok[1]))) continue;
+            long p = 0;
+            for (const char* c = tok + 1; isdigit_k(static_cast<unsigned char>(*c)) && p < m.n; ++c)
+                p = p * 10 + (*c - '0');
+            if (p >= m.n) {
+                bad = tok;
+                break;
+            }
+        }
+    }
+    m.reader = nullptr;
+    if (bad.empty()) return 0;
+    if (m.n == 1)
+        rprintf("\nError:  in %s command, %s is not a parameter: the only parameter is a0.\n", m.cmdname, bad.c_str());
+    else
+        rprintf("\nError:  in %s command, %s is not a parameter: the %d parameters are a0 to a%d.\n", m.cmdname,
+                bad.c_str(), m.n, m.n - 1);
+    return -1;
+}
+}  // namespace
+
 int readnlcommand(NlModel& m, CmdSource* src, int maxparam, std::vector<float>& start, std::vector<float>& step) {
     FILE* fp = src ? src->fp : nullptr;
     int c = chop(fp);
@@ -189,6 +224,7 @@ int readnlcommand(NlModel& m, CmdSource* src, int maxparam, std::vector<float>& 
     }
     m.first = first;
     m.last = last;
+    if (checkparamnames(m) != 0) return -1;
     m.target.assign(WORKLEN, 0.0f);
     m.fitted.assign(WORKLEN, 0.0f);
     m.fentry = findcommand("f");

@@ -81,43 +81,62 @@ int predictreg(DataRows& data, Moments& m, std::vector<double>& means, int n, Na
         if (t > 0) sdd += (err - eprev) * (err - eprev);
         eprev = err;
     }
-    if (chowtable.size > 0) chowrecord(ssr, n, nfit);
+    if (chowtable.size > 0) chowrecord(ssr, n, nfit, chowequation(&names[row], n));
 
     // The test or forecast period: a lagged dependent variable takes the
-    // prediction once its lag reaches into the period.
+    // prediction once its lag reaches into the period. The fit period was
+    // checked for missing values, these observations were not: a prediction
+    // that needs a missing value (or a missing earlier prediction) is missing,
+    // not the sum of the terms that happen to be there.
     for (int t = nfit; t < nall; ++t) {
         double yh = 0;
+        bool gone = false;
         for (int k = 1; k <= n; ++k) {
             const int lag = lags[k];
-            const double xv = (lag > 0 && t - nfit >= lag) ? fitted[start + t - lag] : x[k][t];
+            const float xv = (lag > 0 && t - nfit >= lag) ? fitted[start + t - lag] : x[k][t];
+            if (ismissing(xv)) {
+                gone = true;
+                break;
+            }
             yh += b[k] * xv;
         }
-        fitted[start + t] = static_cast<float>(yh);
+        fitted[start + t] = gone ? MISSING : static_cast<float>(yh);
     }
     // The base prediction: the same simulation from the first observation.
     if (maxlagvar > 0) {
         for (int t = 0; t < nall; ++t) {
             double yh = 0;
+            bool gone = false;
             for (int k = 1; k <= n; ++k) {
                 const int lag = lags[k];
-                const double xv = (lag > 0 && t >= lag) ? bpred[start + t - lag] : x[k][t];
+                const float xv = (lag > 0 && t >= lag) ? bpred[start + t - lag] : x[k][t];
+                if (ismissing(xv)) {
+                    gone = true;
+                    break;
+                }
                 yh += b[k] * xv;
             }
-            bpred[start + t] = static_cast<float>(yh);
+            bpred[start + t] = gone ? MISSING : static_cast<float>(yh);
         }
     }
     fpecheck("after predic", -1);
 
     float seetest = 0, mapetest = 0;
     if (forecastmode == 0 && nall > nfit) {
+        // Over the observations that have a prediction.
         double s2 = 0, sa = 0;
+        int counted = 0;
         for (int t = nfit; t < nall; ++t) {
+            if (ismissing(fitted[start + t])) continue;
             const double dd = y[t] - static_cast<double>(fitted[start + t]);
             s2 += dd * dd;
             if (y[t] != 0.0f) sa += std::fabs(dd / y[t]);
+            ++counted;
         }
-        seetest = static_cast<float>(std::sqrt(s2 / (nall - nfit)));
-        mapetest = static_cast<float>(sa / (nall - nfit));
+        if (counted > 0) {
+            seetest = static_cast<float>(std::sqrt(s2 / counted));
+            mapetest = static_cast<float>(sa / counted);
+        }
     }
 
     const float dw = ssr > 0 ? static_cast<float>(sdd / ssr) : 2.0f;
@@ -171,7 +190,7 @@ int predictreg(DataRows& data, Moments& m, std::vector<double>& means, int n, Na
             } else {
                 err = rho * err;
                 if (!(std::fabs(err) > 1e-6)) err = 0.0;
-                fitted[start + t] = static_cast<float>(fitted[start + t] - err);
+                if (!ismissing(fitted[start + t])) fitted[start + t] = static_cast<float>(fitted[start + t] - err);
             }
         }
         wssetfreq(freq);

@@ -40,9 +40,10 @@ struct RecursiveRestore {
     }
 };
 
-bool missingvalue(int k) {
+bool missingvalue(const RowOrigin& origin, int k, const float* row, int t, int nall) {
     rprintf("Missing value in variable %d.", k);
     rprintf(" Type a key to continue\n");
+    reportmissing(origin, k, row, t, t + 1, nall);
     getkey();
     return true;
 }
@@ -66,9 +67,11 @@ CmdStatus recurcmd(CmdSource* src, const CmdEntry&) {
     DataRows data;
     NameTable names;
     int n = 0, intercept = 0;
-    int status = xmatrix(data, src, names, n, intercept, first, last, nall);
+    std::vector<int> freqs;
+    int status = xmatrix(data, src, names, n, intercept, first, last, nall, &freqs);
     copyline2 = 'n';
     if (status != 0) return status;
+    const RowOrigin origin{names, freqs, first};
 
     const size_t dim = static_cast<size_t>(n) + 1;
     std::vector<std::vector<float>> bpath(dim, std::vector<float>(WORKLEN, MISSING));
@@ -84,7 +87,8 @@ CmdStatus recurcmd(CmdSource* src, const CmdEntry&) {
     auto addobs = [&](int t) {
         for (int i = 0; i <= n; ++i) {
             const float v = data[static_cast<size_t>(i)][static_cast<size_t>(t)];
-            if (ismissing(v) || !std::isfinite(v)) return !missingvalue(i);
+            if (ismissing(v) || !std::isfinite(v))
+                return !missingvalue(origin, i, data[static_cast<size_t>(i)].data(), t, nall);
             obsv[static_cast<size_t>(i)] = v;
         }
         for (int i = 0; i <= n; ++i) {
@@ -131,16 +135,31 @@ CmdStatus recurcmd(CmdSource* src, const CmdEntry&) {
         std::fill(pssr.begin(), pssr.end(), 0.0);
         status = xpxinv(shifted, mm, means, n, names, T, T, 0, sigma,
                         shifted[static_cast<size_t>(n) + 1].data(), 1, pssr);
-        // The SSR as swept, before the table can replace a zero by 1.
-        const double ssr = pssr[static_cast<size_t>(n)];
+        // The SSR as swept, before the table can replace a zero by 1. A sweep
+        // that stopped at a collinear pivot filled no partial SSR past it: its
+        // matrix holds the SSR of the rows it did sweep.
+        const bool collinear = status == -1;
+        const double ssr = collinear ? mm[0][0] : pssr[static_cast<size_t>(n)];
         const bool dof = T - n > 0;
         const double s2 = dof ? ssr / (T - n) : 0.0;
+        bool noerror = false;
         for (int i = 1; i <= n; ++i) {
             bpath[static_cast<size_t>(i)][static_cast<size_t>(first + k)] = static_cast<float>(mm[i][0]);
-            if (dof)
-                spath[static_cast<size_t>(i)][static_cast<size_t>(first + k)] =
-                    static_cast<float>(safesqrt(s2 * mm[i][i]));
+            if (!dof) continue;
+            float& se = spath[static_cast<size_t>(i)][static_cast<size_t>(first + k)];
+            if (!collinear) {
+                se = static_cast<float>(safesqrt(s2 * mm[i][i]));
+            } else if (s2 * mm[i][i] > 0) {
+                se = static_cast<float>(std::sqrt(s2 * mm[i][i]));
+            } else {
+                // The collinear pivot (and a pivot the rounding left at 0)
+                // has no variance: the error is unknown, not 0.
+                noerror = true;
+            }
         }
+        if (noerror)
+            rprintf("Warning:  the recursive step from %s has collinear variables: some of its standard errors are missing.\n",
+                    KDate(rdates[0]).text('4').c_str());
         --k;
         if (k >= 0) {
             // The new observation goes into the lower triangle, which is then mirrored.

@@ -264,7 +264,8 @@ CmdStatus rcmd(CmdSource* src, const CmdEntry&) {
     // they are cleared however the command ends.
     ConsClearer consumed;
     fpecheck("before xmatrix", -1);
-    int status = xmatrix(data, src, names, n, intercept, first, last, nall);
+    std::vector<int> freqs;
+    int status = xmatrix(data, src, names, n, intercept, first, last, nall, &freqs);
     copyline2 = 'n';
     if (status != 0) return status;
 
@@ -272,7 +273,8 @@ CmdStatus rcmd(CmdSource* src, const CmdEntry&) {
     std::vector<double> means, pssr(static_cast<size_t>(n) + 1, 0.0);
     Moments m;
     fpecheck("before xpx", -1);
-    if (xpx(data, m, means, n, intercept, nfit, sigma) == -1) return CMD_ERR;
+    const RowOrigin origin{names, freqs, first};
+    if (xpx(data, m, means, n, intercept, nfit, sigma, &origin) == -1) return CMD_ERR;
     fpecheck("after xpx", -1);
     float* residrow = data[static_cast<size_t>(n) + 1].data();
     if (qpcons.count != 0)
@@ -293,18 +295,20 @@ void place(float* row, const float* series, int first, int last) {
 }
 
 int xmatrix(DataRows& data, CmdSource* src, NameTable& names, int& n, int& intercept, int first, int last,
-            int nall) {
+            int nall, std::vector<int>* freqs) {
     std::vector<float> work(WORKLEN);
     std::vector<char> text(LINEBUF_SIZE + 16);
     const size_t rowlen = static_cast<size_t>(nall) + 1;
     data.clear();
     names.clear();
+    if (freqs) freqs->clear();
     auto evaluate = [&](std::string& name) {
         char* cur = text.data();
         text[0] = 0;
         // Only the values up to the last observation are read from work.
         int r = rhs(work.data(), src, cur, text.data() + text.size(), last + 1);
         name = text.data();
+        if (freqs) freqs->push_back(curfreq);
         return r;
     };
     auto addrow = [&]() {
@@ -326,6 +330,7 @@ int xmatrix(DataRows& data, CmdSource* src, NameTable& names, int& n, int& inter
         intercept = -1;
         n = 0;
         data.emplace_back(rowlen, 0.0f);  // the residual row
+        if (freqs) freqs->push_back(0);
         return 0;
     }
 
@@ -339,6 +344,7 @@ int xmatrix(DataRows& data, CmdSource* src, NameTable& names, int& n, int& inter
         ungettoken();
         data.emplace_back(rowlen, 1.0f);
         names.emplace_back("intercept");
+        if (freqs) freqs->push_back(0);
     }
     int k = intercept + 1;
     do {
@@ -354,11 +360,37 @@ int xmatrix(DataRows& data, CmdSource* src, NameTable& names, int& n, int& inter
     if (r == 0) warnunused(src);
     n = k - 1;
     data.emplace_back(rowlen, 0.0f);  // the residual row
+    if (freqs) freqs->push_back(0);
     return 0;
 }
 
+void reportmissing(const RowOrigin& origin, int k, const float* row, int from, int to, int end) {
+    int t0 = from;
+    while (t0 < to && !ismissing(row[t0])) ++t0;
+    if (t0 >= to || k < 0 || k >= static_cast<int>(origin.names.size())) return;
+    bool tail = true;
+    for (int t = t0 + 1; t < end && tail; ++t) tail = ismissing(row[t]);
+    // The dates are those of the regression limits, whose frequency obsno gives.
+    const int keep = curfreq;
+    obsno(rdates[0]);
+    const int limfreq = curfreq;
+    const float date = static_cast<float>(dateno(origin.first + t0));
+    curfreq = keep;
+    const std::string when = KDate(date).text('4');
+    const char* name = origin.names[static_cast<size_t>(k)].c_str();
+    const int freq = k < static_cast<int>(origin.freqs.size()) ? origin.freqs[static_cast<size_t>(k)] : 0;
+    if (freq > 0 && freq != limfreq)
+        rprintf("The variable %s is missing at %s: it has frequency %d, the regression limits frequency %d.\n", name,
+                when.c_str(), freq, limfreq);
+    else if (tail)
+        rprintf("The variable %s is missing from %s on: the regression limits run beyond its data.\n", name,
+                when.c_str());
+    else
+        rprintf("The variable %s is missing at %s.\n", name, when.c_str());
+}
+
 int xpx(const DataRows& data, Moments& m, std::vector<double>& means, int n, int intercept, int nfit,
-        std::vector<float>& sigma) {
+        std::vector<float>& sigma, const RowOrigin* origin) {
     const int T = nfit;
     means.assign(static_cast<size_t>(n) + 1, 0.0);
     sigma.assign(static_cast<size_t>(n) + 1, 0.0f);
@@ -375,6 +407,7 @@ int xpx(const DataRows& data, Moments& m, std::vector<double>& means, int n, int
             if (ismissing(v) || !std::isfinite(v)) {
                 rprintf("Missing value in variable %d.", k);
                 rprintf(" Type a key to continue\n");
+                if (origin) reportmissing(*origin, k, x[k], t, T, static_cast<int>(data[k].size()) - 1);
                 getkey();
                 return -1;
             }

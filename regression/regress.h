@@ -61,14 +61,28 @@ CmdStatus rcmd(CmdSource* src, const CmdEntry& e);
 
 // Reads "dep = [!] x1, x2, ..." from src over observations first..last into data
 // and names; intercept is 1 with a constant, 0 after "!", -1 without "=".
+// freqs, when given, receives the frequency of each row's expression (0 for
+// the constant and the residual row).
 int xmatrix(DataRows& data, CmdSource* src, NameTable& names, int& n, int& intercept, int first, int last,
-            int nall);
+            int nall, std::vector<int>* freqs = nullptr);
+// Where the rows of an equation came from, for saying which value is missing.
+struct RowOrigin {
+    const NameTable& names;
+    const std::vector<int>& freqs;
+    int first;  // the workspace observation of element 0 of the rows
+};
+// The line that follows "Missing value in variable k.": row k's expression as
+// written and the date of its first missing value among elements from..to-1,
+// and why, when the regression limits are of another frequency or run beyond
+// its data (every element from there up to end-1 is missing). Nothing when
+// no element from..to-1 is missing.
+void reportmissing(const RowOrigin& origin, int k, const float* row, int from, int to, int end);
 // Copies series[first..last] to row[0..], zeroing values a float cannot hold
 // and magnitudes below the smallest normal float.
 void place(float* row, const float* series, int first, int last);
 // The fit-period moments, bordered by the constant's row when there is one.
 int xpx(const DataRows& data, Moments& m, std::vector<double>& means, int n, int intercept, int nfit,
-        std::vector<float>& sigma);
+        std::vector<float>& sigma, const RowOrigin* origin = nullptr);
 // Sweeps the right-hand rows; -1 on a pivot that is not positive.
 int xpxinv(DataRows& data, Moments& m, std::vector<double>& means, int n, NameTable& names, int nfit, int nall,
            int intercept, std::vector<float>& sigma, float* residrow, int d, std::vector<double>& pssr);

@@ -322,6 +322,10 @@ TEST(Recursive, MissingValueEnteringInALaterStepIsRefused) {
     const std::string out = w.run("recursive ym = x1, x2", &st);
     EXPECT_EQ(st, CMD_ERR);
     EXPECT_NE(out.find("Missing value in variable 0."), std::string::npos) << out;
+    // The step that meets it names the series and the date it enters at.
+    EXPECT_NE(out.find("Missing value in variable 0. Type a key to continue\nThe variable ym is missing at 2002.\n"),
+              std::string::npos)
+        << out;
     EXPECT_TRUE(w.get("b1").empty());
     EXPECT_EQ(rdates[0], 2000.0f);
 }

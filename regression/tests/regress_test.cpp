@@ -161,7 +161,8 @@ TEST(Regression, RefusalsKeepThePreviousResults) {
         {"r y = x, x3", "Error: Variable 3 is a combination of preceeding variables", CMD_ERR},
         {"r c = x", "Dependent variable is constant.", CMD_OK},
         {"r y x", "An = sign is expected in an r command.", CMD_ERR},
-        {"r y = gap", "Missing value in variable 2. Type a key to continue", CMD_ERR},
+        {"r y = gap", "Missing value in variable 2. Type a key to continue\nThe variable gap is missing at 2004.\n",
+         CMD_ERR},
     };
     for (const auto& c : cases) {
         RegWorkspace w;
@@ -195,15 +196,22 @@ TEST(Regression, TheFirstVariableWithAMissingValueIsNamed) {
         std::vector<std::pair<int, int>> gaps;  // (series 0 = y, 1..7 = z1..z7; observation)
         float value;
         const char* message;  // nullptr: the regression runs
+        const char* where;    // the line after it: the series as written and its first missing date
     } cases[] = {
-        {{{0, 0}}, MISSING, "Missing value in variable 0. Type a key to continue"},
-        {{{3, 9}, {6, 0}}, MISSING, "Missing value in variable 4. Type a key to continue"},
-        {{{6, 3}, {3, 10}}, MISSING, "Missing value in variable 7. Type a key to continue"},
-        {{{7, 9}}, MISSING, "Missing value in variable 8. Type a key to continue"},
-        {{{7, 5}, {2, 5}}, MISSING, "Missing value in variable 3. Type a key to continue"},
-        {{{7, 10}, {1, 11}}, MISSING, nullptr},
-        {{{2, 4}, {7, 9}}, -1.2e-6f, nullptr},
-        {{{0, 1}, {5, 2}}, -8e-7f, nullptr},
+        {{{0, 0}}, MISSING, "Missing value in variable 0. Type a key to continue", "The variable y is missing at 2000.\n"},
+        {{{3, 9}, {6, 0}}, MISSING, "Missing value in variable 4. Type a key to continue",
+         "The variable z3 is missing at 2009.\n"},
+        {{{6, 3}, {3, 10}}, MISSING, "Missing value in variable 7. Type a key to continue",
+         "The variable z6 is missing at 2003.\n"},
+        {{{7, 9}}, MISSING, "Missing value in variable 8. Type a key to continue", "The variable z7 is missing at 2009.\n"},
+        {{{7, 5}, {2, 5}}, MISSING, "Missing value in variable 3. Type a key to continue",
+         "The variable z2 is missing at 2005.\n"},
+        // Missing up to the last observation read: the limits outrun the series.
+        {{{5, 8}, {5, 9}, {5, 10}, {5, 11}}, MISSING, "Missing value in variable 6. Type a key to continue",
+         "The variable z5 is missing from 2008 on: the regression limits run beyond its data.\n"},
+        {{{7, 10}, {1, 11}}, MISSING, nullptr, nullptr},
+        {{{2, 4}, {7, 9}}, -1.2e-6f, nullptr, nullptr},
+        {{{0, 1}, {5, 2}}, -8e-7f, nullptr, nullptr},
     };
     for (const auto& c : cases) {
         RegWorkspace w;
@@ -221,6 +229,7 @@ TEST(Regression, TheFirstVariableWithAMissingValueIsNamed) {
             EXPECT_EQ(st, CMD_ERR);
             EXPECT_NE(out.find(c.message), std::string::npos) << c.message << "\n" << out;
             EXPECT_EQ(out.find("Missing value", out.find("Missing value") + 1), std::string::npos) << out;
+            EXPECT_NE(out.find(std::string(c.message) + "\n" + c.where), std::string::npos) << c.where << "\n" << out;
         } else {
             EXPECT_EQ(st, CMD_OK) << out;
             EXPECT_EQ(out.find("Missing value"), std::string::npos) << out;
