@@ -20,7 +20,34 @@ void endtest() {
     chowtable.entries.clear();
     chowtable.size = 0;
     chowtable.recorded = 0;
-    chowtable.equation.clear();
+    chowtable.equations.clear();
+    chowtable.pooled.clear();
+}
+
+bool among(const std::string& eq, const std::vector<std::string>& set) {
+    for (const auto& e : set)
+        if (e == eq) return true;
+    return false;
+}
+
+// The test compares the sums of squares of one equation over periods, or of
+// several equations against their pooled (common-coefficient) estimate:
+// another equation's sum of squares measures nothing against them. Returns
+// the number (from 1) of the first regression that does not belong, or 0.
+int strayregression() {
+    const int size = chowtable.size;
+    const auto& eqs = chowtable.equations;
+    if (chowtable.pooled[static_cast<size_t>(size - 1)]) {
+        // The pooled regression last: each one before it is one of its equations.
+        const auto& set = eqs[static_cast<size_t>(size - 1)];
+        for (int i = 0; i < size - 1; ++i)
+            for (const auto& eq : eqs[static_cast<size_t>(i)])
+                if (!among(eq, set)) return i + 1;
+        return 0;
+    }
+    for (int i = 1; i < size; ++i)
+        if (eqs[static_cast<size_t>(i)] != eqs[0]) return i + 1;
+    return 0;
 }
 }  // namespace
 
@@ -34,19 +61,10 @@ std::string chowequation(const std::string* names, int n) {
     return eq;
 }
 
-void chowrecord(double ssr, int k, int t, const std::string& equation) {
+void chowrecord(double ssr, int k, int t, const std::vector<std::string>& equations, bool pooled) {
     if (chowtable.size <= 0 || chowtable.recorded >= chowtable.size) return;
-    // The test compares one equation over periods: another equation's sum of
-    // squares measures nothing against the first one's.
-    if (chowtable.recorded == 0) {
-        chowtable.equation = equation;
-    } else if (equation != chowtable.equation) {
-        rprintf("\nChow test: regression %d is not the equation of the first one (its dependent variable or "
-                "regressors differ); the test is dropped.\n",
-                chowtable.recorded + 1);
-        endtest();
-        return;
-    }
+    chowtable.equations[static_cast<size_t>(chowtable.recorded)] = equations;
+    chowtable.pooled[static_cast<size_t>(chowtable.recorded)] = pooled ? 1 : 0;
     ChowEntry& c = chowtable.entries[static_cast<size_t>(chowtable.recorded)];
     c.ssr = ssr;
     c.k = k;
@@ -73,6 +91,8 @@ CmdStatus chowcmd(CmdSource* src, const CmdEntry&) {
     const int size = static_cast<int>(v);
     if (size < 2) return CMD_OK;
     chowtable.entries.assign(static_cast<size_t>(size), ChowEntry{});
+    chowtable.equations.assign(static_cast<size_t>(size), {});
+    chowtable.pooled.assign(static_cast<size_t>(size), 0);
     chowtable.size = size;
     // A script that stops before its regressions must not leave the test to
     // collect those of whatever runs next.
@@ -86,6 +106,18 @@ CmdStatus chowcmd(CmdSource* src, const CmdEntry&) {
 }
 
 int chowreport() {
+    if (const int stray = strayregression()) {
+        if (chowtable.pooled[static_cast<size_t>(chowtable.size - 1)])
+            rprintf("\nChow test: regression %d is not one of the equations of the pooled regression; the test is "
+                    "dropped.\n",
+                    stray);
+        else
+            rprintf("\nChow test: regression %d is not the equation of the first one (its dependent variable or "
+                    "regressors differ); the test is dropped.\n",
+                    stray);
+        endtest();
+        return 0;
+    }
     const int size = chowtable.size;
     const auto& en = chowtable.entries;
     int dfnum = 0, dfden = 0;

@@ -15,13 +15,14 @@ struct ChowEntry {
 };
 
 // size: regressions in the running test (0: none); recorded: how many so far.
-// equation: the dependent variable and the regressors of the first regression
-// recorded, which every later one must repeat; serial: which test this is.
+// equations: per entry, the equation of a regression, or each equation of a
+// pooled (common-coefficient) one; serial: which test this is.
 struct ChowTable {
     int size = 0;
     int recorded = 0;
     std::vector<ChowEntry> entries;
-    std::string equation;
+    std::vector<std::vector<std::string>> equations;
+    std::vector<char> pooled;
     long serial = 0;
 };
 extern ChowTable chowtable;
@@ -29,9 +30,10 @@ extern ChowTable chowtable;
 // The equation of a regression as the test compares it: the dependent
 // variable's text and the regressors' texts, in order.
 std::string chowequation(const std::string* names, int n);
-// Records one regression while a test runs, never past the announced size. A
-// regression of another equation than the first ends the test with a message.
-void chowrecord(double ssr, int k, int t, const std::string& equation);
+// Records one regression while a test runs, never past the announced size,
+// with its equations (one, or several when pooled is true). The report checks
+// that they belong to one test (see chowreport).
+void chowrecord(double ssr, int k, int t, const std::vector<std::string>& equations, bool pooled = false);
 // True when the test is complete and due for its report.
 bool chowdue();
 

@@ -78,6 +78,7 @@ int readequation(CmdSource* src, ComcoefBlock& b) {
         return CMD_ERR;
     }
     ++b.equations;
+    b.eqtexts.push_back(chowequation(names.data(), ke));
     if (b.equations == 1)
         for (int p = 0; p <= m; ++p)
             if (!addlabel(b, p, 0, p < static_cast<int>(names.size()) ? names[static_cast<size_t>(p)] : "")) return CMD_ERR;
@@ -196,14 +197,7 @@ int comcoefprint(int K, const ComcoefBlock& b, const std::vector<double>& pssr) 
     wssetfreq(freq);
     wsaddser("rcoef", rcoef.data());
     curfreq = freq;
-    if (chowtable.size > 0) {
-        // The pooled equation: its coefficients' names with the equations that own them.
-        std::vector<std::string> pooled(static_cast<size_t>(K) + 1);
-        for (int s = 0; s <= K; ++s)
-            pooled[static_cast<size_t>(s)] =
-                std::to_string(b.eqnum[static_cast<size_t>(s)]) + " " + b.label[static_cast<size_t>(s)];
-        chowrecord(mm[0][0], K, N, chowequation(pooled.data(), K));
-    }
+    if (chowtable.size > 0) chowrecord(mm[0][0], K, N, b.eqtexts, true);
     rprintflong("\r\n");
     pausebox("Tap any key to continue.", "");
     if (chowdue()) chowreport();

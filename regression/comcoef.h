@@ -21,6 +21,7 @@ struct ComcoefBlock {
     Moments moments;
     std::vector<int> eqnum;
     std::vector<std::string> label;
+    std::vector<std::string> eqtexts;  // each equation's text, for a running Chow test
 };
 
 CmdStatus comcoefcmd(CmdSource* src, const CmdEntry& e);

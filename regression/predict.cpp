@@ -81,7 +81,7 @@ int predictreg(DataRows& data, Moments& m, std::vector<double>& means, int n, Na
         if (t > 0) sdd += (err - eprev) * (err - eprev);
         eprev = err;
     }
-    if (chowtable.size > 0) chowrecord(ssr, n, nfit, chowequation(&names[row], n));
+    if (chowtable.size > 0) chowrecord(ssr, n, nfit, {chowequation(&names[row], n)});
 
     // The test or forecast period: a lagged dependent variable takes the
     // prediction once its lag reaches into the period. The fit period was
