@@ -144,7 +144,8 @@ int Excel::ReadNumberArray(const std::string& col, int row, char direction, int 
     if (n < 1 || !values) return 0;
     // Dated: the value of cell p goes to the place of the date in cell p of
     // the date block, counted in periods from the earliest buffered date; a
-    // cell whose date cell was empty has no place and is left out, said once.
+    // cell whose date cell was empty has no place: it is left out with a
+    // warning that names it.
     const bool dated = withDates && dates;
     KDate base;
     if (dated) {
