@@ -142,8 +142,10 @@ int Excel::ReadNumberArray(const std::string& col, int row, char direction, int 
         return -1;
     }
     if (n < 1 || !values) return 0;
-    // Dated: the value of cell p goes to the place of buffered date p,
-    // counted in periods from the earliest buffered date.
+    // Dated: the value of cell p goes to the place of the date in cell p of
+    // the date block, counted in periods from the earliest buffered date; a
+    // cell whose date cell was empty has no place: it is left out with a
+    // warning that names it.
     const bool dated = withDates && dates;
     KDate base;
     if (dated) {
@@ -178,9 +180,17 @@ int Excel::ReadNumberArray(const std::string& col, int row, char direction, int 
             }
             if (!dated) {
                 values[p] = static_cast<float>(v);
-            } else if (const KDate d = rowDate(p); d.year != 0) {
-                const int at = d - base;
-                if (at >= 0 && at < n) values[at] = static_cast<float>(v);
+                continue;
+            }
+            const int entry = dateEntryOfCell(p);
+            if (entry < 0) {
+                const int r = b.rows() > 1 ? b.row1 + at : b.row1;
+                const int c = b.rows() > 1 ? b.col1 : b.col1 + at;
+                rprintf("\nWarning:  in xl read, no date for the value in Column %s, Row %d; the value is skipped.\n",
+                        ColNumToLetters(c).c_str(), r);
+            } else if (const KDate d = rowDate(entry); d.year != 0) {
+                const int place = d - base;
+                if (place >= 0 && place < n) values[place] = static_cast<float>(v);
             }
         }
         return 0;

@@ -163,6 +163,7 @@ int Excel::CloseExcel() {
     if (hasWorkbook && CloseWorkbook() != 0) result = -1;
     currentRange = CellBlock{};
     dates.reset();
+    dateOfCell.clear();
     if (application) {
         try {
             alertsOn = true;

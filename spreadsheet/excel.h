@@ -143,6 +143,8 @@ public:
     int getFrequency() const { return frequency; }
     std::string dateLabel() const;
     KDate rowDate(int i) const;
+    // The buffer entry of the date in cell p of the date block, or -1.
+    int dateEntryOfCell(int p) const;
     int latestDate();
     int earliestDate();
     bool hasDates() const { return static_cast<bool>(dates); }
@@ -257,6 +259,10 @@ private:
     KFont defaultFont;
     std::string defaultBackground;
     std::unique_ptr<double[]> dates;
+    // For each cell of the block the dates came from, its entry in the buffer
+    // (-1: the cell held no date). The buffer itself has no gaps, so without
+    // this a value beside an empty date cell would take the next row's date.
+    std::vector<int> dateOfCell;
     int16_t day = 0, month = 1, quarter = 1, year = 2000, frequency = 1;
     uint16_t datecount = 0;
     bool alertsOn = true;

@@ -151,7 +151,8 @@ public:
 
     // A chart sheet's chart drawn over the blocks (one source), with the
     // spreadsheet's chart-type code, series in rows or columns, the first row
-    // and column as labels, a legend and the titles; extra is a subtitle.
+    // and column as labels, a legend and the titles; extra is the title of a
+    // 3-D chart's series axis or a second value axis, not drawn (see drawChart).
     virtual void drawChart(SheetHandle, const std::vector<CellBlock>&, int, bool, const std::string&,
                            const std::string&, const std::string&, const std::string&) {
         refuse("chart");

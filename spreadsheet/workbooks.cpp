@@ -174,6 +174,8 @@ int Excel::OpenWorkbook(const std::string& name) {
             }
             if (!pathexists(path)) {
                 rprintf("Warning:  Excel file cannot be found.  Try providing the full path, including the drive letter.\n");
+                // The advice above is about drives; this line gives the cause.
+                rprintf("The file %s does not exist.\n", name.c_str());
                 CloseExcel();
                 return -1;
             }

@@ -79,6 +79,14 @@ int readValue(CmdSource* src, std::string& value, int& isCell) {
         }
         xlGiveBack(k2);
     }
+    if (k == TK_STRING) {
+        // A text stays a text for the office: quoted, with its own quotes
+        // doubled. Unquoted it would be read as a name and match other cells.
+        value = "\"";
+        for (char ch : tok) value += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        value += '"';
+        return 0;
+    }
     value = tok;
     return 0;
 }

@@ -62,12 +62,14 @@ int Excel::ReadDates(const std::string& c1, int r1, std::string& out, const std:
         if (cells.size() != static_cast<size_t>(count)) throw SheetError("short block");
         dates.reset(new double[static_cast<size_t>(count)]());
         datecount = static_cast<uint16_t>(count);
+        dateOfCell.assign(static_cast<size_t>(count), -1);
         int stored = 0;
         for (int p = 0; p < count; ++p) {
             double number = 0;
             std::string text;
             const int kind = cellToNumber(cells[static_cast<size_t>(p)], number, text);
             if (kind == 'd') {
+                dateOfCell[static_cast<size_t>(p)] = stored;
                 dates[stored++] = number;
             } else if (!(kind == 'n' && std::fabs(number - static_cast<double>(replacevalue)) < 0.000001 &&
                          count >= 2)) {
@@ -121,6 +123,11 @@ KDate Excel::rowDate(int i) const {
     const int q = (m - 1) / 3 + 1;
     return KDate(static_cast<short>(y), static_cast<uchar>(periodOf(m, q, frequency)), static_cast<uchar>(d),
                  static_cast<uchar>(frequency));
+}
+
+int Excel::dateEntryOfCell(int p) const {
+    if (!dates || p < 0 || static_cast<size_t>(p) >= dateOfCell.size()) return -1;
+    return dateOfCell[static_cast<size_t>(p)];
 }
 
 int Excel::latestDate() {

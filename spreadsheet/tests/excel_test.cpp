@@ -236,7 +236,8 @@ TEST(Excel, OpeningFilesByPath) {
         {"run", "..\\book.xls", 0, "Opening " + dir.path() + "/book.xls\n"},
         {"run", dir.path() + "/book.xls", 0, ""},
         {"run", "nosuch.xls", -1,
-         "Warning:  Excel file cannot be found.  Try providing the full path, including the drive letter.\n"},
+         "Warning:  Excel file cannot be found.  Try providing the full path, including the drive letter.\n"
+         "The file nosuch.xls does not exist.\n"},
         {"run", dir.path() + "/nosuch.xls", -1,
          "\nWarning:  File " + dir.path() + "/nosuch.xls not found in XL command.\n"
          "Check the path, and include full path with drive letter if problem persists.\n\n"},

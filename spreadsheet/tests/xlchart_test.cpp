@@ -112,7 +112,7 @@ TEST_F(XlChartTest, ConditionalFormatsFromTheirLines) {
         {"value == B2 font bold", "1 3 [=$B$2] []"},
         {"value == aa 10", "1 3 [=$AA$10] []"},
         {"value >= C7 <= D9", "1 1 [=$C$7] [=$D$9]"},
-        {"value > \"abc\"", "1 5 [abc] []"},
+        {"value > \"abc\"", "1 5 [\"abc\"] []"},
         {"formula \"=MOD(A1,2)=0\" font italic", "2 0 [=MOD(A1,2)=0] []"},
         {"formula background red", "2 0 [] []"},
     };

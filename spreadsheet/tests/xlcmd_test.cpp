@@ -519,12 +519,13 @@ TEST_F(XlFixture, DateBufferAndLabels) {
     for (int i = 0; i < 12; ++i) put(("B" + std::to_string(i + 2)).c_str(), CellValue::num(i));
     std::vector<float> vals(12, MISSING);
     ASSERT_EQ(theExcel.ReadNumberArray("B", 2, 'd', 12, vals.data(), true), 0) << out();
-    // Cell p goes to buffered date p: the empty A5 holds no date, so from B5
-    // on each value lands one month later than its row's date.
+    // Each value goes to the date of its own row: B5 beside the empty A5 has
+    // none and is left out with a warning; B6 on keep their rows' months.
     EXPECT_FLOAT_EQ(vals[2], 2);
     EXPECT_TRUE(ismissing(vals[3]));
-    EXPECT_FLOAT_EQ(vals[4], 3);
-    EXPECT_FLOAT_EQ(vals[11], 10);
+    EXPECT_FLOAT_EQ(vals[4], 4);
+    EXPECT_FLOAT_EQ(vals[11], 11);
+    EXPECT_EQ(out(), "\nWarning:  in xl read, no date for the value in Column B, Row 5; the value is skipped.\n");
 
     // The latest of unordered dates; equal values keep the earlier entry.
     put("C1", CellValue{CellValue::Date, jan1(1990) + 59, {}});

@@ -615,8 +615,12 @@ void drawChart(const Reference<sheet::XSpreadsheet>& chartSheet, const std::vect
     dp->setPropertyValue("HasLegend", Any(true));
     dp->setPropertyValue("HasMainTitle", Any(!title.empty()));
     if (!title.empty()) setTitleText(doc->getTitle(), title);
-    dp->setPropertyValue("HasSubTitle", Any(!extraTitle.empty()));
-    if (!extraTitle.empty()) setTitleText(doc->getSubTitle(), extraTitle);
+    // The extra title belongs to a 3-D chart's series axis or a second value
+    // axis. Both callers pass the subtitle there, and it already stands as
+    // the title's second line: drawn again, as the chart's subtitle or on an
+    // axis, it would show twice.
+    static_cast<void>(extraTitle);
+    dp->setPropertyValue("HasSubTitle", Any(false));
     if (d->getPropertySetInfo()->hasPropertyByName("HasXAxisTitle")) {
         d->setPropertyValue("HasXAxisTitle", Any(!categoryTitle.empty()));
         Reference<chart::XAxisXSupplier> x(diagram, UNO_QUERY);

@@ -66,7 +66,11 @@ print('charts', len(charts))
 for n in charts:
     x = z.read(n).decode('utf-8')
     print('series', x.count('<c:ser>'))
-    print('title', re.findall(r'<a:t>([^<]*)</a:t>', x)[:1])
+    # The title's text whole (a line break is written &#10;), and how often
+    # the subtitle's words appear anywhere in the chart.
+    t = re.search(r'<c:title>.*?</c:title>', x, re.S)
+    print('title', ''.join(re.findall(r'<a:t>([^<]*)</a:t>', t.group(0))) if t else None)
+    print('subtitle', x.count('in 1990 prices'))
     names = []
     for f in re.findall(r'<c:tx><c:strRef><c:f>([^<]*)</c:f>', x):
         sheet, cell = f.rsplit('!', 1)
@@ -96,7 +100,7 @@ TEST(WorkbookOffice, TablesChartAndPanesInTheSavedWorkbook) {
     writeText(f.dir / "tables.in", kAnswers);
     writeText(f.dir / "t.stb",
               "\\xls tab.xls\n\\wstitle Results\n\\dates 1990 1995 1990-1995\n&\ngdp;GDP\ncons;Consumption\n"
-              "\\line =\n\\wsfreeze B5\n\\xlgraph 1990 1995 line\n\\xlgraph title \"GDP\"\ngdp;GDP\n"
+              "\\line =\n\\wsfreeze B5\n\\xlgraph 1990 1995 line\n\\xlgraph title \"GDP\"\n\\xlgraph subtitle \"in 1990 prices\"\ngdp;GDP\n"
               "cons;Consumption\n\\xlgraph\n*\ngdp;GDP\n");
     Outcome r = f.exec();
     ASSERT_EQ(r.code, 0) << r.console;
@@ -134,7 +138,8 @@ TEST(WorkbookOffice, TablesChartAndPanesInTheSavedWorkbook) {
         "freeze B5\n"
         "charts 1\n"
         "series 4\n"
-        "title ['GDP']\n"
+        "title GDP&#10;in 1990 prices\n"
+        "subtitle 1\n"
         "names ['GDP', 'Alternative 1a', 'Consumption', 'Alternative 2a']\n"
         "categories [1990, 1991, 1992, 1993, 1994, 1995]\n"
         "page2 [[3.8124, None]]\n";

@@ -286,8 +286,8 @@ TEST(SheetMethods, ChartsAndTheirTitles) {
               "2 series line\n"
               "['" + worksheet + "!$A$2', '" + worksheet + "!$A$3']\n"
               "['" + worksheet + "!$B$1:$D$1', '" + worksheet + "!$B$1:$D$1']\n"
-              // The file has no subtitles: Calc writes the extra title on a line of its own.
-              "GDP&#10;and prices ['1000'] ['1']\n"
+              // The title set last, alone: the extra title is not drawn.
+              "GDP ['1000'] ['1']\n"
               "True still here\n");
 }
 

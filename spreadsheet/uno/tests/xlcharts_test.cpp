@@ -31,6 +31,8 @@ TEST(XlCommands, ConditionalFormatsFromTheirLines) {
         << said(b.cap);
     ASSERT_EQ(run("cf D 2 D 9 1\nvalue < 1 > 10"), 0) << said(b.cap);
     ASSERT_EQ(run("cf E 2 E 9 1\nvalue == B2 font bold"), 0) << said(b.cap);
+    // A quoted value is a text to compare with, not a name for the office to look up.
+    ASSERT_EQ(run("cf G 2 G 9 1\nvalue != \"abc\" font italic"), 0) << said(b.cap);
     EXPECT_EQ(said(b.cap), "");
     EXPECT_EQ(run("cf F 2 F 9 1\nvalue = 5"), -1);
     const std::string out = b.check("cf.xlsx", kListConditionalFormats);
@@ -38,7 +40,8 @@ TEST(XlCommands, ConditionalFormatsFromTheirLines) {
               "B2:B20 cellIs greaterThan ['100'] bold FF0000 fill FFFF00\n"
               "B2:B20 cellIs between ['1', '10'] italic\n"
               "D2:D9 cellIs notBetween ['1', '10'] \n"
-              "E2:E9 cellIs equal ['$B$2'] bold\n");
+              "E2:E9 cellIs equal ['$B$2'] bold\n"
+              "G2:G9 cellIs notEqual ['\"abc\"'] italic\n");
 }
 
 TEST(XlCommands, GraphsOfColumnsOnChartSheets) {
