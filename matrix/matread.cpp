@@ -3,6 +3,7 @@
 // the .vam file, after every range they write to has been checked; and the
 // number readers that they and the packed-matrix readers share.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -18,7 +19,9 @@
 
 namespace {
 constexpr size_t DATALINE = 3499;   // characters of a data line, its line feed included
-constexpr size_t MATIN5LINE = 198;  // the same for matin5
+// The same for matin5: room for five entries of the widest fields punch5 writes.
+constexpr int MATIN5FIELD = 64;
+constexpr size_t MATIN5LINE = 6 + 5 * 3 * MATIN5FIELD + 2;
 constexpr int MASKLEN = 3500;
 constexpr int MAXNAMELEN = 34;
 constexpr int MAXVECTORS = 100;
@@ -53,6 +56,32 @@ bool hasdata(const std::string& line) {
 }
 
 std::string datetext(float date) { return KDate(date).text('4'); }
+
+// A matin5 field holds its number right-aligned: blanks, then the number up
+// to the field's last character. A field that holds anything else (a number
+// pushed out of place, a piece of one) is not read as a number.
+bool matin5digits(const std::string& field, size_t& from) {
+    from = field.find_first_not_of(" \t");
+    return from != std::string::npos && !std::isspace(static_cast<unsigned char>(field.back()));
+}
+bool matin5int(const std::string& field, int& out) {
+    size_t from = 0;
+    if (!matin5digits(field, from)) return false;
+    size_t i = from + (field[from] == '+' || field[from] == '-' ? 1 : 0);
+    if (i == field.size() || field.size() - i > 9) return false;
+    for (size_t k = i; k < field.size(); ++k)
+        if (!isdigit_k(static_cast<unsigned char>(field[k]))) return false;
+    out = std::atoi(field.c_str() + from);
+    return true;
+}
+bool matin5float(const std::string& field, double& out) {
+    size_t from = 0;
+    if (!matin5digits(field, from)) return false;
+    const char* b = field.c_str() + from;
+    char* end = nullptr;
+    out = std::strtod(b, &end);
+    return end == field.c_str() + field.size();
+}
 
 // A typed command has no lines after it to read its data from.
 bool nodatalines(FILE* src, const char* cmd) {
@@ -463,9 +492,9 @@ CmdStatus matin5cmd(VamFile* vam, CmdSource* src, int) {
             if (k == TK_NUMBER) iw = std::atoi(tok);
         }
     }
-    // Fields are cut to 19 characters when read; widths outside that cannot
-    // come from punch5 and would place the entries nowhere.
-    if (w < 1 || w > 19 || iw < 1 || iw > 19) return usage(k);
+    // punch5 widens its fields as far as its widest number needs, which for
+    // a float at 7 decimals is 48 characters; wider fields cannot come from it.
+    if (w < 1 || w > MATIN5FIELD || iw < 1 || iw > MATIN5FIELD) return usage(k);
     storeheld(vam);
     const int rows = vam->getRows(e), cols = vam->getCols(e);
     std::vector<float> table;
@@ -476,17 +505,22 @@ CmdStatus matin5cmd(VamFile* vam, CmdSource* src, int) {
         return CMD_ERR;
     }
     const size_t h = static_cast<size_t>(2 * iw + w);
-    auto field = [](const std::string& line, size_t at, int width) {
-        if (at >= line.size()) return std::string();
-        return line.substr(at, static_cast<size_t>(std::min(width, 19)));
-    };
     std::string line;
-    bool done = false;
+    bool done = false, failed = false;
     for (int lineno = 1; !done; ++lineno) {
         if (readdataline(fp, line, MATIN5LINE) != 0) break;
         if (!line.empty() && line[0] == '#') continue;
         if (!line.empty() && line[0] == ';') break;
         if (line.find("matin5") != std::string::npos) break;
+        // A line longer than the reader takes would come back in pieces.
+        if (line.size() >= MATIN5LINE && line.back() != '\n') {
+            rprintf("\nError:  in matin5, line %d is longer than %d characters.\n", lineno, static_cast<int>(MATIN5LINE));
+            while (line.back() != '\n' && readdataline(fp, line, MATIN5LINE) == 0) {
+            }
+            failed = true;
+            continue;
+        }
+        const size_t len = textlen(line);
         for (size_t j = 0; j < 5; ++j) {
             const size_t pc = 5 + h * j;  // where the entry's row field begins, as punch5 writes it
             if (pc < line.size()) {
@@ -496,23 +530,49 @@ CmdStatus matin5cmd(VamFile* vam, CmdSource* src, int) {
                     break;
                 }
             }
-            if (line.size() < h * (j + 1) + 6 || (pc + 1 < line.size() && line[pc + 1] == ';')) {
+            if (pc + 1 < line.size() && line[pc + 1] == ';') {
                 done = true;
                 break;
             }
-            const int row = static_cast<int>(std::atol(field(line, pc, iw).c_str()));
-            const int col = static_cast<int>(std::atol(field(line, pc + static_cast<size_t>(iw), iw).c_str()));
-            const float v = static_cast<float>(std::strtod(field(line, pc + 2 * static_cast<size_t>(iw), w).c_str(), nullptr));
-            if (row == 0) continue;
+            // A line that ends before an entry ends the data; one that ends
+            // inside an entry has lost part of it.
+            if (len < pc + h) {
+                if (len > pc && hasdata(line.substr(pc))) {
+                    rprintf("\nError:  in matin5, entry %d of line %d is cut short:\n%s\n", static_cast<int>(j) + 1,
+                            lineno, shown(line).c_str());
+                    failed = true;
+                }
+                done = true;
+                break;
+            }
+            if (!hasdata(line.substr(pc, h))) continue;  // blanks hold no entry
+            int row = 0, col = 0;
+            double v = 0;
+            const bool rowok = matin5int(line.substr(pc, static_cast<size_t>(iw)), row);
+            if (rowok && row == 0) continue;  // an empty entry
+            if (!rowok || !matin5int(line.substr(pc + static_cast<size_t>(iw), static_cast<size_t>(iw)), col) ||
+                !matin5float(line.substr(pc + 2 * static_cast<size_t>(iw), static_cast<size_t>(w)), v)) {
+                rprintf("\nError:  in matin5, cannot read entry %d of line %d:\n%s\n", static_cast<int>(j) + 1, lineno,
+                        shown(line).c_str());
+                failed = true;
+                break;
+            }
             if (row >= 1 && row <= rows && col >= 1 && col <= cols) {
-                table[static_cast<size_t>(row - 1) * cols + static_cast<size_t>(col - 1)] = v;
+                table[static_cast<size_t>(row - 1) * cols + static_cast<size_t>(col - 1)] = static_cast<float>(v);
             } else {
                 rprintflong("Entry out of range in line %d.\n ", lineno);
                 rprintf("Year: %f, Row: %d, Column: %d\n", static_cast<double>(date), row, col);
                 rprintf("First Row: %d, Last Row: %d, First Col: %d, Last Col: %d\n", 1, rows, 1, cols);
                 rprintf("Entry:  %s\n", shown(line).c_str());
+                failed = true;
             }
         }
+    }
+    // A value that could not be taken fails the command and leaves the period
+    // as it was, rather than writing the matrix without it.
+    if (failed) {
+        rprintf("Matrix %s for period %s is not changed.\n", name, datetext(date).c_str());
+        return CMD_ERR;
     }
     return writeok(vam, vam->floatpos(t, e), table.data(), table.size(), name) ? CMD_OK : CMD_ERR;
 }

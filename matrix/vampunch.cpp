@@ -84,6 +84,49 @@ VamFile* punchbank(const VamRef& ref, VamFile* deflt, const char* cmd) {
 }
 
 std::string punchdate(float date) { return KDate(date).text('4'); }
+
+// One element of a matin5 layout: its row, its column and its value.
+struct Punch5Entry {
+    int row, col;
+    double value;
+};
+
+// matin5 reads every entry of a period at the places its widths give, so a
+// number wider than its field would move every later entry of its line out
+// of place. The period's layout is widened instead, as far as its widest
+// number needs, and its matin5 line names the widths used; when every number
+// fits, the layout is the one asked for. A field is at least one character.
+void punch5widths(const std::vector<Punch5Entry>& entries, int decs, int& width, int& iwidth) {
+    width = std::max(width, 1);
+    iwidth = std::max(iwidth, 1);
+    for (const Punch5Entry& e : entries) {
+        width = std::max(width, static_cast<int>(kformat("%.*f", decs, e.value).size()));
+        iwidth = std::max({iwidth, static_cast<int>(kformat("%d", e.row).size()),
+                           static_cast<int>(kformat("%d", e.col).size())});
+    }
+}
+
+// The data lines of a period: the label in five characters, then five
+// entries a line. The last, partial line ends with a line feed before the
+// closing ";" (lastlf) or runs straight into it.
+bool punch5lines(FILE* out, const std::string& label, const std::vector<Punch5Entry>& entries, int width, int decs,
+                 int iwidth, bool lastlf) {
+    std::string line;
+    size_t pos = 0;
+    int items = 0;
+    for (const Punch5Entry& e : entries) {
+        if (items == 0) pos = padfield(line, 0, 5, label);
+        pos = intfield(line, pos, iwidth, e.row);
+        pos = intfield(line, pos, iwidth, e.col);
+        pos = floatfield(line, pos, width, decs, e.value);
+        if (++items == 5) {
+            if (!put(out, line + "\n")) return false;
+            items = 0;
+        }
+    }
+    if (items > 0 && lastlf) return put(out, line + "\n") && put(out, ";\n");
+    return put(out, (items > 0 ? line : std::string()) + ";\n");
+}
 }  // namespace
 
 int dropview(VamFile& vam) { return vam.unload(); }
@@ -113,26 +156,16 @@ int pmpunchperiod(VamFile& vam, FILE* out, float date, int decs) {
 
 int punch5matrix(VamFile& vam, FILE* out, const char* name, float date, int width, int decs, int iwidth) {
     const std::string d = punchdate(date);
-    if (!put(out, kformat("matin5 %s %s %d %d %d\n", name, d.c_str(), width, decs, iwidth))) return -1;
-    rprintf("%s\r", d.c_str());
-    std::string line;
-    size_t pos = 0;
-    int items = 0;
+    std::vector<Punch5Entry> entries;
     for (int i = 1; i <= vam.viewlines(); ++i)
         for (int j = 1; j <= vam.viewwidth(); ++j) {
             const double v = vam.viewat(i, j);
-            if (std::fabs(v) <= PUNCH_TINY) continue;
-            if (items == 0) pos = padfield(line, 0, 5, name);
-            pos = intfield(line, pos, iwidth, i);
-            pos = intfield(line, pos, iwidth, j);
-            pos = floatfield(line, pos, width, decs, v);
-            if (++items == 5) {
-                if (!put(out, line + "\n")) return -1;
-                items = 0;
-            }
+            if (std::fabs(v) > PUNCH_TINY) entries.push_back({i, j, v});
         }
-    if (items > 0 && !put(out, line + "\n")) return -1;
-    return put(out, ";\n") ? 0 : -1;
+    punch5widths(entries, decs, width, iwidth);
+    if (!put(out, kformat("matin5 %s %s %d %d %d\n", name, d.c_str(), width, decs, iwidth))) return -1;
+    rprintf("%s\r", d.c_str());
+    return punch5lines(out, name, entries, width, decs, iwidth, true) ? 0 : -1;
 }
 
 int punch5packed(VamFile& vam, FILE* out, const char* name, float date, int width, int decs, int iwidth) {
@@ -180,25 +213,14 @@ int punch5packed(VamFile& vam, FILE* out, const char* name, float date, int widt
         rprintf("Error writing string in punch5!");
         return -1;
     };
-    if (!put(out, kformat("matin5 %s %s %d %d %d\n", name, d.c_str(), width, decs, iwidth))) return writefail();
-    const std::string shortname = std::string(name).substr(0, 5);
-    std::string line;
-    size_t pos = 0;
-    int items = 0;
+    std::vector<Punch5Entry> entries;
     size_t q = 0;
     for (size_t r = 0; r < counts.size(); ++r)
-        for (int c = 0; c < counts[r]; ++c, ++q) {
-            if (items == 0) pos = padfield(line, 0, 5, shortname);
-            pos = intfield(line, pos, iwidth, static_cast<int>(r) + 1);
-            pos = intfield(line, pos, iwidth, cols[q]);
-            pos = floatfield(line, pos, width, decs, getf32(b.data() + 4 * q));
-            if (++items == 5) {
-                if (!put(out, line + "\n")) return writefail();
-                items = 0;
-            }
-        }
-    if (!put(out, (items > 0 ? line : std::string()) + ";\n")) return writefail();
-    return 0;
+        for (int c = 0; c < counts[r]; ++c, ++q)
+            entries.push_back({static_cast<int>(r) + 1, cols[q], getf32(b.data() + 4 * q)});
+    punch5widths(entries, decs, width, iwidth);
+    if (!put(out, kformat("matin5 %s %s %d %d %d\n", name, d.c_str(), width, decs, iwidth))) return writefail();
+    return punch5lines(out, std::string(name).substr(0, 5), entries, width, decs, iwidth, false) ? 0 : writefail();
 }
 
 int punchvecwrite(VamFile& vam, FILE* out, const char* name, float first, float last, int width, int decs) {
@@ -215,30 +237,45 @@ int punchvecwrite(VamFile& vam, FILE* out, const char* name, float first, float 
     const KDate f(first), l(last);
     const int periods = l - f + 1;
     const std::string ft = f.text('4'), lt = l.text('4');
-    put(out, kformat("# Vector: %s\n", name));
-    put(out, kformat("# For periods: %s to %s\n", ft.c_str(), lt.c_str()));
-    put(out, kformat("# %d.%d format.\n", width, decs));
-    put(out, kformat("vmatdat c 1 %d 1 %d %d\n", periods, n, w));
-    std::string dl;
-    padfield(dl, 0, w + 1, name);
-    for (int t = 0; t < periods; ++t) {
-        const std::string dt = (f + t).text('4');
-        dl += static_cast<int>(dt.size()) + 1 >= width ? dt + " " : kformat("%*s ", width - 1, dt.c_str());
-        if (dl.size() >= PUNCHVEC_LINE) break;
-    }
-    rtrim(dl);
-    if (dl.size() >= PUNCHVEC_LINE) {
+    // The date line: each date right-aligned in its field with one blank after it.
+    auto dateline = [&](int fw) {
+        std::string dl;
+        padfield(dl, 0, w + 1, name);
+        for (int t = 0; t < periods; ++t) {
+            const std::string dt = (f + t).text('4');
+            dl += static_cast<int>(dt.size()) + 1 >= fw ? dt + " " : kformat("%*s ", fw - 1, dt.c_str());
+            if (dl.size() >= PUNCHVEC_LINE) break;
+        }
+        rtrim(dl);
+        if (dl.size() < PUNCHVEC_LINE) return dl;
         rprintf("\nError:  in punchvec, date line is too long; try fewer years or decrease the width setting.\n");
-        return -1;
-    }
-    put(out, dl + "\n");
+        return std::string();
+    };
+    std::string dl = dateline(width);
+    if (dl.empty()) return -1;
     rprintf("Printing %s for years %s to %s.\r\n", name, ft.c_str(), lt.c_str());
     rprintf("  from vam file: %s\r\n", vam.filename());
     if (vam.loadcmd(name, 'x', 0) != 0) {
         okcancel("Load failure in punchvec", "Error");
         return -1;
     }
+    // vmatdat takes the numbers of a line apart at the characters between
+    // them, so every number needs a blank before it: when one would fill its
+    // field, all fields are widened to keep the columns in line.
     const int t0 = f - vam.firstkdate();
+    const int asked = width;
+    for (int i = 1; i <= n; ++i)
+        for (int t = 0; t < periods; ++t)
+            width = std::max(width, static_cast<int>(kformat("%.*f", decs, vam.viewat(t0 + t + 1, i)).size()) + 1);
+    if (width != asked) {
+        dl = dateline(width);
+        if (dl.empty()) return -1;
+    }
+    put(out, kformat("# Vector: %s\n", name));
+    put(out, kformat("# For periods: %s to %s\n", ft.c_str(), lt.c_str()));
+    put(out, kformat("# %d.%d format.\n", width, decs));
+    put(out, kformat("vmatdat c 1 %d 1 %d %d\n", periods, n, w));
+    put(out, dl + "\n");
     for (int i = 1; i <= n; ++i) {
         std::string line;
         size_t pos = padfield(line, 0, w, kformat("%s%d", name, i));
@@ -280,6 +317,12 @@ struct OutFile {
         file = std::make_unique<AtomicFile>(hostpath(path));
         fp = file->open();
         return fp != nullptr;
+    }
+    // Drops what was written: the old file, if any, stays as it was.
+    void discard() {
+        if (!fp) return;
+        fp = nullptr;
+        file->abort();
     }
     // False after a message when the file could not be written.
     bool close() {
@@ -480,6 +523,13 @@ CmdStatus punchveccmd(CmdSource* src, const CmdEntry&) {
     auto inside = [&](const KDate& d) { return d.frequency == f.frequency && d >= f && d <= l; };
     if (!inside(a) || !inside(b)) {
         rprintf("One or both of the dates is too far out.\r\n");
+        return CMD_ERR;
+    }
+    // Years in reverse would make a file of no periods that vmatdat refuses.
+    if (b < a) {
+        out.discard();
+        rprintf("\nError:  in punchvec, the start year %s comes after the end year %s.\n", a.text('4').c_str(),
+                b.text('4').c_str());
         return CMD_ERR;
     }
     if (nums[0] < 0 || nums[0] > 15) {

@@ -169,23 +169,79 @@ TEST_F(MatFixture, MatinFormatLineAndTwoDigitYear) {
 }
 
 TEST_F(MatFixture, Matin5ReadsAFieldThatANumberFillsWhole) {
+    const std::string before = readtext("t.vam");
+    // The layout punch5 writes (name in columns 1-5, then rows and columns
+    // of width 4 and values of width 9); the last line has fewer than five
+    // entries and ends the data, so the line after it is not read.
+    auto lines = [](const std::string& fifth) {
+        return "io      1   112345.678   1   2   -2.000   0   1    5.000   3   3    7.500" + fifth +
+               "\n"
+               "io      2   2-1234.500\n"
+               "io      3   1    9.000\n"
+               "after\n";
+    };
     {
+        // An entry outside the matrix loses its value: the command fails and
+        // the period keeps what it held.
         VamFile v("t");
-        // The layout punch5 writes (name in columns 1-5, then rows and columns
-        // of width 4 and values of width 9); the last line has fewer than five
-        // entries and ends the data, so the line after it is not read.
-        Script s("io 2002 9 3 4\n"
-                 "io      1   112345.678   1   2   -2.000   0   1    5.000   3   3    7.500   4   1    1.000\n"
-                 "io      2   2-1234.500\n"
-                 "io      3   1    9.000\n"
-                 "after\n");
-        EXPECT_EQ(s.run(matin5cmd, v), 0) << cap.text();
+        Script s("io 2002 9 3 4\n" + lines("   4   1    1.000"));
+        EXPECT_EQ(s.run(matin5cmd, v), -1) << cap.text();
         EXPECT_EQ(s.nextword(), "io");
         EXPECT_TRUE(cap.printed("Entry out of range in line 1.")) << cap.text();
     }
+    EXPECT_EQ(readtext("t.vam"), before);
+    {
+        VamFile v("t");
+        Script s("io 2002 9 3 4\n" + lines("   2   1    1.000"));
+        EXPECT_EQ(s.run(matin5cmd, v), 0) << cap.text();
+        EXPECT_EQ(s.nextword(), "io");
+    }
     // The whole matrix of the period is replaced: unlisted cells become 0.
-    EXPECT_EQ(filevalues("io", 2, 9), (std::vector<float>{12345.678f, -2, 0, 0, -1234.5f, 0, 0, 0, 7.5f}));
+    EXPECT_EQ(filevalues("io", 2, 9), (std::vector<float>{12345.678f, -2, 0, 1, -1234.5f, 0, 0, 0, 7.5f}));
     onlychanged("io", 2, 9);
+}
+
+// matin5 takes each field at its place in the line; a line whose fields do
+// not hold their numbers there is refused whole, never read as zeros.
+TEST_F(MatFixture, Matin5RefusesALineItCannotRead) {
+    const std::string before = readtext("t.vam");
+    const std::string longline = "io   " + std::string(1000, '1') + "\n";
+    struct Case {
+        const char* why;
+        std::string data;
+        const char* message;
+        const char* next = "after";  // the word the script goes on with
+    } cases[] = {
+        {"a number too wide for its field pushed the entries after it",
+         "io      1   11234567.000   1   2    2.000   1   3    3.000   2   1    4.000   2   2    5.000\n",
+         "cannot read entry 2 of line 1"},
+        {"a value that is no number", "io      1   1    1.000   1   2    x.500\n", "cannot read entry 2 of line 1"},
+        {"a number with a tail", "io      1   1    1.000   1   2   1.5abc\n", "cannot read entry 2 of line 1"},
+        {"a column index that is not right-aligned", "io      1   1    1.000   1 2      2.000\n",
+         "cannot read entry 2 of line 1"},
+        {"an entry cut short", "io      1   1    1.000   2   2   3.\n", "entry 2 of line 1 is cut short", ";"},
+        {"a line longer than matin5 reads", longline, "is longer than"},
+    };
+    for (const Case& c : cases) {
+        cap.clear();
+        {
+            VamFile v("t");
+            Script s("io 2002 9 3 4\n" + c.data + ";\nafter\n");
+            EXPECT_EQ(s.run(matin5cmd, v), -1) << c.why << cap.text();
+            EXPECT_TRUE(cap.printed(c.message)) << c.why << cap.text();
+            // The data are passed over to their end all the same (a line
+            // that ends inside an entry is their end).
+            EXPECT_EQ(s.nextword(), c.next) << c.why;
+        }
+        EXPECT_EQ(readtext("t.vam"), before) << c.why;
+    }
+    // Blanks after the last entry of a line and a row of 0 hold no entry.
+    {
+        VamFile v("t");
+        Script s("io 2002 9 3 4\nio      1   1    1.000   0   0      abc                              \n;\n");
+        EXPECT_EQ(s.run(matin5cmd, v), 0) << cap.text();
+    }
+    EXPECT_EQ(filevalues("io", 2, 9), (std::vector<float>{1, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(MatFixture, FvreadAndVmatdataReadTheirRecords) {
@@ -222,6 +278,7 @@ TEST_F(MatFixture, ShortDataAndBadNumbersWriteNothing) {
         VamHandler h;
         const char* script;
         const char* message;
+        const char* next = "after";  // the word the script goes on with
     } cases[] = {
         {fvreadcmd, "x 2001\n1 2\n", "Out of data in fvread. Read 2 items."},
         {matincmd, "io 2001 1 3 1 3 0\n1 2 3\n4 5 6\n", "Ran out of data on line 3."},
@@ -523,6 +580,7 @@ TEST_F(MatFixture, MmultRefusals) {
     struct Case {
         const char* line;
         const char* message;
+        const char* next = "after";  // the word the script goes on with
     } cases[] = {
         {"y = 2 * 3 2000", "both cannot be scalars"},
         {"y = io * io 2010", "Error:  in mmult, invalid date has been specified."},
