@@ -26,6 +26,10 @@ std::span<const AtEntry> attable();
 // name of the language.
 void addatfunction(const char* name, AtHandler handler);
 
+// True when "@name" would reach a function (of the table or added): the
+// evaluator names it when a series of that name cannot be found.
+bool isatfunction(const char* name);
+
 // Called by the evaluator right after '@': reads the function name and runs it.
 int atfunction(float* result, CmdSource* src, char*& cursor);
 
