@@ -111,11 +111,10 @@ std::vector<AtEntry>& extras() {
 void addatfunction(const char* name, AtHandler handler) { extras().push_back({name, handler, 0, 0}); }
 
 bool isatfunction(const char* name) {
-    for (const AtEntry& e : table) {
-        const bool match = e.prefix > 0 ? std::strncmp(name, e.name, static_cast<size_t>(e.prefix)) == 0
-                                        : std::strcmp(name, e.name) == 0;
-        if (match) return e.handler != nullptr;
-    }
+    // Whole names only: a prefix row (hpf...) would take a series name that
+    // merely begins like the function for a misspelt call.
+    for (const AtEntry& e : table)
+        if (std::strcmp(name, e.name) == 0) return e.handler != nullptr;
     for (const AtEntry& e : extras())
         if (std::strcmp(name, e.name) == 0) return true;
     return false;
