@@ -578,7 +578,8 @@ struct PrintFlagGuard {
 // whole rather than stopping the argument list at their second token; a
 // quoted expression is taken without its quotes. On false, r holds what the
 // function gives; read quietly, a list that does not parse is dropped whole,
-// up to the ')' that closes it, so that no part of it stays in the line.
+// up to the ')' that closes it (or the line end), so that no part of it stays
+// in the line.
 bool evalargs(Call& c, std::string& expr, std::string& datetext, int& r) {
     const size_t itemstart = c.pos;
     auto bad = [&](int kind) {
@@ -603,8 +604,12 @@ bool evalargs(Call& c, std::string& expr, std::string& datetext, int& r) {
     };
     std::string tok;
     int k = 0;
-    if (pcttoken(tok, c.text, c.pos, k) != 0) return bad(k);
-    if (k != '(') return bad(0);
+    // Without its '(' the item has no list to drop: as for the other
+    // functions, only what was read goes.
+    if (pcttoken(tok, c.text, c.pos, k) != 0 || k != '(') {
+        r = k == 27 ? 27 : argerror(c, FORM_STRINGNUMBER);
+        return false;
+    }
     const size_t start = c.pos;
     int depth = 0, count = 0, firstkind = 0;
     std::string first;

@@ -61,8 +61,9 @@ std::string junkadvice(const std::string& item) {
         const char letter = static_cast<char>(item[i] | 0x20);
         size_t j = i + 1;
         while (j < item.size() && isdigit_k(static_cast<unsigned char>(item[j]))) ++j;
-        if (j == item.size() && (letter == 'q' || letter == 'm')) {
-            const int period = std::atoi(item.c_str() + i + 1);
+        const int period = j - i - 1 <= 2 ? std::atoi(item.c_str() + i + 1) : 0;
+        if (j == item.size() && ((letter == 'q' && period >= 1 && period <= 4) ||
+                                 (letter == 'm' && period >= 1 && period <= 12))) {
             const std::string date = letter == 'q' ? kformat("%.4s.%d", item.c_str(), period)
                                                    : kformat("%.4s.%03d", item.c_str(), period);
             return kformat("A date is written %s, not %s.\n", date.c_str(), item.c_str());
