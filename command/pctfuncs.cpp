@@ -573,12 +573,81 @@ struct PrintFlagGuard {
     ~PrintFlagGuard() { addprintflag = saved; }
 };
 
-int evalfn(Call& c) {
+// Reads "(EXPRESSION, DATE)". The expression is the text up to the first
+// comma outside its brackets, so that x - y or @log(x) reach the evaluator
+// whole rather than stopping the argument list at their second token; a
+// quoted expression is taken without its quotes. On false, r holds what the
+// function gives; read quietly, a list that does not parse is dropped whole,
+// up to the ')' that closes it (or the line end), so that no part of it stays
+// in the line.
+bool evalargs(Call& c, std::string& expr, std::string& datetext, int& r) {
+    const size_t itemstart = c.pos;
+    auto bad = [&](int kind) {
+        if (kind == 27) {
+            r = 27;
+            return false;
+        }
+        if (macromode == 2) {
+            c.pos = itemstart;
+            int depth = 0;
+            while (c.pos < c.text.size() && c.text[c.pos] != '\n') {
+                const char ch = c.text[c.pos++];
+                if (ch == '(') ++depth;
+                if (ch == ')' && --depth <= 0) break;
+            }
+            c.value.clear();
+            r = 0;
+            return false;
+        }
+        r = argerror(c, FORM_STRINGNUMBER);
+        return false;
+    };
+    std::string tok;
+    int k = 0;
+    // Without its '(' the item has no list to drop: as for the other
+    // functions, only what was read goes.
+    if (pcttoken(tok, c.text, c.pos, k) != 0 || k != '(') {
+        r = k == 27 ? 27 : argerror(c, FORM_STRINGNUMBER);
+        return false;
+    }
+    const size_t start = c.pos;
+    int depth = 0, count = 0, firstkind = 0;
+    std::string first;
+    for (;;) {
+        if (pcttoken(tok, c.text, c.pos, k) != 0) return bad(k);
+        if (k == TK_EOL) return bad(0);
+        if (depth == 0 && (k == ',' || k == ')')) {
+            if (k == ')' || count == 0) return bad(0);
+            break;
+        }
+        if (k == '(' || k == '[' || k == '{') ++depth;
+        if (k == ')' || k == ']' || k == '}') --depth;
+        if (count++ == 0) {
+            first = tok;
+            firstkind = k;
+        }
+    }
+    if (count == 1 && (firstkind == TK_STRING || firstkind == TK_WORD)) {
+        expr = first;
+    } else {
+        // The text as the tokens read it, nested items expanded in place.
+        expr = c.text.substr(start, c.pos - 1 - start);
+        rtrim(expr);
+        const size_t lead = expr.find_first_not_of(" \t");
+        expr.erase(0, lead == std::string::npos ? expr.size() : lead);
+    }
     std::vector<std::string> l;
+    int kind = 0;
+    if (pctsig(c.text, c.pos, kind, "n)", l) != 0 || l.size() != 2) return bad(kind);
+    datetext = l[0];
+    return true;
+}
+
+int evalfn(Call& c) {
+    std::string expr, datetext;
     int r = 0;
-    if (!args(c, "(s,n)", {5}, FORM_STRINGNUMBER, l, r)) return r;
-    const KDate date(static_cast<float>(tonum(l[3])));
-    const std::string& expr = l[1];
+    if (!evalargs(c, expr, datetext, r)) return r;
+    const KDate date(static_cast<float>(tonum(datetext)));
     // The expression is read from the input line, followed by its comma; a
     // %-token may be longer than that line holds.
     if (expr.size() + 2 > static_cast<size_t>(LINEBUF_SIZE - 1)) {

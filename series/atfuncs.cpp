@@ -110,6 +110,16 @@ std::vector<AtEntry>& extras() {
 
 void addatfunction(const char* name, AtHandler handler) { extras().push_back({name, handler, 0, 0}); }
 
+bool isatfunction(const char* name) {
+    // Whole names only: a prefix row (hpf...) would take a series name that
+    // merely begins like the function for a misspelt call.
+    for (const AtEntry& e : table)
+        if (std::strcmp(name, e.name) == 0) return e.handler != nullptr;
+    for (const AtEntry& e : extras())
+        if (std::strcmp(name, e.name) == 0) return true;
+    return false;
+}
+
 int atfunction(float* result, CmdSource* src, char*& cursor) {
     char name[80];
     if (gettoken(name, src ? src->fp : nullptr, 0, 78) != TK_WORD) {

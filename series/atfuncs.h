@@ -26,6 +26,11 @@ std::span<const AtEntry> attable();
 // name of the language.
 void addatfunction(const char* name, AtHandler handler);
 
+// True when name is the whole name of a function of the table (or an added
+// one) that this build runs: the evaluator names it when a series of that
+// name cannot be found.
+bool isatfunction(const char* name);
+
 // Called by the evaluator right after '@': reads the function name and runs it.
 int atfunction(float* result, CmdSource* src, char*& cursor);
 

@@ -52,14 +52,15 @@ CmdStatus wsbankcmd(CmdSource* src, const CmdEntry&) {
         nobs = nb->maxobs();
         wsstart = KDate(static_cast<short>(wsbaseyear), static_cast<uchar>(nb->firstperiod()), 1, 13);
     } else {
-        // The bank is looked for first, so its own message says it is not there.
-        delete new KBank(name, "ReadWrite", 1965, 200, 1, 0);
+        // No files of that name: the bank is made, and the person is told so
+        // (not that a bank failed to open, which would read as a failure).
         nb = new KBank(name, "New", oldbase, oldmax, oldfirst, 0);
         if (!nb->isopen()) {
             delete nb;
             rprintf("\nError:  cannot create %s as the workspace bank; the workspace is unchanged.\n", name);
             return CMD_ERR;
         }
+        rprintf("New workspace bank %s.bnk made.\n", name);
     }
     delete wsbank;
     wsbank = nb;

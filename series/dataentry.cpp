@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "series/datecmds.h"
@@ -34,8 +35,58 @@ void showname(const char* name) {
     if (boxinput != 'y' && !addprintflag) rprintf("data %-20s\n", name);
 }
 
-int junk() {
-    rprintf("\nError:  in data command, %s.\n", "Junk on data line\n");
+// The blank-delimited text of the input line that holds the token just read:
+// a number with letters glued to it (1959q1, 1e3) reads as a number and a
+// word, and only the whole shows the person what to change.
+std::string junkitem(const char* tok) {
+    const size_t toklen = std::strlen(tok);
+    const char* end = linep;
+    if (toklen == 0 || end < linebuf || end > linebuf + LINEBUF_SIZE) return tok;
+    const std::string_view line(linebuf, static_cast<size_t>(end - linebuf));
+    const size_t at = line.rfind(std::string_view(tok, toklen));
+    if (at == std::string_view::npos) return tok;
+    auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == 0; };
+    size_t from = at, to = at + toklen;
+    while (from > 0 && !blank(linebuf[from - 1])) --from;
+    while (to < LINEBUF_SIZE - 1 && !blank(linebuf[to])) ++to;
+    return std::string(linebuf + from, to - from);
+}
+
+// A line of advice for the two slips that give junk most often: a quarter or
+// month written with a letter, and an exponent with a small e.
+std::string junkadvice(const std::string& item) {
+    size_t i = 0;
+    while (i < item.size() && isdigit_k(static_cast<unsigned char>(item[i]))) ++i;
+    if (i == 4 && i + 1 < item.size()) {
+        const char letter = static_cast<char>(item[i] | 0x20);
+        size_t j = i + 1;
+        while (j < item.size() && isdigit_k(static_cast<unsigned char>(item[j]))) ++j;
+        const int period = j - i - 1 <= 2 ? std::atoi(item.c_str() + i + 1) : 0;
+        if (j == item.size() && ((letter == 'q' && period >= 1 && period <= 4) ||
+                                 (letter == 'm' && period >= 1 && period <= 12))) {
+            const std::string date = letter == 'q' ? kformat("%.4s.%d", item.c_str(), period)
+                                                   : kformat("%.4s.%03d", item.c_str(), period);
+            return kformat("A date is written %s, not %s.\n", date.c_str(), item.c_str());
+        }
+    }
+    const size_t e = item.find('e');
+    if (e != std::string::npos && e > 0) {
+        char* stop = nullptr;
+        std::strtod(item.c_str(), &stop);
+        if (stop && *stop == 0) {
+            std::string capital = item;
+            capital[e] = 'E';
+            return kformat("Write the exponent with a capital E: %s.\n", capital.c_str());
+        }
+    }
+    return "";
+}
+
+int junk(const char* tok) {
+    const std::string item = junkitem(tok);
+    rprintf("\nError:  in data command, Junk on data line: \"%s\".\n", item.c_str());
+    const std::string advice = junkadvice(item);
+    if (!advice.empty()) rprintf("%s", advice.c_str());
     return -1;
 }
 
@@ -85,7 +136,7 @@ int readdata(float* x, CmdSource* src) {
                 return 0;
             }
             if (kk == ';') return 0;
-            if (kk != TK_NUMBER) return junk();
+            if (kk != TK_NUMBER) return junk(tok);
             idx = obsno(std::strtod(tok, nullptr));
             if (idx < 0) {
                 rprintf("Date before beginning of workspace\n");
@@ -131,7 +182,7 @@ int readdata(float* x, CmdSource* src) {
         } else if (k == TK_ABORT) {
             return ABORTSTATUS;
         } else {
-            return junk();
+            return junk(tok);
         }
     }
 }

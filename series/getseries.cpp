@@ -53,6 +53,32 @@ bool vamexists(DataBank* vam, const char* name) {
     return ok || (vammode == 'a' && vam->find(name) != -1);
 }
 
+// After a VAM element is not found: the digits that end a name are always
+// read as an element number, so an entry whose own name ends in digits (x3)
+// cannot be reached by appending one (x31 is element 31 of an entry x). When
+// such an entry is there, says how the name was read and why that found
+// nothing.
+void explainelement(DataBank* vam, char letter, const char* name) {
+    char stem[256];
+    int row = 0;
+    if (std::strlen(name) >= sizeof stem || std::strchr(name, '.')) return;
+    const int e = splitelem(name, stem, &row);
+    if (e <= 0 || stem[0] == 0) return;
+    if (vam->find(stem) >= 0) return;
+    // An entry named by the stem and some or all of the digits.
+    const size_t stemlen = std::strlen(stem);
+    const char* digits = name + stemlen;
+    std::string entry;
+    for (size_t n = 1; isdigit_k(static_cast<unsigned char>(digits[n - 1])); ++n) {
+        const std::string candidate = std::string(stem) + std::string(digits, n);
+        if (vam->find(candidate.c_str()) >= 0) entry = candidate;
+    }
+    if (!entry.empty())
+        rprintf("%s was read as element %d of entry %s, and bank %c has no entry %s (the digits that end a name"
+                " are read as the element number, so the elements of entry %s cannot be named this way).\n",
+                name, e, stem, letter, stem, entry.c_str());
+}
+
 int loaddefvam(int slot, const char* name) {
     if (slot < 0 || slot >= NBANKSLOTS || !banks[slot]) return -1;
     DataBank* vam = banks[slot];
@@ -202,6 +228,7 @@ int getseries(const char* name, float* values, char* text, CmdSource* src, int r
             }
             if (r == KBANK_READERROR && dynamic_cast<KBank*>(b)) return GS_READERROR;
             rprintf("Cannot find %s\n", name);
+            if (banktype[slot] == 'v') explainelement(b, letter, sname);
             return -1;
         }
         if (banktype[slot] != 'v') return b->find(sname) != -1 ? 0 : -1;

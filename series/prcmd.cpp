@@ -51,10 +51,42 @@ std::string valueformat(float v) {
     return kformat("%%%d.%df", 11, d);
 }
 
+int fieldwidth(float v) {
+    if (ismissing(v)) return std::max(10, widthgiven ? prwidth : 11);
+    return formatgiven ? prwidth : 11;
+}
+
+// A value whose text fills or passes its field would run into the date or the
+// value before it, and the row could no longer be read (nor a save file be
+// read back): it keeps one blank before it. In the field it goes in E notation
+// when that shows every digit the float carries (1.0000E+38); otherwise the
+// row grows by what the shorter of its fixed form and the E form that keeps
+// those digits needs.
 std::string formatvalue(float v) {
     const double x = ismissing(v) ? -0.000001 : static_cast<double>(v);
-    return kformat(valueformat(v).c_str(), x);
+    std::string t = kformat(valueformat(v).c_str(), x);
+    const int width = fieldwidth(v);
+    const size_t lead = t.find_first_not_of(' ');
+    const std::string fixed = t.substr(lead == std::string::npos ? 0 : lead);
+    if (static_cast<int>(fixed.size()) < width || !std::isfinite(x)) return t;
+    // The digits after the point that the float needs in E notation (at most
+    // six, the precision of a float).
+    const std::string full = kformat("%.6E", x);
+    const size_t point = full.find('.'), epos = full.find('E');
+    int needed = 0;
+    if (point != std::string::npos && epos != std::string::npos) {
+        size_t last = epos;
+        while (last > point + 1 && full[last - 1] == '0') --last;
+        needed = static_cast<int>(last - point - 1);
+    }
+    // "d.ddE+dd" takes six characters besides its decimals and the sign.
+    const int room = width - 1 - 6 - (x < 0 ? 1 : 0);
+    if (room >= needed) return kformat("%*.*E", width, std::min(room, 6), x);
+    const std::string e = kformat("%.*E", needed, x);
+    const std::string& shorter = fixed.size() <= e.size() ? fixed : e;
+    return " " + shorter;
 }
+
 }  // namespace
 
 int prseries(const char* name, char mode, const char* label, CmdSource* src) {

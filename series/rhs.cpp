@@ -213,6 +213,8 @@ int evaluate(float* R, CmdSource* src, char*& cur, int clearlen) {
             }
             if (r == -1) {
                 rprintf("Error:  %s\n", kformat("Unable to find %s", name).c_str());
+                // A function written without its '@' reads as a series name.
+                if (isatfunction(name)) rprintf("%s is the name of an @-function: did you mean @%s?\n", name, name);
                 return fail(-1);
             }
             if (r == GS_READERROR) return fail(-1);  // the bank has said why
