@@ -34,13 +34,16 @@ TEST(VanteqSpine, DataThenUnknownWordThenEnd) {
     EXPECT_FLOAT_EQ(f32(b, 95), 3.0f);
     for (size_t i = 3; i < 40; ++i) EXPECT_FLOAT_EQ(f32(b, 87 + 4 * i), -0.000001f) << i;
 
+    // The count, the offsets, the name with its zero byte and the byte after
+    // the last name that the banks of the other programs end with.
     auto ind = readBytes("ws.ind");
-    ASSERT_EQ(ind.size(), 8u);
+    ASSERT_EQ(ind.size(), 9u);
     EXPECT_EQ(i16(ind, 0), 1);
     EXPECT_EQ(i16(ind, 2), 0);
     EXPECT_EQ(i16(ind, 4), 2);
     EXPECT_EQ(ind[6], 'x');
     EXPECT_EQ(ind[7], 0);
+    EXPECT_EQ(ind[8], 0);
 
     std::string h = readText("heart.h");
     EXPECT_EQ(h.rfind("//HEART.H -- Created by Vanteq Version 6.115\n// It is now ", 0), 0u) << h;
@@ -62,7 +65,7 @@ TEST(VanteqSpine, CleanRunExitsZeroAndRunWithoutEndExitsNonZero) {
     EXPECT_EQ(readBytes("ws.ind").size(), 0u);
     // ... while an end typed at the prompt finishes it.
     EXPECT_EQ(run({"m2.mod"}, out, "end\n"), 0) << out;
-    EXPECT_EQ(readBytes("ws.ind").size(), 8u);
+    EXPECT_EQ(readBytes("ws.ind").size(), 9u);
 }
 
 TEST(VanteqSpine, CommandWordMatching) {
