@@ -117,10 +117,23 @@ int readBuildCfg() {
     }
     if (toValue(f)) { if (valueToken(f, v)) cfg.baseYear = atoi(v.c_str()); restOfLine(f); }
     if (toValue(f)) {
-        if (valueToken(f, v)) cfg.firstMonth = atoi(v.c_str());
+        if (valueToken(f, v)) {
+            int m = atoi(v.c_str());
+            if (m < 1 || m > 12) {
+                conPrintf("\r\nBad entry in k.cfg file \r\n");
+                conPrintf("\nError:  the first month covered must be from 1 to 12.\n");
+                fatalExit(1);
+            }
+            cfg.firstMonth = m;
+        }
         restOfLine(f);
+        // The first limit's date gives the frequency the run starts with. The
+        // workspace keeps the first month as written: taking the frequency for
+        // it would start a monthly workspace in December and a quarterly one
+        // in the second quarter, and drop the data typed before. An annual
+        // workspace starts with its year.
         dateIndex(cfg.limits[0]);
-        cfg.firstMonth = curFreq;
+        if (curFreq == 1) cfg.firstMonth = 1;
     }
     if (toValue(f)) {
         if (valueToken(f, v)) {

@@ -40,7 +40,8 @@ int dateOf(const std::string& tok, bool& ok) { return dateIndex(strtod(tok.c_str
 // Reads the values that follow a date into buf from obs on, a '-' negating the
 // number after it. Gives 1 at a line end when atlineend is set, 0 when the data
 // ended (the ending token handled), -1 when a value lies past the buffer.
-int readValues(Source src, std::vector<float>& buf, long obs, bool atlineend) {
+// Values before the workspace are not stored; *early counts them.
+int readValues(Source src, std::vector<float>& buf, long obs, bool atlineend, int* early = nullptr) {
     std::string tok;
     bool neg = false;
     while (true) {
@@ -56,6 +57,7 @@ int readValues(Source src, std::vector<float>& buf, long obs, bool atlineend) {
         }
         if (k == kNumber) {
             double v = strtod(tok.c_str(), nullptr);
+            if (obs < 0 && early) ++*early;
             if (!store(buf, obs, neg ? -v : v)) return -1;
             ++obs;
         }
@@ -63,8 +65,9 @@ int readValues(Source src, std::vector<float>& buf, long obs, bool atlineend) {
     }
 }
 
-// Reads data lines into buf; 0, or -1 on junk or values past the buffer.
-int readDataLines(Source src, std::vector<float>& buf) {
+// Reads data lines of the series name into buf; 0, or -1 on junk or values
+// past the buffer.
+int readDataLines(Source src, std::vector<float>& buf, const std::string& name) {
     std::string tok;
     int k = getToken(tok, src);
     if (k == kNumber) {
@@ -74,7 +77,16 @@ int readDataLines(Source src, std::vector<float>& buf) {
             conPrintf("\r\nJunk on data line");
             return -1;
         }
-        return readValues(src, buf, obs, false);
+        // Values before the workspace have no place in it; the person who
+        // typed them is told, once, rather than finding them gone.
+        int early = 0;
+        const int r = readValues(src, buf, obs, false, &early);
+        if (early > 0)
+            conPrintf("\r\nWarning:  %d value%s of %s from %s lie%s before the start of the workspace "
+                      "and %s dropped.\r\n",
+                      early, early == 1 ? "" : "s", name.c_str(), tok.c_str(), early == 1 ? "s" : "",
+                      early == 1 ? "is" : "are");
+        return r;
     }
     // Every line begins with a date.
     if (k != kLineEnd) {
@@ -124,7 +136,7 @@ int dataCmd(Source src) {
     if (src != conIn && !cfg.echo) conPrintf("data %-20s\n", name.c_str());
     std::vector<float> buf = newSeries(kMissing);
     // The series takes the frequency of the dates its values were typed at.
-    if (readDataLines(src, buf) != 0) return kError;
+    if (readDataLines(src, buf, name) != 0) return kError;
     return addToWorkspace(name, buf) < 0 ? kError : kDone;
 }
 
@@ -137,7 +149,7 @@ int updateCmd(Source src) {
     std::vector<float> buf = newSeries(kMissing);
     if (getSeries(name, buf, src, false) < 0) return kError;
     int freq = curFreq;
-    if (readDataLines(src, buf) != 0) return kError;
+    if (readDataLines(src, buf, name) != 0) return kError;
     curFreq = freq;
     return addToWorkspace(name, buf) < 0 ? kError : kDone;
 }

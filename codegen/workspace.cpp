@@ -140,6 +140,9 @@ int writeIndex() {
     }
     for (const std::string& n : ws.names)
         if (ok) ok = writebytes(ws.ind, n.c_str(), n.size() + 1);
+    // The banks of the other programs end the name area with one byte more
+    // than the last name's zero byte, and the older readers among them read it.
+    if (ok) ok = writeu8(ws.ind, 0);
     if (ok) ok = fflush(ws.ind) == 0;
     if (!ok) {
         conPrintf("\r\nIndex file not written.\r\n");

@@ -535,7 +535,10 @@ int KBank::readindex(int quiet) {
         return -1;
     }
     const long areapos = 2 + offbytes;
-    const long arealen = static_cast<long>(off[n]) + 1;
+    // The names end with the zero byte of the last one. Our own writer puts
+    // one byte more after it, which nothing reads; an index written by
+    // another program of the system may end without it.
+    const long arealen = static_cast<long>(off[n]);
     if (isize < areapos + arealen) {
         if (!quiet) rprintf("Index file not read.\n");
         rprintf("\nError:  index file %s is too short for its names.\n", iname.c_str());

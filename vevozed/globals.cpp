@@ -1,7 +1,10 @@
 // Definitions of the run's globals.
 #include "vevozed/globals.h"
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "platform/atomicfile.h"
 #include "platform/console.h"
@@ -24,6 +27,7 @@ char stubName[kNameBuf] = {};
 FILE* stubFile = nullptr;
 char outName[kNameBuf] = {};
 FILE* outFile = nullptr;
+char tableName[kNameBuf] = {};
 bool outputFailed = false;
 
 namespace {
@@ -60,6 +64,28 @@ void dropOutFile() {
     outFile = nullptr;
     outAtomic().reset();
 }
+
+FILE* openOutFileAppending(const char* name) {
+    // The old text is copied into the new file first, so the file stays whole
+    // whatever becomes of the run.
+    std::string old;
+    const std::string path = hostpath(name);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        if (!in.good() && !in.eof()) return nullptr;
+        old = ss.str();
+    }
+    FILE* fp = openOutFile(name);
+    if (!fp || old.empty()) return fp;
+    if (std::fwrite(old.data(), 1, old.size(), fp) != old.size()) {
+        dropOutFile();
+        return nullptr;
+    }
+    return fp;
+}
 short status = 0;
 short tokenKind = 0;
 char tokenBuf[kTokenBuf] = {};
@@ -90,6 +116,7 @@ void resetRunState() {
     obsCount = 0;
     sortActive = 0;
     lineEnded = 0;
+    tableName[0] = 0;
     outputFailed = false;
     resetSortState();
 }

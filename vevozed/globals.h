@@ -32,6 +32,9 @@ extern char stubName[kNameBuf];
 extern FILE* stubFile;
 extern char outName[kNameBuf];
 extern FILE* outFile;
+// The text table file the tables went to before a worksheet or workbook took
+// them over; they go back to it when the spreadsheet is switched off.
+extern char tableName[kNameBuf];
 // The table file is written beside its name and takes the place of the file
 // of that name only when closed whole, so a run that cannot write it (a full
 // disk) leaves the old file as it was. openOutFile makes outFile on name
@@ -40,6 +43,9 @@ extern FILE* outFile;
 FILE* openOutFile(const char* name);
 bool closeOutFile();
 void dropOutFile();
+// As openOutFile, keeping what the file of that name holds: the new text
+// follows it.
+FILE* openOutFileAppending(const char* name);
 // A table or worksheet file of the run could not be written whole: the run
 // ends with an error status.
 extern bool outputFailed;

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/paths.h"
@@ -47,6 +49,53 @@ void dropTableFile(TableLine* t) {
     const bool had = outFile != nullptr;
     dropOutFile();
     if (had && outName[0]) std::remove(hostpath(outName).c_str());
+}
+
+// The same file, also while neither exists yet (the workbook is saved only
+// when finished).
+bool sameTarget(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    std::error_code ec;
+    const std::filesystem::path pa = std::filesystem::absolute(hostpath(a), ec).lexically_normal();
+    const std::filesystem::path pb = std::filesystem::absolute(hostpath(b), ec).lexically_normal();
+    return pa == pb || samefile(a, b);
+}
+
+// The spreadsheet is switched off: the tables go on in the text table file
+// they went to before it, reopened with what it holds kept, and the writer is
+// finished. When that file cannot take them (it is the spreadsheet's own file,
+// or it cannot be opened) the spreadsheet stays open and false comes back:
+// rows are never printed to no file at all.
+bool backToTableFile(TableLine* t) {
+    if (outFile) {
+        // A \break file opened meanwhile already takes the text.
+        finishWriter(t);
+        t->tableFile = outFile;
+        return true;
+    }
+    const std::string name = tableName;
+    if (name.empty()) {
+        conPrintf("\nError:  there is no table file for the tables to go back to.  The spreadsheet stays open.\n");
+        return false;
+    }
+    if (sameTarget(name, t->wk1Writer->fileName())) {
+        conPrintf("\nError:  the tables cannot go back to the table file %s: it is the spreadsheet's own file.  "
+                  "The spreadsheet stays open.\n",
+                  name.c_str());
+        return false;
+    }
+    FILE* f = openOutFileAppending(name.c_str());
+    if (!f) {
+        conPrintf("\nError:  cannot reopen the table file %s.  The spreadsheet stays open.\n", name.c_str());
+        return false;
+    }
+    finishWriter(t);
+    t->tableFile = f;
+    setOutName(name);
+    // A rich-text file that was given up starts again with its prolog.
+    if (t->toRtf && std::ftell(f) == 0) rtfHeader(f);
+    conPrintf("\r\nWriting %s ...\r\n", outName);
+    return true;
 }
 
 }  // namespace
@@ -151,6 +200,7 @@ namespace {
 // run that cannot reach the spreadsheet program keeps the tables written so far.
 short openWorkbook(TableLine* t, const std::string& newName) {
     const std::string textFile = outFile ? std::string(outName) : std::string();
+    if (!textFile.empty()) std::snprintf(tableName, sizeof tableName, "%s", textFile.c_str());
     closeTableFile(t);
     std::string name = newName.empty() ? std::string(outName) : newName;
     if (!nameFits(name, "xls")) return kStubStop;
@@ -195,14 +245,20 @@ short wk1Cmd(TableLine* t, Chopper& r) {
         excelOpen = 0;
     }
     if (t->wk1Writer) {
-        finishWriter(t);
         if (!t->toSpreadsheet) {
+            if (!backToTableFile(t)) {
+                t->toSpreadsheet = 1;
+                excelOpen = t->wk1Writer->book() ? 1 : 0;
+                return kStubStop;
+            }
             excelOpen = 0;
             return kStubKeepRest;
         }
+        finishWriter(t);
     } else if (!t->toSpreadsheet) {
         return kStubDone;
     } else if (!excelOpen) {
+        if (outFile) std::snprintf(tableName, sizeof tableName, "%s", outName);
         dropTableFile(t);
         setOutName(cutExtension(outName));
     }

@@ -4,6 +4,8 @@
 // printers reach it only through TableLine::toSheet.
 #pragma once
 
+#include <string>
+
 #include "series/kdate.h"
 
 class KFont;
@@ -36,6 +38,8 @@ public:
     virtual bool recordsChartRows() const { return false; }
     // The workbook kind itself (its sheets, panes and charts); null for a .wk1 worksheet.
     virtual XlsBook* book() { return nullptr; }
+    // The file the writer puts its sheet in when finished (empty when it writes none).
+    virtual std::string fileName() const { return std::string(); }
 };
 
 }  // namespace vz

@@ -33,6 +33,7 @@ public:
 
     int isOpen() const override { return wk1Stream_ ? 1 : 0; }
     const std::string& workName() const { return workName_; }
+    std::string fileName() const override { return workName_; }
 
     // Each gives -1 when the writer is not open, 1 when every field was
     // written, 0 when a field could not be written or the cell does not fit

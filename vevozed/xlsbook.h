@@ -50,6 +50,7 @@ public:
     int isOpen() const override { return opened_; }
     XlsBook* book() override { return this; }
     const std::string& fullName() const { return fullName_; }
+    std::string fileName() const override { return fullName_; }
     const std::string& extension() const { return extension_; }
     Excel& excel() { return excel_; }
 

@@ -2,6 +2,10 @@
 // finishing sequence, checked through the files they leave.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "codegen/commandloop.h"
 #include "codegen/tests/fixtures.h"
 
@@ -30,13 +34,16 @@ TEST(VanteqSpine, DataThenUnknownWordThenEnd) {
     EXPECT_FLOAT_EQ(f32(b, 95), 3.0f);
     for (size_t i = 3; i < 40; ++i) EXPECT_FLOAT_EQ(f32(b, 87 + 4 * i), -0.000001f) << i;
 
+    // The count, the offsets, the name with its zero byte and the byte after
+    // the last name that the banks of the other programs end with.
     auto ind = readBytes("ws.ind");
-    ASSERT_EQ(ind.size(), 8u);
+    ASSERT_EQ(ind.size(), 9u);
     EXPECT_EQ(i16(ind, 0), 1);
     EXPECT_EQ(i16(ind, 2), 0);
     EXPECT_EQ(i16(ind, 4), 2);
     EXPECT_EQ(ind[6], 'x');
     EXPECT_EQ(ind[7], 0);
+    EXPECT_EQ(ind[8], 0);
 
     std::string h = readText("heart.h");
     EXPECT_EQ(h.rfind("//HEART.H -- Created by Vanteq Version 6.115\n// It is now ", 0), 0u) << h;
@@ -58,7 +65,7 @@ TEST(VanteqSpine, CleanRunExitsZeroAndRunWithoutEndExitsNonZero) {
     EXPECT_EQ(readBytes("ws.ind").size(), 0u);
     // ... while an end typed at the prompt finishes it.
     EXPECT_EQ(run({"m2.mod"}, out, "end\n"), 0) << out;
-    EXPECT_EQ(readBytes("ws.ind").size(), 8u);
+    EXPECT_EQ(readBytes("ws.ind").size(), 9u);
 }
 
 TEST(VanteqSpine, CommandWordMatching) {
@@ -221,4 +228,77 @@ TEST(VanteqSpine, WorkspaceHoldsAtMost3000Series) {
     EXPECT_NE(out.find("\r\nNo room for any more variables in data bank\r\n\r\nSeries = 3000;"), std::string::npos);
     // The 3000th series is written; the run stopped there and was not finished.
     EXPECT_EQ(readBytes("ws.bnk").size(), 86u + 3000u * 9u);
+}
+
+// The first month of build.cfg is the workspace's, as written (an annual
+// workspace starts with its year): the first limit's frequency does not take
+// its place, so data typed from the workspace's first period are all kept,
+// and values that do lie before it are dropped with one warning naming the
+// series and the date typed.
+TEST(VanteqSpine, FirstMonthIsTakenAsWritten) {
+    struct Case {
+        const char* limits;
+        const char* month;     // line 9 as written
+        const char* data;      // one data statement
+        int headerMonth;       // first month in the workspace bank's header
+        int freq;              // frequency byte of the series
+        std::vector<float> values;  // the first observations; the rest missing
+        const char* warning;   // nullptr: no warning
+    } cases[] = {
+        {"1991.001 1991.012 1991.012", "1", "data mm 1990.001 1 2 3 4 5 6 7 8 9 10 11 12 13 14 ;", 1, 12,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, nullptr},
+        {"1991.1 1991.4 1991.4", "1", "data qq 1990.1 1 2 3 4 5 6 ;", 1, 4, {1, 2, 3, 4, 5, 6}, nullptr},
+        {"1991 1995 1999", "7", "data aa 1990 1 2 3 ;", 1, 1, {1, 2, 3}, nullptr},
+        // Months before the workspace.
+        {"1991.001 1991.012 1991.012", "1", "data mb 1989.011 7 8 9 10 ;", 1, 12, {9, 10},
+         "\r\nWarning:  2 values of mb from 1989.011 lie before the start of the workspace and are dropped.\r\n"},
+        // A workspace from April: its first quarter is the second.
+        {"1991.1 1991.4 1991.4", "4", "data q4 1990.1 1 2 3 ;", 4, 4, {2, 3},
+         "\r\nWarning:  1 value of q4 from 1990.1 lies before the start of the workspace and is dropped.\r\n"},
+        {"1991.001 1991.012 1991.012", "3", "data m3 1990.001 1 2 3 4 ;", 3, 12, {3, 4},
+         "\r\nWarning:  2 values of m3 from 1990.001 lie before the start of the workspace and are dropped.\r\n"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        standardFixture();
+        std::string cfg = buildCfg("ws", "hist.bnk", c.limits, 1990, 36);
+        const std::string line9 = "First month covered; 1\n";
+        cfg.replace(cfg.find(line9), line9.size(), std::string("First month covered; ") + c.month + "\n");
+        writeText("build.cfg", cfg);
+        writeText("m.mod", std::string(c.data) + "\nend\n");
+        std::string out;
+        ASSERT_EQ(run({"m.mod"}, out), 0) << c.data << "\n" << out;
+        if (c.warning) {
+            const size_t at = out.find(c.warning);
+            EXPECT_NE(at, std::string::npos) << c.data << "\n" << out;
+            EXPECT_EQ(out.find("Warning", at + std::strlen(c.warning)), std::string::npos)
+                << "one warning only\n" << out;
+        } else {
+            EXPECT_EQ(out.find("Warning"), std::string::npos) << c.data << "\n" << out;
+        }
+        auto b = readBytes("ws.bnk");
+        ASSERT_EQ(b.size(), 86u + 1 + 4 * 36) << c.data;
+        EXPECT_EQ(i16(b, 0), 1990);
+        EXPECT_EQ(i16(b, 2), c.headerMonth) << c.data;
+        EXPECT_EQ(b[86], c.freq) << c.data;
+        for (size_t i = 0; i < 36; ++i)
+            EXPECT_FLOAT_EQ(f32(b, 87 + 4 * i), i < c.values.size() ? c.values[i] : -0.000001f)
+                << c.data << " obs " << i;
+    }
+}
+
+TEST(VanteqSpine, FirstMonthOutsideTheYearIsRefused) {
+    for (const char* month : {"0", "13"}) {
+        ScratchDir dir;
+        standardFixture();
+        std::string cfg = buildCfg("ws", "hist.bnk", "1991.001 1991.012 1991.012", 1990, 36);
+        const std::string line9 = "First month covered; 1\n";
+        cfg.replace(cfg.find(line9), line9.size(), std::string("First month covered; ") + month + "\n");
+        writeText("build.cfg", cfg);
+        writeText("m.mod", "end\n");
+        std::string out;
+        EXPECT_EQ(run({"m.mod"}, out), 1) << month;
+        EXPECT_NE(out.find("\nError:  the first month covered must be from 1 to 12.\n"), std::string::npos)
+            << month << "\n" << out;
+    }
 }

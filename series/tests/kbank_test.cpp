@@ -277,6 +277,51 @@ TEST(KBank, EqualNamesInAnIndexFileFindTheFirst) {
 
 // Every damaged variant of a good bank is refused with a message that names
 // the file; nothing is written to a bank opened for reading.
+// The name area of an index ends with the last name's zero byte; our own
+// writer puts one byte more after it. An index without that byte (written by
+// another program of the system) opens, in both modes, and a store rewrites it
+// with the byte.
+TEST(KBank, AnIndexEndingAtTheLastNamesZeroByteOpens) {
+    TempFolder tmp;
+    Captured cap;
+    {
+        Workspace ws(1990, 1, 3);
+        wssetfreq(1);
+        float v[3] = {1, 2, 3};
+        wsaddser("alpha", v);
+        float w[3] = {4, 5, 6};
+        wsaddser("b", w);
+    }
+    auto ind = readfile("ws.ind");
+    ASSERT_EQ(ind.size(), 2u + 6u + 8u + 1u);
+    ASSERT_EQ(ind.back(), 0);
+    ind.pop_back();
+    const auto bnk = readfile("ws.bnk");
+    for (const char* mode : {"Read", "ReadWrite"}) {
+        writefile("ws.bnk", bnk);
+        writefile("ws.ind", ind);
+        cap.clear();
+        KBank b("ws", mode, 1990, 3, 1, 0);
+        ASSERT_TRUE(b.isopen()) << mode << ": " << cap.text();
+        EXPECT_EQ(b.nseries(), 2) << mode;
+        EXPECT_EQ(b.find("alpha"), 0) << mode;
+        EXPECT_EQ(b.find("b"), 1) << mode;
+        float dst[MAXOBS];
+        std::fill(dst, dst + MAXOBS, MISSING);
+        ASSERT_EQ(b.getser("b", dst, -1), 0) << mode;
+        EXPECT_EQ(dst[0], 4.0f);
+        EXPECT_EQ(dst[2], 6.0f);
+        EXPECT_EQ(cap.text(), "") << mode;
+        if (std::string(mode) == "ReadWrite") {
+            float c[3] = {7, 8, 9};
+            EXPECT_EQ(b.addser("c", c, 'y'), 2);
+            EXPECT_EQ(readfile("ws.ind"),
+                      (std::vector<unsigned char>{3, 0, 0, 0, 6, 0, 8, 0, 10, 0, 'a', 'l', 'p', 'h', 'a', 0, 'b', 0,
+                                                  'c', 0, 0}));
+        }
+    }
+}
+
 TEST(KBank, DamagedFilesAreRefused) {
     TempFolder tmp;
     Captured cap;

@@ -238,13 +238,14 @@ TEST(VevozedOutput, WorksheetNamesAndTheUnreachableWorkbook) {
     EXPECT_TRUE(f.has("my.dir/Tab.wk1"));
     EXPECT_FALSE(f.has("my.dir/Tab.Txt"));
     // A name given with the command; n afterwards finishes the worksheet and
-    // rows after it go nowhere (the text file is gone).
+    // the rows after it go to the table file again.
     r = f.run("\\wk1 sheet.out\n\\dates 1990\n&\ngdp;GDP\n\\wk1 n\ngdp;GDP\n");
     EXPECT_EQ(r.code, 0) << r.console;
     EXPECT_TRUE(contains(r.console, "Writing Lotus WK1 spreadsheet to sheet.wk1.\n")) << r.console;
     std::vector<wk1::Record> recs = records(f.file("sheet.wk1"));
     ASSERT_GE(recs.size(), 2u);
     EXPECT_EQ(recs[recs.size() - 2].opcode, wk1::kDimensions);
+    EXPECT_TRUE(contains(f.file("out.txt"), "GDP"));
     // With the file type set, it replaces the extension.
     r = f.run("\\filetype dat\n\\wk1\n\\dates 1990\n&\ngdp;GDP\n");
     EXPECT_TRUE(f.has("out.dat"));
@@ -256,6 +257,43 @@ TEST(VevozedOutput, WorksheetNamesAndTheUnreachableWorkbook) {
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(contains(r.console, "Unable to open out for writing.\n")) << r.console;
     EXPECT_TRUE(contains(f.file("out.txt"), "1990"));
+}
+
+// Rows after the spreadsheet is switched off (\wk1 n) go to the table file
+// again, reopened with what it holds kept; the worksheet keeps the rows of its
+// own time. When the table file is the worksheet's own file the command is
+// refused and the run ends with an error, the worksheet finished whole.
+TEST(VevozedOutput, RowsAfterTheWorksheetIsSwitchedOffGoToTheTableFile) {
+    Folder f;
+    Outcome r = f.run("\\dates 1990 1995\n&\ngdp;Before\n\\wk1 sheet\ngdp;Sheet\n\\wk1 n\ngdp;Later\ngdp;Last\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_TRUE(contains(r.console, "Writing Lotus WK1 spreadsheet to sheet.wk1.\n\nWriting out.txt ...\n")) << r.console;
+    // The text before the worksheet went with the table file when the
+    // worksheet took the tables over; the rows after it are all there.
+    EXPECT_EQ(f.file("out.txt"), "Later" + b(27) + "  100.0  121.0\nLast" + b(28) + "  100.0  121.0\n");
+    std::vector<std::string> labels;
+    for (const wk1::Record& x : records(f.file("sheet.wk1")))
+        if (x.opcode == wk1::kLabel && x.column == 0 && !x.text.empty() && x.text[0] != ' ') labels.push_back(x.text);
+    EXPECT_EQ(labels, std::vector<std::string>{"Sheet"});
+
+    // A rich-text table file comes back with its prolog.
+    r = f.run("\\rtf\n\\dates 1990\n&\n\\wk1\ngdp;Sheet\n\\wk1 n\ngdp;Later\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_TRUE(contains(r.console, "\nWriting out.rtf ...\n")) << r.console;
+    const std::string rtf = f.file("out.rtf");
+    EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u) << rtf;
+    EXPECT_TRUE(contains(rtf, "Later" + b(27) + "  100.0\\par\n")) << rtf;
+    EXPECT_EQ(rtf.substr(rtf.size() - 2), "\n}");
+
+    // The table file is the worksheet itself: refused, nothing appended to it.
+    r = f.run("\\dates 1990\n&\n\\wk1\ngdp;Sheet\n\\wk1 n\ngdp;Later\n", "1\nw\nbase\nt.stb\nout.wk1\n");
+    EXPECT_EQ(r.code, 1) << r.console;
+    EXPECT_TRUE(contains(r.console, "\nError:  the tables cannot go back to the table file out.wk1: it is the "
+                                    "spreadsheet's own file.  The spreadsheet stays open.\n"))
+        << r.console;
+    std::vector<wk1::Record> recs = records(f.file("out.wk1"));
+    ASSERT_GE(recs.size(), 2u);
+    EXPECT_EQ(recs.back().opcode, wk1::kEof);
 }
 
 TEST(VevozedOutput, BreakStartsANewTableFile) {

@@ -146,6 +146,36 @@ TEST(WorkbookOffice, TablesChartAndPanesInTheSavedWorkbook) {
     EXPECT_EQ(out, expected);
 }
 
+// \xls n finishes the workbook, and the rows after it go to the table file
+// again (reopened: the workbook took it over); when the table file is the
+// workbook itself the command is refused and the run ends with an error.
+TEST(WorkbookOffice, RowsAfterTheWorkbookIsSwitchedOffGoToTheTableFile) {
+    std::string office;
+    ASSERT_EQ(shell("/", "command -v soffice", office), 0) << "LibreOffice Calc is needed (scripts/deps installs it)";
+    officeEnvironment();
+    vztest::RunFolder f("vzxlsoff");
+    writeText(f.dir / "tables.in", "1\nw\nbase\nt.stb\nout.txt\n");
+    writeText(f.dir / "t.stb", "\\dates 1990 1995\n&\ngdp;Before\n\\xls tab.xls\ngdp;GDP\n\\xls n\ngdp;Later\n");
+    Outcome r = f.exec();
+    ASSERT_EQ(r.code, 0) << r.console;
+    EXPECT_TRUE(contains(r.console, "Writing Excel XLS spreadsheet to tab.xls.\n\nWriting out.txt ...\n")) << r.console;
+    EXPECT_EQ(r.table, "Later" + std::string(27, ' ') + "  100.0  121.0\n");
+    const std::string bytes = readAll(f.dir / "tab.xls");
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+
+    writeText(f.dir / "tables.in", "1\nw\nbase\nt.stb\nown.xls\n");
+    writeText(f.dir / "t.stb", "\\dates 1990 1995\n&\n\\xls\ngdp;GDP\n\\xls n\ngdp;Later\n");
+    r = f.exec();
+    EXPECT_EQ(r.code, 1) << r.console;
+    EXPECT_TRUE(contains(r.console, "\nError:  the tables cannot go back to the table file own.xls: it is the "
+                                    "spreadsheet's own file.  The spreadsheet stays open.\n"))
+        << r.console;
+    const std::string own = readAll(f.dir / "own.xls");
+    ASSERT_GE(own.size(), 8u);
+    EXPECT_EQ(own.substr(0, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+}
+
 // Without an office the workbook cannot be made: the stub ends with the
 // message and the program with 1.
 TEST(WorkbookOffice, NoOfficeEndsTheStub) {
