@@ -473,12 +473,12 @@ int xlcol(Call& c) {
     return 0;
 }
 
-// What the spreadsheet object read last; nothing here changes it. Its date
-// label is not kept by the object, so %xlgdate is empty.
+// What the spreadsheet object read last; nothing here changes it.
 int spreadsheet(Call& c) {
     switch (c.k) {
     case 's': c.value = theExcel.getLastString(); break;
     case 'd': c.value = theExcel.dateText(0); break;
+    case 'g': c.value = theExcel.dateLabel(); break;
     case 'y': c.value = theExcel.getYear(); break;
     case 'q': c.value = theExcel.getQuarter(); break;
     case 'm': c.value = theExcel.getMonth(); break;
@@ -812,7 +812,7 @@ const PctEntry funcs[] = {
     {"rdates3", 0, datefn, 'l'},
     {"xls", 0, spreadsheet, 's'},
     {"xldate", 0, spreadsheet, 'd'},
-    {"xlgdate", 0, spreadsheet, 0},
+    {"xlgdate", 0, spreadsheet, 'g'},
     {"xlyear", 0, spreadsheet, 'y'},
     {"xlquarter", 0, spreadsheet, 'q'},
     {"xlmonth", 0, spreadsheet, 'm'},
