@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "matrix/vamrouter.h"
+#include "series/kdate.h"
 
 class VamFile;
 
@@ -31,12 +32,29 @@ int scatterelement(VamFile* vam, const float* source, int col, int count, float*
 // leading gaps stay. 0.
 int lintelement(VamFile* vam, float* series, int count);
 
+// The guide of index: a workspace series (kind 0), the same for every row
+// and element, or a whole vector or matrix of a VAM file (kind 2), whose
+// value r guides row or element r.
+struct IndexGuide {
+    int kind = 0;
+    std::string name;            // as typed, for messages
+    std::vector<float> series;   // kind 0: MAXOBS values from the workspace start
+    std::vector<float> table;    // kind 2: lines x width, line 1 the period first
+    int lines = 0, width = 0;
+    KDate first;
+    // The guide for row or element r at d; false where it holds no value
+    // there (outside the workspace or the guide's file, or beyond its width).
+    bool value(const KDate& d, int r, double& v) const;
+};
+
 // The element series of the view: c (index 0 the file's first period) set
-// to the guide g (workspace-aligned) scaled to agree with c at base; the
-// fdates range only. lintcolumn fills the inner gaps of nobs values.
-void indexcolumn(const VamFile& vam, float* c, const float* g, float base);
+// to guide value el scaled to agree with c at base; the fdates range only,
+// and only where the guide has a value. 0 (also after "Zero in base year of
+// index."), or -1 after a message when base is no period of the file or the
+// guide has no value there. lintcolumn fills the inner gaps of nobs values.
+int indexcolumn(const VamFile& vam, float* c, const IndexGuide& g, int el, float base);
 void lintcolumn(float* c, int n);
 
 // index and lint of a packed matrix in its file; 0 or -1 after a message.
-int pmxrow(VamFile* vam, const char* file, float base, int guidekind, const float* guide, int first, int last);
+int pmxrow(VamFile* vam, const char* file, float base, const IndexGuide& guide, int first, int last);
 int pmlint(VamFile* vam, const char* file);

@@ -23,32 +23,15 @@
 #include "platform/paths.h"
 #include "series/gapfill.h"
 #include "series/getseries.h"
+#include "series/kbank.h"
 #include "lang/groupspec.h"
+#include "lang/options.h"
 #include "series/missing.h"
 #include "series/workspace.h"
 
 namespace {
 // A punctuation token: its kind is the character itself.
 bool lintpunc(int k, const char* tok, char c) { return (k == c || k == TK_OTHER) && tok[0] == c; }
-
-// The guide of index: a workspace series (kind 0), or the table of a whole
-// VAM entry copied out of the view that the lookup loaded (kind 2).
-struct Guide {
-    int kind = 0;
-    std::vector<float> series;  // MAXOBS values from the workspace start
-    std::vector<float> table;   // lines x width, line 1 the guide file's first period
-    int lines = 0, width = 0;
-    KDate first;
-    float cell(const KDate& d, int r) const {
-        const int t = d - first;
-        if (t < 0 || t >= lines || r < 1 || r > width) return 0;
-        return table[static_cast<size_t>(t) * static_cast<size_t>(width) + static_cast<size_t>(r - 1)];
-    }
-    float at(const KDate& d) const {
-        const int w = d.wsindex();
-        return w >= 0 && w < MAXOBS ? series[static_cast<size_t>(w)] : 0.0f;
-    }
-};
 
 // The periods of the fdates range that the file holds, as [lo, hi] from 0.
 void fdrange(const VamFile& vam, int& lo, int& hi) {
@@ -58,12 +41,13 @@ void fdrange(const VamFile& vam, int& lo, int& hi) {
 }
 
 // One element of the held view through its series: index or lint.
-int elementop(VamFile* vam, int el, bool isindex, const Guide* g, float base, std::vector<float>& buf) {
+int elementop(VamFile* vam, int el, bool isindex, const IndexGuide* g, float base, std::vector<float>& buf) {
     if (vam->getcolumn(el, buf.data()) != 0) return 0;  // no such element of the view: nothing to do
-    if (isindex)
-        indexcolumn(*vam, buf.data(), g->series.data(), base);
-    else
+    if (isindex) {
+        if (indexcolumn(*vam, buf.data(), *g, el, base) != 0) return -1;
+    } else {
         lintcolumn(buf.data(), vam->viewlines());
+    }
     if (vam->putseries(el, buf.data(), 0) != 0) return -1;
     vam->setmodified();
     return 0;
@@ -81,7 +65,7 @@ int allelements(VamFile* vam) {
 }
 
 // A number or ':' item: elements of the entry in the view.
-int heldelements(VamFile* vam, const std::vector<int>& els, bool isindex, const Guide* g, float base,
+int heldelements(VamFile* vam, const std::vector<int>& els, bool isindex, const IndexGuide* g, float base,
                  std::vector<float>& buf) {
     for (int el : els) {
         if (el < 0) continue;
@@ -103,11 +87,30 @@ std::string pmpath(VamFile* vam, int idx) {
     return p.empty() ? std::string(f ? f : "") : p;
 }
 
+// The base date's value of a series guide, or -1 after a message when the
+// workspace does not reach the base, so the guide has no value there.
+int seriesbase(const IndexGuide& g, const KDate& bd, double& g0) {
+    if (g.value(bd, 1, g0)) return 0;
+    rprintflong("Error in index command.  Bad basedate for K series: %d.\r\n", wsbaseyear);
+    return -1;
+}
+
+// A VAM guide without a value r: row or element r of the entry would have
+// nothing to follow, which is said rather than passed over. Checked for the
+// last row or element of an item before any is written.
+int guidewidth(const IndexGuide& g, int r, const char* what, const char* entry) {
+    if (g.kind != 2 || r <= g.width) return 0;
+    rprintf("\nError:  in index, the guide %s has no element %d for %s %d of %s.\n", g.name.c_str(), r, what, r,
+            entry);
+    return -1;
+}
+
 // A full matrix indexed by a series guide: the selected rows of the base
 // period, scaled, written straight into every period of the range.
-int indexfullseries(VamFile* vam, int idx, const char* stem, int r0, int r1, const Guide& g, float base) {
+int indexfullseries(VamFile* vam, int idx, const char* stem, int r0, int r1, const IndexGuide& g, float base) {
     const KDate bd(base);
-    const float g0 = g.at(bd);
+    double g0 = 0;
+    if (seriesbase(g, bd, g0) != 0) return -1;
     if (!(std::fabs(g0) > 0)) {
         rprintf("Cannot divide by a 0.n");
         return 1;
@@ -131,7 +134,10 @@ int indexfullseries(VamFile* vam, int idx, const char* stem, int r0, int r1, con
     for (int p = lo; p <= hi; ++p) {
         const KDate d = v1 + p;
         if (addprintflag == 1) rprintf("%s\n", d.text('4').c_str());
-        const double f = static_cast<double>(g.at(d)) / g0;
+        // A period the guide does not reach keeps its values.
+        double gt = 0;
+        if (!g.value(d, 1, gt)) continue;
+        const double f = gt / g0;
         for (size_t k = 0; k < n; ++k) out[k] = static_cast<float>(basev[k] * f);
         const long long pos = vam->floatpos(p, idx, static_cast<long long>(r0 - 1) * cols);
         if (pos < 0) {
@@ -149,8 +155,8 @@ int indexfullseries(VamFile* vam, int idx, const char* stem, int r0, int r1, con
     return 0;
 }
 
-// A full matrix indexed by a VAM guide: row r follows guide cell r.
-int indexfullvam(VamFile* vam, int idx, int r0, int r1, const Guide& g, float base) {
+// A full matrix indexed by a VAM guide: row r follows guide value r.
+int indexfullvam(VamFile* vam, int idx, int r0, int r1, const IndexGuide& g, float base) {
     const int cols = vam->getCols(idx);
     const KDate bd(base), v1(vam->getFirstYear());
     const int bp = vam->periodindex(base);
@@ -159,16 +165,17 @@ int indexfullvam(VamFile* vam, int idx, int r0, int r1, const Guide& g, float ba
     int lo = 0, hi = -1;
     fdrange(*vam, lo, hi);
     for (int r = r0; r <= r1; ++r) {
-        const float gb = g.cell(bd, r);
-        if (gb == 0) continue;
+        double gb = 0;
+        if (!g.value(bd, r, gb) || gb == 0) continue;
         const long long bpos = vam->floatpos(bp, idx, static_cast<long long>(r - 1) * cols);
         if (bpos < 0 || vam->readfloats(bpos, row.data(), row.size()) != row.size()) {
             rprintf("Could not read row %d. Bye.\r\n", r);
             return -1;
         }
         for (int p = lo; p <= hi; ++p) {
-            if (p == bp) continue;
-            const double f = static_cast<double>(g.cell(v1 + p, r)) / gb;
+            double gt = 0;
+            if (p == bp || !g.value(v1 + p, r, gt)) continue;
+            const double f = gt / gb;
             for (size_t k = 0; k < row.size(); ++k) out[k] = static_cast<float>(row[k] * f);
             const long long pos = vam->floatpos(p, idx, static_cast<long long>(r - 1) * cols);
             if (pos < 0 || vam->writefloats(pos, out.data(), out.size()) != out.size()) {
@@ -180,10 +187,68 @@ int indexfullvam(VamFile* vam, int idx, int r0, int r1, const Guide& g, float ba
     return 0;
 }
 
+// The VAM file whose whole vector or matrix the guide name names, with the
+// entry's name in stem; null when the name is read as a series. The name is
+// looked for where the series lookup looks: a bank letter's file, else the
+// workspace, the bank slots in the find order and the default VAM file.
+// Under vammode a, a VAM file's whole names belong first to its companion
+// bank; under either mode the entry itself guides when no series does.
+VamFile* guidefile(const char* name, std::string& stem) {
+    auto companionhas = [](VamFile* v, const char* n) {
+        DataBank* c = v->companion();
+        return vammode == 'a' && c && c->find(n) != -1;
+    };
+    auto whole = [&](DataBank* b, const char* n) -> VamFile* {
+        auto* v = dynamic_cast<VamFile*>(b);
+        if (!v || !v->isopen()) return nullptr;
+        std::vector<char> s(std::strlen(n) + 1);
+        int row = 0;
+        if (splitelem(n, s.data(), &row) != 0 || v->find(s.data()) < 0 || companionhas(v, n)) return nullptr;
+        stem = s.data();
+        return v;
+    };
+    if (name[0] && name[1] == '.') {
+        const int slot = name[0] - 'a';
+        if (slot < 0 || slot >= NBANKSLOTS || banktype[slot] == ' ') return nullptr;
+        return whole(banks[slot], name + 2);
+    }
+    if (wsbank && wsbank->find(name) != -1) return nullptr;
+    for (int slot = 0; slot < NBANKSLOTS; ++slot) {
+        DataBank* b = banks[slot];
+        if (banktype[slot] == ' ' || !b) continue;
+        if (findmode == 'm' && slot != 0 && slot != defvam) continue;
+        auto* v = dynamic_cast<VamFile*>(b);
+        if (!v) {
+            if (b->find(name) != -1) return nullptr;
+            continue;
+        }
+        if (companionhas(v, name)) return nullptr;
+        std::vector<char> s(std::strlen(name) + 1);
+        int row = 0;
+        if (splitelem(name, s.data(), &row) != 0) {
+            // An element of an entry (g1, m2.1) is a series.
+            if (v->getser(name, nullptr, -1) == 0) return nullptr;
+        } else if (vammode != 'a') {
+            // Under vammode a the lookup takes no whole entry from the files
+            // in the slots, only from the default VAM file below.
+            if (VamFile* w = whole(v, name)) return w;
+        }
+    }
+    if (defvam < 0 || defvam >= NBANKSLOTS) return nullptr;
+    VamFile* w = whole(banks[defvam], name);
+    // The lookup takes a whole vector, not a whole matrix, from the default file.
+    if (w) {
+        const int t = w->elemtype(w->find(stem.c_str()));
+        if (t == 'm' || t == 'p') return nullptr;
+    }
+    return w;
+}
+
 // The items after the fixed arguments of both commands.
-int items(VamFile* vam, CmdSource* src, bool isindex, const Guide* g, float base) {
+int items(VamFile* vam, CmdSource* src, bool isindex, const IndexGuide* g, float base) {
     FILE* fp = fpof(src);
     char tok[LINEBUF_SIZE];
+    const char* cmdword = isindex ? "index" : "lint";
     std::vector<float> buf(static_cast<size_t>(std::max(vam->getNumPeriods(), 1)) + 1);
     for (;;) {
         const int k = gettoken(tok, fp, 0, 78);
@@ -201,17 +266,29 @@ int items(VamFile* vam, CmdSource* src, bool isindex, const Guide* g, float base
                     loadfailure(vam, isindex ? " in index" : " in index ");
                     return -1;
                 }
+                // An element the vector does not have would be passed over
+                // as if it had been done.
+                if (el > std::max(rows, cols)) {
+                    rprintf("\nError:  in %s, %s has %d elements: there is no element %d.\n", cmdword,
+                            stem.data(), std::max(rows, cols), el);
+                    return -1;
+                }
+                if (isindex && guidewidth(*g, el > 0 ? el : std::max(rows, cols), "element", stem.data()) != 0)
+                    return -1;
                 const int n = el > 0 ? el : 0;
                 if (heldelements(vam, {n}, isindex, g, base, buf) != 0) return -1;
                 continue;
             }
-            if (el > rows) return -1;
+            if (el > rows) {
+                rprintf("\nError:  in %s, %s has %d rows: there is no row %d.\n", cmdword, stem.data(), rows, el);
+                return -1;
+            }
             const int r0 = el > 0 ? el : 1, r1 = el > 0 ? el : rows;
+            if (isindex && guidewidth(*g, r1, "row", stem.data()) != 0) return -1;
             if (isindex) {
                 if (vam->getType(idx) == 'p') {
                     const std::string file = pmpath(vam, idx);
-                    if (pmxrow(vam, file.c_str(), base, g->kind, g->kind == 0 ? g->series.data() : nullptr, r0, r1) !=
-                        0) {
+                    if (pmxrow(vam, file.c_str(), base, *g, r0, r1) != 0) {
                         rprintf("Error in index a packed matrix %s\n", file.c_str());
                         return -1;
                     }
@@ -351,30 +428,52 @@ void lintcolumn(float* c, int n) {
     }
 }
 
-void indexcolumn(const VamFile& vam, float* c, const float* g, float base) {
-    const KDate v1(vam.getFirstYear());
-    const int k = vam.periodindex(base, false);
-    const int w = v1.wsindex();
-    if (k < 0 || w < 0 || w + k >= MAXOBS) {
-        rprintf("Zero in base year of index.\n");
-        return;
+bool IndexGuide::value(const KDate& d, int r, double& v) const {
+    if (kind != 2) {
+        const int w = d.wsindex();
+        if (w < 0 || w >= MAXOBS || static_cast<size_t>(w) >= series.size()) return false;
+        v = series[static_cast<size_t>(w)];
+        return true;
     }
-    const float gb = g[w + k];
+    if (d.frequency != first.frequency || r < 1 || r > width) return false;
+    const int t = d - first;
+    if (t < 0 || t >= lines) return false;
+    v = table[static_cast<size_t>(t) * static_cast<size_t>(width) + static_cast<size_t>(r - 1)];
+    return true;
+}
+
+int indexcolumn(const VamFile& vam, float* c, const IndexGuide& g, int el, float base) {
+    const KDate v1(vam.getFirstYear()), bd(base);
+    // A base outside the file has no value of the element to scale from.
+    const int k = vam.periodindex(base);
+    if (k < 0) return -1;
+    if (guidewidth(g, el, "element", vam.loadedname()) != 0) return -1;
+    double gb = 0;
+    if (g.kind != 2 && seriesbase(g, bd, gb) != 0) return -1;
+    // A VAM guide was checked to hold the base period when it was read.
+    if (g.kind == 2) g.value(bd, el, gb);
     if (gb == 0) {
         rprintf("Zero in base year of index.\n");
-        return;
+        return 0;
     }
     const double f = static_cast<double>(c[k]) / gb;
     int lo = 0, hi = -1;
     fdrange(vam, lo, hi);
-    for (int i = lo; i <= hi && w + i < MAXOBS; ++i) c[i] = static_cast<float>(g[w + i] * f);
+    for (int i = lo; i <= hi; ++i) {
+        double gi = 0;
+        if (g.value(v1 + i, el, gi)) c[i] = static_cast<float>(gi * f);
+    }
+    return 0;
 }
 
-int pmxrow(VamFile* vam, const char* file, float base, int guidekind, const float* guide, int first, int last) {
+int pmxrow(VamFile* vam, const char* file, float base, const IndexGuide& guide, int first, int last) {
     const KDate v1(vam->getFirstYear()), bd(base);
     const int k = bd - v1;
     const int w = v1.wsindex();
-    if (k + w < 0) {
+    // A series guide needs the workspace to reach the base; a VAM guide
+    // holds its own periods, checked when it was read.
+    double gb = 0;
+    if (guide.kind != 2 && (k + w < 0 || !guide.value(bd, 1, gb))) {
         rprintflong("Error in index command.  Bad basedate for K series: %d.\r\n", wsbaseyear);
         return -1;
     }
@@ -389,8 +488,6 @@ int pmxrow(VamFile* vam, const char* file, float base, int guidekind, const floa
             rprintf("Error:  the base date %s is not a period of %s.\n", bd.text('4').c_str(), file);
             return -1;
         }
-        const int bw = bd.wsindex();
-        const float gb = guide && bw >= 0 && bw < MAXOBS ? guide[bw] : 0.0f;
         std::vector<float> bv, out;
         int lo = 0, hi = -1;
         fdrange(*vam, lo, hi);
@@ -399,7 +496,9 @@ int pmxrow(VamFile* vam, const char* file, float base, int guidekind, const floa
         for (int r = first; r <= last; ++r) {
             const int n = pf.counts[static_cast<size_t>(r - 1)];
             if (n <= 0) continue;
-            if (guidekind == 0 && gb == 0) continue;
+            if (guide.kind == 2 && !guide.value(bd, r, gb)) continue;
+            // Rows whose guide is 0 at the base have nothing to scale by.
+            if (gb == 0) continue;
             try {
                 bv.resize(static_cast<size_t>(n));
                 out.resize(static_cast<size_t>(n));
@@ -415,9 +514,10 @@ int pmxrow(VamFile* vam, const char* file, float base, int guidekind, const floa
                 if (d == bd) continue;
                 const int tp = pf.h.periodof(d.tofloat());
                 if (tp < 0) continue;
-                const int tw = d.wsindex();
-                const double f = guidekind == 0 ? (tw >= 0 && tw < MAXOBS ? static_cast<double>(guide[tw]) / gb : 0.0)
-                                                : 0.0;
+                // A period the guide does not reach keeps its values.
+                double gt = 0;
+                if (!guide.value(d, r, gt)) continue;
+                const double f = gt / gb;
                 for (size_t q = 0; q < bv.size(); ++q) out[q] = static_cast<float>(bv[q] * f);
                 if (!pf.writerow(tp, r - 1, out.data())) {
                     rprintf("\nIncomplete write of row %d.\n", r);
@@ -487,19 +587,26 @@ CmdStatus indexcmd(VamFile* vam, CmdSource* src, int) {
         rprintf("Need name of guide series.\n");
         return CMD_ERR;
     }
-    Guide g;
-    g.series.assign(MAXOBS, 0.0f);
-    const int r = getseries(tok, g.series.data(), nullptr, src, 1);
-    if (r != 0 && r != GS_VAMVECTOR) return CMD_ERR;
-    if (r == GS_VAMVECTOR) {
+    IndexGuide g;
+    g.name = tok;
+    std::string stem;
+    VamFile* gv = guidefile(tok, stem);
+    if (gv) {
+        if (gv->loadcmd(stem.c_str(), 'x', 0) != 0 || !gv->loadeddata()) {
+            loadfailure(gv, " in index");
+            return CMD_ERR;
+        }
         g.kind = 2;
-        auto* gv = dynamic_cast<VamFile*>(lastbank);
-        if (!gv || !gv->loaded() || !gv->loadeddata()) return CMD_ERR;
         g.lines = gv->viewlines();
         g.width = gv->viewwidth();
         g.first = KDate(gv->getFirstYear());
         g.table.assign(gv->loadeddata(),
                        gv->loadeddata() + static_cast<size_t>(g.lines) * static_cast<size_t>(g.width));
+        // Every row and element is scaled by the guide at the base.
+        if (gv->periodindex(base) < 0) return CMD_ERR;
+    } else {
+        g.series.assign(MAXOBS, 0.0f);
+        if (getseries(tok, g.series.data(), nullptr, src, 1) != 0) return CMD_ERR;
     }
     return items(vam, src, true, &g, base) == 0 ? CMD_OK : CMD_ERR;
 }
