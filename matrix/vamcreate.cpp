@@ -23,6 +23,10 @@ namespace {
 constexpr int MAXENTRIES = 999;
 constexpr int MAXNAMEBYTES = 60000;
 constexpr int TOKLEN = 79;  // tokens of at most 78 characters
+// The largest .vam file vamcreate writes: every byte of it must be reachable
+// by the signed 32-bit file positions of the programs that share the format,
+// and a file beyond it is far more often a mistyped year range than a model.
+constexpr long long MAXVAMBYTES = 2147483647LL;
 
 struct CfgEntry {
     std::string name;
@@ -278,6 +282,13 @@ bool Creator::writevam() {
     if (periods < 0) periods = 0;
     const long long P = namebytes_;
     const long long D = 104 + 32LL * k + 73LL * n + P;
+    // Refused before anything is written, the old file left as it was.
+    const long long total = D + 4LL * F * periods;
+    if (total > MAXVAMBYTES) {
+        rprintf("\nError:  in vamcreate, %s would take %lld bytes (%lld periods of %lld floats); a VAM file holds at most %lld bytes.\n",
+                vamname_.c_str(), total, periods, F, MAXVAMBYTES);
+        return false;
+    }
 
     std::vector<unsigned char> h(static_cast<size_t>(D), 0);
     unsigned char* p = h.data();
