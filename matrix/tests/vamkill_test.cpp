@@ -2,12 +2,15 @@
 // and are killed (SIGKILL, SIGTERM, SIGHUP) the moment they report the change
 // done, or at random moments in a long run of changes: a fresh kuvo then
 // reads every reported change back from the file, and every element holds
-// one command's values over all of its periods, never a mix of two.
+// one command's values over all of its periods, never a mix of two. And a
+// second kuvo whose changes cannot be written (another holds the file) is
+// told so with an error status, and the file stays as it was.
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <random>
 #include <sstream>
@@ -111,7 +114,7 @@ protected:
     void SetUp() override {
         writekillfile("k.cfg", KILLKCFG);
         writekillfile("t.ttl", "one\ntwo\nthree\n");
-        writekillfile("v.cfg", "2000 2005\nout 3 1 0 t.ttl\nrt 3 1 0 t.ttl\nflows 3 3 0 t.ttl t.ttl\n");
+        writekillfile("v.cfg", "2000 2005\nout 3 1 0 t.ttl\nrt 3 1 0 t.ttl\nflows 3 3 0 t.ttl t.ttl\nam 3 3 0 t.ttl t.ttl\n");
     }
 };
 
@@ -223,6 +226,51 @@ TEST_F(VamKill, RunsKilledAtRandomKeepEveryReportedChangeAndMixNoPeriods) {
                 << "element " << e << " holds " << got[0] << " after change " << last << " was reported";
         }
     }
+}
+
+std::string wholefile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// While one kuvo holds the file, each change of another fails with the
+// reason, stops its script with an error status and writes nothing; the
+// failed vf leaves its view as the file has it, not as the refused command
+// would have made it.
+TEST_F(VamKill, ChangesThatCannotBeWrittenFailAndLeaveTheFileAsItWas) {
+    writekillfile("make.add", "addprint n\nvamcreate v.cfg hist\nvam hist b\ndvam b\nfdates 2000 2005\nvf out2 = 3\n");
+    runkuvo("make.add");
+    const std::string before = wholefile("hist.vam");
+    ASSERT_FALSE(before.empty());
+    writekillfile("first.add", "addprint n\nvam hist b\ndvam b\nic opened\n"
+                               "dos -i while [ ! -e go ]; do sleep 0.01; done\nic done\n");
+    KuvoRun first = startkuvo("first.add");
+    ASSERT_GT(first.pid, 0);
+    ASSERT_TRUE(waitforline(first, "opened\n")) << first.out;
+    const std::string head = "addprint n\nvam hist b\ndvam b\nfdates 2000 2005\n";
+    for (const char* change : {"vf out2 {2001} = 42.5", "vf flows2.3 += 1", "vdata rt1 2000 1 2 3 4 5 6 ;",
+                               "vupdate rt2 2001 ? 9 ;", "mcopy b.rt = b.out 2001", "mcopy b.am = b.flows"}) {
+        SCOPED_TRACE(change);
+        writekillfile("second.add", head + change + "\nic not reached\n");
+        KuvoRun second = startkuvo("second.add");
+        endrun(second, 0);
+        EXPECT_NE(second.out.find("Error:  hist.vam is being written by another program; it is not changed."),
+                  std::string::npos)
+            << second.out;
+        EXPECT_EQ(second.out.find("not reached"), std::string::npos) << second.out;
+        EXPECT_TRUE(WIFEXITED(second.status) && WEXITSTATUS(second.status) != 0) << second.out;
+        EXPECT_EQ(wholefile("hist.vam"), before);
+    }
+    writekillfile("second.add", head + "try{\n  vf out2 {2001} = 42.5\n  }\ncatch{\n  }\ntdates 2000 2005\ntype b.out2\n");
+    KuvoRun second = startkuvo("second.add");
+    endrun(second, 0);
+    EXPECT_NE(second.out.find("b.out2\n    2000   3.000000   3.000000   3.000000   3.000000   3.000000\n"),
+              std::string::npos)
+        << second.out;
+    writekillfile("go", "");
+    endrun(first, 0);
+    EXPECT_TRUE(WIFEXITED(first.status) && WEXITSTATUS(first.status) == 0) << first.out;
+    EXPECT_EQ(wholefile("hist.vam"), before);
 }
 }  // namespace
 #endif
