@@ -82,7 +82,7 @@ private:
     bool readentry(FILE* cfg, int k, const char* first);
     void entryerror(const CfgEntry& e, const std::string& lagtext);
     bool writevam();
-    void writedecls();
+    bool writedecls();
 
     std::string vamname_;
     std::string cfgname_;
@@ -107,8 +107,9 @@ bool Creator::run() {
     std::fclose(cfg.fp);
     cfg.fp = nullptr;
     if (!writevam()) return false;
-    writedecls();
-    return true;
+    // The model code that includes the declarations needs them as much as
+    // the file: one that cannot be written fails the command.
+    return writedecls();
 }
 
 bool Creator::readconfig(FILE* cfg) {
@@ -364,15 +365,16 @@ bool Creator::writevam() {
         ok = std::fwrite(chunk.data(), 4, static_cast<size_t>(m), out) == static_cast<size_t>(m);
         left -= m;
     }
-    if (!ok) std::fflush(out);
-    if (!file.commit()) {
+    // A short write is a failed write, whatever the stream's flags say.
+    if (!ok) file.abort();
+    if (!ok || !file.commit()) {
         rprintf("\nError:  cannot write %s.\n", vamname_.c_str());
         return false;
     }
     return true;
 }
 
-void Creator::writedecls() {
+bool Creator::writedecls() {
     const std::string base = declbase(cfgname_);
     std::string glb, rsz;
     // .glb: the vectors, the matrices, then the lag matrices of lagged vectors,
@@ -431,14 +433,16 @@ void Creator::writedecls() {
         FILE* f = file.open();
         if (!f) {
             rprintf("\nError:  cannot open file %s for writing.\n", name.c_str());
-            return;
+            return false;
         }
-        std::fwrite(text->data(), 1, text->size(), f);
-        if (!file.commit()) {
+        const bool whole = std::fwrite(text->data(), 1, text->size(), f) == text->size();
+        if (!whole) file.abort();
+        if (!whole || !file.commit()) {
             rprintf("\nError:  cannot write %s.\n", name.c_str());
-            return;
+            return false;
         }
     }
+    return true;
 }
 }  // namespace
 
