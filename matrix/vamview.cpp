@@ -127,7 +127,8 @@ int VamFile::commitcolumn(int col, const float* before, bool wasmodified) {
         }
         std::vector<JournalRange> ranges(where.size());
         for (size_t k = 0; k < where.size(); ++k) ranges[k] = JournalRange{where[k], bytes.data() + 4 * k, 4};
-        if (!putranges(ranges)) {
+        // A command that changed no cell has nothing to write, and nothing to be refused.
+        if (!ranges.empty() && !putranges(ranges)) {
             if (!lockedout_) rprintf("\nError:  cannot write %s back into %s.\n", e.name.c_str(), fname.c_str());
             status = -1;
         }

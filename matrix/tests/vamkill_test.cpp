@@ -261,6 +261,12 @@ TEST_F(VamKill, ChangesThatCannotBeWrittenFailAndLeaveTheFileAsItWas) {
         EXPECT_TRUE(WIFEXITED(second.status) && WEXITSTATUS(second.status) != 0) << second.out;
         EXPECT_EQ(wholefile("hist.vam"), before);
     }
+    // A change to what the file holds already has nothing to write.
+    writekillfile("second.add", head + "vf out2 = 3\nic reached\n");
+    KuvoRun same = startkuvo("second.add");
+    endrun(same, 0);
+    EXPECT_NE(same.out.find("reached"), std::string::npos) << same.out;
+    EXPECT_TRUE(WIFEXITED(same.status) && WEXITSTATUS(same.status) == 0) << same.out;
     writekillfile("second.add", head + "try{\n  vf out2 {2001} = 42.5\n  }\ncatch{\n  }\ntdates 2000 2005\ntype b.out2\n");
     KuvoRun second = startkuvo("second.add");
     endrun(second, 0);
