@@ -23,6 +23,10 @@ namespace {
 constexpr int MAXENTRIES = 999;
 constexpr int MAXNAMEBYTES = 60000;
 constexpr int TOKLEN = 79;  // tokens of at most 78 characters
+// The largest .vam file vamcreate writes: every byte of it must be reachable
+// by the signed 32-bit file positions of the programs that share the format,
+// and a file beyond it is far more often a mistyped year range than a model.
+constexpr long long MAXVAMBYTES = 2147483647LL;
 
 struct CfgEntry {
     std::string name;
@@ -78,7 +82,7 @@ private:
     bool readentry(FILE* cfg, int k, const char* first);
     void entryerror(const CfgEntry& e, const std::string& lagtext);
     bool writevam();
-    void writedecls();
+    bool writedecls();
 
     std::string vamname_;
     std::string cfgname_;
@@ -103,8 +107,9 @@ bool Creator::run() {
     std::fclose(cfg.fp);
     cfg.fp = nullptr;
     if (!writevam()) return false;
-    writedecls();
-    return true;
+    // The model code that includes the declarations needs them as much as
+    // the file: one that cannot be written fails the command.
+    return writedecls();
 }
 
 bool Creator::readconfig(FILE* cfg) {
@@ -278,6 +283,13 @@ bool Creator::writevam() {
     if (periods < 0) periods = 0;
     const long long P = namebytes_;
     const long long D = 104 + 32LL * k + 73LL * n + P;
+    // Refused before anything is written, the old file left as it was.
+    const long long total = D + 4LL * F * periods;
+    if (total > MAXVAMBYTES) {
+        rprintf("\nError:  in vamcreate, %s would take %lld bytes (%lld periods of %lld floats); a VAM file holds at most %lld bytes.\n",
+                vamname_.c_str(), total, periods, F, MAXVAMBYTES);
+        return false;
+    }
 
     std::vector<unsigned char> h(static_cast<size_t>(D), 0);
     unsigned char* p = h.data();
@@ -353,15 +365,16 @@ bool Creator::writevam() {
         ok = std::fwrite(chunk.data(), 4, static_cast<size_t>(m), out) == static_cast<size_t>(m);
         left -= m;
     }
-    if (!ok) std::fflush(out);
-    if (!file.commit()) {
+    // A short write is a failed write, whatever the stream's flags say.
+    if (!ok) file.abort();
+    if (!ok || !file.commit()) {
         rprintf("\nError:  cannot write %s.\n", vamname_.c_str());
         return false;
     }
     return true;
 }
 
-void Creator::writedecls() {
+bool Creator::writedecls() {
     const std::string base = declbase(cfgname_);
     std::string glb, rsz;
     // .glb: the vectors, the matrices, then the lag matrices of lagged vectors,
@@ -420,14 +433,16 @@ void Creator::writedecls() {
         FILE* f = file.open();
         if (!f) {
             rprintf("\nError:  cannot open file %s for writing.\n", name.c_str());
-            return;
+            return false;
         }
-        std::fwrite(text->data(), 1, text->size(), f);
-        if (!file.commit()) {
+        const bool whole = std::fwrite(text->data(), 1, text->size(), f) == text->size();
+        if (!whole) file.abort();
+        if (!whole || !file.commit()) {
             rprintf("\nError:  cannot write %s.\n", name.c_str());
-            return;
+            return false;
         }
     }
+    return true;
 }
 }  // namespace
 

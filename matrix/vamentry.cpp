@@ -1,8 +1,9 @@
 // The commands that set the time series of one element of a vector or matrix
 // in the default VAM file (vf from an expression, vdata and vupdate from data
 // lines) and the load command. Each loads the element's vector or matrix row
-// as the file's view and leaves it modified, to be written at the next load,
-// at store or when the file closes.
+// as the file's view, changes the element's column there and puts the changed
+// cells into the file before it returns, so that a change reported done
+// survives a program killed right after it.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,20 @@ struct ElemRef {
     explicit ElemRef(const char* word) { elem = splitelem(word, stem, &row); }
     bool matrix() const { return row != -1; }
     int load(VamFile* vam) const { return vam->loadcmd(stem, matrix() ? 'r' : 'x', matrix() ? static_cast<float>(row) : 0.0f); }
+};
+
+// The element's column of the loaded view as it was before a command changed
+// it, kept so that only the cells the command changed are written.
+struct ColumnBefore {
+    std::vector<float> cells;
+    bool wasmodified;
+    int col;
+    ColumnBefore(VamFile* vam, int c) : cells(static_cast<size_t>(std::max(1, vam->viewlines()))), wasmodified(vam->modified()), col(c) {
+        vam->getcolumn(c, cells.data());
+    }
+    CmdStatus commit(VamFile* vam) const {
+        return vam->commitcolumn(col, cells.data(), wasmodified) == 0 ? CMD_OK : CMD_ERR;
+    }
 };
 
 // A series buffer long enough for the workspace and for every period of the
@@ -136,7 +151,9 @@ CmdStatus vfcmd(VamFile* vam, CmdSource* src, int) {
     }
     if (!elementinview(vam, ref, "vf")) return CMD_ERR;
     if (vam->tovamdates(x.data()) != 0) return CMD_ERR;
-    return vam->putseries(ref.elem, x.data(), op) == 0 ? CMD_OK : CMD_ERR;
+    const ColumnBefore before(vam, ref.elem);
+    if (vam->putseries(ref.elem, x.data(), op) != 0) return CMD_ERR;
+    return before.commit(vam);
 }
 
 CmdStatus vdatacmd(VamFile* vam, CmdSource* src, int) {
@@ -168,7 +185,9 @@ CmdStatus vdatacmd(VamFile* vam, CmdSource* src, int) {
     // leave its data lines to be run as commands.
     if (!elementinview(vam, ref, "vdata")) return CMD_ERR;
     if (vam->tovamdates(x.data()) != 0) return CMD_ERR;
-    return vam->putseries(ref.elem, x.data(), 0) == 0 ? CMD_OK : CMD_ERR;
+    const ColumnBefore before(vam, ref.elem);
+    if (vam->putseries(ref.elem, x.data(), 0) != 0) return CMD_ERR;
+    return before.commit(vam);
 }
 
 CmdStatus vupdatecmd(VamFile* vam, CmdSource* src, int) {
@@ -190,11 +209,12 @@ CmdStatus vupdatecmd(VamFile* vam, CmdSource* src, int) {
     (void)readdata(x.data(), src);
     if (!elementinview(vam, ref, "vupdate")) return CMD_ERR;
     if (vam->tovamdates(x.data()) != 0) return CMD_ERR;
+    const ColumnBefore before(vam, ref.elem);
     const int nper = std::min(vam->getNumPeriods(), vam->viewlines());
     for (int p = 1; p <= nper; ++p)
         if (!ismissing(x[static_cast<size_t>(p - 1)])) vam->viewat(p, ref.elem) = x[static_cast<size_t>(p - 1)];
     vam->setmodified();
-    return CMD_OK;
+    return before.commit(vam);
 }
 
 CmdStatus loadcmdroute(VamFile* vam, CmdSource* src, int) {

@@ -15,6 +15,7 @@
 
 #include "matrix/pmatrix.h"
 #include "platform/filelock.h"
+#include "platform/journal.h"
 #include "series/databank.h"
 #include "series/kdate.h"
 
@@ -82,6 +83,14 @@ public:
     int putseries(int j, const float* x, char op);
     // Drops the loaded view without storing it.
     int unload();
+    // Puts the change a command made to column col of the held view into the
+    // file before the command returns: the cells that differ from before
+    // (the column as it was, one value a period) go in as one journalled
+    // update, so a kill leaves every one of them or none. A view that held
+    // other changes before the command (wasmodified) stays marked modified
+    // for them. 0, or -1 after a message: the column is then put back as it
+    // was, so that the view says what the file holds.
+    int commitcolumn(int col, const float* before, bool wasmodified);
     // Fills list with exactly count titles read from the title file (as given,
     // else in the file's folder), numbering the ones the file lacks "%d;%d".
     int readtitles(const char* file, std::vector<std::string>& list, int count, FILE*& fp);
@@ -179,6 +188,8 @@ private:
     // another program writes the file. False after "cannot write" causes
     // have been told (the lock), or with nothing told (the write).
     bool putbytes(long long pos, const void* data, size_t n) const;
+    // Several ranges as one update through the journal (all or none after a kill).
+    bool putranges(const std::vector<JournalRange>& ranges) const;
     // Completes an update that a killed writer left in the journal.
     bool recover();
     bool valid(int i) const { return i >= 0 && i < static_cast<int>(entries.size()); }

@@ -183,7 +183,8 @@ CmdStatus pmfilecmd(VamFile* vam, CmdSource* src, int) {
             rprintflong("Filename for packed matrix %s is %s\n", name, f);
         if (k != TK_EOL && k != TK_EOF) skipline(fp);
     }
-    if (vam->loaded()) vam->store();
+    // A held view that cannot be written back is a failed command (store said why).
+    if (vam->loaded() && vam->store() != 0) return CMD_ERR;
     return CMD_OK;
 }
 

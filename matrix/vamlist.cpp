@@ -298,7 +298,8 @@ CmdStatus mcopycmd(CmdSource* src, const CmdEntry&) {
                 for (int c = 1; c <= cc; ++c)
                     dv->viewat(r, c) = copy[static_cast<size_t>(r - 1) * static_cast<size_t>(sw) + static_cast<size_t>(c - 1)];
             dv->setmodified();
-            dv->store();
+            // A period that did not reach the file is a failed copy (store said why).
+            if (dv->store() != 0) return CMD_ERR;
         }
     } else if (first <= last) {
         if (sv->loadcmd(sr.name.c_str(), 'x', 0) != 0) return loadfail("source");
@@ -312,7 +313,7 @@ CmdStatus mcopycmd(CmdSource* src, const CmdEntry&) {
                 dv->viewat(dline, c) = copy[static_cast<size_t>(sline - 1) * static_cast<size_t>(sw) + static_cast<size_t>(c - 1)];
         }
         dv->setmodified();
-        dv->store();
+        if (dv->store() != 0) return CMD_ERR;
     }
     fpclear();
     return CMD_OK;

@@ -90,6 +90,57 @@ bool VamFile::putbytes(long long pos, const void* data, size_t n) const {
     return journalwrite(hostpath(fname) + "-journal", fileno(pbank), pos, data, n);
 }
 
+bool VamFile::putranges(const std::vector<JournalRange>& ranges) const {
+    if (!pbank) return false;
+    if (lockedout_) {
+        rprintf("\nError:  %s is being written by another program; it is not changed.\n", fname.c_str());
+        return false;
+    }
+    return journalwriteranges(hostpath(fname) + "-journal", fileno(pbank), ranges.data(), ranges.size());
+}
+
+int VamFile::commitcolumn(int col, const float* before, bool wasmodified) {
+    if (loadedflag != 'y' || col < 1 || col > vwidth || !before) return -1;
+    const VamEntry& e = entries[static_cast<size_t>(loadedidx)];
+    auto putback = [&]() {
+        for (int t = 1; t <= vlines; ++t) viewat(t, col) = before[t - 1];
+        modflag = wasmodified ? 'y' : 'n';
+    };
+    int status = 0;
+    const bool whole = viewpacked(e.type) || (view != 'x' && view != 'r');
+    if (whole) {
+        // Only the x and r views hold an element's periods in one column; a
+        // packed row goes back whole to its packed-matrix file.
+        status = viewpacked(e.type) ? writepacked() : writeview();
+    } else {
+        // The changed cells only: a script of many single-period changes
+        // writes a few bytes each, never the whole view.
+        const long long first = (view == 'r' ? static_cast<long long>(vamlinenumber(line) - 1) * e.cols : 0) + col - 1;
+        std::vector<unsigned char> bytes;
+        std::vector<long long> where;
+        for (int t = 1; t <= vlines; ++t) {
+            const float v = viewat(t, col);
+            if (std::memcmp(&v, &before[t - 1], sizeof v) == 0) continue;
+            bytes.resize(bytes.size() + 4);
+            putf32(bytes.data() + bytes.size() - 4, v);
+            where.push_back(floatpos(t - 1, loadedidx, first));
+        }
+        std::vector<JournalRange> ranges(where.size());
+        for (size_t k = 0; k < where.size(); ++k) ranges[k] = JournalRange{where[k], bytes.data() + 4 * k, 4};
+        // A command that changed no cell has nothing to write, and nothing to be refused.
+        if (!ranges.empty() && !putranges(ranges)) {
+            if (!lockedout_) rprintf("\nError:  cannot write %s back into %s.\n", e.name.c_str(), fname.c_str());
+            status = -1;
+        }
+    }
+    if (status != 0) {
+        putback();
+        return -1;
+    }
+    modflag = wasmodified && !whole ? 'y' : 'n';
+    return 0;
+}
+
 int VamFile::periodindex(float date, bool report) const {
     const KDate d(date), f(firstdate);
     int t = -1;

@@ -110,6 +110,33 @@ bool journalwrite(const std::string& path, int fd, long long pos, const void* da
     return ok;
 }
 
+bool journalwriteranges(const std::string& path, int fd, const JournalRange* rs, size_t count) {
+    if (count == 0) return true;
+    if (count == 1) return journalwrite(path, fd, rs[0].pos, rs[0].data, rs[0].n);
+    size_t total = JOURNAL_HEADER + rs[0].n;
+    for (size_t k = 1; k < count; ++k) total += JOURNAL_RANGEHEADER + rs[k].n;
+    std::vector<unsigned char> b(total);
+    header(b.data(), 0, 0, rs[0].pos, rs[0].n, static_cast<uint32_t>(count - 1));
+    size_t at = JOURNAL_HEADER;
+    if (rs[0].n) std::memcpy(b.data() + at, rs[0].data, rs[0].n);
+    at += rs[0].n;
+    for (size_t k = 1; k < count; ++k) {
+        range(b.data() + at, 0, 0, rs[k].pos, rs[k].n);
+        at += JOURNAL_RANGEHEADER;
+        if (rs[k].n) std::memcpy(b.data() + at, rs[k].data, rs[k].n);
+        at += rs[k].n;
+    }
+    const int j = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (j < 0) return false;
+    const unsigned char one[4] = {1, 0, 0, 0};
+    bool ok = writeatfd(j, 0, b.data(), b.size()) && writeatfd(j, 4, one, 4);
+    for (size_t k = 0; ok && k < count; ++k) ok = writeatfd(fd, rs[k].pos, rs[k].data, rs[k].n);
+    ::close(j);
+    // A failed update is not replayed later over what the caller does next.
+    ::unlink(path.c_str());
+    return ok;
+}
+
 int journalrecover(const std::string& path, const int* fds, int ntargets, JournalLog* log) {
     const int j = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (j < 0) return 0;

@@ -41,6 +41,18 @@ constexpr size_t JOURNAL_RANGEHEADER = 24;
 // file may hold part of the update only when the update's own write failed).
 bool journalwrite(const std::string& path, int fd, long long pos, const void* data, size_t n);
 
+// One update of several ranges of one file (the cells of one element over a
+// file's periods), written through the journal at path as journalwrite
+// writes one: a kill leaves all of the ranges or none. The journal is built
+// in memory and written in one piece, so an update of many small ranges
+// costs one journal file and one positioned write per range.
+struct JournalRange {
+    long long pos = 0;
+    const void* data = nullptr;
+    size_t n = 0;
+};
+bool journalwriteranges(const std::string& path, int fd, const JournalRange* ranges, size_t count);
+
 // Replays a complete journal at path into fds[target] (ntargets of them) and
 // removes it: 1 when an update was replayed, 0 when there was none (or only
 // an incomplete one, now removed), -1 when the replay failed (the journal is
