@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "lang/alloc.h"
 #include "series/datecmds.h"
 #include "lang/options.h"
@@ -378,30 +380,85 @@ CmdStatus gnamecmd(CmdSource* src, const CmdEntry&) {
 }
 
 namespace {
-// True for a name ending in .png or .svg, in any case.
-bool qtformat(const std::string& name) {
-    const std::string ext = lowerext(name);
-    return ext == "png" || ext == "svg";
+// gsave's file name: a quoted name as it stands, anything else up to the next
+// blank, so that sub/g.png, ../g.png and 2024.png are names like g.png. The
+// token reader alone would end the name at the '/' or after the digits and
+// leave the rest of it to be read as a command. Returns the token's kind,
+// TK_WORD for a name read on.
+int gsavename(std::string& name, FILE* in) {
+    char tok[LINEBUF_SIZE];
+    const int k = gettoken(tok, in, 0, LINEBUF_SIZE);
+    name = tok;
+    if (k == TK_STRING || endoflist(k)) return k;
+    for (;;) {
+        const int c = chop(in);
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c <= 0 || c == 18 || c == 27) {
+            if (c > 0) unchop(c);
+            break;
+        }
+        name += static_cast<char>(c);
+    }
+    return TK_WORD;
+}
+
+// The formats a graph is saved in, by the extension of the file name.
+constexpr const char* kGsaveExtensions[] = {"wmf", "png", "svg", "pdf", "jpg", "jpeg"};
+
+bool gsaveextension(const std::string& ext) {
+    for (const char* e : kGsaveExtensions)
+        if (ext == e) return true;
+    return false;
+}
+
+bool isfolder(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 }  // namespace
 
 CmdStatus gsavecmd(CmdSource* src, const CmdEntry&) {
     FILE* in = fpof(src);
-    char tok[LINEBUF_SIZE];
-    const int k = gettoken(tok, in, 0, 79);
-    if (k != TK_WORD) {
+    std::string name;
+    const int k = gsavename(name, in);
+    if ((k != TK_WORD && k != TK_STRING) || name.empty()) {
         rprintf("Usage: gsave <filename>\n");
         rprintf("Do NOT include the .WMF extension in the filename.\n");
         rprintf("Example: gsave test\n");
-        return CMD_OK;
+        return CMD_ERR;
     }
-    std::string name = tok;
-    if (!qtformat(name)) name += ".WMF";
+    // The last component as typed (a script may write Windows paths): a name
+    // without an extension is a metafile and gets .WMF, an extension picks
+    // the format, and a name that ends in a folder is no file at all.
+    const size_t cut = name.find_last_of("/\\");
+    const std::string last = cut == std::string::npos ? name : name.substr(cut + 1);
+    if (last.empty() || last == "." || last == "..") {
+        rprintf("Error:  %s names a folder, not a file; the graph is not saved.\n", name.c_str());
+        return CMD_ERR;
+    }
+    const size_t dot = last.find_last_of('.');
+    std::string file = name;
+    if (dot == std::string::npos || dot == 0) {
+        file += ".WMF";
+    } else {
+        std::string ext = last.substr(dot + 1);
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!gsaveextension(ext)) {
+            rprintf("Error:  cannot save a graph as %s; name a .wmf, .png, .svg, .pdf or .jpg file"
+                    " (a name without an extension gets .WMF).\n",
+                    name.c_str());
+            return CMD_ERR;
+        }
+    }
     if (!curgraph) {
         rprintf("Error:  no graph to save.\n");
-        return CMD_OK;
+        return CMD_ERR;
     }
-    return savegraph(*curgraph, hostpath(name)) == 0 ? CMD_OK : CMD_ERR;
+    const std::string path = hostpath(file);
+    if (isfolder(path)) {
+        rprintf("Error:  %s names a folder, not a file; the graph is not saved.\n", file.c_str());
+        return CMD_ERR;
+    }
+    return savegraph(*curgraph, path) == 0 ? CMD_OK : CMD_ERR;
 }
 
 int printcurgraph() {

@@ -53,8 +53,9 @@ std::unique_ptr<Picture> loadwmf(const std::string& path, std::string& msg);
 // empty when the name has none.
 std::string lowerext(const std::string& path);
 
-// Saves a graph: .png, .svg and .pdf names (any case) through the installed
-// exporter (the Qt library installs one), any other name as a metafile.
+// Saves a graph: .png, .svg, .pdf, .jpg and .jpeg names (any case) through the
+// installed exporter (the Qt library installs one), any other name as a
+// metafile.
 // 0, or -1 after printing why.
 int savegraph(const Picture& pic, const std::string& path);
 using GraphExporter = int (*)(const Picture& pic, const std::string& path);

@@ -290,7 +290,7 @@ void setgraphexporter(GraphExporter e) { exporter = e; }
 
 int savegraph(const Picture& pic, const std::string& path) {
     const std::string ext = lowerext(path);
-    if (ext == "png" || ext == "svg" || ext == "pdf") {
+    if (ext == "png" || ext == "svg" || ext == "pdf" || ext == "jpg" || ext == "jpeg") {
         if (!exporter) loadlateparts();
         if (!exporter) {
             rprintf("Error:  this kuvo cannot write %s files; save the graph as .wmf.\n", ext.c_str());

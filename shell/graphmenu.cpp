@@ -199,7 +199,8 @@ void GraphMenu::save() {
             if (dlg.exec() == QDialog::Accepted && !dlg.edit1()->text().isEmpty())
                 name = dlg.edit1()->text().toLocal8Bit().toStdString() + ".wmf";
         }
-        if (!name.empty()) savegraph(*curgraph, hostpath(name));
+        const std::string path = name.empty() ? std::string() : hostpath(name);
+        if (!path.empty() && savegraph(*curgraph, path) == 0) rprintf("Graph saved:  %s\n", path.c_str());
     }
     main_.qtHost().focusCommandBox();
     if (!workdir.empty()) QDir::setCurrent(QString::fromLocal8Bit(workdir.c_str()));

@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageWriter>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -218,14 +219,22 @@ int exportgraph(const Picture& pic, const std::string& path) {
     // only when whole: a full disk leaves the old file as it was.
     QBuffer buf;
     buf.open(QIODevice::WriteOnly);
-    if (ext == "png") {
+    if (ext == "png" || ext == "jpg" || ext == "jpeg") {
+        const bool jpeg = ext != "png";
+        // JPEG comes from an image-format plugin of Qt, which an installation
+        // may lack: say so rather than a bare failure to write.
+        if (jpeg && !QImageWriter::supportedImageFormats().contains("jpeg")) {
+            rprintf("Error:  this kuvo's Qt has no JPEG writer; save the graph as .png.\n");
+            return -1;
+        }
         QImage img(GRAPH_W, GRAPH_H, QImage::Format_RGB32);
         img.fill(Qt::white);
         {
             QPainter p(&img);
             replay(pic, p, full);
         }
-        ok = img.save(&buf, "PNG");
+        // Lines and lettering blur at the default quality.
+        ok = jpeg ? img.save(&buf, "JPEG", 92) : img.save(&buf, "PNG");
     } else if (ext == "svg") {
         QSvgGenerator gen;
         gen.setOutputDevice(&buf);

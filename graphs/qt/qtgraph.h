@@ -32,7 +32,7 @@ public:
 // (the window), else a QGuiApplication on the offscreen platform, made once.
 void ensureguiapp();
 
-// Writes the picture as a PNG (1500 x 1125), SVG or PDF file by the name's
+// Writes the picture as a PNG or JPEG (1500 x 1125), SVG or PDF file by the name's
 // extension: 0, or -1 after printing why.
 int exportgraph(const Picture& pic, const std::string& path);
 

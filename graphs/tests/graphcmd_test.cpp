@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -357,16 +358,87 @@ TEST_F(GraphCmd, GnameSetsTheRootAndTheCounter) {
 
 TEST_F(GraphCmd, GsaveUsageAndNoGraph) {
     Expr e("\n");
-    gsavecmd(&e.src, kEntry);
+    EXPECT_EQ(gsavecmd(&e.src, kEntry), CMD_ERR);
     EXPECT_EQ(out.text(),
               "Usage: gsave <filename>\n"
               "Do NOT include the .WMF extension in the filename.\n"
               "Example: gsave test\n");
     out.clear();
     Expr e2("x\n");
-    gsavecmd(&e2.src, kEntry);
+    EXPECT_EQ(gsavecmd(&e2.src, kEntry), CMD_ERR);
     EXPECT_EQ(out.text(), "Error:  no graph to save.\n");
     EXPECT_FALSE(pathexists("x.WMF"));
+}
+
+// The file name runs to the next blank whatever it begins with, a quoted one
+// is taken whole, and the line goes on after it; the command runs in the
+// folder sub, so that a name may climb out of it.
+TEST_F(GraphCmd, GsaveNamesRunToTheNextBlank) {
+    ASSERT_EQ(graph("a"), 0);
+    const std::filesystem::path top = std::filesystem::current_path();
+    std::filesystem::create_directories(top / "sub" / "deep");
+    std::filesystem::current_path(top / "sub");
+    struct Case {
+        const char* line;
+        const char* file;  // from the top folder
+    } cases[] = {
+        {"deep/g.wmf next\n", "sub/deep/g.wmf"},
+        {"../up next\n", "up.WMF"},
+        {"../UP2.Wmf next\n", "UP2.Wmf"},
+        {"./dot next\n", "sub/dot.WMF"},
+        {"2024 next\n", "sub/2024.WMF"},
+        {"deep\\back next\n", "sub/deep/back.WMF"},
+        {"\"deep/with blank\" next\n", "sub/deep/with blank.WMF"},
+        {"-x.wmf next\n", "sub/-x.wmf"},
+    };
+    for (const Case& c : cases) {
+        Expr e(c.line);
+        EXPECT_EQ(gsavecmd(&e.src, kEntry), CMD_OK) << c.line;
+        EXPECT_TRUE(std::filesystem::is_regular_file(top / c.file)) << c.line;
+        char tok[LINEBUF_SIZE];
+        EXPECT_EQ(gettoken(tok, e.src.fp, 0, 78), TK_WORD) << c.line;
+        EXPECT_STREQ(tok, "next") << c.line;
+    }
+    std::filesystem::current_path(top);
+    EXPECT_EQ(out.text(), "");
+    // Nothing but the named files was made: no file of the first piece of a
+    // name ("deep.WMF", "...WMF", "2024.WMF" in the wrong place).
+    size_t made = 0;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(top))
+        if (f.is_regular_file() && lowerext(f.path().string()) == "wmf") ++made;
+    EXPECT_EQ(made, std::size(cases));
+}
+
+// Names gsave refuses, each with a message and an error status, writing
+// nothing: an extension it cannot write, a folder, a folder that is not
+// there.
+TEST_F(GraphCmd, GsaveRefusesWhatItCannotWrite) {
+    ASSERT_EQ(graph("a"), 0);
+    std::filesystem::create_directory("fold.wmf");
+    struct Case {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"g.txt\n", "Error:  cannot save a graph as g.txt; name a .wmf, .png, .svg, .pdf or .jpg file"
+                    " (a name without an extension gets .WMF).\n"},
+        {"g.\n", "Error:  cannot save a graph as g.; name a .wmf, .png, .svg, .pdf or .jpg file"
+                 " (a name without an extension gets .WMF).\n"},
+        {"fold.wmf\n", "Error:  fold.wmf names a folder, not a file; the graph is not saved.\n"},
+        {"fold.wmf/\n", "Error:  fold.wmf/ names a folder, not a file; the graph is not saved.\n"},
+        {"..\n", "Error:  .. names a folder, not a file; the graph is not saved.\n"},
+        {"nofolder/g.wmf\n", "Error:  cannot open nofolder/g.wmf for writing.\n"},
+    };
+    for (const Case& c : cases) {
+        out.clear();
+        Expr e(c.line);
+        EXPECT_EQ(gsavecmd(&e.src, kEntry), CMD_ERR) << c.line;
+        EXPECT_EQ(out.text(), c.message);
+    }
+    size_t files = 0;
+    for (const auto& f : std::filesystem::recursive_directory_iterator("."))
+        if (f.is_regular_file() && f.path().string().find("g.") != std::string::npos) ++files;
+    EXPECT_EQ(files, 0u);
+    EXPECT_TRUE(std::filesystem::is_empty("fold.wmf"));
 }
 
 TEST_F(GraphCmd, PauseStopsOrAsksAgain) {

@@ -344,6 +344,7 @@ private slots:
         runScript("gname out 3\ngraph gdp\nwidth 4\nwidth\n");
         QCOMPARE(pauses, 1);
         QVERIFY(exists("out3.wmf"));
+        QVERIFY(w->resultsLines().contains(QStringLiteral("Graph saved:  out3.wmf")));
         QVERIFY2(w->resultsLines().contains(QStringLiteral("Current value of width is 4")),
                  qPrintable(w->resultsLines().join(QLatin1Char('\n'))));
     }
@@ -375,6 +376,45 @@ private slots:
         QCOMPARE(modals, 3);
         QVERIFY(!exists(".wmf"));
         QCOMPARE(QDir(work->path()).entryList({QStringLiteral("*.wmf")}, QDir::Files | QDir::Hidden).size(), 3);
+    }
+
+    // Graph>Save from the keyboard, as a person chooses it: Alt+G opens the
+    // Graph menu and S its Save. The results pane says which file was
+    // written, and says nothing of the kind when the write failed.
+    void graphSaveSaysWhatItWrote() {
+        start();
+        type(QStringLiteral("graph gdp"));
+        type(QStringLiteral("gname out 3"));
+        const auto saveFromKeyboard = [this] {
+            activate(w.get());
+            pressKey(Qt::Key_G, Qt::AltModifier);
+            QVERIFY(QApplication::activePopupWidget());
+            pressKey(Qt::Key_S);
+            QVERIFY(!QApplication::activePopupWidget());
+        };
+        const auto pane = [this] { return qPrintable(w->resultsLines().join(QLatin1Char('\n'))); };
+        saveFromKeyboard();
+        QVERIFY(exists("out3.wmf"));
+        QVERIFY2(w->resultsLines().contains(QStringLiteral("Graph saved:  out3.wmf")), pane());
+        // The name typed in the dialog.
+        graphname.clear();
+        saveText = QStringLiteral("fig");
+        saveFromKeyboard();
+        QCOMPARE(modals, 1);
+        QVERIFY(exists("fig.wmf"));
+        QVERIFY2(w->resultsLines().contains(QStringLiteral("Graph saved:  fig.wmf")), pane());
+        // A folder that is not there: the error, and no word of a save.
+        saveText = QStringLiteral("nofolder/fig");
+        saveFromKeyboard();
+        QCOMPARE(modals, 2);
+        QVERIFY2(w->resultsLines().contains(QStringLiteral("Error:  cannot open nofolder/fig.wmf for writing.")),
+                 pane());
+        QVERIFY2(!w->resultsLines().contains(QStringLiteral("Graph saved:  nofolder/fig.wmf")), pane());
+        // Cancel saves nothing and says nothing.
+        const qsizetype lines = w->resultsLines().size();
+        saveText = QStringLiteral("<cancel>");
+        saveFromKeyboard();
+        QCOMPARE(w->resultsLines().size(), lines);
     }
 
     void shiftMovesTheGraphAside() {

@@ -78,7 +78,7 @@ TEST(QtGraphs, ReplayPaintsTheGraph) {
     EXPECT_EQ(QColor(half.pixel(375, 51)), QColor(Qt::black));
 }
 
-TEST(QtGraphs, PngSvgAndPdfFiles) {
+TEST(QtGraphs, PngJpegSvgAndPdfFiles) {
     ensureguiapp();
     RecordingHost h;
     GraphEnv env;
@@ -95,9 +95,18 @@ TEST(QtGraphs, PngSvgAndPdfFiles) {
     ASSERT_EQ(savegraph(*pic, base + ".png"), 0);
     ASSERT_EQ(savegraph(*pic, base + ".SVG"), 0);
     ASSERT_EQ(savegraph(*pic, base + ".pdf"), 0);
+    ASSERT_EQ(savegraph(*pic, base + ".JPG"), 0);
+    ASSERT_EQ(savegraph(*pic, base + ".jpeg"), 0);
     QImage png(QString::fromStdString(base + ".png"));
     EXPECT_EQ(png.size(), QSize(GRAPH_W, GRAPH_H));
     EXPECT_GT(nonwhite(png), 5000u);
+    // The JPEG shows the same picture, give or take its compression.
+    for (const char* ext : {".JPG", ".jpeg"}) {
+        EXPECT_TRUE(startswith(base + ext, "\xff\xd8\xff")) << ext;
+        QImage jpg(QString::fromStdString(base + ext), "JPEG");
+        EXPECT_EQ(jpg.size(), QSize(GRAPH_W, GRAPH_H)) << ext;
+        EXPECT_GT(nonwhite(jpg), 5000u) << ext;
+    }
     EXPECT_TRUE(startswith(base + ".SVG", "<?xml"));
     EXPECT_TRUE(startswith(base + ".pdf", "%PDF"));
     EXPECT_EQ(h.text(), "");
