@@ -220,7 +220,11 @@ int main(int argc, char** argv) {
     if (tty) {
         while (!stopsignal()) {
             char* line = readline("kuvo> ");
-            if (!line) break;
+            // readline gives up its line on SIGTERM and SIGHUP: it is not run.
+            if (!line || stopsignal()) {
+                std::free(line);
+                break;
+            }
             std::string l = line;
             std::free(line);
             if (!l.empty()) add_history(l.c_str());
