@@ -205,9 +205,10 @@ TEST(SignalStop, DosKilledOutrightLeavesNoTemporaryFile) {
         ASSERT_TRUE(k.waitfor([&] { return (child = pidin(dir + "/child.pid")) > 0; })) << k.out;
         kill(k.pid, signo);
         ASSERT_TRUE(k.finish());
-        EXPECT_TRUE(k.diedof(signo)) << k.status;
+        // A sanitizer build reports the SIGSEGV and aborts instead.
+        EXPECT_TRUE(k.diedof(signo) || (signo == SIGSEGV && !k.exitedwith(0))) << k.status;
         EXPECT_EQ(k.tmpleft(), "");
-        // Nothing catches these signals: the orphaned child is ended here.
+        // Nothing in kuvo handles these signals: the orphaned child is ended here.
         kill(child, SIGKILL);
     }
 }
