@@ -16,6 +16,7 @@
 #include "matrix/pmatrix.h"
 #include "matrix/vamfile.h"
 #include "platform/binio.h"
+#include "platform/host.h"
 #include "platform/paths.h"
 
 namespace {
@@ -180,6 +181,12 @@ int pmras(VamFile* vam, const char* file, const char* rowname, const char* colna
 
         bool converged = false;
         for (int K = 1;; ++K) {
+            // Escape (Ctrl-C, or a signal that ends the program) stops the
+            // command: the period under way is not written half balanced.
+            if (host().escapePressed()) {
+                rprintf("\nThe ras command was interrupted; period %s is not stored.\n", dtext.c_str());
+                return CMD_ESC;
+            }
             double cmax = -1, rmax = -1, cwas = 0, rwas = 0;
             int cat = 0, rat = 0;
             columnstep(cmax, cat, cwas);

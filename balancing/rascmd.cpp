@@ -58,10 +58,11 @@ private:
         if (!lineended()) skipline(fp_);
         kind_ = TK_EOL;
     }
+    const char* word() const { return mode_ == 1 ? "rdras" : mode_ == 2 ? "psras" : "ras"; }
     CmdStatus syntax(const char* text) {
         if (text) rprintf("%s", text);
         endline();
-        rprintf("%s", mode_ == 1 ? "rdras " : mode_ == 2 ? "psras " : "ras ");
+        rprintf("%s ", word());
         rprintf("%s", usagetail);
         return CMD_ERR;
     }
@@ -459,7 +460,12 @@ private:
             bool converged = false;
             int last = 0;
             for (unsigned t = 1; t <= maxiter_; ++t) {
-                if (host().escapePressed()) break;
+                // Escape (Ctrl-C, or a signal that ends the program) stops the
+                // command: the period under way is not stored half balanced.
+                if (host().escapePressed()) {
+                    rprintf("\nThe %s command was interrupted; period %s is not stored.\n", word(), dtext.c_str());
+                    return CMD_ESC;
+                }
                 const int ti = static_cast<int>(t);
                 last = ti;
                 for (int extra = 0;; ++extra) {

@@ -1,10 +1,15 @@
 // The dos command: runs a command line through the POSIX shell, or writes the
 // lines of a block into a script and runs that with the arguments given before
-// the block, then prints what the command printed. The capture file and the
-// script live in a private folder made for the one run and removed after it,
-// so that no other user can place a file or link where they are written.
+// the block, then prints what the command printed. The capture and the script
+// are files without a name (see anonymousfile): no other user can place a
+// file or link where they are written, and nothing of them is left however
+// kuvo ends, a kill included. The capture is the shell's own output and
+// error, so a redirection in the user's command line keeps what it redirects.
 #include "lang/doscmd.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +24,17 @@ std::function<void()> dosconsolehook;
 namespace {
 
 bool isabort(int c) { return c == 18 || c == 27; }
+
+// Closes its descriptor on every way out.
+struct FileDescriptor {
+    explicit FileDescriptor(int f) : fd(f) {}
+    ~FileDescriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int fd;
+};
 
 CmdStatus failbox(const char* text) {
     rprintf("%s", text);
@@ -77,14 +93,20 @@ CmdStatus doscmd(CmdSource* src, const CmdEntry&) {
     // A text cut at its limit leaves the rest of its line unread: it is not a command.
     if (c != '{' && c != '\n' && c != -1) skipline(in);
 
-    PrivateTempDir dir;
-    if (!dir.ok()) return failbox("Error in dos command; Please close and restart Kuvo");
-    const std::string capfile = dir.path() + "/output.txt";
+    const bool block = c == '{';
+    // The capture is made before the block is read, as the script is: a
+    // failure to make either leaves the block unread, as before.
+    FileDescriptor cap(capture ? anonymousfile() : -1);
+    if (capture && cap.fd < 0) return failbox("Error in dos command; Please close and restart Kuvo");
+    FileDescriptor script(block ? anonymousfile() : -1);
     std::string cmdline = text;
-    if (c == '{') {
-        const std::string script = dir.path() + "/script.sh";
-        FILE* fp = std::fopen(script.c_str(), "w");
-        if (!fp) return failbox("Error in dos command; Please close and restart Kuvo");
+    if (block) {
+        const int wfd = script.fd >= 0 ? ::dup(script.fd) : -1;
+        FILE* fp = wfd >= 0 ? ::fdopen(wfd, "w") : nullptr;
+        if (!fp) {
+            if (wfd >= 0) ::close(wfd);
+            return failbox("Error in dos command; Please close and restart Kuvo");
+        }
         int depth = 1;
         for (;;) {
             c = chop(in);
@@ -103,33 +125,48 @@ CmdStatus doscmd(CmdSource* src, const CmdEntry&) {
             if (c != '\r') std::fputc(c, fp);
         }
         std::fputc('\n', fp);
-        std::fclose(fp);
-        // The arguments are the user's shell text; only our own names are quoted.
-        cmdline = "sh " + shellquote(script) + " " + text;
+        if (std::fclose(fp) != 0) return failbox("Error in dos command; Please close and restart Kuvo");
+        // The arguments are the user's shell text; the script is read
+        // through the descriptor the shell is given.
+        cmdline = "sh /dev/fd/3 " + text;
     }
-    if (capture) cmdline += " > " + shellquote(capfile) + " 2>&1";
-    runshell({"-c", cmdline}, !capture);
+    const ShellRun run = runshellwatched({"-c", cmdline}, cap.fd, !capture, script.fd);
+    if (run.interrupted) {
+        // Whatever the command had printed is not shown: it did not finish.
+        rprintf("\nThe dos command was interrupted; its command was stopped.\n");
+        return CMD_ESC;
+    }
 
-    if (capture && addprintflag) {
-        FILE* out = std::fopen(capfile.c_str(), "r");
-        if (!out) {
-            rprintf("\nWarning:  file open error in dos command.\n");
-            rprintf("If your dos command contained only \"rem\" statements,\n");
-            rprintf("then ignore this warning.\r\n");
-            okcancel("Warning:  possible problem in DOS command.", "Warning");
-            return CMD_ERR;
-        }
-        rprintf("\n");
-        char buf[4096];
-        bool lineopen = false;
-        while (std::fgets(buf, sizeof buf, out)) {
-            rprintflong("%s", buf);
-            lineopen = buf[std::strlen(buf) - 1] != '\n';
-        }
-        std::fclose(out);
-        // Output whose last line has no line feed still ends with an empty line.
-        if (lineopen) rprintf("\n");
-        rprintf("\n");
-    }
+    if (capture && addprintflag) showdosoutput(cap.fd);
     return CMD_OK;
+}
+
+void showdosoutput(int fd) {
+    rprintf("\n");
+    // Lines go to the pane in pieces of at most 4095 bytes, as they come; a
+    // NUL byte in the output cannot be shown in a line and is left out.
+    std::string piece;
+    bool lineopen = false;
+    auto hand = [&] {
+        rprintflong("%s", piece.c_str());
+        lineopen = piece.back() != '\n';
+        piece.clear();
+    };
+    char buf[4096];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buf, sizeof buf, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        at += n;
+        for (ssize_t k = 0; k < n; ++k) {
+            if (buf[k] == 0) continue;
+            piece.push_back(buf[k]);
+            if (buf[k] == '\n' || piece.size() >= sizeof buf - 1) hand();
+        }
+    }
+    if (!piece.empty()) hand();
+    // Output whose last line has no line feed still ends with an empty line.
+    if (lineopen) rprintf("\n");
+    rprintf("\n");
 }

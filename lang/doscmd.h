@@ -13,3 +13,7 @@ constexpr int MAXDOSTEXT = 2999;
 extern std::function<void()> dosconsolehook;
 
 CmdStatus doscmd(CmdSource* src, const CmdEntry& e);
+
+// Prints what a command wrote into the file fd (read from its start), as
+// dos shows it: an empty line, the lines, an empty line.
+void showdosoutput(int fd);

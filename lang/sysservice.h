@@ -18,11 +18,33 @@ SysTime localtimenow();
 // Now as 100-nanosecond units since 1970 (for differences).
 int64_t systemticks();
 
+// How a run of the shell ended.
+struct ShellRun {
+    // The shell's exit status; -1 when it could not be started or was killed.
+    int status = -1;
+    // Escape (or a signal that stops the program) ended it: the shell and
+    // everything it started were killed.
+    bool interrupted = false;
+};
+
 // Runs /bin/sh with the given arguments (argv[0] is not included) and waits
-// for it; the exit status of the shell, or -1 when it could not be started.
-// Its standard input is /dev/null, so that it never reads the lines meant for
-// the program; with quiet its output goes to /dev/null as well.
+// for it. Its standard input is /dev/null, so that it never reads the lines
+// meant for the program. Its standard output and error go to outfd when that
+// is 0 or more, to /dev/null with quiet, else to the program's own. extrafd,
+// when 0 or more, is its descriptor 3 (a script it reads as /dev/fd/3).
+// The shell runs in a process group of its own, and Escape or a stop
+// signal while it runs ends that whole group at once (an Escape latched
+// before the start runs nothing).
+ShellRun runshellwatched(const std::vector<std::string>& args, int outfd, bool quiet, int extrafd = -1);
+
+// The exit status of runshellwatched(args, -1, quiet).
 int runshell(const std::vector<std::string>& args, bool quiet = false);
+
+// A file without a name, open for reading and writing, under TMPDIR (or
+// /tmp), or in memory where that folder cannot hold one: nothing of it is
+// left however the program ends, and no other program can put a file or a
+// link in its place. -1 when neither can be made.
+int anonymousfile();
 
 // A private folder (mode 0700) under TMPDIR or /tmp, removed with its files
 // when the object goes; empty path when it could not be made.

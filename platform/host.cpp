@@ -1,7 +1,8 @@
 // The headless host and the global host pointer.
 #include "platform/host.h"
 
-#include <csignal>
+#include "platform/interrupts.h"
+
 #include <cstdio>
 #include <iostream>
 #include <thread>
@@ -9,14 +10,11 @@
 #include <unistd.h>
 
 namespace {
-volatile std::sig_atomic_t escape_latched = 0;
 HeadlessHost& defaultHost() {
     static HeadlessHost h;
     return h;
 }
 Host* current = nullptr;
-
-extern "C" void onInterrupt(int) { escape_latched = 1; }
 }  // namespace
 
 Host& host() { return current ? *current : defaultHost(); }
@@ -94,9 +92,9 @@ void HeadlessHost::pause(const std::string& text, const std::string& caption) {
 
 bool HeadlessHost::escapePressed() {
     flushResults();
-    return escape_latched != 0;
+    return escapelatched();
 }
-void HeadlessHost::clearEscape() { escape_latched = 0; }
+void HeadlessHost::clearEscape() { clearescapelatch(); }
 
 void HeadlessHost::beep() {
     if (echo_ && isatty(STDERR_FILENO)) std::fputc('\a', stderr);
@@ -117,11 +115,6 @@ int HeadlessHost::pauseOnGraph() {
     return nextpause_ < pauses_.size() ? pauses_[nextpause_++] : 1;
 }
 
-void HeadlessHost::catchInterrupt() {
-    struct sigaction sa{};
-    sa.sa_handler = onInterrupt;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-}
+void HeadlessHost::catchInterrupt() { catchinterrupts(); }
 
-void HeadlessHost::pressEscape() { escape_latched = 1; }
+void HeadlessHost::pressEscape() { latchescape(); }

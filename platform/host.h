@@ -90,7 +90,7 @@ public:
     void setEcho(bool on) { echo_ = on; }
     void setCapture(bool on) { capture_ = on; }
     std::vector<std::string>& lines() { return lines_; }
-    // Installs the SIGINT handler that latches Escape.
+    // Installs the SIGINT handler that latches Escape (see interrupts.h).
     static void catchInterrupt();
     // Latches Escape as if the key were held (used by tests and the signal handler).
     static void pressEscape();

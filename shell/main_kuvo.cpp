@@ -18,6 +18,7 @@
 #include "lang/session.h"
 #include "lang/tokens.h"
 #include "platform/host.h"
+#include "platform/interrupts.h"
 #ifdef KUVO_HAVE_WINDOW
 #include "shell/windowstart.h"
 #endif
@@ -187,6 +188,9 @@ int main(int argc, char** argv) {
     // or a file, or no display that answers, keeps the console program.
     if (!batch && tty && windowWanted()) return runWindow(argc, argv, file);
 #endif
+    // The console program ends on SIGTERM and SIGHUP at a point where its
+    // files are whole (see interrupts.h).
+    catchstopsignals();
     if (CmdStatus s = startsession(); s == CMD_QUIT) return 0;
     // Without k.cfg the session goes on, but with no workspace every f fails:
     // say how to make one.
@@ -197,10 +201,13 @@ int main(int argc, char** argv) {
 
     // Leaving without quit still shuts down as quit would, so that cached
     // series and a held-back index reach the bank files.
+    // SIGTERM or SIGHUP ends the command under way as Escape does; the
+    // program then shuts down the same way and dies of that signal.
     if (batch) {
-        CmdStatus s = runtoplevel(addline(file, args));
+        CmdStatus s = stopsignal() ? CMD_ESC : runtoplevel(addline(file, args));
         if (s == CMD_QUIT) return 0;
         closeProgram();
+        endbystopsignal();
         return exitcode(s);
     }
 
@@ -211,9 +218,13 @@ int main(int argc, char** argv) {
     }
 #ifdef KUVO_HAVE_READLINE
     if (tty) {
-        for (;;) {
+        while (!stopsignal()) {
             char* line = readline("kuvo> ");
-            if (!line) break;
+            // readline gives up its line on SIGTERM and SIGHUP: it is not run.
+            if (!line || stopsignal()) {
+                std::free(line);
+                break;
+            }
             std::string l = line;
             std::free(line);
             if (!l.empty()) add_history(l.c_str());
@@ -222,16 +233,18 @@ int main(int argc, char** argv) {
             if (last == CMD_QUIT) return 0;
         }
         closeProgram();
+        endbystopsignal();
         return 0;
     }
 #endif
     std::string l;
-    while (std::getline(std::cin, l)) {
+    while (!stopsignal() && std::getline(std::cin, l)) {
         if (!l.empty() && l.back() == '\r') l.pop_back();
         commandcache.add(l);
         last = runtoplevel(l);
         if (last == CMD_QUIT) return 0;
     }
     closeProgram();
+    endbystopsignal();
     return exitcode(last);
 }

@@ -527,7 +527,7 @@ TEST_F(RasFixture, ControlsFromAMatrixAndTheCoefficientForm) {
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(m[j] + m[3 + j] + m[6 + j], 1, 1e-5);
 }
 
-TEST_F(RasFixture, IterationLimitAndEscapeStoreAndFail) {
+TEST_F(RasFixture, IterationLimitStoresAndFailsEscapeStoresNothing) {
     ASSERT_EQ(ras("m u v 2000 - 2"), -1);
     EXPECT_NE(cap.text().find("Did not converge. Maximum percentage discrepancy =  0.00018.\n"
                               "The largest discrepancy is in column 1, period 2000.\n"),
@@ -535,10 +535,16 @@ TEST_F(RasFixture, IterationLimitAndEscapeStoreAndFail) {
         << cap.text();
     EXPECT_NE(values(0, 0, 1)[0], 1.0f);  // stored all the same
     EXPECT_EQ(values(1, 0, 1)[0], 1.0f);  // the later period untouched
+    // Escape ends the command: the period under way is not stored.
     resetoutput();
+    const std::string before = readtext("t.vam");
+    const size_t from = cap.text().size();
     HeadlessHost::pressEscape();
-    EXPECT_EQ(ras("m u v 2001"), -1);
-    EXPECT_NE(cap.text().find("Did not converge."), std::string::npos);
+    EXPECT_EQ(ras("m u v 2001"), CMD_ESC);
+    const std::string said = cap.text().substr(from);
+    EXPECT_NE(said.find("\nThe ras command was interrupted; period 2001 is not stored.\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Did not converge."), std::string::npos);
+    EXPECT_EQ(readtext("t.vam"), before);
     host().clearEscape();
 }
 

@@ -180,8 +180,8 @@ TEST(Dir, ListsMatchesWithTotalsAndLargeFiles) {
     EXPECT_EQ(lines.back(), "\nFile \"zz*\" not found.");
 }
 
-// dos runs with its files in a private folder under TMPDIR; the folder named
-// here holds a blank and a quote, so the names must be quoted for the shell.
+// dos keeps its capture and script in files without a name under TMPDIR;
+// the folder named here holds a blank and a quote, and must stay empty.
 struct DosTmp {
     TempCwd cwd;
     fs::path tmp;
@@ -228,7 +228,7 @@ TEST(Dos, CapturesOutputAndRemovesItsFiles) {
     EXPECT_TRUE(d.tmpempty());
 }
 
-TEST(Dos, BlockRunsAsScriptInPrivateFolder) {
+TEST(Dos, BlockRunsAsScriptThatNoFolderShows) {
     DosTmp d;
     CaptureHost cap;
     CmdStatus st;
@@ -236,14 +236,14 @@ TEST(Dos, BlockRunsAsScriptInPrivateFolder) {
                         "dos x 'y z' {\n"
                         "echo arg $1 $2\n"
                         "if [ 1 ]; then echo braces; fi\n"
-                        "ls -ld \"$(dirname \"$0\")\" | cut -c1-10\n"
+                        "ls -A \"$TMPDIR\" | wc -l\n"
                         "}\n"
                         "text next\n",
                         &st, true);
     EXPECT_EQ(st, CMD_OK);
     ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ((std::vector<std::string>(lines.end() - 7, lines.end())),
-              (std::vector<std::string>{"", "arg x y z", "braces", "drwx------", "", "text next", "next"}));
+              (std::vector<std::string>{"", "arg x y z", "braces", "0", "", "text next", "next"}));
     EXPECT_TRUE(d.tmpempty());
 
     cap.lines().clear();
