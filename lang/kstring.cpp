@@ -281,7 +281,7 @@ int KString::clear(CmdSource* src) {
 
 int KString::save(CmdSource* src) {
     char tok[LINEBUF_SIZE];
-    int k = gettoken(tok, src ? src->fp : nullptr, 0, 260);
+    int k = getpathtoken(tok, src ? src->fp : nullptr, 260);
     if (k != TK_WORD && k != TK_STRING) {
         rprintf("Error:  No valid file name following \"string save\" command.\n");
         return -1;
@@ -309,7 +309,7 @@ int KString::print() {
 
 int KString::open(CmdSource* src) {
     char tok[LINEBUF_SIZE];
-    int k = gettoken(tok, src ? src->fp : nullptr, 0, 260);
+    int k = getpathtoken(tok, src ? src->fp : nullptr, 260);
     if (k != TK_WORD && k != TK_STRING) {
         rprintf("Error:  No valid file name following \"string open\" command.\n");
         return -1;
