@@ -42,9 +42,12 @@ CmdStatus catchcmd(CmdSource* src, const CmdEntry&) {
     if (k != TK_WORD && k != TK_STRING) return usage(in, k);
     if (k == TK_WORD && std::strcmp(tok, "off") == 0) {
         if (catchflag == 'y') {
-            if (catchfp) std::fputc('\n', catchfp);
+            // The closing line end is caught as every line is: a failed
+            // write stops with a message and leaves the file whole.
+            const bool ok = catchwrite("\n");
             closecatch();
             catchflag = 'n';
+            if (!ok) return CMD_ERR;
             rprintf("Catching is now off.\n");
         } else {
             rprintf("Catching was not on.\n");
@@ -60,6 +63,7 @@ CmdStatus catchcmd(CmdSource* src, const CmdEntry&) {
         rprintf("Cannot open %s for catching.\n", tok);
         return CMD_ERR;
     }
+    catchstarted(tok);
     catchflag = 'y';
     return CMD_OK;
 }
