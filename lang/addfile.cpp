@@ -324,8 +324,10 @@ CmdStatus addcmd(CmdSource* src, const CmdEntry&) {
 
 CmdStatus nestedadd(FILE* fp) {
     char name[260];
+    // A path runs on past its '/'; a quoted name stays no name here, as the
+    // start-up line of k.cfg has always been read.
     int k = getpathtoken(name, fp, 258);
-    if (k != TK_WORD && k != TK_STRING) {
+    if (k != TK_WORD) {
         rprintf("no name in add command.\n");
         return CMD_ERR;
     }
