@@ -196,7 +196,7 @@ CmdStatus runadd(const char* path, CmdSource* src, int quiet) {
         } else if (keyboard && ngroups == 0) {
             run.fp = openkeyboard();
         } else {
-            run.fp = std::fopen(file.c_str(), "r");
+            run.fp = hostfopen(file, "r");
             if (!run.fp) {
                 rprintf("Cannot open %s.\n", path);
                 return CMD_ERR;
@@ -285,16 +285,16 @@ CmdStatus runadd(const char* path, CmdSource* src, int quiet) {
 }
 
 CmdStatus addcmd(CmdSource* src, const CmdEntry&) {
-    char name[80];
+    char name[260];
     FILE* in = fpof(src);
-    int k = gettoken(name, in, 0, 78);
+    int k = getpathtoken(name, in, 258);
     if (k != TK_WORD && k != TK_STRING) {
         rprintf("No name in add command.\n ");
         usage();
         return CMD_ERR;
     }
     if (!iskeyboard(name)) {
-        FILE* f = std::fopen(hostpath(name).c_str(), "r");
+        FILE* f = hostfopen(name, "r");
         if (!f) {
             rprintf("Cannot open %s.\n", name);
             usage();
@@ -323,8 +323,10 @@ CmdStatus addcmd(CmdSource* src, const CmdEntry&) {
 }
 
 CmdStatus nestedadd(FILE* fp) {
-    char name[80];
-    int k = gettoken(name, fp, 0, 78);
+    char name[260];
+    // A path runs on past its '/'; a quoted name stays no name here, as the
+    // start-up line of k.cfg has always been read.
+    int k = getpathtoken(name, fp, 258);
     if (k != TK_WORD) {
         rprintf("no name in add command.\n");
         return CMD_ERR;
@@ -332,7 +334,7 @@ CmdStatus nestedadd(FILE* fp) {
     // The file is looked for first: when it is missing, its arguments stay
     // unread on the caller's line.
     CmdSource run;
-    run.fp = iskeyboard(name) ? openkeyboard() : std::fopen(hostpath(name).c_str(), "r");
+    run.fp = iskeyboard(name) ? openkeyboard() : hostfopen(name, "r");
     if (!run.fp) {
         rprintf("cannot open %s\n", name);
         return CMD_ERR;
@@ -373,15 +375,15 @@ CmdStatus nestedadd(FILE* fp) {
 
 CmdStatus faddcmd(CmdSource* src, const CmdEntry&) {
     FILE* in = fpof(src);
-    char cmdfile[80];
-    char argfile[80];
-    int k1 = gettoken(cmdfile, in, 0, 78);
-    int k2 = (k1 == TK_WORD || k1 == TK_STRING) ? gettoken(argfile, in, 0, 78) : TK_EOL;
+    char cmdfile[260];
+    char argfile[260];
+    int k1 = getpathtoken(cmdfile, in, 258);
+    int k2 = (k1 == TK_WORD || k1 == TK_STRING) ? getpathtoken(argfile, in, 258) : TK_EOL;
     if ((k1 != TK_WORD && k1 != TK_STRING) || (k2 != TK_WORD && k2 != TK_STRING)) {
         rprintf("Format is: fadd <CommandFile> <ArgumentFile>\n");
         return CMD_ERR;
     }
-    FILE* af = std::fopen(hostpath(argfile).c_str(), "r");
+    FILE* af = hostfopen(argfile, "r");
     if (!af) {
         rprintf("cannot open %s\n", argfile);
         return CMD_ERR;
@@ -391,7 +393,7 @@ CmdStatus faddcmd(CmdSource* src, const CmdEntry&) {
         ~Closer() { std::fclose(f); }
     } closer{af};
 
-    const std::string cmdpath = hostpath(cmdfile);
+    const std::string cmdpath = cmdfile;
     std::vector<std::string> extra;
     // The two line-sized buffers live on the heap: command files that run
     // fadd again nest this frame as deep as add files nest.
@@ -481,7 +483,7 @@ CmdStatus faddcmd(CmdSource* src, const CmdEntry&) {
         if (args.args.empty()) continue;
         addargs = &args;
         CmdSource run;
-        run.fp = std::fopen(cmdpath.c_str(), "r");
+        run.fp = hostfopen(cmdpath, "r");
         if (!run.fp) {
             rprintf("cannot open %s\n", cmdfile);
             last = CMD_ERR;

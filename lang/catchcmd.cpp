@@ -27,20 +27,27 @@ CmdStatus catchcmd(CmdSource* src, const CmdEntry&) {
     FILE* in = fpof(src);
     char tok[LINEBUF_SIZE];
     int k = gettoken(tok, in, 0, 260);
-    if (k != TK_WORD && k != TK_STRING && k != '-') return usage(in, k);
+    if (k != TK_WORD && k != TK_STRING && k != '-' && k != TK_NUMBER && k != '/' && k != '~' && k != '_')
+        return usage(in, k);
     const char* mode = "w";
     if (k == '-') {
         k = gettoken(tok, in, 0, 78);
         if (k != TK_WORD || (tok[0] != 'a' && tok[0] != 'w')) return usage(in, k);
         mode = tok[0] == 'a' ? "a" : "w";
-        k = gettoken(tok, in, 0, 260);
-        if (k != TK_WORD && k != TK_STRING) return usage(in, k);
+    } else {
+        // The word read is the start of the name, which runs on past a '/'.
+        ungettoken();
     }
+    k = getpathtoken(tok, in, 260);
+    if (k != TK_WORD && k != TK_STRING) return usage(in, k);
     if (k == TK_WORD && std::strcmp(tok, "off") == 0) {
         if (catchflag == 'y') {
-            if (catchfp) std::fputc('\n', catchfp);
+            // The closing line end is caught as every line is: a failed
+            // write stops with a message and leaves the file whole.
+            const bool ok = catchwrite("\n");
             closecatch();
             catchflag = 'n';
+            if (!ok) return CMD_ERR;
             rprintf("Catching is now off.\n");
         } else {
             rprintf("Catching was not on.\n");
@@ -56,6 +63,7 @@ CmdStatus catchcmd(CmdSource* src, const CmdEntry&) {
         rprintf("Cannot open %s for catching.\n", tok);
         return CMD_ERR;
     }
+    catchstarted(tok);
     catchflag = 'y';
     return CMD_OK;
 }

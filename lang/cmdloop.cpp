@@ -180,6 +180,9 @@ CmdStatus cmdloop(CmdSource* src) {
             // A command whose input stopped on an error fails, whatever it
             // made of the end of input it met.
             if (takeinputfailure() && !isstopcode(status) && status != CMD_QUIT) status = CMD_ERR;
+            // So does one whose output could not be caught: a script must
+            // not run on as if its record were being kept.
+            if (takecatchfailure() && !isstopcode(status) && status != CMD_QUIT) status = CMD_ERR;
             // A nested script that ran quit has shut the program down already.
             if (isstopcode(status) || status == CMD_QUIT) {
                 closesource(src);

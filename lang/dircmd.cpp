@@ -25,6 +25,12 @@ namespace {
 
 constexpr size_t MAXFOLDERTEXT = 99;
 
+// A name typed in double quotes (one that holds a blank) is the text
+// between them.
+void unquote(std::string& s) {
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
+}
+
 std::string currentfolder() {
     std::error_code ec;
     return fs::current_path(ec).string();
@@ -71,11 +77,13 @@ CmdStatus dircmd(CmdSource* src, const CmdEntry&) {
     size_t b = filter.find_first_not_of(" \t");
     filter = b == std::string::npos ? "" : filter.substr(b);
     rtrim(filter);
+    unquote(filter);
     if (filter.empty()) filter = "*";
 
     std::string folder;
     std::string pattern = filter;
-    if (filter.find('\\') != std::string::npos || filter[0] == '/') {
+    // A folder in the filter ("sub/x", "../x", "C:\\x") lists that folder.
+    if (filter.find_first_of("\\/") != std::string::npos) {
         std::string path = filter;
         for (char& c : path)
             if (c == '\\') c = '/';
@@ -153,6 +161,7 @@ CmdStatus cdcmd(CmdSource* src, const CmdEntry&) {
         return CMD_ERR;
     }
     rtrim(folder);
+    unquote(folder);
     int r = changefolder(folder);
     showcwd();
     workdir = currentfolder();

@@ -11,6 +11,7 @@
 #include "lang/macro.h"
 #include "lang/output.h"
 #include "lang/tokens.h"
+#include "platform/atomicfile.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 
@@ -281,18 +282,21 @@ int KString::clear(CmdSource* src) {
 
 int KString::save(CmdSource* src) {
     char tok[LINEBUF_SIZE];
-    int k = gettoken(tok, src ? src->fp : nullptr, 0, 260);
+    int k = getpathtoken(tok, src ? src->fp : nullptr, 260);
     if (k != TK_WORD && k != TK_STRING) {
         rprintf("Error:  No valid file name following \"string save\" command.\n");
         return -1;
     }
-    FILE* f = hostfopen(tok, "w");
+    // Written beside the old file and renamed over it when whole: a full
+    // disk leaves the old variables, never a part of the new ones.
+    AtomicFile file(hostpath(tok));
+    FILE* f = file.open();
     if (!f) {
         rprintf("Error:  Cannot create file %s in \"string save\" command.\n", tok);
         return -1;
     }
     for (const auto& [n, t] : vars_) std::fprintf(f, "str %s = \"%s\"\n", n.c_str(), t.c_str());
-    if (std::fclose(f) != 0) {
+    if (!file.commit()) {
         rprintf("\nError:  in \"string save\" command.\n");
         return -1;
     }
@@ -309,7 +313,7 @@ int KString::print() {
 
 int KString::open(CmdSource* src) {
     char tok[LINEBUF_SIZE];
-    int k = gettoken(tok, src ? src->fp : nullptr, 0, 260);
+    int k = getpathtoken(tok, src ? src->fp : nullptr, 260);
     if (k != TK_WORD && k != TK_STRING) {
         rprintf("Error:  No valid file name following \"string open\" command.\n");
         return -1;

@@ -2,6 +2,10 @@
 // line to the results pane and, while catching, to the catch file.
 #include "lang/output.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <string_view>
@@ -18,6 +22,64 @@ namespace {
 std::string outline;  // the pending line
 unsigned long shown = 0;
 
+std::string catchname;
+off_t catchwhole = 0;  // the catch file's size up to its last whole line
+bool catchfailed = false;
+}  // namespace
+
+void catchstarted(const std::string& name) {
+    catchname = name;
+    struct stat st;
+    catchwhole = catchfp && ::fstat(::fileno(catchfp), &st) == 0 ? st.st_size : 0;
+}
+
+namespace {
+// catchwrite without its message: the output channel prints that only once
+// the line it was handing on is finished.
+bool writecatch(std::string_view text, int& err) {
+    if (!catchfp) return true;
+    errno = 0;
+    bool ok = std::fwrite(text.data(), 1, text.size(), catchfp) == text.size();
+    ok = std::fflush(catchfp) == 0 && ok && !std::ferror(catchfp);
+    if (!ok) err = errno ? errno : EIO;
+    if (ok) {
+        const off_t at = ::ftello(catchfp);
+        if (at >= 0) catchwhole = at;
+        return true;
+    }
+    // No piece of a line stays behind: whoever reads the file sees whole
+    // lines, and an appended file its old part as it was.
+    if (::ftruncate(::fileno(catchfp), catchwhole) != 0) {
+        // The file keeps what was written; the message below still tells.
+    }
+    std::fclose(catchfp);
+    catchfp = nullptr;
+    catchflag = 'n';
+    catchfailed = true;
+    return false;
+}
+
+void catchfailure(int err) {
+    rprintf("\nError:  cannot write the catch file %s: %s.  Catching is now off.\n", catchname.c_str(),
+            std::strerror(err > 0 ? err : EIO));
+}
+}  // namespace
+
+bool catchwrite(std::string_view text) {
+    int err = 0;
+    if (writecatch(text, err)) return true;
+    catchfailure(err);
+    return false;
+}
+
+bool takecatchfailure() {
+    const bool was = catchfailed;
+    catchfailed = false;
+    return was;
+}
+
+namespace {
+
 void emit(std::string_view text, size_t threshold) {
     if (!text.empty()) ++shown;
     if (outline.size() + text.size() >= threshold) {
@@ -30,11 +92,17 @@ void emit(std::string_view text, size_t threshold) {
     if (last != '\n' && last != '\r') return;
     outline.pop_back();
     if (!outline.empty() && outline.back() == '\r') outline.pop_back();
-    if (catchflag == 'y' && catchfp) std::fprintf(catchfp, "%s\n", outline.c_str());
+    int catcherr = -1;
+    if (catchflag == 'y' && catchfp) {
+        outline.push_back('\n');
+        if (writecatch(outline, catcherr)) catcherr = -1;
+        outline.pop_back();
+    }
     host().focusResults();
     host().appendLine(outline);
     host().focusCommandBox();
     outline.clear();
+    if (catcherr >= 0) catchfailure(catcherr);
 }
 }  // namespace
 

@@ -45,3 +45,14 @@ void resetoutput();
 // Catch file state, owned by the catch command.
 extern char catchflag;
 extern FILE* catchfp;
+// Called by the catch command once catchfp is open: the name for messages,
+// and the file's size then, which a failed write never cuts into.
+void catchstarted(const std::string& name);
+// Writes text into the catch file and flushes it, so that what is caught is
+// on the disk line by line. A failed write (a full disk) cuts the file back
+// to its last whole line (an appended file to its old part at least),
+// closes it and stops catching with a message; the failure is kept for the
+// command loop, which fails the command that was running (takecatchfailure
+// tells and clears it). False then.
+bool catchwrite(std::string_view text);
+bool takecatchfailure();

@@ -40,11 +40,12 @@ bool closesaved(FILE* fp) {
 // annsave and rhosave: one file and its flag.
 CmdStatus simplesave(CmdSource* src, char& flag, FILE*& fp) {
     char name[260];
-    if (gettoken(name, src ? src->fp : nullptr, 0, 258) != TK_WORD) {
+    const int k = getpathtoken(name, src ? src->fp : nullptr, 258);
+    if (k != TK_WORD && k != TK_STRING) {
         rprintf("%s", kFormat);
         return CMD_ERR;
     }
-    if (std::strcmp(name, "off") == 0) {
+    if (k == TK_WORD && std::strcmp(name, "off") == 0) {
         const bool ok = !(flag == 'y' && fp) || closesaved(fp);
         fp = nullptr;
         flag = 'n';
@@ -75,7 +76,11 @@ CmdStatus savecmd(CmdSource* src, const CmdEntry&) {
             return CMD_ERR;
         }
         if (tok[0] == 'a') mode = "at";
-        k = gettoken(tok, in, 0, 258);
+        k = getpathtoken(tok, in, 258);
+    } else if (k != TK_EOF && k != TK_ABORT) {
+        // The word read is the start of the name, which runs on past a '/'.
+        ungettoken();
+        k = getpathtoken(tok, in, 258);
     }
     if (k != TK_WORD && k != TK_STRING) {
         rprintf("%s", kFormat);
@@ -102,7 +107,7 @@ CmdStatus savecmd(CmdSource* src, const CmdEntry&) {
     const std::string path = hostpath(tok);
     // A new file is written beside the old one and takes its place when
     // saving stops; appending adds to the file itself.
-    savefp = mode[0] == 'w' ? openreplacing(path) : std::fopen(path.c_str(), mode);
+    savefp = mode[0] == 'w' ? openreplacing(path) : hostfopen(path, mode);
     if (!savefp) {
         rprintf("Cannot open %s for saving.\n", tok);
         return CMD_ERR;

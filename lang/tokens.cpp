@@ -388,9 +388,11 @@ int gettoken(char* buf, FILE* src, int dateflag, int maxlen) {
 
 int getpathtoken(char* buf, FILE* src, int maxlen) {
     int kind = gettoken(buf, src, 0, maxlen);
-    const bool pathStart = std::strcmp(buf, "/") == 0 || std::strcmp(buf, ".") == 0 || std::strcmp(buf, "~") == 0 ||
-                           std::strcmp(buf, "..") == 0;
-    if (kind != TK_WORD && !pathStart) return kind;
+    // A name begins as a word, a number ("2019.txt", "..", "./x") or a path
+    // ("/tmp/x", "~/x", "_x"); anything else is no name, and its kind tells
+    // the caller so. A quoted name is taken as it stands.
+    const bool namestart = kind == TK_WORD || kind == TK_NUMBER || kind == '/' || kind == '~' || kind == '_';
+    if (!namestart) return kind;
     size_t n = std::strlen(buf);
     for (;;) {
         const int c = chop(src);

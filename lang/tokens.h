@@ -88,11 +88,12 @@ int chop(FILE* src);
 int unchop(int c);
 int gettoken(char* buf, FILE* src, int dateflag, int maxlen);
 int ungettoken();
-// A file name: a token as gettoken reads it, except that a word, or a path
-// beginning with '/', '.', '..' or '~', runs on to the next blank (a word
-// ends at '/', which a Linux path holds), within maxlen - 1 characters. A
-// quoted name is read as gettoken reads it. Returns TK_WORD for a name read
-// on, else the kind gettoken gave.
+// A file name, read as a person types it: a name that begins as a word, a
+// number or a path ('/', '~', '_') runs on to the next blank, so that
+// "sub/x.txt", "../x" and "2019.txt" are one name (within maxlen - 1
+// characters); a quoted name is the text between the quotes. Returns TK_WORD
+// for a name read on, TK_STRING for a quoted one, else the kind gettoken gave
+// (no name: the line end, the end of input, punctuation).
 int getpathtoken(char* buf, FILE* src, int maxlen);
 double getnum(FILE* src);
 int getint(FILE* src);

@@ -259,7 +259,7 @@ CmdStatus gidmakecmd(VamFile*, CmdSource* src, int) {
     char tok[LINEBUF_SIZE];
     std::string names[2];
     for (std::string& n : names) {
-        const int k = gettoken(tok, fp, 0, 260);
+        const int k = getpathtoken(tok, fp, 260);
         if (k != TK_WORD && k != TK_STRING) {
             gidusage();
             return CMD_OK;

@@ -13,6 +13,7 @@
 #include "lang/textutil.h"
 #include "lang/tokens.h"
 #include "platform/atomicfile.h"
+#include "platform/paths.h"
 #include "platform/host.h"
 #include "series/getseries.h"
 #include "series/missing.h"
@@ -68,7 +69,7 @@ CmdStatus gridtycmd(CmdSource* src, const CmdEntry&) {
         // A name with folders ("sub/x.txt") is one name, as edd takes it.
         getpathtoken(tok, fp, 260);
         // Binary: the file's lines end in CR LF, written as such.
-        out.file = std::make_unique<AtomicFile>(tok);
+        out.file = std::make_unique<AtomicFile>(hostpath(tok));
         out.name = tok;
         out.fp = out.file->open();
         if (!out.fp) {

@@ -318,7 +318,7 @@ int begin(VamFile* vam, CmdSource* src, Build& b, const char* cmd, const char* n
         return -1;
     }
     b.name = tok;
-    k = gettoken(tok, fp, 0, 260);
+    k = getpathtoken(tok, fp, 260);
     if (!(k == TK_WORD || (quotedfile && k == TK_STRING)) || std::strlen(tok) > MAXPMFILE || !tok[0]) {
         rprintf("%s", usage);
         return -1;
@@ -492,7 +492,7 @@ CmdStatus pmatin1cmd(VamFile* vam, CmdSource* src, int) {
     Build b;
     std::string file;
     if (begin(vam, src, b, "pmatin1", "Cannot find packed matrix name. \r\n",
-              "Usage is: pmatin1 <matrix name> <output pmatrix file name>\r\n", false, file) != 0)
+              "Usage is: pmatin1 <matrix name> <output pmatrix file name>\r\n", true, file) != 0)
         return CMD_ERR;
     linep = linebuf + std::strlen(linebuf);
     pushch = 0;

@@ -166,7 +166,7 @@ CmdStatus pmfilecmd(VamFile* vam, CmdSource* src, int) {
         return pmusage();
     }
     const int pnum = vam->getLag(i);
-    const int k = gettoken(file, fp, 0, 260);
+    const int k = getpathtoken(file, fp, 260);
     if (headertext(k)) {
         if (std::strlen(file) >= 32) {
             rprintf("\nError:  Filename (and path) too long.  Vam banks cannot store \n");

@@ -340,8 +340,8 @@ struct OutFile {
 // message, with the rest of the line passed over.
 static VamFile* punchhead(FILE* fp, char* file, char* name, VamRef& ref, VamFile* deflt, const char* cmd,
                           void (*usage)()) {
-    int k = gettoken(file, fp, 0, 258);
-    if (k == TK_WORD) k = gettoken(name, fp, 0, 78);
+    int k = getpathtoken(file, fp, 258);
+    if (k == TK_WORD || k == TK_STRING) k = gettoken(name, fp, 0, 78);
     if (k != TK_WORD) {
         usage();
         punchendline(fp, k);

@@ -2,6 +2,7 @@
 #include "platform/paths.h"
 
 #include <cctype>
+#include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -63,7 +64,22 @@ std::string nextprintpdf(const std::string& dir) {
     }
 }
 
-FILE* hostfopen(const std::string& name, const char* mode) { return std::fopen(hostpath(name).c_str(), mode); }
+bool isfolder(const std::string& name) {
+    struct stat st;
+    return ::stat(hostpath(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FILE* hostfopen(const std::string& name, const char* mode) {
+    const std::string path = hostpath(name);
+    // A folder opens for reading as an empty file: an add file that runs
+    // nothing, a text that reads as empty. It is refused as no file.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return nullptr;
+    }
+    return std::fopen(path.c_str(), mode);
+}
 
 bool samefile(const std::string& a, const std::string& b) {
     std::string na = hostpath(a), nb = hostpath(b);

@@ -20,7 +20,10 @@ bool pathexists(const std::string& name);
 // KUVO_PRINT_PDF=DIR).
 std::string nextprintpdf(const std::string& dir);
 
-// fopen of the normalised name.
+// True when the normalised name is a folder.
+bool isfolder(const std::string& name);
+
+// fopen of the normalised name; a folder is refused (null, errno EISDIR).
 FILE* hostfopen(const std::string& name, const char* mode);
 
 // True when the two names normalise to the same text, or both name one

@@ -19,7 +19,7 @@
 
 CmdStatus wsbankcmd(CmdSource* src, const CmdEntry&) {
     char name[260];
-    int k = gettoken(name, fpof(src), 0, 258);
+    int k = getpathtoken(name, fpof(src), 258);
     if (k != TK_WORD && k != TK_STRING) {
         rprintf("Format is \r\nwsbank <filename>\n");
         return CMD_ERR;
@@ -163,7 +163,7 @@ CmdStatus bankcmd(CmdSource* src, const CmdEntry& e) {
     FILE* fp = fpof(src);
     const char type = static_cast<char>(e.k1);
     char name[260];
-    int k = gettoken(name, fp, 0, 258);
+    int k = getpathtoken(name, fp, 258);
     if (k != TK_WORD && k != TK_STRING) {
         rprintf("Format is \r\nbank <filename>\n");
         return CMD_ERR;
@@ -190,7 +190,8 @@ CmdStatus bankcmd(CmdSource* src, const CmdEntry& e) {
     if (type == 'd') {
         rprintf("\r\nPlease give name of Vormik.dat file: ");
         char desc[260];
-        if (gettoken(desc, fp, 0, 258) == TK_WORD) descfile = desc;
+        const int dk = getpathtoken(desc, fp, 258);
+        if (dk == TK_WORD || dk == TK_STRING) descfile = desc;
     }
     const bool wasdefault = defvam == slot;
     freeslot(slot);

@@ -39,7 +39,7 @@ int KBank::cachecmd(CmdSource* src) {
 int KBank::dumpcmd(CmdSource* src) {
     FILE* fp = src ? src->fp : nullptr;
     char name[260];
-    int k = gettoken(name, fp, 0, 258);
+    int k = getpathtoken(name, fp, 258);
     if (k != TK_WORD && k != TK_STRING) {
         rprintf("Error:  invalid file name given for bank dump.\n");
         return -1;

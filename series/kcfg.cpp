@@ -253,7 +253,7 @@ std::function<void(const std::string& path)> kconfigpathhook;
 CmdStatus wsresetcmd(CmdSource* src, const CmdEntry&) {
     char tok[LINEBUF_SIZE];
     FILE* fp = src ? src->fp : nullptr;
-    int k = gettoken(tok, fp, 0, 260);
+    int k = getpathtoken(tok, fp, 260);
     // A folder word that names k.cfg itself is taken as it stands: no dialog.
     bool namedkcfg = false;
     if (k == TK_WORD || k == TK_STRING) {

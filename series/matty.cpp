@@ -15,6 +15,7 @@
 #include "lang/output.h"
 #include "lang/tokens.h"
 #include "platform/atomicfile.h"
+#include "platform/paths.h"
 #include "series/getseries.h"
 #include "series/kdate.h"
 #include "series/missing.h"
@@ -66,8 +67,8 @@ CmdStatus mattycmd(CmdSource* src, const CmdEntry&) {
     TableFile out;
     char fname[LINEBUF_SIZE] = "";
     if (k == TK_WORD && std::strcmp(tok, "file") == 0) {
-        gettoken(fname, fp, 0, 260);
-        out.file = std::make_unique<AtomicFile>(fname);
+        getpathtoken(fname, fp, 260);
+        out.file = std::make_unique<AtomicFile>(hostpath(fname));
         out.fp = out.file->open();
         if (!out.fp) {
             rprintf("\r\n Can't open %s\r\n", fname);

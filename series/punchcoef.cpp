@@ -46,11 +46,12 @@ int notopen() {
 int openpunch(CmdSource* src, FILE*& fp, char& flag, bool eqfile) {
     FILE* in = fpof(src);
     char name[260];
-    if (gettoken(name, in, 0, 258) != TK_WORD) {
+    const int k = getpathtoken(name, in, 258);
+    if (k != TK_WORD && k != TK_STRING) {
         rprintf("\r\nFormat is \r\n punch <filename | off> \r\n");
         return CMD_ERR;
     }
-    if (std::strcmp(name, "off") == 0 && flag == 'y' && fp) {
+    if (k == TK_WORD && std::strcmp(name, "off") == 0 && flag == 'y' && fp) {
         std::fputs("\n", fp);
         const bool ok = closereplacing(fp);
         fp = nullptr;

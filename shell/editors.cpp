@@ -188,11 +188,11 @@ void EditorTable::bringBack(TEditForm* ed) {
 
 CmdStatus EditorTable::eddcmd(CmdSource* src) {
     FILE* in = src ? src->fp : nullptr;
-    char buf[80];
+    char buf[260];
     // A Linux path holds '/', where a word ends: the name runs on to the
-    // next blank, within the same 78 characters.
-    const int kind = getpathtoken(buf, in, 79);
-    if (kind != TK_WORD) {
+    // next blank; a quoted name may hold blanks.
+    const int kind = getpathtoken(buf, in, 259);
+    if (kind != TK_WORD && kind != TK_STRING) {
         TEditForm* ed = create();
         ed->Editor->clear();
         ed->setWindowTitle(editorFullPath(QStringLiteral("Untitled")));
@@ -205,6 +205,11 @@ CmdStatus EditorTable::eddcmd(CmdSource* src) {
         return CMD_OK;
     }
     const QString name = QString::fromLocal8Bit(buf);
+    // A folder would open as an empty text that cannot be saved back.
+    if (QFileInfo(name).isDir()) {
+        rprintf("\nError:  %s is a folder, not a file.\n", buf);
+        return CMD_ERR;
+    }
     const bool exists = QFileInfo::exists(name);
     const QString full = editorFullPath(name);
     if (TEditForm* other = findOpen(full)) {

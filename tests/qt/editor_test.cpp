@@ -166,6 +166,29 @@ private slots:
         }
     }
 
+    // A name is read as typed: a path runs on past its '/', a quoted one may
+    // hold a blank, and a folder is no file to edit.
+    void eddTakesPathsAsTypedAndRefusesAFolder() {
+        QDir().mkpath(workFile("sub"));
+        QDir().mkpath(workFile("a b"));
+        writeFile(workFile("sub/p.add"), "ic in sub\n");
+        writeFile(workFile("a b/q.add"), "ic in a b\n");
+        QCOMPARE(edd("sub/p.add"), CMD_OK);
+        QCOMPARE(last()->windowTitle(), full("sub/p.add"));
+        QCOMPARE(last()->Editor->toPlainText(), QStringLiteral("ic in sub\n"));
+        QCOMPARE(edd("\"a b/q.add\""), CMD_OK);
+        QCOMPARE(last()->windowTitle(), full("a b/q.add"));
+        QCOMPARE(last()->Editor->toPlainText(), QStringLiteral("ic in a b\n"));
+        QCOMPARE(table().editorCount(), 2);
+        for (const char* folder : {"sub", "\"a b\""}) {
+            w->results()->clear();
+            QCOMPARE(edd(folder), CMD_ERR);
+            QVERIFY2(resultsHave(QStringLiteral("Error:  %1 is a folder, not a file.").arg(QString(folder).remove('"'))),
+                     qPrintable(w->resultsLines().join('|')));
+            QCOMPARE(table().editorCount(), 2);
+        }
+    }
+
     void eddWithoutANameIsUntitledAndSaveAsksForAName() {
         QCOMPARE(edd(""), CMD_OK);
         TEditForm* ed = table().slot(0);
