@@ -136,16 +136,18 @@ int readBuildCfg() {
         if (curFreq == 1) cfg.firstMonth = 1;
     }
     if (toValue(f)) {
-        if (valueToken(f, v)) {
-            int n = atoi(v.c_str());
-            if (n < 1 || n > 32767) {
-                conPrintf("\r\nBad entry in k.cfg file \r\n");
-                conPrintf("\nError:  the number of observations must be from 1 to 32767.\n");
-                fatalExit(1);
-            }
-            cfg.nobs = n;
-            if (cfg.allocLen < cfg.nobs) cfg.allocLen = cfg.nobs + 20;
+        // A count that is no number at all ("-5" reads as a sign) is refused
+        // like one out of range: kept unset, it would make a workspace bank
+        // of no observations that every series is lost in.
+        bool read = valueToken(f, v);
+        int n = read ? atoi(v.c_str()) : 0;
+        if (!read || n < 1 || n > 32767) {
+            if (read) conPrintf("\r\nBad entry in k.cfg file \r\n");
+            conPrintf("\nError:  the number of observations must be from 1 to 32767.\n");
+            fatalExit(1);
         }
+        cfg.nobs = n;
+        if (cfg.allocLen < cfg.nobs) cfg.allocLen = cfg.nobs + 20;
         restOfLine(f);
     }
     if (toValue(f)) { if (valueToken(f, v)) cfg.manualSplit = v[0]; restOfLine(f); }
