@@ -70,8 +70,8 @@ std::string rootOf(const std::string& name, std::string& ext) {
     return name.substr(0, dot);
 }
 
-FILE* createWorkspaceFile(const std::string& name) {
-    FILE* f = fopen(hostpath(name).c_str(), "w+b");
+FILE* openWorkspaceFile(const std::string& name) {
+    FILE* f = createWorkspaceFile(name);
     if (!f) {
         conPrintf("\r\nCannot open %s.\r\n", name.c_str());
         conPrintf("\nError:  cannot open bank.\n");
@@ -191,8 +191,8 @@ int readBuildCfg() {
     }
     ws.bnkName = wsName;
     ws.indName = indName;
-    ws.bnk = createWorkspaceFile(wsName);
-    ws.ind = createWorkspaceFile(indName);
+    ws.bnk = openWorkspaceFile(wsName);
+    ws.ind = openWorkspaceFile(indName);
 
     int status = 0;
     if (!defName.empty()) {
