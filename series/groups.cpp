@@ -40,7 +40,9 @@ int32_t recordlength(const std::string& name, size_t count) {
 // group one program defines is never lost to another's older copy. The lock
 // is on the folder that holds the file, since every write replaces the file
 // itself. An update takes a moment; a program that cannot have the lock in
-// a few seconds gives up with a message rather than hang.
+// a few seconds gives up with a message rather than hang. Where the folder
+// cannot be locked at all (no such locks on its file system), the file is
+// written as it always was.
 class GroupsLock {
 public:
     explicit GroupsLock(const std::string& file) {
@@ -54,8 +56,12 @@ public:
                 held_ = true;
                 return;
             }
-            if (errno != EWOULDBLOCK && errno != EINTR) break;
-            if (std::chrono::steady_clock::now() > limit) break;
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) break;
+            if (std::chrono::steady_clock::now() > limit) {
+                busy_ = true;
+                break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ::close(fd_);
@@ -67,10 +73,12 @@ public:
     GroupsLock(const GroupsLock&) = delete;
     GroupsLock& operator=(const GroupsLock&) = delete;
     bool held() const { return held_; }
+    // Another program held the lock all the time it was waited for.
+    bool busy() const { return busy_; }
 
 private:
     int fd_ = -1;
-    bool held_ = false;
+    bool held_ = false, busy_ = false;
 };
 
 void groupsbusy(const std::string& file) {
@@ -375,7 +383,7 @@ int GroupHome::writegroups() {
     lastfailed_ = true;
     if (!writable_) return -1;
     GroupsLock lock(hostpath(filename_));
-    if (!lock.held()) {
+    if (lock.busy()) {
         groupsbusy(filename_);
         return -1;
     }
