@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 #include "codegen/state.h"
@@ -17,9 +18,8 @@ namespace vq {
 Workspace ws;
 
 namespace {
-// The locks of the two workspace files, held while they are open.
-FileLock wsLocks[2];
-int wsLocksUsed = 0;
+// The locks of the workspace files, held while they are open.
+std::vector<std::unique_ptr<FileLock>> wsLocks;
 
 long long recordPos(int i) { return kHeaderBytes + static_cast<long long>(i) * (4LL * cfg.nobs + 1); }
 
@@ -165,13 +165,13 @@ FILE* createWorkspaceFile(const std::string& name) {
     // lock shows that no other program writes it.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
-    FileLock& lock = wsLocks[wsLocksUsed % 2];
-    if (!lock.acquire(path)) {
+    auto lock = std::make_unique<FileLock>();
+    if (!lock->acquire(path)) {
         ::close(fd);
         conPrintf("\nError:  %s is being written by another program; it is not opened for writing.\n", name.c_str());
         return nullptr;
     }
-    ++wsLocksUsed;
+    wsLocks.push_back(std::move(lock));
     // A journal left by a kuvo killed while it wrote this bank belongs to
     // the old content; replayed over the new one it would spoil it.
     ::unlink((path + "-journal").c_str());
@@ -184,8 +184,7 @@ void closeWorkspace() {
     if (ws.bnk) fclose(ws.bnk);
     if (ws.ind) fclose(ws.ind);
     ws.bnk = ws.ind = nullptr;
-    for (FileLock& l : wsLocks) l.release();
-    wsLocksUsed = 0;
+    wsLocks.clear();
 }
 
 void resetWorkspace() {
