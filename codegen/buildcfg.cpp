@@ -70,8 +70,8 @@ std::string rootOf(const std::string& name, std::string& ext) {
     return name.substr(0, dot);
 }
 
-FILE* createWorkspaceFile(const std::string& name) {
-    FILE* f = fopen(hostpath(name).c_str(), "w+b");
+FILE* openWorkspaceFile(const std::string& name) {
+    FILE* f = createWorkspaceFile(name);
     if (!f) {
         conPrintf("\r\nCannot open %s.\r\n", name.c_str());
         conPrintf("\nError:  cannot open bank.\n");
@@ -136,16 +136,18 @@ int readBuildCfg() {
         if (curFreq == 1) cfg.firstMonth = 1;
     }
     if (toValue(f)) {
-        if (valueToken(f, v)) {
-            int n = atoi(v.c_str());
-            if (n < 1 || n > 32767) {
-                conPrintf("\r\nBad entry in k.cfg file \r\n");
-                conPrintf("\nError:  the number of observations must be from 1 to 32767.\n");
-                fatalExit(1);
-            }
-            cfg.nobs = n;
-            if (cfg.allocLen < cfg.nobs) cfg.allocLen = cfg.nobs + 20;
+        // A count that is no number at all ("-5" reads as a sign) is refused
+        // like one out of range: kept unset, it would make a workspace bank
+        // of no observations that every series is lost in.
+        bool read = valueToken(f, v);
+        int n = read ? atoi(v.c_str()) : 0;
+        if (!read || n < 1 || n > 32767) {
+            if (read) conPrintf("\r\nBad entry in k.cfg file \r\n");
+            conPrintf("\nError:  the number of observations must be from 1 to 32767.\n");
+            fatalExit(1);
         }
+        cfg.nobs = n;
+        if (cfg.allocLen < cfg.nobs) cfg.allocLen = cfg.nobs + 20;
         restOfLine(f);
     }
     if (toValue(f)) { if (valueToken(f, v)) cfg.manualSplit = v[0]; restOfLine(f); }
@@ -189,8 +191,8 @@ int readBuildCfg() {
     }
     ws.bnkName = wsName;
     ws.indName = indName;
-    ws.bnk = createWorkspaceFile(wsName);
-    ws.ind = createWorkspaceFile(indName);
+    ws.bnk = openWorkspaceFile(wsName);
+    ws.ind = openWorkspaceFile(indName);
 
     int status = 0;
     if (!defName.empty()) {

@@ -3,16 +3,24 @@
 #include "codegen/workspace.h"
 
 #include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
 
 #include "codegen/state.h"
 #include "platform/binio.h"
 #include "platform/console.h"
+#include "platform/filelock.h"
+#include "platform/paths.h"
 
 namespace vq {
 
 Workspace ws;
 
 namespace {
+// The locks of the workspace files, held while they are open.
+std::vector<std::unique_ptr<FileLock>> wsLocks;
+
 long long recordPos(int i) { return kHeaderBytes + static_cast<long long>(i) * (4LL * cfg.nobs + 1); }
 
 void removeLast() {
@@ -151,10 +159,32 @@ int writeIndex() {
     return 0;
 }
 
+FILE* createWorkspaceFile(const std::string& name) {
+    const std::string path = hostpath(name);
+    // Opened without emptying it first: the file is emptied only once the
+    // lock shows that no other program writes it.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    auto lock = std::make_unique<FileLock>();
+    if (!lock->acquire(path)) {
+        ::close(fd);
+        conPrintf("\nError:  %s is being written by another program; it is not opened for writing.\n", name.c_str());
+        return nullptr;
+    }
+    wsLocks.push_back(std::move(lock));
+    // A journal left by a kuvo killed while it wrote this bank belongs to
+    // the old content; replayed over the new one it would spoil it.
+    ::unlink((path + "-journal").c_str());
+    FILE* f = ::ftruncate(fd, 0) == 0 ? ::fdopen(fd, "w+b") : nullptr;
+    if (!f) ::close(fd);
+    return f;
+}
+
 void closeWorkspace() {
     if (ws.bnk) fclose(ws.bnk);
     if (ws.ind) fclose(ws.ind);
     ws.bnk = ws.ind = nullptr;
+    wsLocks.clear();
 }
 
 void resetWorkspace() {

@@ -36,6 +36,12 @@ void writeWorkspaceHeader();
 int writeIndex();
 // The name pool with offsets as the index file holds it.
 size_t namePoolChars();
+// Opens name as a workspace file made anew (emptied), for reading and
+// writing. A bank file another program is writing (a kuvo's workspace, a
+// kuvo's wsbank) is refused and left as it is: the file is locked as the
+// kuvo program locks the banks it writes, before anything is emptied, and
+// the lock is held until the workspace is closed. Null after the message.
+FILE* createWorkspaceFile(const std::string& name);
 void closeWorkspace();
 void resetWorkspace();
 

@@ -100,6 +100,15 @@ int toomany() {
 void fillmissing(float* x, int n) {
     for (int i = 0; i < n; ++i) x[i] = MISSING;
 }
+
+// The observation index of a data date. A year below 1900 is read as years
+// since 1900 (90 is 1990), but a four-digit year below 1900 is a date before
+// any workspace: taken so, 1800 would put the values 1900 years on, out of
+// sight, and the series would be made all missing without a word.
+int dataobsno(double date) {
+    if (date >= 1000.0 && date < 1900.0) return -1;
+    return obsno(date);
+}
 }  // namespace
 
 int readdata(float* x, CmdSource* src) {
@@ -110,7 +119,7 @@ int readdata(float* x, CmdSource* src) {
     int k = gettoken(tok, fp, 0, 78);
     if (k == TK_NUMBER) {
         const double date = std::strtod(tok, nullptr);
-        idx = obsno(date);
+        idx = dataobsno(date);
         if (idx == -1) {
             rprintf("\nError:  the data series that you are attempting to read\nbegins in %f, but the workspace begins in %d.\n",
                     date, wsbaseyear);
@@ -137,7 +146,7 @@ int readdata(float* x, CmdSource* src) {
             }
             if (kk == ';') return 0;
             if (kk != TK_NUMBER) return junk(tok);
-            idx = obsno(std::strtod(tok, nullptr));
+            idx = dataobsno(std::strtod(tok, nullptr));
             if (idx < 0) {
                 rprintf("Date before beginning of workspace\n");
                 skipline(fp);

@@ -3,7 +3,13 @@
 // is taken, and a damaged record ends the reading with the groups before it.
 #include "series/groups.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
 
 #include "lang/cmdloop.h"
 #include "lang/output.h"
@@ -27,6 +33,56 @@ void corrupted() {
 
 int32_t recordlength(const std::string& name, size_t count) {
     return static_cast<int32_t>(name.size() + 2 * count + 5);
+}
+
+// Programs in one folder write groups.bin in turn: each takes this lock,
+// reads the file again and puts its own definition into what it finds, so a
+// group one program defines is never lost to another's older copy. The lock
+// is on the folder that holds the file, since every write replaces the file
+// itself. An update takes a moment; a program that cannot have the lock in
+// a few seconds gives up with a message rather than hang. Where the folder
+// cannot be locked at all (no such locks on its file system), the file is
+// written as it always was.
+class GroupsLock {
+public:
+    explicit GroupsLock(const std::string& file) {
+        const size_t slash = file.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+        fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                held_ = true;
+                return;
+            }
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) break;
+            if (std::chrono::steady_clock::now() > limit) {
+                busy_ = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ::close(fd_);
+        fd_ = -1;
+    }
+    ~GroupsLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    GroupsLock(const GroupsLock&) = delete;
+    GroupsLock& operator=(const GroupsLock&) = delete;
+    bool held() const { return held_; }
+    // Another program held the lock all the time it was waited for.
+    bool busy() const { return busy_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false, busy_ = false;
+};
+
+void groupsbusy(const std::string& file) {
+    rprintf("\nError:  %s is being written by another program; the groups are not saved.\n", file.c_str());
 }
 }  // namespace
 
@@ -61,6 +117,12 @@ GroupHome::~GroupHome() {
 }
 
 void GroupHome::createfile() {
+    // Another program may have written its first group since this one read
+    // the file: its groups are taken, not emptied.
+    GroupsLock lock(hostpath(filename_));
+    if (lock.held() && loadfile()) {
+        if (!groups_.empty()) return;
+    }
     count_ = 0;
     base_ = GROUPS_BASE;
     std::memset(positions_, 0, sizeof positions_);
@@ -85,7 +147,7 @@ int GroupHome::readheader(long size) {
     if (size < GROUPS_BASE || !readat(file_, 0, head, sizeof head)) {
         // Whatever is there may still be someone's groups: nothing is read and
         // the file is left as it is until a definition writes it.
-        rprintf("Error reading header!  Help!\n");
+        if (!quiet_) rprintf("Error reading header!  Help!\n");
         count_ = 0;
         base_ = GROUPS_BASE;
         std::memset(positions_, 0, sizeof positions_);
@@ -98,7 +160,7 @@ int GroupHome::readheader(long size) {
     base_ = GROUPS_BASE;
     for (int i = 0; i < GROUP_MAXGROUPS; ++i) positions_[i] = geti32(head + HEADER_POSITIONS_AT + 4 * i);
     if (count_ > GROUP_MAXGROUPS) {
-        rprintf("Error:  groups.bin claims %d groups; the first %d are read.\n", count_, GROUP_MAXGROUPS);
+        if (!quiet_) rprintf("Error:  groups.bin claims %d groups; the first %d are read.\n", count_, GROUP_MAXGROUPS);
         count_ = GROUP_MAXGROUPS;
     }
     // A count of 0 or less makes the file anew.
@@ -111,29 +173,29 @@ int GroupHome::readgroups(long size) {
         const long pos = positions_[i];
         unsigned char head[4];
         if (pos < GROUPS_BASE || pos > size - 4 || !readat(file_, pos, head, sizeof head)) {
-            rprintf("Cannot fseek.\n");
+            if (!quiet_) rprintf("Cannot fseek.\n");
             break;
         }
         const int length = geti16(head);
         const int count = geti16(head + 2);
         if (count < 0 || count > GROUP_MAXMEMBERS) {
-            corrupted();
+            if (!quiet_) corrupted();
             break;
         }
         if (pos + 4 + 2L * count > size) {
-            rprintf("Error reading group definition.\n");
+            if (!quiet_) rprintf("Error reading group definition.\n");
             break;
         }
         // The name takes what the length leaves after the members: at least
         // its zero byte, at most a name of GROUP_MAXNAME characters.
         const long namelen = static_cast<long>(length) - 2L * count - 4;
         if (namelen < 2 || namelen > GROUP_MAXNAME + 1 || pos + 4 + 2L * count + namelen > size) {
-            corrupted();
+            if (!quiet_) corrupted();
             break;
         }
         buf.resize(static_cast<size_t>(2 * count + namelen));
         if (!readat(file_, pos + 4, buf.data(), buf.size())) {
-            rprintf("Error reading group definition.\n");
+            if (!quiet_) rprintf("Error reading group definition.\n");
             break;
         }
         GroupDefn g;
@@ -146,7 +208,7 @@ int GroupHome::readgroups(long size) {
         }
         g.name = fixedtext(buf.data() + 2 * count, static_cast<size_t>(namelen));
         if (!ok || g.name.empty()) {
-            corrupted();
+            if (!quiet_) corrupted();
             break;
         }
         g.length = recordlength(g.name, g.members.size());
@@ -239,6 +301,58 @@ int GroupHome::define(CmdSource* src, std::string& name, std::string& display) {
     g->members = std::move(kept);
     g->length = recordlength(g->name, g->members.size());
     count_ = static_cast<int16_t>(groups_.size());
+    pending_ = g->name;
+    return 0;
+}
+
+bool GroupHome::loadfile() {
+    FILE* f = hostfopen(filename_, "rb");
+    if (!f) return false;
+    std::vector<GroupDefn> mine = std::move(groups_);
+    auto myindex = std::move(index_);
+    const int16_t mycount = count_;
+    groups_.clear();
+    index_.clear();
+    // Damage was reported when the store was opened; reading the file again
+    // only takes what it holds.
+    quiet_ = true;
+    FILE* const opened = file_;
+    file_ = f;
+    const long size = filesize(f);
+    bool ok = readheader(size) == 0;
+    if (ok && count_ > 0) readgroups(size);
+    if (ok && count_ <= 0) count_ = 0;
+    std::fclose(f);
+    file_ = opened;
+    quiet_ = false;
+    if (!ok) {
+        groups_ = std::move(mine);
+        index_ = std::move(myindex);
+        count_ = mycount;
+    }
+    return ok;
+}
+
+int GroupHome::mergefile() {
+    // This program's definition, put into the groups the file holds now.
+    GroupDefn mine;
+    const int at = pending_.empty() ? -1 : findgroup(pending_.c_str());
+    if (at >= 0) mine = groups_[static_cast<size_t>(at)];
+    if (!loadfile()) return 0;
+    if (at < 0) return 0;
+    const int i = findgroup(mine.name.c_str());
+    if (i >= 0) {
+        groups_[static_cast<size_t>(i)] = std::move(mine);
+    } else if (groups_.size() >= static_cast<size_t>(GROUP_MAXGROUPS)) {
+        rprintf("\nError:  there are %d groups already; group %s is not defined.\n", GROUP_MAXGROUPS,
+                mine.name.c_str());
+        pending_.clear();
+        return -1;
+    } else {
+        index_.emplace(mine.name, static_cast<int>(groups_.size()));
+        groups_.push_back(std::move(mine));
+    }
+    count_ = static_cast<int16_t>(groups_.size());
     return 0;
 }
 
@@ -268,6 +382,13 @@ std::vector<unsigned char> GroupHome::image() {
 int GroupHome::writegroups() {
     lastfailed_ = true;
     if (!writable_) return -1;
+    GroupsLock lock(hostpath(filename_));
+    if (lock.busy()) {
+        groupsbusy(filename_);
+        return -1;
+    }
+    if (mergefile() != 0) return -1;
+    pending_.clear();
     std::vector<unsigned char> b = image();
     // The file was always rewritten over itself, never cut short: bytes past
     // the new records stay as they were.

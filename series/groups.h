@@ -53,7 +53,9 @@ public:
     int define(CmdSource* src, std::string& name, std::string& display);
     // Writes the file anew, the header and every record, beside the old one
     // and in its place only when whole: 0, or -1 after a message with the old
-    // file as it was. writeheader then gives that result again (the header
+    // file as it was. Under the lock of the folder's group updates, the file
+    // is read again first and the group defined last put into what it holds,
+    // so groups another program wrote meanwhile are kept (and loaded). writeheader then gives that result again (the header
     // went with the records).
     int writegroups();
     int writeheader();
@@ -69,11 +71,19 @@ private:
     int readgroups(long size);
     void createfile();
     std::vector<unsigned char> image();
+    // Reads the groups the file holds now in place of the store's (false,
+    // the store unchanged, when it has none to give).
+    bool loadfile();
+    // Under the file's lock: the groups of the file with the group defined
+    // last put in; 0, or -1 after a message when it finds no room.
+    int mergefile();
 
     std::string filename_;
     FILE* file_ = nullptr;  // while the file is read
     bool writable_ = true;  // false: the file exists but may not be written
     bool lastfailed_ = false;
+    bool quiet_ = false;   // reading the file again: its damage was reported
+    std::string pending_;  // the group defined and not yet written
     int16_t count_ = 0;  // count of groups as the header gave it
     int32_t base_ = GROUPS_BASE;
     int32_t positions_[GROUP_MAXGROUPS] = {};

@@ -948,6 +948,18 @@ int KBank::deleteser(const char* name) {
         return -1;
     }
     const int last = static_cast<int>(namelist_.size()) - 1;
+    // The file is as long as its records: the one the delete frees (the last
+    // one's, whose series moved into the gap or went) is cut off. A program
+    // killed before the cut leaves that record past the count, where nothing
+    // reads it.
+    auto shorten = [&]() {
+        const long want = recordpos(static_cast<int>(namelist_.size()));
+        if (filesize(pbank) <= want) return;
+        // Banks of this program that map the file let go first: their next
+        // access would fall past its end.
+        unmapothers(hostpath(fname), this);
+        if (::ftruncate(fileno(pbank), static_cast<off_t>(want)) == 0) filelen_ = std::min(filelen_, want);
+    };
     const std::vector<std::string> before = namelist_;
     const int32_t beforeend = nameend;
     auto restore = [&]() {
@@ -964,7 +976,10 @@ int KBank::deleteser(const char* name) {
     syncnser();
     indexstale = true;
     if (i == last) {
-        if (writeindex() == 0) return 0;
+        if (writeindex() == 0) {
+            shorten();
+            return 0;
+        }
         restore();
         return -1;
     }
@@ -994,7 +1009,10 @@ int KBank::deleteser(const char* name) {
     journal_->beginplaced(true);
     bool stored = storerecord(recordpos(i), rec, reclen);
     const bool indexed = stored && writeat(ipbank, 0, ind, indlen);
-    if (indexed) startlog();
+    if (indexed) {
+        startlog();
+        shorten();
+    }
     journal_->end();
     if (!indexed) {
         // The moved record goes back, so the deleted name still reads its own.

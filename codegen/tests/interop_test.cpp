@@ -3,9 +3,18 @@
 // lists its names and types its series, as a person checks a model's data.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "codegen/tests/fixtures.h"
 
@@ -32,6 +41,72 @@ const char kKcfg[] =
     "First month covered; 1\n"
     "Default maximum number of observations per series in workspace; 36\n"
     "Add file to run at startup;\n";
+
+// A program run beside the test: its standard input a pipe the test writes,
+// its output read as it comes.
+struct Running {
+    pid_t pid = -1;
+    int in = -1, out = -1;
+    std::string text;
+
+    explicit Running(const std::vector<std::string>& argv) {
+        int i[2], o[2];
+        if (pipe(i) != 0 || pipe(o) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(i[0], 0);
+            dup2(o[1], 1);
+            dup2(o[1], 2);
+            close(i[1]);
+            close(o[0]);
+            std::vector<char*> a;
+            for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+            a.push_back(nullptr);
+            execv(a[0], a.data());
+            _exit(127);
+        }
+        close(i[0]);
+        close(o[1]);
+        in = i[1];
+        out = o[0];
+    }
+    void type(const std::string& s) {
+        if (in >= 0 && write(in, s.data(), s.size()) != static_cast<ssize_t>(s.size())) ADD_FAILURE() << "write";
+    }
+    void closeinput() {
+        if (in >= 0) close(in);
+        in = -1;
+    }
+    // Reads until the output holds text (true) or the program ends (false).
+    bool waitfor(const std::string& want) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        char buf[4096];
+        while (text.find(want) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            const ssize_t n = read(out, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            text.append(buf, static_cast<size_t>(n));
+        }
+        return true;
+    }
+    int finish() {
+        closeinput();
+        waitfor("\x01never");
+        close(out);
+        int st = 0;
+        waitpid(pid, &st, 0);
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+};
+
+long sizeOf(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+// The kuvo side holds here until the test lets it go on.
+const char kHold[] = "dos -i while [ ! -e go ]; do sleep 0.01; done\n";
 
 }  // namespace
 
@@ -82,6 +157,68 @@ TEST(VanteqBankInKuvo, TheWorkspaceBankOfARunIsAssignedListedAndTyped) {
         "20.00000   22.00000   24.00000\n"
         "1991.001   26.00000   28.00000\n";
     EXPECT_EQ(readText("kuvo.out"), expected);
+}
+
+// kuvo and vanteq in one folder whose workspace is one bank, ws.bnk: the
+// program that opens it first keeps it. A vanteq that comes second is
+// refused with kuvo's own message and changes nothing; a kuvo that comes
+// second works in a workspace of its own. Neither reads the other's series.
+TEST(VanteqBankInKuvo, KuvoAndVanteqNeverWriteOneWorkspaceBank) {
+    ScratchDir dir;
+    writeStandardBank("hist", 1990, 1, 12, {{"gdp", 1, {100, 101, 102}}});
+    writeText("build.cfg", buildCfg("ws", "hist.bnk", "1990 1992 1995", 1990, 10));
+    writeText("master", "data gdp 1990 100 101 102 ;\nend\n");
+    std::string kcfg = kKcfg;
+    kcfg.replace(kcfg.find("1990.001 1990.012 1991.012"), 26, "1990 1992 1995");
+    writeText("k.cfg", kcfg);
+
+    // kuvo first: vanteq is refused while kuvo holds the bank.
+    writeText("first.run", std::string("addprint n\ndfreq 1\nf mine1 = 11\nic stored\n") + kHold +
+                               "tdates 1990 1992\ntype mine1\nic done\n");
+    Running kuvo({KUVO_BINARY, "--batch", "first.run"});
+    ASSERT_TRUE(kuvo.waitfor("stored")) << kuvo.text;
+    const auto before = readBytes("ws.bnk");
+    Running vanteq({VANTEQ_BINARY, "master"});
+    EXPECT_EQ(vanteq.finish(), 1) << vanteq.text;
+    EXPECT_NE(vanteq.text.find("Error:  ws.bnk is being written by another program; it is not opened for writing."),
+              std::string::npos)
+        << vanteq.text;
+    EXPECT_EQ(readBytes("ws.bnk"), before);
+    writeText("go", "");
+    EXPECT_EQ(kuvo.finish(), 0) << kuvo.text;
+    EXPECT_NE(kuvo.text.find("mine1\n    1990   11.00000   11.00000   11.00000\n"), std::string::npos) << kuvo.text;
+    EXPECT_EQ(kuvo.text.find("100.0"), std::string::npos) << kuvo.text;
+    std::remove("go");
+    for (const char* f : {"ws.bnk", "ws.ind"}) std::remove(f);
+
+    // vanteq first, reading its master from the console and waiting there
+    // for more: a kuvo started meanwhile works in its own bank.
+    Running vq({VANTEQ_BINARY});
+    vq.type("\ndata gdp 1990 100 101 102 ;\n");
+    const long full = 86 + 1 + 4 * 10;
+    for (int k = 0; k < 6000 && sizeOf("ws.bnk") < full; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(sizeOf("ws.bnk"), full) << vq.text;
+    writeText("second.run", "addprint n\ndfreq 1\nf mine1 = 11\ntdates 1990 1992\ntype mine1\ntype gdp\nic done\n");
+    Running second({KUVO_BINARY, "--batch", "second.run"});
+    second.finish();
+    EXPECT_NE(second.text.find("The workspace bank ws.bnk is in use by another program; this kuvo works in its own, "
+                               "ws-2.bnk."),
+              std::string::npos)
+        << second.text;
+    EXPECT_NE(second.text.find("mine1\n    1990   11.00000   11.00000   11.00000\n"), std::string::npos) << second.text;
+    EXPECT_EQ(second.text.find("100.0"), std::string::npos) << second.text;
+    vq.type("end\n");
+    EXPECT_EQ(vq.finish(), 0) << vq.text;
+    // The bank vanteq made holds its own series alone, whole.
+    const auto ind = readBytes("ws.ind");
+    ASSERT_GE(ind.size(), 2u + 4u + 4u) << vq.text;
+    EXPECT_EQ(i16(ind, 0), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ind.data()) + 6, 3), "gdp");
+    const auto bnk = readBytes("ws.bnk");
+    ASSERT_EQ(bnk.size(), static_cast<size_t>(full));
+    EXPECT_EQ(f32(bnk, 87), 100.0f);
+    EXPECT_EQ(f32(bnk, 91), 101.0f);
+    EXPECT_EQ(f32(bnk, 95), 102.0f);
 }
 
 #endif

@@ -302,3 +302,24 @@ TEST(VanteqSpine, FirstMonthOutsideTheYearIsRefused) {
             << month << "\n" << out;
     }
 }
+
+// An observations count that cannot be a count is refused before any file is
+// made, whether it is out of range or not a number at all: a negative count
+// reads as a sign and a number, and an empty one as nothing.
+TEST(VanteqSpine, UnreadableObservationCountIsRefused) {
+    for (const char* nobs : {"-5", "- 5", "0", "99999", "", "?"}) {
+        ScratchDir dir;
+        standardFixture();
+        std::string cfg = buildCfg("ws", "hist.bnk", "1980 1995 2005", 1970, 40);
+        const std::string line10 = "Default maximun number of observations per series in workspace; 40\n";
+        cfg.replace(cfg.find(line10), line10.size(),
+                    std::string("Default maximun number of observations per series in workspace; ") + nobs + "\n");
+        writeText("build.cfg", cfg);
+        writeText("m.mod", "data x 1980 1 2 3\nend\n");
+        std::string out;
+        EXPECT_EQ(run({"m.mod"}, out), 1) << "[" << nobs << "]\n" << out;
+        EXPECT_NE(out.find("\nError:  the number of observations must be from 1 to 32767.\n"), std::string::npos)
+            << "[" << nobs << "]\n" << out;
+        EXPECT_FALSE(fileExists("ws.bnk")) << nobs;
+    }
+}

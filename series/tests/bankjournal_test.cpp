@@ -170,7 +170,9 @@ TEST(BankJournal, ADeleteKilledHalfWayLeavesTheBankWhollyBeforeOrWhollyAfter) {
         EXPECT_EQ(values(k, "c"), c);
         EXPECT_EQ(k.find("a"), -1);
     }
-    EXPECT_EQ(readfile("ws.bnk"), torn);
+    // ... and the record the delete freed, the last, is gone from the file.
+    const std::vector<unsigned char> cut(torn.begin(), torn.end() - (torn.size() - KBANK_HEADER) / 3);
+    EXPECT_EQ(readfile("ws.bnk"), cut);
     head = readfile("ws.ind");
     head.resize(after.size());
     EXPECT_EQ(head, after);

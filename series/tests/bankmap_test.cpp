@@ -72,7 +72,8 @@ TEST(BankMapping, StoresAreInTheFileAtOnceAndTheFileIsAsLongAsItsRecords) {
     want.resize(want.size() - 5);
     append(want, record(1, a));
     EXPECT_EQ(readfile("ws.bnk"), want);
-    // Deleting the first series moves the last into its record and keeps the length.
+    // Deleting the first series moves the last into its record, and the file
+    // loses the record that is no longer any series'.
     ASSERT_EQ(wsbank->deleteser("a"), 0);
     std::vector<float> moved(4, 0.0f);
     int f = 0;
@@ -85,7 +86,7 @@ TEST(BankMapping, StoresAreInTheFileAtOnceAndTheFileIsAsLongAsItsRecords) {
     }
     EXPECT_EQ(f, 1);
     EXPECT_EQ(moved[0], 1.5f);
-    EXPECT_EQ(sizeof_file("ws.bnk"), static_cast<long>(want.size()));
+    EXPECT_EQ(sizeof_file("ws.bnk"), static_cast<long>(want.size()) - (1 + 4 * 4));
 }
 
 TEST(BankMapping, AnEmptiedFileFailsTheOtherBanksCleanly) {

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "command/tests/testkit.h"
 #include "platform/binio.h"
@@ -258,4 +261,37 @@ TEST(GroupStore, TheEmptyStoreOnDiskIsLeftAsItIs) {
     EXPECT_EQ(names(h), (std::vector<std::string>{"metals"}));
 }
 
+}  // namespace
+
+namespace {
+// While another program holds the folder's lock of group updates for longer
+// than a write waits, the write is refused with a message and the file stays
+// as it was; the definition is written by the next group command.
+TEST(GroupStore, AWriteWhileAnotherProgramHoldsTheFolderIsRefused) {
+    CaptureHost cap;
+    Folder f;
+    GroupHome h(f.file());
+    ASSERT_EQ(define(h, "metals\n3-5 9\n"), 0);
+    const Bytes before = readall(f.file());
+    const int dirfd = ::open(f.dir.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dirfd, 0);
+    ASSERT_EQ(::flock(dirfd, LOCK_EX | LOCK_NB), 0);
+    {
+        ScriptText s("fuels\n1 2\n");
+        CmdSource src{s.fp};
+        std::string name, display;
+        ASSERT_EQ(h.define(&src, name, display), 0);
+        EXPECT_EQ(h.writegroups(), -1);
+    }
+    ::close(dirfd);
+    EXPECT_EQ(readall(f.file()), before);
+    std::string all;
+    for (const std::string& l : cap.lines()) all += l;
+    EXPECT_NE(all.find("Error:  " + f.file() + " is being written by another program; the groups are not saved."),
+              std::string::npos)
+        << all;
+    ASSERT_EQ(define(h, "ores\n7\n"), 0);
+    GroupHome again(f.file());
+    EXPECT_EQ(names(again), (std::vector<std::string>{"metals", "ores"}));
+}
 }  // namespace

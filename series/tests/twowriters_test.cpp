@@ -7,6 +7,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
@@ -158,5 +159,50 @@ TEST(TwoWriters, ASecondKuvoInOneFolderWorksInItsOwnWorkspace) {
     ASSERT_TRUE(mine.isopen()) << cap.text();
     ASSERT_EQ(mine.getser("x", v.data(), -1), 0);
     EXPECT_EQ(v[0], 5.0f);
+}
+// Two kuvo in one folder both define groups: each writes groups.bin with the
+// groups the other wrote meanwhile, so none is lost, and the one that writes
+// later knows the other's groups from then on.
+TEST(TwoWriters, GroupsThatTwoKuvoDefineInOneFolderAreAllKept) {
+    TempFolder tmp;
+    twowritetext("k.cfg", SMALL_KCFG);
+    // Both programs have read groups.bin before either defines a group.
+    twowritetext("first.run", std::string("addprint n\ngroup ga\n1 2 3\nic started\n") + HOLD +
+                                  "group gc\n7\nlistgroups\nglist gb\nic done\n");
+    twowritetext("second.run", "addprint n\nic started\ngroup gb\n4 5\nic second done\n");
+    Kuvo first("first");
+    ASSERT_TRUE(first.waitfor("started")) << first.out;
+    Kuvo second("second");
+    EXPECT_EQ(second.finish(), 0) << second.out;
+    twowritetext("go", "");
+    EXPECT_EQ(first.finish(), 0) << first.out;
+    EXPECT_NE(first.out.find("ga             gb             gc"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("   4    5 \n"), std::string::npos) << first.out;
+
+    // Many definitions at once from two programs: every one is in the file.
+    std::string a = "addprint n\n", b = "addprint n\n";
+    for (int i = 0; i < 40; ++i) {
+        a += "group pa" + std::to_string(i) + "\n" + std::to_string(i) + "\n";
+        b += "group pb" + std::to_string(i) + "\n" + std::to_string(i + 100) + "\n";
+    }
+    twowritetext("a.run", a + "ic a done\n");
+    twowritetext("b.run", b + "ic b done\n");
+    Kuvo pa("a"), pb("b");
+    EXPECT_EQ(pa.finish(), 0) << pa.out;
+    EXPECT_EQ(pb.finish(), 0) << pb.out;
+
+    std::string c = "addprint n\nlistgroups\n";
+    for (const char* g : {"ga", "gb", "gc"}) c += std::string("glist ") + g + "\n";
+    for (int i = 0; i < 40; ++i) c += "glist pa" + std::to_string(i) + "\nglist pb" + std::to_string(i) + "\n";
+    twowritetext("check.run", c);
+    Kuvo check("check");
+    EXPECT_EQ(check.finish(), 0) << check.out;
+    EXPECT_EQ(check.out.find("There are no elements"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("   1    2    3 \n   4    5 \n   7 \n"), std::string::npos) << check.out;
+    for (int i = 0; i < 40; ++i) {
+        char want[64];
+        std::snprintf(want, sizeof want, " %3d \n %3d \n", i, i + 100);
+        EXPECT_NE(check.out.find(want), std::string::npos) << i << "\n" << check.out;
+    }
 }
 #endif
