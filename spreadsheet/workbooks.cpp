@@ -14,6 +14,7 @@
 #include "lang/output.h"
 #include "platform/paths.h"
 #include "spreadsheet/excel.h"
+#include "spreadsheet/filearg.h"
 
 namespace {
 
@@ -121,6 +122,8 @@ bool wholeInteger(const std::string& s, long& v) {
 }  // namespace
 
 int Excel::OpenWorkbook(const std::string& name) {
+    // A folder is never opened as a workbook (nor the office started for one).
+    if (!name.empty() && refusefolder(name, name)) return -1;
     if (!application && OpenExcel() != 0) return -1;
     if (hasWorkbook) {
         rprintf("Warning:  Workbook already is open.  Closing and continuing....\n");
@@ -380,11 +383,22 @@ int Excel::SaveAs(const std::string& name, const std::string& format, int mode) 
         if (name.empty()) {
             application->store(workbook);
         } else {
+            // A name ending in a slash names a folder, whatever extension
+            // would follow; a folder is refused, not written into.
+            const bool slash = name.back() == '/' || name.back() == '\\';
+            if (slash && refusefolder(name, name)) {
+                alertsOn = true;
+                return -1;
+            }
             std::string path = hostpath(name);
             // The extension goes by the name as given: the working folder's own
             // dots are no reason to leave it off.
             if (path.find('.') == std::string::npos) path += f.extension;
             if (path[0] != '/') path = (std::filesystem::path(workingFolder()) / path).lexically_normal().string();
+            if (refusefolder(path, name)) {
+                alertsOn = true;
+                return -1;
+            }
             // The office would make missing folders on its way to the file;
             // a save writes the named file and nothing else.
             std::error_code ec;
