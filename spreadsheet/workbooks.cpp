@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "spreadsheet/excel.h"
 #include "spreadsheet/filearg.h"
+#include "spreadsheet/officelock.h"
 
 namespace {
 
@@ -140,6 +141,7 @@ int Excel::OpenWorkbook(const std::string& name) {
             return -1;
         }
     }
+    std::string opening;  // the file handed to the office, for the message below
     try {
         hasWorkbook = true;
         workbook = 0;
@@ -185,11 +187,23 @@ int Excel::OpenWorkbook(const std::string& name) {
             path = hostpath(path);
             announce = true;
         }
+        opening = path;
         workbook = application->openDocument(path);
+        opening.clear();
         if (announce) rprintf("Opening %s\n", path.c_str());
         return OpenWorksheet("") != 0 ? -1 : 0;
     } catch (const std::exception&) {
         rprintf("\nError:  cannot open Excel server application.\n");
+        // The usual cause: another program (another kuvo, an office on the
+        // desktop) holds the workbook, and its lock file says who.
+        if (!opening.empty()) {
+            OfficeLock lock;
+            bool present = false;
+            if (readofficelock(opening, lock, present))
+                rprintf("The workbook %s is in use by %s.\n", name.c_str(), officelockholder(lock).c_str());
+            else if (present)
+                rprintf("The workbook %s is in use by another program.\n", name.c_str());
+        }
         return -1;
     }
 }
