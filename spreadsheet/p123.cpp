@@ -16,6 +16,7 @@
 #include "series/kdate.h"
 #include "series/missing.h"
 #include "series/workspace.h"
+#include "spreadsheet/filearg.h"
 #include "spreadsheet/wk1file.h"
 
 namespace {
@@ -68,15 +69,43 @@ struct P123Sheet {
         return CMD_OK;
     }
 
+    // The names up to the ';', each series written as it comes.
+    CmdStatus names(CmdSource* src, FILE* fp) {
+        char tok[LINEBUF_SIZE];
+        int k;
+        for (;;) {
+            k = gettoken(tok, fp, 0, 78);
+            if (k == ';') break;
+            if (k == TK_EOF || k == TK_ABORT) return unfinished(k);
+            if (k != TK_WORD) continue;
+            const std::string name = tok;
+            const int next = gettoken(tok, fp, 0, 78);
+            const bool atend = next == TK_EOF || next == TK_ABORT;
+            if (next == '(') {
+                std::vector<int16_t> members;
+                if (readgroup(src, nullptr, members) <= 0) {
+                    rprintf("\r\nGroup definition invalid\r\n");
+                    return CMD_ERR;
+                }
+                for (const int16_t m : members)
+                    if (series(kformat("%s%d", name.c_str(), static_cast<int>(m)), src) != CMD_OK) return CMD_ERR;
+            } else {
+                if (!atend) ungettoken();
+                if (series(name, src) != CMD_OK) return CMD_ERR;
+            }
+            if (atend) return unfinished(next);
+        }
+        return CMD_OK;
+    }
+
     void dimensions() { file.writeRange(0, 0, row(written, n), column(written, n)); }
 
-    // The input ended (or was stopped) before the ';': the file keeps what
-    // was written, with its dimensions, and the command fails.
-    int unfinished(int kind) {
+    // The input ended (or was stopped) before the ';': the command fails,
+    // and with it the sheet.
+    CmdStatus unfinished(int kind) {
         // The lookup's search for a subscript may have met the end as well
         // and pushed back the token before it; there is nothing more to read.
         tokenback = 0;
-        dimensions();
         if (kind == TK_EOF) rprintf("\nThe series names must end with a ';'.\n");
         return CMD_ERR;
     }
@@ -102,11 +131,12 @@ CmdStatus p123(CmdSource* src, const CmdEntry& e) {
     FILE* fp = fpof(src);
     char tok[LINEBUF_SIZE];
 
-    if (gettoken(tok, fp, 0, 78) != TK_WORD) {
+    std::string path;
+    const int fk = sheetfiletoken(fp, path);
+    if (fk != TK_WORD && fk != TK_STRING) {
         rprintf("\nNeed filename for spreadsheet.\n");
         return CMD_ERR;
     }
-    const std::string path = tok;
     if (gettoken(tok, fp, 0, 78) != TK_NUMBER) {
         rprintf("\nNeed dates!\n");
         return CMD_ERR;
@@ -133,49 +163,41 @@ CmdStatus p123(CmdSource* src, const CmdEntry& e) {
         return CMD_ERR;
     }
 
+    // Width and decimals go into a byte and four bits of the records; both
+    // are checked before the file is touched.
+    int width = 9, decimals = 3;
+    int k = gettoken(tok, fp, 0, 78);
+    bool taken = k == TK_NUMBER;
+    if (taken) {
+        if (!wholenumber(tok, 255, "\n Width %s is more than %d.\n", width)) return CMD_ERR;
+        k = gettoken(tok, fp, 0, 78);
+        taken = k == TK_NUMBER;
+        if (taken && !wholenumber(tok, 15, "\n %s decimals are more than %d.\n", decimals)) return CMD_ERR;
+    }
+    const bool ended = k == TK_EOF || k == TK_ABORT;
+    if (!taken && !ended && k != TK_EOL) ungettoken();
+    // A name ending in a slash is a folder; otherwise the name the sheet gets
+    // must not be one.
+    const bool slash = path.back() == '/' || path.back() == '\\';
+    const std::string target = slash ? path : wk1FileName(path);
+    if (refusefolder(target, target)) return CMD_ERR;
+
     WK1File file(path);
     if (!file.isOpen()) {
         rprintf("Error: Can't open %s. Make sure the file isn't already open.\n", file.path().c_str());
         return CMD_ERR;
     }
     P123Sheet sheet{file, rows, limit, date1, date1.wsindex(), date2.wsindex() - date1.wsindex() + 1};
+    sheet.width = width;
+    sheet.decimals = decimals;
     sheet.dates();
-
-    // Width and decimals go into a byte and four bits of the records.
-    int k = gettoken(tok, fp, 0, 78);
-    bool taken = k == TK_NUMBER;
-    if (taken) {
-        if (!wholenumber(tok, 255, "\n Width %s is more than %d.\n", sheet.width)) return CMD_ERR;
-        k = gettoken(tok, fp, 0, 78);
-        taken = k == TK_NUMBER;
-        if (taken && !wholenumber(tok, 15, "\n %s decimals are more than %d.\n", sheet.decimals)) return CMD_ERR;
-    }
-    const bool ended = k == TK_EOF || k == TK_ABORT;
-    if (!taken && !ended && k != TK_EOL) ungettoken();
     if (k != TK_WORD) rprintf("Give up to %d series names, terminated by a ';'.\n", limit);
-    if (ended) return sheet.unfinished(k);
-
-    for (;;) {
-        k = gettoken(tok, fp, 0, 78);
-        if (k == ';') break;
-        if (k == TK_EOF || k == TK_ABORT) return sheet.unfinished(k);
-        if (k != TK_WORD) continue;
-        const std::string name = tok;
-        const int next = gettoken(tok, fp, 0, 78);
-        const bool atend = next == TK_EOF || next == TK_ABORT;
-        if (next == '(') {
-            std::vector<int16_t> members;
-            if (readgroup(src, nullptr, members) <= 0) {
-                rprintf("\r\nGroup definition invalid\r\n");
-                return CMD_ERR;
-            }
-            for (const int16_t m : members)
-                if (sheet.series(kformat("%s%d", name.c_str(), static_cast<int>(m)), src) != CMD_OK) return CMD_ERR;
-        } else {
-            if (!atend) ungettoken();
-            if (sheet.series(name, src) != CMD_OK) return CMD_ERR;
-        }
-        if (atend) return sheet.unfinished(next);
+    // A command that fails on its way through the names leaves the file of
+    // that name as it was: the sheet is only put in its place whole.
+    const CmdStatus r = ended ? sheet.unfinished(k) : sheet.names(src, fp);
+    if (r != CMD_OK) {
+        file.abandon();
+        return r;
     }
     sheet.dimensions();
     return file.finish() ? CMD_OK : CMD_ERR;

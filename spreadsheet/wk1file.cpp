@@ -60,6 +60,12 @@ bool WK1File::finish() {
     return finished_;
 }
 
+void WK1File::abandon() {
+    if (!file_) return;
+    file_ = nullptr;
+    atomic_.abort();
+}
+
 int WK1File::writeBOF() {
     return put([](wk1::RecordWriter& w) { return w.bof(); });
 }

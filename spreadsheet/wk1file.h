@@ -36,6 +36,9 @@ public:
     // its name; false (after "Unable to finish writing %s.\n") when the sheet
     // could not be written whole, and the old file is then as it was.
     bool finish();
+    // Drops what was written: a command that fails part way leaves the file
+    // of the name as it was (or no file), never a sheet cut short.
+    void abandon();
     // The path as the constructor changed it.
     const std::string& path() const { return path_; }
 

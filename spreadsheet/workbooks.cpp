@@ -14,6 +14,8 @@
 #include "lang/output.h"
 #include "platform/paths.h"
 #include "spreadsheet/excel.h"
+#include "spreadsheet/filearg.h"
+#include "spreadsheet/officelock.h"
 
 namespace {
 
@@ -121,6 +123,8 @@ bool wholeInteger(const std::string& s, long& v) {
 }  // namespace
 
 int Excel::OpenWorkbook(const std::string& name) {
+    // A folder is never opened as a workbook (nor the office started for one).
+    if (!name.empty() && refusefolder(name, name)) return -1;
     if (!application && OpenExcel() != 0) return -1;
     if (hasWorkbook) {
         rprintf("Warning:  Workbook already is open.  Closing and continuing....\n");
@@ -137,6 +141,7 @@ int Excel::OpenWorkbook(const std::string& name) {
             return -1;
         }
     }
+    std::string opening;  // the file handed to the office, for the message below
     try {
         hasWorkbook = true;
         workbook = 0;
@@ -182,11 +187,23 @@ int Excel::OpenWorkbook(const std::string& name) {
             path = hostpath(path);
             announce = true;
         }
+        opening = path;
         workbook = application->openDocument(path);
+        opening.clear();
         if (announce) rprintf("Opening %s\n", path.c_str());
         return OpenWorksheet("") != 0 ? -1 : 0;
     } catch (const std::exception&) {
         rprintf("\nError:  cannot open Excel server application.\n");
+        // The usual cause: another program (another kuvo, an office on the
+        // desktop) holds the workbook, and its lock file says who.
+        if (!opening.empty()) {
+            OfficeLock lock;
+            bool present = false;
+            if (readofficelock(opening, lock, present))
+                rprintf("The workbook %s is in use by %s.\n", name.c_str(), officelockholder(lock).c_str());
+            else if (present)
+                rprintf("The workbook %s is in use by another program.\n", name.c_str());
+        }
         return -1;
     }
 }
@@ -380,11 +397,22 @@ int Excel::SaveAs(const std::string& name, const std::string& format, int mode) 
         if (name.empty()) {
             application->store(workbook);
         } else {
+            // A name ending in a slash names a folder, whatever extension
+            // would follow; a folder is refused, not written into.
+            const bool slash = name.back() == '/' || name.back() == '\\';
+            if (slash && refusefolder(name, name)) {
+                alertsOn = true;
+                return -1;
+            }
             std::string path = hostpath(name);
             // The extension goes by the name as given: the working folder's own
             // dots are no reason to leave it off.
             if (path.find('.') == std::string::npos) path += f.extension;
             if (path[0] != '/') path = (std::filesystem::path(workingFolder()) / path).lexically_normal().string();
+            if (refusefolder(path, name)) {
+                alertsOn = true;
+                return -1;
+            }
             // The office would make missing folders on its way to the file;
             // a save writes the named file and nothing else.
             std::error_code ec;

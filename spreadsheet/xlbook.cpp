@@ -4,6 +4,7 @@
 #include "lang/output.h"
 #include "lang/tokens.h"
 #include "spreadsheet/excel.h"
+#include "spreadsheet/filearg.h"
 #include "spreadsheet/xlcmd.h"
 
 namespace {
@@ -26,7 +27,9 @@ void skiprest(CmdSource* src, int lastkind) {
 int xlOpen(CmdSource* src) {
     try {
         std::string tok;
-        int k = xltoken(src, tok);
+        // The first word may be the workbook's file name: a path runs on to
+        // the next blank.
+        int k = sheetfiletoken(fpof(src), tok);
         int r;
         if (ended(k) || (k == TK_WORD && tok == "excel")) {
             r = theExcel.OpenExcel();
@@ -43,7 +46,7 @@ int xlOpen(CmdSource* src) {
             }
             std::string name = tok;
             if (tok == "workbook" || tok == "wb") {
-                k = xltoken(src, name);
+                k = sheetfiletoken(fpof(src), name);
                 if (ended(k)) name.clear();
             }
             r = theExcel.OpenWorkbook(name);
@@ -110,8 +113,10 @@ int xlCreate(CmdSource* src) {
 
 int xlSave(CmdSource* src) {
     std::string tok;
-    int k = xltoken(src, tok);
-    if (wordish(k) && (isWs(tok) || isCh(tok) || tok == "workbook" || tok == "wb")) k = xltoken(src, tok);
+    // The file name, after the kind word or in its place, runs on to the next
+    // blank, so that out/book.xlsx is one name.
+    int k = sheetfiletoken(fpof(src), tok);
+    if (wordish(k) && (isWs(tok) || isCh(tok) || tok == "workbook" || tok == "wb")) k = sheetfiletoken(fpof(src), tok);
     if (ended(k)) return theExcel.SaveWorksheet("", "", 1) == 0 ? 0 : -1;
     if (!wordish(k)) {
         rprintf("Error:  %s is not a legal worksheet name.\n", tok.c_str());

@@ -176,7 +176,7 @@ TEST_F(P123Test, NamesFromGroupsAndLaterLines) {
         EXPECT_EQ(run("p123", line), CMD_ERR) << line;
         const std::string said = out();
         EXPECT_EQ(said.substr(said.size() - 26), "\nGroup definition invalid\n") << line;
-        EXPECT_TRUE(only(records("bad.wk1"), wk1::kColWidth).empty()) << line;
+        EXPECT_FALSE(std::filesystem::exists("bad.wk1")) << line;
     }
 }
 
@@ -190,15 +190,17 @@ TEST_F(P123Test, MissingSeriesAreZerosAndTheSeriesLimitHolds) {
     EXPECT_EQ(numbers[1].number, 0.0);
     EXPECT_EQ(numbers[2].number, 1.5);
 
-    // 257 names: the first 256 are written, the file is closed.
+    // 256 names fill the sheet; a 257th fails the command, which then
+    // leaves no sheet of that name (a failed p123 writes no file).
     std::string names;
-    for (int i = 0; i < 257; ++i) names += " a";
-    EXPECT_EQ(run("p123", "full 2001 2002" + names + ";\n"), CMD_ERR);
-    EXPECT_EQ(out(), "\nNo more than 256 series will fit.\n");
+    for (int i = 0; i < 256; ++i) names += " a";
+    ASSERT_EQ(run("p123", "full 2001 2002" + names + ";\n"), CMD_OK);
     auto recs = records("full.wk1");
     EXPECT_EQ(only(recs, wk1::kColWidth).size(), 256u);
     EXPECT_EQ(only(recs, wk1::kColWidth).back().column, 256);
-    EXPECT_EQ(recs.back().opcode, wk1::kEof);
+    EXPECT_EQ(run("p123", "over 2001 2002" + names + " a;\n"), CMD_ERR);
+    EXPECT_EQ(out(), "\nNo more than 256 series will fit.\n");
+    EXPECT_FALSE(std::filesystem::exists("over.wk1"));
 }
 
 TEST_F(P123Test, RefusalsBeforeTheFileIsMade) {
@@ -221,12 +223,10 @@ TEST_F(P123Test, RefusalsBeforeTheFileIsMade) {
         EXPECT_EQ(out(), c.message) << c.line;
         EXPECT_FALSE(std::filesystem::exists("f.wk1")) << c.line;
     }
-    // A quarterly series with annual dates stops the command after the dates.
+    // A quarterly series with annual dates stops the command: no sheet.
     EXPECT_EQ(run("p123", "f 2001 2002 a q a;\n"), CMD_ERR);
     EXPECT_EQ(out(), "\n q has the wrong frequency.\n");
-    auto recs = records("f.wk1");
-    EXPECT_EQ(only(recs, wk1::kColWidth).size(), 1u);
-    EXPECT_EQ(recs.back().opcode, wk1::kEof);
+    EXPECT_FALSE(std::filesystem::exists("f.wk1"));
 }
 
 TEST_F(P123Test, WidthAndDecimalsThatDoNotFitAreRefused) {
@@ -242,11 +242,8 @@ TEST_F(P123Test, WidthAndDecimalsThatDoNotFitAreRefused) {
     for (const Case& c : cases) {
         EXPECT_EQ(run("p123", c.line), CMD_ERR) << c.line;
         EXPECT_EQ(out(), c.message) << c.line;
-        // The dates were written; no series, and the file ends properly.
-        auto recs = records("f.wk1");
-        EXPECT_EQ(only(recs, wk1::kLabel).size(), 3u) << c.line;
-        EXPECT_TRUE(only(recs, wk1::kNumber).empty()) << c.line;
-        EXPECT_EQ(recs.back().opcode, wk1::kEof) << c.line;
+        // Refused before the file is made.
+        EXPECT_FALSE(std::filesystem::exists("f.wk1")) << c.line;
     }
     // The largest of each still goes in.
     ASSERT_EQ(run("p123", "f 2001 2002 255 15 a;\n"), CMD_OK);
@@ -255,25 +252,15 @@ TEST_F(P123Test, WidthAndDecimalsThatDoNotFitAreRefused) {
     EXPECT_EQ(only(recs, wk1::kNumber)[0].format, 0x8F);
 }
 
-TEST_F(P123Test, TheInputEndingBeforeTheSemicolonKeepsWhatWasWritten) {
+TEST_F(P123Test, TheInputEndingBeforeTheSemicolonWritesNoSheet) {
     series("a", 1.5f);
     series("b", 2.25f);
-    // The script ends after the names, after a group, and right after the dates.
-    struct Case {
-        const char* line;
-        int series;
-    };
-    const Case cases[] = {{"f 2001 2003 a b", 2}, {"f 2001 2003 a\nb(1-1)", 2}, {"f 2001 2003\n", 0}};
     series("b1", 2.25f);
-    for (const Case& c : cases) {
-        EXPECT_EQ(run("p123", c.line), CMD_ERR) << c.line;
-        EXPECT_NE(out().find("\nThe series names must end with a ';'.\n"), std::string::npos) << c.line;
-        auto recs = records("f.wk1");
-        EXPECT_EQ(only(recs, wk1::kColWidth).size(), static_cast<size_t>(c.series)) << c.line;
-        auto dims = only(recs, wk1::kDimensions);
-        ASSERT_EQ(dims.size(), 1u) << c.line;
-        EXPECT_EQ(std::vector<int>(dims[0].dims, dims[0].dims + 4), (std::vector<int>{0, 0, c.series, 3})) << c.line;
-        EXPECT_EQ(recs.back().opcode, wk1::kEof) << c.line;
+    // The script ends after the names, after a group, and right after the dates.
+    for (const char* line : {"f 2001 2003 a b", "f 2001 2003 a\nb(1-1)", "f 2001 2003\n"}) {
+        EXPECT_EQ(run("p123", line), CMD_ERR) << line;
+        EXPECT_NE(out().find("\nThe series names must end with a ';'.\n"), std::string::npos) << line;
+        EXPECT_FALSE(std::filesystem::exists("f.wk1")) << line;
     }
     // An abort of the reader (its script gone) ends it the same way, silently.
     boxinput = 'n';
@@ -284,9 +271,7 @@ TEST_F(P123Test, TheInputEndingBeforeTheSemicolonKeepsWhatWasWritten) {
     const CmdEntry* e = findcommand("p123");
     EXPECT_EQ(e->handler(&none, *e), CMD_ERR);
     EXPECT_EQ(out().find("must end"), std::string::npos);
-    auto dims = only(records("f.wk1"), wk1::kDimensions);
-    ASSERT_EQ(dims.size(), 1u);
-    EXPECT_EQ(dims[0].dims[2], 1);
+    EXPECT_FALSE(std::filesystem::exists("f.wk1"));
 }
 
 TEST(WK1FileName, LastComponentLowerCasedWithExtensionWk1) {

@@ -53,32 +53,55 @@ std::string findOffice(std::string& shown) {
     return {};
 }
 
-// The guard: reads the lock files to look after until "done" (all is tidied
-// already) or the end of its input (this program is gone without tidying).
-// Then it ends the office's process group and removes the lock files that
-// name this office's profile, the profile and the pipe the office leaves
-// when killed. $1 the group, $2 the profile, $3 the pipe's file.
+// The guard: reads the lock files to look after until "done" (this program
+// has tidied up, the office is gone) or the end of its input (this program is
+// gone without tidying). Then it ends the office's process group and removes
+// the lock files that name this office's profile (or that the office made
+// and left empty, as a full disk leaves them), the profile, and the pipes the
+// office leaves when killed: the one this program talks on and the office's
+// single-instance pipe, named after the profile's URL (the MD5 sum of its
+// UTF-16 text, each byte in hexadecimal without leading zeros), both in /tmp
+// whatever the temporary folder, and any other pipe it was found listening on.
+// $1 the group, $2 the profile, $3 the pipe's file.
 constexpr const char* guardScript = R"SH(trap '' INT HUP
+sum=$(printf 'file://%s' "$2" | iconv -f UTF-8 -t UTF-16LE 2>/dev/null | md5sum | cut -c1-32)
+single=
+if [ ${#sum} = 32 ]; then
+  single=/tmp/OSL_PIPE_$(id -u)_SingleOfficeIPC_$(printf '%s\n' "$sum" | sed 's/../&\n/g' | sed 's/^0//' | tr -d '\n')
+fi
+tidy() {
+  rm -rf "$2" "$3"
+  [ -n "$single" ] && rm -f "$single"
+  printf '%s\n' "$pipes" | while IFS= read -r p; do
+    case ${p##*/} in OSL_PIPE_*) rm -f "$p" ;; esac
+  done
+}
 locks=
+pipes=
 while IFS= read -r line; do
   case $line in
-    done) exit 0 ;;
-    "lock "*) locks="$locks
-${line#lock }" ;;
+    done) tidy "$@"; exit 0 ;;
+    "lock "*|"newlock "*) locks="$locks
+$line" ;;
   esac
 done
 pids=$(pgrep -g "$1" 2>/dev/null)
+# The pipes the office listens on, found by the sockets its processes hold.
+socks=" $(for p in $pids; do ls -l /proc/"$p"/fd 2>/dev/null; done | sed -n 's/.*socket:\[\([0-9]*\)\].*/\1/p' | tr '\n' ' ') "
+pipes=$(awk -v s="$socks" 'NR > 1 && $8 != "" && index(s, " " $7 " ") { print $8 }' /proc/net/unix 2>/dev/null)
 kill -KILL -"$1" 2>/dev/null
 i=0
 while kill -0 -"$1" 2>/dev/null && [ $i -lt 50 ]; do sleep 0.1; i=$((i+1)); done
-printf '%s\n' "$locks" | while IFS= read -r f; do
-  if [ -n "$f" ] && [ -f "$f" ] && grep -qF "$2" "$f" 2>/dev/null; then
+printf '%s\n' "$locks" | while IFS= read -r entry; do
+  f=${entry#* }
+  [ -n "$f" ] && [ -f "$f" ] || continue
+  if grep -qF "$2" "$f" 2>/dev/null || { [ "${entry%% *}" = newlock ] && [ ! -s "$f" ]; }; then
     rm -f "$f"
     # A save cut short leaves the office's temporary file beside the document.
     for p in $pids; do rm -f "${f%/*}"/lu"$p"*.tmp; done
   fi
 done
-rm -rf "$2" "$3"
+tidy "$@"
 )SH";
 
 }  // namespace
@@ -194,19 +217,25 @@ void OfficeProcess::noteDocument(const std::string& path) {
     const std::filesystem::path p(path);
     const std::string lock = (p.parent_path() / (".~lock." + p.filename().string() + "#")).string();
     for (const auto& l : locks_)
-        if (l == lock) return;
-    locks_.push_back(lock);
-    tellGuard("lock " + lock);
+        if (l.path == lock) return;
+    // A lock file the office makes from here on is its own, even one a full
+    // disk left empty, which names nobody.
+    struct stat st {};
+    const bool made = lstat(lock.c_str(), &st) != 0;
+    locks_.push_back({lock, made});
+    tellGuard((made ? "newlock " : "lock ") + lock);
 }
 
-// A lock file is removed only when it names this office's profile: another
+// A lock file is removed only when it names this office's profile, or is
+// empty and was not there before the office took the document: another
 // program's lock on the same file stays.
 void OfficeProcess::removeLocks() {
     for (const auto& l : locks_) {
-        std::ifstream f(l, std::ios::binary);
+        std::ifstream f(l.path, std::ios::binary);
         if (!f) continue;
         const std::string text((std::istreambuf_iterator<char>(f)), {});
-        if (!profile.empty() && text.find(profile) != std::string::npos) unlink(l.c_str());
+        if ((!profile.empty() && text.find(profile) != std::string::npos) || (l.made && text.empty()))
+            unlink(l.path.c_str());
     }
     locks_.clear();
 }

@@ -31,7 +31,11 @@ struct OfficeProcess {
 private:
     pid_t guard_ = 0;
     int guardFd_ = -1;  // write end of the guard's pipe; its end tells the guard we are gone
-    std::vector<std::string> locks_;
+    struct Lock {
+        std::string path;
+        bool made;  // no lock file stood there when the office took the document
+    };
+    std::vector<Lock> locks_;
     void tellGuard(const std::string& line);
     void startGuard();
     void removeLocks();
