@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
 
 #include "lang/alloc.h"
 #include "series/datecmds.h"
@@ -410,10 +409,6 @@ bool gsaveextension(const std::string& ext) {
     return false;
 }
 
-bool isfolder(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 }  // namespace
 
 CmdStatus gsavecmd(CmdSource* src, const CmdEntry&) {
@@ -454,7 +449,7 @@ CmdStatus gsavecmd(CmdSource* src, const CmdEntry&) {
         return CMD_ERR;
     }
     const std::string path = hostpath(file);
-    if (isfolder(path)) {
+    if (isfolder(file)) {
         rprintf("Error:  %s names a folder, not a file; the graph is not saved.\n", file.c_str());
         return CMD_ERR;
     }
