@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-
 #include "lang/alloc.h"
 #include "series/datecmds.h"
 #include "lang/options.h"
