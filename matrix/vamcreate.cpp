@@ -472,8 +472,9 @@ VamFile::VamFile(const char* root, const char* cfgfile) {
 CmdStatus vamcrcmd(CmdSource* src, const CmdEntry&) {
     FILE* fp = src ? src->fp : nullptr;
     char cfg[LINEBUF_SIZE], bank[LINEBUF_SIZE];
-    int k = gettoken(cfg, fp, 0, 260);
-    int k2 = istext(k) ? gettoken(bank, fp, 0, 260) : 0;
+    // Both names run to the next blank, quoted or not: sub/io.cfg, ../io.
+    int k = getpathtoken(cfg, fp, 260);
+    int k2 = istext(k) ? getpathtoken(bank, fp, 260) : 0;
     if (!istext(k) || !istext(k2)) {
         rprintf("Usage: vamcr <name of .cfg file> <name of bank>\n");
         return CMD_ERR;

@@ -9,8 +9,8 @@
 
 // Reads the next argument as a file name into name: a word or path runs on to
 // the next blank, a quoted text is taken as it stands. Returns the token kind
-// (TK_WORD for a name read on, TK_STRING for a quoted one, else what the token
-// reader gave, with name its text).
+// (TK_WORD for a name read on, TK_STRING for a quoted one, TK_NUMBER for a
+// bare number, else what the token reader gave, with name its text).
 int sheetfiletoken(FILE* src, std::string& name);
 
 // True, after "\nError:  %s is a folder, not a file.\n" with the name as
