@@ -76,8 +76,9 @@ constexpr int PCT_ASTEXT = 2;
 
 // The %-functions: called with the name read and pos just after it; reads its
 // arguments from text and gives 0 with the value, -1 (message printed), 27,
-// PCT_ASTEXT read quietly, or PCT_UNKNOWN for a name it does not know. The program installs its
-// table (command/pctfuncs.cpp) at start-up; none set: every name is unknown.
+// PCT_ASTEXT (read quietly), or PCT_UNKNOWN for a name it does not know. The
+// program installs its table (command/pctfuncs.cpp) at start-up; none set:
+// every name is unknown.
 using PctFunctions = int (*)(const std::string& name, std::string& value, std::string& text, size_t& pos);
 extern PctFunctions pctfunctions;
 
