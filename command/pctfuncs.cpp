@@ -64,26 +64,23 @@ const char* const FORM_SUBSTRING = "(<string> [,<int> [,<int]])";
 const char* const FORM_INT = "(<int>)";
 const char* const FORM_IF = "(<condition> ,<if_true_string>, <if_false_string>)";
 
-// An argument or syntax error: the message (not when read quietly), then -1;
-// read quietly the item gives an empty value and the read position moves on
-// one character.
+// An argument or syntax error: the message, then -1; read quietly (free
+// text, a comment) the item stays in the line as it was written.
 int argerror(Call& c, const char* form) {
     if (macromode == 2) {
         c.value.clear();
-        if (c.pos < c.text.size()) ++c.pos;
-        return 0;
+        return PCT_ASTEXT;
     }
     rprintf("\nError:  in %%%s() routine, need \n\t'%%%s%s'.\n", c.name.c_str(), c.name.c_str(), form);
     return -1;
 }
 
-// A message of the other errors (unknown format or date names): silent when
-// read quietly.
+// A message of the other errors (unknown format or date names); read
+// quietly the item stays as text.
 int nameerror(Call& c, const char* fmt) {
     if (macromode == 2) {
         c.value.clear();
-        if (c.pos < c.text.size()) ++c.pos;
-        return 0;
+        return PCT_ASTEXT;
     }
     rprintf(fmt, c.name.c_str());
     return -1;
@@ -577,35 +574,15 @@ struct PrintFlagGuard {
 // comma outside its brackets, so that x - y or @log(x) reach the evaluator
 // whole rather than stopping the argument list at their second token; a
 // quoted expression is taken without its quotes. On false, r holds what the
-// function gives; read quietly, a list that does not parse is dropped whole,
-// up to the ')' that closes it (or the line end), so that no part of it stays
-// in the line.
+// function gives; read quietly, an item whose list does not parse stays in
+// the line as it was written.
 bool evalargs(Call& c, std::string& expr, std::string& datetext, int& r) {
-    const size_t itemstart = c.pos;
     auto bad = [&](int kind) {
-        if (kind == 27) {
-            r = 27;
-            return false;
-        }
-        if (macromode == 2) {
-            c.pos = itemstart;
-            int depth = 0;
-            while (c.pos < c.text.size() && c.text[c.pos] != '\n') {
-                const char ch = c.text[c.pos++];
-                if (ch == '(') ++depth;
-                if (ch == ')' && --depth <= 0) break;
-            }
-            c.value.clear();
-            r = 0;
-            return false;
-        }
-        r = argerror(c, FORM_STRINGNUMBER);
+        r = kind == 27 ? 27 : argerror(c, FORM_STRINGNUMBER);
         return false;
     };
     std::string tok;
     int k = 0;
-    // Without its '(' the item has no list to drop: as for the other
-    // functions, only what was read goes.
     if (pcttoken(tok, c.text, c.pos, k) != 0 || k != '(') {
         r = k == 27 ? 27 : argerror(c, FORM_STRINGNUMBER);
         return false;

@@ -63,6 +63,11 @@ constexpr int MAXEXPANDDEPTH = 100;
 constexpr long MAXEXPANDITEMS = 10000;
 int exprdepth = 0;                 // nesting of parentheses in pctexpr
 constexpr int MAXEXPRDEPTH = 200;
+// Items that failed (an error, a line grown too long, but not the bound of
+// nesting, which read quietly keeps every level as text): the reader of an
+// outer item sees only a token it could not read, but its own failure is
+// then that error, not a call to keep as text.
+long nestedfailures = 0;
 
 bool wordchar(int c) {
     return isletter_k(c) || isdigit_k(c) || c == '.' || c == '_' || c == '$' || c == '\\' || c == ':' || c == '&' ||
@@ -114,12 +119,17 @@ int expandone(std::string& value, std::string& text, size_t& pos) {
     } else if (c == '{') {
         size_t p = start + 2;
         std::string result;
+        const long failedbefore = nestedfailures;
         int r = pctexpr(result, text, p);
         if (r == 0) {
             value = result;
             return replaceitem(text, start, p, value, pos) ? 0 : -1;
         }
         if (r == 27) return 27;
+        if (nestedfailures != failedbefore) {
+            pos = start;
+            return -1;
+        }
         // Not an expression: a single word in braces stands for itself. The
         // expression's reading has expanded the items inside already, so the
         // word is read as it now stands.
@@ -147,7 +157,20 @@ int expandone(std::string& value, std::string& text, size_t& pos) {
     } else if (isletter_k(c)) {
         size_t p = start + 1;
         std::string result;
+        const long failedbefore = nestedfailures;
+        const size_t pushedbefore = pctargs.size();
         int r = pctfunction(result, text, p);
+        if (r == PCT_ASTEXT) {
+            pos = start;
+            // What the call pushed back belongs to its own unread list.
+            if (pctargs.size() > pushedbefore) pctargs.resize(pushedbefore);
+            // A call that could not be read because an item inside it failed
+            // fails with it; otherwise the '%' is handed back as plain text
+            // and the reader goes on with the name after it.
+            if (nestedfailures != failedbefore) return -1;
+            value = "%";
+            return 0;
+        }
         if (r != 0) {
             pos = start;
             return r;
@@ -179,6 +202,7 @@ int getx(std::string& text, size_t& pos, int& fail) {
     int emptyitems = 0;
     while (pos < text.size() && text[pos] == '%') {
         if (++emptyitems > MAXEMPTYITEMS) {
+            ++nestedfailures;
             fail = -1;
             return -2;
         }
@@ -209,6 +233,7 @@ int expandpct(std::string& value, std::string& text, size_t& pos) {
             workreported = true;
             rprintf("\nError:  the %%-items of a line expand to more than %ld characters.\n", MAXEXPANDWORK);
         }
+        ++nestedfailures;
         return -1;
     }
     expandwork += static_cast<long>(text.size()) + 1;
@@ -226,15 +251,16 @@ int expandpct(std::string& value, std::string& text, size_t& pos) {
         if (expanddepth > MAXEXPANDDEPTH || ++expandcount > MAXEXPANDITEMS) {
             // Read quietly, every level keeps its item as text without a word.
             if (macromode != 2) rprintf("\nError:  in routine trying to interpret \"%%\"\n");
-            r = -1;
-        } else {
-            r = expandone(value, text, pos);
+            --expanddepth;
+            return -1;
         }
+        r = expandone(value, text, pos);
     } catch (const std::exception&) {
         rprintf("\nError:  in routine trying to interpret \"%%\"\n");
         r = -1;
     }
     --expanddepth;
+    if (r != 0) ++nestedfailures;
     return r;
 }
 
@@ -614,7 +640,7 @@ int pctfunction(std::string& value, std::string& text, size_t& pos) {
     }
     if (macromode == 2) {
         value.clear();
-        return 0;
+        return PCT_ASTEXT;
     }
     rprintf("\nError:  invalid keyword \"%%%s\".\n", name.c_str());
     return -1;

@@ -68,11 +68,17 @@ void pctskip(std::string& text, size_t& pos);
 
 // What a %-function gives when it does not know the name.
 constexpr int PCT_UNKNOWN = 1;
+// What a %-function read quietly (macromode 2) gives when its call cannot be
+// read (no argument list, a wrong one, an unknown name): the item stays in
+// the line as plain text. Dropping it, or the characters its reading passed,
+// could take the line feed with it and run the next line into this one.
+constexpr int PCT_ASTEXT = 2;
 
 // The %-functions: called with the name read and pos just after it; reads its
 // arguments from text and gives 0 with the value, -1 (message printed), 27,
-// or PCT_UNKNOWN for a name it does not know. The program installs its
-// table (command/pctfuncs.cpp) at start-up; none set: every name is unknown.
+// PCT_ASTEXT (read quietly), or PCT_UNKNOWN for a name it does not know. The
+// program installs its table (command/pctfuncs.cpp) at start-up; none set:
+// every name is unknown.
 using PctFunctions = int (*)(const std::string& name, std::string& value, std::string& text, size_t& pos);
 extern PctFunctions pctfunctions;
 

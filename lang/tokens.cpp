@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "lang/macro.h"
 #include "lang/output.h"
@@ -28,6 +30,7 @@ int addprintflag = 1;
 char copyline = 'n';
 char copyline2 = 'n';
 bool inputfailed = false;
+long scriptline = 0;
 
 bool takeinputfailure() {
     const bool was = inputfailed;
@@ -93,6 +96,49 @@ void echofrom(size_t from) {
     if (copyline == 'y' || copyline2 == 'y') echoline(static_cast<int>(from), 'b', '%');
 }
 
+// Lines read so far from each script file, so that a message can name the
+// line it is about. A file read from its start counts from the first line
+// again: a FILE* is handed out anew once its file is closed.
+// (A line longer than the reader takes at once counts when its end is read.)
+std::unordered_map<FILE*, long>& linesdone() {
+    static std::unordered_map<FILE*, long> counts;
+    return counts;
+}
+
+// The bytes 18 and 27 are what chop gives for an abort (no file open, a
+// cancelled question), and a NUL would end the line in the buffer: such a
+// byte in a line cannot be read as written. It stops the reading with a
+// message naming the byte and the line, as an error (never as a cancel, a
+// break, or a line quietly cut short).
+int controlbyte(int c, const char* line, size_t len) {
+    const char* name = c == 0 ? "NUL" : c == 27 ? "Escape" : nullptr;
+    std::string shown;
+    for (size_t i = 0; i < len && line[i] != '\n'; ++i) {
+        const unsigned char ch = static_cast<unsigned char>(line[i]);
+        if (shown.size() >= 160) {
+            shown += "...";
+            break;
+        }
+        if (ch == '\r') continue;
+        if (ch < 32 && ch != '\t') {
+            shown.push_back('^');
+            shown.push_back(static_cast<char>(ch + '@'));
+        } else if (ch == 127) {
+            shown += "^?";
+        } else {
+            shown.push_back(static_cast<char>(ch));
+        }
+    }
+    const std::string what = name ? kformat("0x%02X (%s)", c, name) : kformat("0x%02X (Ctrl-%c)", c, c + '@');
+    const std::string where = scriptline > 0 ? kformat("line %ld", scriptline) : std::string("the line");
+    const bool script = boxinput == 'n' || listmode == 'y';
+    rprintf("\nError:  control character %s in %s \"%s\": %s.\n", what.c_str(), where.c_str(), shown.c_str(),
+            script ? "the script stops here" : "the line is not run");
+    inputfailed = true;
+    lastch = -1;
+    return -1;
+}
+
 // Puts one fetched line into linebuf (see placedline). Returns true when too long.
 bool placeline(const char* text, size_t len, bool& cutlong) {
     const std::string line = placedline(text, len, cutlong);
@@ -106,6 +152,7 @@ bool placeline(const char* text, size_t len, bool& cutlong) {
 int fetchline(FILE* src) {
     if (listmode == 'y') {
         if (!linelist || linepos >= linelist->count()) return -1;
+        scriptline = 0;
         const std::string_view e = linelist->line(linepos++);
         bool toolong = false;
         if (e.empty())
@@ -118,6 +165,9 @@ int fetchline(FILE* src) {
             rprintf("\nError:  file is not open for reading in chop().\n");
             return 18;
         }
+        long& done = linesdone()[src];
+        if (std::ftell(src) == 0) done = 0;
+        scriptline = done + 1;
         char buf[MAX_SCRIPT_LINE + 1];
         size_t n = 0;
         int c = 0;
@@ -135,6 +185,8 @@ int fetchline(FILE* src) {
             lastch = -1;
             return -1;
         }
+        if (buf[n - 1] == '\n' || c == EOF) ++done;
+        if (std::memchr(buf, 0, n)) return controlbyte(0, buf, n);
         bool toolong = false;
         bool full = n == static_cast<size_t>(MAX_SCRIPT_LINE) && buf[n - 1] != '\n';
         placeline(buf, n, toolong);
@@ -231,6 +283,7 @@ int chop(FILE* src) {
             }
             if (!value.empty()) {
                 int c = static_cast<unsigned char>(*linep);
+                if (c == 18 || c == 27) return controlbyte(c, linebuf, std::strlen(linebuf));
                 ++linep;
                 lastch = c;
                 return c;
@@ -244,6 +297,7 @@ int chop(FILE* src) {
             continue;
         }
         int c = static_cast<unsigned char>(*linep++);
+        if (c == 18 || c == 27) return controlbyte(c, linebuf, std::strlen(linebuf));
         lastch = c;
         return c;
     }
@@ -505,6 +559,7 @@ void setboxline(const std::string& line) {
     pushch = 0;
     tokenback = 0;
     inputfailed = false;
+    scriptline = 0;
     resetexpandwork();
 }
 
@@ -524,6 +579,7 @@ InputState InputState::save() {
     s.macromode = ::macromode;
     s.expandwork = ::expandwork;
     s.inputfailed = ::inputfailed;
+    s.scriptline = ::scriptline;
     return s;
 }
 
@@ -548,6 +604,7 @@ void InputState::restore() const {
     ::macromode = macromode;
     setexpandwork(expandwork);
     ::inputfailed = inputfailed;
+    ::scriptline = scriptline;
 }
 
 void resetinput() {
@@ -568,6 +625,7 @@ void resetinput() {
     copyline = 'n';
     copyline2 = 'n';
     inputfailed = false;
+    scriptline = 0;
     resetexpandwork();
 }
 
@@ -581,6 +639,7 @@ int readdataline(FILE* src, std::string& line, size_t maxlen) {
     if (maxlen == 0) maxlen = 1;
     if (listmode == 'y') {
         if (!linelist || linepos >= linelist->count()) return -1;
+        scriptline = 0;
         const std::string_view e = linelist->line(linepos++);
         line.assign(e.substr(0, std::min(e.size(), maxlen)));
     } else if (boxinput == 'n' && src) {

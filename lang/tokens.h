@@ -114,6 +114,11 @@ inline bool isdigit_k(int c) { return c >= '0' && c <= '9'; }
 extern bool inputfailed;
 bool takeinputfailure();
 
+// The number of the script file's line in linebuf (1 for the first line), for
+// the messages that name a line; 0 when the line came from a line list or was
+// typed.
+extern long scriptline;
+
 // The warning of a line too long for the reader (a script line that fills
 // MAX_SCRIPT_LINE characters without its line feed, an over-long list entry or
 // typed line): the message and the question, whose answer is not used.
@@ -142,6 +147,7 @@ struct InputState {
     int macromode = 1;
     long expandwork = 0;  // the %-expansion work of the line (macro.h)
     bool inputfailed = false;
+    long scriptline = 0;
     static InputState save();
     void restore() const;
 };

@@ -137,26 +137,51 @@ TEST(MacroExpand, MissingArgumentsAskOrStayAsText) {
     EXPECT_EQ(expand("a %1 b", {"x"}, 0).text, "a %1 b");
 }
 
-TEST(MacroExpand, FunctionsAndFaults) {
-    Expanded e = expand("%rsq. x", {});
-    EXPECT_EQ(e.end, -1);
-    EXPECT_EQ(e.out, std::vector<std::string>{"\nError:  invalid keyword \"%rsq.\"."});
-    // Quietly an unknown function disappears.
-    e = expand("a %nosuch b", {}, 2);
-    EXPECT_EQ(e.text, "a  b");
-    EXPECT_TRUE(e.out.empty());
-    e = expand("%{2*/3}", {});
-    EXPECT_EQ(e.end, -1);
-    EXPECT_EQ(e.out, std::vector<std::string>{"\r\nBad syntax in expression."});
-}
-
+// A %-function of the tests' own, reading its list as the real ones do:
+// read quietly, a list that does not read leaves the item as text.
 int testfunctions(const std::string& name, std::string& value, std::string& text, size_t& pos) {
     if (name != "twice") return PCT_UNKNOWN;
     std::vector<std::string> list;
     int kind = 0;
-    if (pctsig(text, pos, kind, "(n)", list) != 0) return -1;
+    if (pctsig(text, pos, kind, "(n)", list) != 0) {
+        if (kind == 27) return 27;
+        return macromode == 2 ? PCT_ASTEXT : -1;
+    }
     value = std::to_string(2 * std::atoi(list[1].c_str()));
     return 0;
+}
+
+TEST(MacroExpand, FunctionsAndFaults) {
+    Expanded e = expand("%rsq. x", {});
+    EXPECT_EQ(e.end, -1);
+    EXPECT_EQ(e.out, std::vector<std::string>{"\nError:  invalid keyword \"%rsq.\"."});
+    // Read quietly (free text, a comment) an item that is not a call it can
+    // make stays as written, silently, and the line still ends at its own
+    // line feed: an unknown name, a function without its list or with a list
+    // that does not read, nested or not.
+    pctfunctions = testfunctions;
+    for (const char* line : {"a %nosuch b", "a %nosuch(1,2) b", "updating %twice", "%twice mid", "%twice(abc",
+                             "%twice(1", "%twice%twice%twice", "[%twice(%nosuch)]", "%twice(%twice)"}) {
+        e = expand(line, {}, 2);
+        EXPECT_EQ(e.text, line);
+        EXPECT_EQ(e.end, '\n') << line;
+        EXPECT_TRUE(e.out.empty()) << line;
+        EXPECT_FALSE(e.failed) << line;
+    }
+    // A good call inside one that fails keeps its value.
+    e = expand("%twice(%twice(2) x", {}, 2);
+    EXPECT_EQ(e.text, "%twice(4 x");
+    EXPECT_EQ(e.end, '\n');
+    // An item that failed inside the list is the call's failure, not text
+    // to keep: the line ends, as an error that says so.
+    e = expand("%twice(%1)", {std::string(2000, '7') + "%1"}, 2);
+    EXPECT_EQ(e.end, -1);
+    EXPECT_TRUE(e.failed);
+    EXPECT_EQ(e.out, std::vector<std::string>{"\nError:  line length exceeds maximum length after expanding %-items."});
+    pctfunctions = nullptr;
+    e = expand("%{2*/3}", {});
+    EXPECT_EQ(e.end, -1);
+    EXPECT_EQ(e.out, std::vector<std::string>{"\r\nBad syntax in expression."});
 }
 
 TEST(MacroExpand, FunctionsComeFromTheirTable) {

@@ -23,6 +23,8 @@ struct PctResult {
     int r;
     std::string value;
     std::string out;  // everything printed
+    std::string text;  // the line after the expansion
+    size_t pos;        // where the reader goes on in it
 };
 
 // Expands the %-item at the start of text.
@@ -37,6 +39,8 @@ PctResult pct(const std::string& item, int mode = 1) {
     res.r = expandpct(res.value, text, pos);
     for (const auto& l : cap.lines()) res.out += l + "\n";
     res.out += pendingoutput();
+    res.text = text;
+    res.pos = pos;
     macromode = 1;
     literallen = 0;
     return res;
@@ -199,12 +203,17 @@ TEST(PctFunctions, ErrorsAndTheirMessages) {
         EXPECT_EQ(r.out, c.message) << c.item;
     }
     checkvalues({{"%fdate1", "1990"}, {"%fdates2", "1995"}});
-    // Read quietly, argument, syntax and name errors give an empty value
-    // without a word.
-    for (const char* item : {"%strlen(1,2)", "%s(\"abc\",0)", "%format4", "%fdate3", "%nosuch", "%if abc"}) {
+    // Read quietly, argument, syntax and name errors leave the item as it
+    // was written, without a word: the '%' comes back as plain text, and the
+    // rest of the line (its line feed too) stays to be read.
+    for (const char* item : {"%strlen(1,2)", "%s(\"abc\",0)", "%format4", "%fdate3", "%nosuch", "%if abc", "%upper",
+                             "%strlen mid", "%upper(abc", "%eval(nosuch)", "%eval", "%eval(x 1990)", "%nseries",
+                             "%nosuchfn(1,2)", "%s%s%s", "%if(1 >, \"a\", \"b\")"}) {
         PctResult r = pct(item, 2);
         EXPECT_EQ(r.r, 0) << item;
-        EXPECT_EQ(r.value, "") << item;
+        EXPECT_EQ(r.value, "%") << item;
+        EXPECT_EQ(r.text, std::string(item) + "\n") << item;
+        EXPECT_EQ(r.pos, 0u) << item;
         EXPECT_EQ(r.out, "") << item;
     }
 }

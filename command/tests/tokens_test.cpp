@@ -212,4 +212,69 @@ TEST(TokenReader, EchoesScriptLines) {
     EXPECT_EQ(cap.lines(), want);
 }
 
+TEST(TokenReader, ControlBytesStopTheReadingAsAnError) {
+    // 18 and 27 are the reader's own codes for an abort, and a NUL would end
+    // the line early: met in a line, each is an error naming the byte and the
+    // line, never an abort, a break or a line cut short without a word.
+    struct Case {
+        std::string text;
+        std::vector<Tok> want;
+        const char* said;
+    } cases[] = {
+        {std::string("a\nb \x12 c\nd\n"), {{'a', "a"}, {'f', "\n"}, {'a', "b"}, {'e', ""}},
+         "\nError:  control character 0x12 (Ctrl-R) in line 2 \"b ^R c\": the script stops here."},
+        {std::string("a \x1b\nd\n"), {{'a', "a"}, {'e', ""}},
+         "\nError:  control character 0x1B (Escape) in line 1 \"a ^[\": the script stops here."},
+        {std::string("a\r\nb\r\nc \0 d\r\ne\n", 14), {{'a', "a"}, {'f', "\n"}, {'a', "b"}, {'f', "\n"}, {'e', ""}},
+         "\nError:  control character 0x00 (NUL) in line 3 \"c ^@ d\": the script stops here."},
+    };
+    for (const auto& c : cases) {
+        CaptureHost cap;
+        ScriptText s(c.text);
+        std::vector<Tok> got;
+        char buf[80];
+        for (int i = 0; i < 20; ++i) {
+            int k = gettoken(buf, s.fp, 0, 78);
+            got.push_back({k, buf});
+            if (k == TK_EOF || k == TK_ABORT) break;
+        }
+        EXPECT_EQ(got, c.want) << c.said;
+        ASSERT_FALSE(cap.lines().empty()) << c.said;
+        EXPECT_EQ(cap.lines().back(), c.said);
+        EXPECT_TRUE(takeinputfailure()) << c.said;
+    }
+    // A line of a list and a typed line name no number; a typed line is all
+    // the input there is.
+    {
+        CaptureHost cap;
+        LineList lines = {"one", "tw\x1bo"};
+        listmode = 'y';
+        linelist = &lines;
+        linepos = 0;
+        lastch = '\n';
+        addprintflag = 0;
+        char buf[80];
+        EXPECT_EQ(gettoken(buf, nullptr, 0, 78), TK_WORD);
+        EXPECT_EQ(gettoken(buf, nullptr, 0, 78), TK_EOL);
+        EXPECT_EQ(gettoken(buf, nullptr, 0, 78), TK_EOF);
+        EXPECT_STREQ(buf, "tw");
+        EXPECT_EQ(cap.lines().back(),
+                  "\nError:  control character 0x1B (Escape) in the line \"tw^[o\": the script stops here.");
+        EXPECT_TRUE(takeinputfailure());
+        listmode = 'n';
+        linelist = nullptr;
+    }
+    {
+        CaptureHost cap;
+        setboxline("ic \x12");
+        boxinput = 'y';
+        addprintflag = 0;
+        char buf[80];
+        EXPECT_EQ(gettoken(buf, nullptr, 0, 78), TK_WORD);
+        EXPECT_EQ(gettoken(buf, nullptr, 0, 78), TK_EOF);
+        EXPECT_EQ(cap.lines().back(), "\nError:  control character 0x12 (Ctrl-R) in the line \"ic ^R\": the line is not run.");
+        EXPECT_TRUE(takeinputfailure());
+    }
+}
+
 }  // namespace

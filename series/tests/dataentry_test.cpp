@@ -41,13 +41,17 @@ TEST(DataEntry, UpdateKeepsWhatWasReadAndReportsTheStop) {
         const char* text;
         int status;
         float second;  // value at 1991 afterwards
+        bool inputfailed;  // the reader stopped on an error of its own
     } cases[] = {
-        {"x 1991 20 30;\n", 0, 20},
-        {"x 1991 21 junk 5\n", -1, 21},
-        {"x 1991 22 \x1b 9\n", CMD_ESC, 22},
+        {"x 1991 20 30;\n", 0, 20, false},
+        {"x 1991 21 junk 5\n", -1, 21, false},
+        // An Escape byte in the line is not read as a cancel: the reader
+        // stops there on an error, which fails the command in the loop.
+        {"x 1991 22 \x1b 9\n", 0, 22, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(f.run(updatecmd, c.text), c.status) << c.text;
+        EXPECT_EQ(takeinputfailure(), c.inputfailed) << c.text;
         const auto x = f.series("x");
         EXPECT_EQ(x[1], c.second) << c.text;
         EXPECT_EQ(x[3], 4.0f) << c.text;

@@ -127,23 +127,25 @@ TEST_F(XlLayout, FontAndBackgroundRefusals) {
                                           "argument must be a valid border setting (e.g. \"off\").\n",
          "Syntax is\n\t\"xl border <col 1><row 1><col 2><row 2><setting>\"\n\t\"Valid settings include\n\t\t\"off\", "
          "color, style, weight, and position.\n"},
-        // A stop code (Escape) among the settings stops the command as a failure.
-        {"font A 1 B 1 \x1b", "\nError:  in \"xl font <col 1><row 1><col 2><row 2>\" command, \nnext argument "
+        // A stop code among the settings (a cancelled question: the missing
+        // argument of a lone %) stops the command as a failure.
+        {"font A 1 B 1 %", "\nError:  in \"xl font <col 1><row 1><col 2><row 2>\" command, \nnext argument "
                                    "must be a valid font setting (e.g. \"bold\").\n",
          "Syntax is\n\t\"xl font"},
-        {"font A 1 B 1 bold \x1b", "\nError:  in \"xl font <col 1><row 1><col 2><row 2>\" command, \nnext argument "
+        {"font A 1 B 1 bold %", "\nError:  in \"xl font <col 1><row 1><col 2><row 2>\" command, \nnext argument "
                                    "must be a valid font setting (e.g. \"bold\").\n",
          "Syntax is\n\t\"xl font"},
-        {"font A 1 B 1 underline \x1b", "\nError:  in \"xl font <col 1><row 1><col 2><row 2>\" command, \nnext argument "
+        {"font A 1 B 1 underline %", "\nError:  in \"xl font <col 1><row 1><col 2><row 2>\" command, \nnext argument "
                                    "must be a valid font setting (e.g. \"bold\").\n",
          "Syntax is\n\t\"xl font"},
-        {"background A 1 B 1 yellow \x1b", "\nError:  in \"xl background <col 1><row 1><col 2><row 2>\" command, \nnext "
+        {"background A 1 B 1 yellow %", "\nError:  in \"xl background <col 1><row 1><col 2><row 2>\" command, \nnext "
                                            "argument must be a valid background setting (e.g. \"yellow\").\n",
          "Syntax is\n\t\"xl background"},
-        {"border A 1 B 1 thick \x1b", "\nError:  in \"xl border <col 1><row 1><col 2><row 2>\" command, \nnext "
+        {"border A 1 B 1 thick %", "\nError:  in \"xl border <col 1><row 1><col 2><row 2>\" command, \nnext "
                                       "argument must be a valid border setting (e.g. \"off\").\n",
          "Syntax is\n\t\"xl border"},
     };
+    cap->h.setAnswer(HeadlessHost::Answer::Cancel);
     for (const Case& c : cases) {
         EXPECT_EQ(xl(c.line), CMD_ERR) << c.line;
         const std::string said = out();
@@ -217,6 +219,7 @@ TEST_F(XlLayout, ColumnsAndRows) {
                              rowSyntax},
         {"row height x", "\nError:  in \"xl row height\", following argument must specify the row.\n" + rowSyntax},
     };
+    cap->h.setAnswer(HeadlessHost::Answer::Cancel);
     for (const Case& c : cases) {
         EXPECT_EQ(xl(c.line), CMD_ERR) << c.line;
         EXPECT_EQ(out(), c.said) << c.line;
@@ -329,6 +332,7 @@ TEST_F(XlVam, VecwriteRefusals) {
         {"vecwrite out v(1) c(2) r(5) down 2000 2001",
          "Error:  In xl vecwrite, out has no bank letter and no default Vam file is assigned.\n"},
     };
+    cap->h.setAnswer(HeadlessHost::Answer::Cancel);
     for (const Case& c : cases) {
         EXPECT_EQ(xl(c.line), CMD_ERR) << c.line;
         const std::string said = out();
