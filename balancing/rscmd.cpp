@@ -40,7 +40,8 @@ void restofline(FILE* fp, int lastkind) {
 
 CmdStatus rscreate(FILE* fp) {
     char name[LINEBUF_SIZE], tok[LINEBUF_SIZE];
-    int k = gettoken(name, fp, 0, TOKLEN);
+    // The key file's name runs to the next blank, quoted or not (sub/key.txt).
+    int k = getpathtoken(name, fp, TOKLEN);
     if (k == TK_EOL || k == TK_EOF) {
         rprintf("%s", CREATESYNTAX);
         return CMD_OK;

@@ -233,14 +233,16 @@ CmdStatus linecmd(CmdSource* src, const CmdEntry&) {
 
 CmdStatus gtfilecmd(CmdSource* src, const CmdEntry&) {
     char tok[LINEBUF_SIZE];
-    int k = gettoken(tok, fpof(src), 0, 260);
+    // The stub file's name runs to the next blank, quoted or not (sub/t.txt).
+    int k = getpathtoken(tok, fpof(src), 260);
     if (k != TK_WORD && k != TK_STRING) {
         rprintf("\r\nUsage: gtfile <stubfile||off>\r\n");
         return CMD_ERR;
     }
     gtitlefile.close();
     if (k == TK_WORD && std::strcmp(tok, "off") == 0) return CMD_OK;
-    gtitlefile.fp = std::fopen(hostpath(tok).c_str(), "rb");
+    // hostfopen gives no file for a folder.
+    gtitlefile.fp = hostfopen(tok, "rb");
     if (!gtitlefile.fp) {
         rprintf("\r\nUsage: gtfile <stubfile||off>\r\n");
         return CMD_ERR;
