@@ -40,10 +40,14 @@ int ShellShutdown::closeProgram() {
     }
     // The engine's own releases (the workspace bank, the bank slots; a VAM
     // file writes a changed view back first) test and forget what they free.
+    closeUnasked();
+    return 0;
+}
+
+void ShellShutdown::closeUnasked() {
     ::closeProgram();
     for (auto& step : release_) step();
     closecommandfiles();
-    return 0;
 }
 
 int ShellShutdown::formClose() {
