@@ -14,7 +14,7 @@
 // Installs the handler of SIGINT.
 void catchinterrupts();
 // Installs the handlers of SIGTERM and SIGHUP: only in a program that
-// polls for them (the console kuvo; the window ends on them as before).
+// polls for them (the console kuvo, and the window, which watches wakefd()).
 void catchstopsignals();
 
 // Escape latched by Ctrl-C, a stop signal or latchescape(), and not cleared

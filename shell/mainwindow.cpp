@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -36,6 +38,7 @@
 #include "lang/windowfonts.h"
 #include "lang/tokens.h"
 #include "platform/ini.h"
+#include "platform/interrupts.h"
 #include "series/workspace.h"
 #include "shell/dialogs.h"
 #include "shell/editors.h"
@@ -193,6 +196,7 @@ TMain::TMain() {
         quitting_ = true;
         close();
     };
+    host_->stopSeen = [this] { stopSignalArrived(); };
 }
 
 TMain::~TMain() {
@@ -597,6 +601,38 @@ void TMain::replayCachedCommands1Click() {
 int TMain::exit1Click() {
     if (host_->busy()) return 27;
     return shutdown_.closeProgram();
+}
+
+void TMain::stopSignalArrived() {
+    if (stopsignal() == 0 || stopTimer_) return;
+    // Escape for the command under way, which ends at its next poll; the
+    // timer's turns come between the command's lines too, and wait for it.
+    host_->pressEscape();
+    stopTimer_ = new QTimer(this);
+    stopTimer_->setInterval(20);
+    connect(stopTimer_, &QTimer::timeout, this, [this] { stopTurn(); });
+    stopTimer_->start();
+}
+
+void TMain::stopTurn() {
+    if (host_->busy() || endingBySignal_) {
+        // A command waiting for an answer (or the shutdown's own error box)
+        // never reaches its poll: its question is answered as Escape would.
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* dlg = qobject_cast<QDialog*>(modal))
+                dlg->reject();
+            else
+                modal->close();
+        }
+        return;
+    }
+    endingBySignal_ = true;
+    // What a quit stores, and the settings and the box's history that the
+    // window writes when it closes; nobody is asked, so an editor's unsaved
+    // text is not written over its file.
+    shutdown_.closeUnasked();
+    formDestroy();
+    endbystopsignal();
 }
 
 void TMain::closeEvent(QCloseEvent* ev) {

@@ -21,6 +21,7 @@ class QCompleter;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QTimer;
 class QWidget;
 class QtHost;
 class ModelMenu;
@@ -54,6 +55,10 @@ public:
     void cmdBtnClick(bool pressed);
     // 0 when the program ended its work, 27 when a window refused.
     int exit1Click();
+    // SIGTERM or SIGHUP has arrived (seen on the wake pipe or at an Escape
+    // poll): once no command runs, the program shuts down as quit does,
+    // without asking anything, and dies of the signal.
+    void stopSignalArrived();
 
     // What the tests and later windows reach.
     QComboBox* cmdBox() const { return cmdBox_; }
@@ -111,6 +116,9 @@ private:
     // command is running.
     bool runLine(const std::string& line, bool typed);
     void afterQuit();
+    // The stop timer's turn: waits for the command under way to end, then
+    // shuts down and dies of the stop signal.
+    void stopTurn();
     std::string userFile(const char* name) const;
 
     QtHost* host_ = nullptr;
@@ -123,6 +131,7 @@ private:
     QAction* autoSizeItem_ = nullptr;
     QAction* autoCompleteItem_ = nullptr;
     QCompleter* completer_ = nullptr;
+    QTimer* stopTimer_ = nullptr;
     QMenu* popupMenu1_ = nullptr;
     ModelMenu* modelMenu_ = nullptr;
     EditorTable* editors_ = nullptr;
@@ -135,5 +144,6 @@ private:
     bool shown_ = false;
     bool destroyed_ = false;
     bool quitting_ = false;
+    bool endingBySignal_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "platform/fpu.h"
+#include "platform/interrupts.h"
 #include "shell/dialogs.h"
 #include "shell/graphmenu.h"
 
@@ -108,6 +109,11 @@ bool QtHost::escapePressed() {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         sinceEvents_.restart();
         inEvents_ = false;
+    }
+    // A stop signal is Escape for every command until the program ends.
+    if (stopsignal() != 0) {
+        escape_ = true;
+        if (stopSeen) stopSeen();
     }
     return escape_;
 }

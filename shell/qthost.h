@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
+#include <functional>
 
 #include "platform/host.h"
 
@@ -51,6 +52,10 @@ public:
     void endCommand();
     // Latches Escape as the key does (until the next top-level command).
     void pressEscape() { escape_ = true; }
+    // Called at an Escape poll that finds SIGTERM or SIGHUP arrived: the
+    // poll may have emptied the wake pipe (a wait for a child does) before
+    // the window's watch of it saw anything.
+    std::function<void()> stopSeen;
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;

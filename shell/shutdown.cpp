@@ -38,12 +38,16 @@ int ShellShutdown::closeProgram() {
         mainClosed_ = true;
         closeMainWindow();
     }
+    closeUnasked();
+    return 0;
+}
+
+void ShellShutdown::closeUnasked() {
     // The engine's own releases (the workspace bank, the bank slots; a VAM
     // file writes a changed view back first) test and forget what they free.
     ::closeProgram();
     for (auto& step : release_) step();
     closecommandfiles();
-    return 0;
 }
 
 int ShellShutdown::formClose() {

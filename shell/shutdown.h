@@ -30,6 +30,10 @@ public:
     // 0 when everything was released, 27 when a window refused (nothing
     // released then).
     int closeProgram();
+    // The releases of closeProgram() without asking any window: the program
+    // is ending because it was told to (SIGTERM, SIGHUP), and no one may be
+    // there to answer. The main window is left open.
+    void closeUnasked();
     // true when a window keeps the program open (asked by quit before the
     // engine releases anything).
     bool refused();

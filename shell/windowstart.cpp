@@ -1,6 +1,7 @@
 // Starting the window: whether a display is there, and the program entry of
 // the windowed kuvo.
 #include <QApplication>
+#include <QSocketNotifier>
 
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/interrupts.h"
 #include "shell/aboutform.h"
 #include "shell/mainwindow.h"
 #include "shell/placement.h"
@@ -58,6 +60,9 @@ bool windowWanted() {
 }
 
 int runWindow(int argc, char** argv, const std::string& file) {
+    // SIGTERM and SIGHUP (a logout, a kill) end the window as quit would,
+    // with its files whole, and not in the middle of a bank write.
+    catchstopsignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kuvo - Version 7.384"));
     int rc = 0;
@@ -74,12 +79,25 @@ int runWindow(int argc, char** argv, const std::string& file) {
         splash->close();
         splash.reset();
         w.ended = [] { QCoreApplication::quit(); };
+        // The signal handlers write to the wake pipe; its byte is read here,
+        // on the window's own thread, where the shutdown may run.
+        std::unique_ptr<QSocketNotifier> stops;
+        if (wakefd() >= 0) {
+            stops = std::make_unique<QSocketNotifier>(wakefd(), QSocketNotifier::Read);
+            QObject::connect(stops.get(), &QSocketNotifier::activated, &w, [&w] {
+                drainwakefd();
+                w.stopSignalArrived();
+            });
+        }
         w.show();
         w.formShow(file);
         // A start-up file that ran quit has closed the window already.
         if (w.isVisible()) rc = app.exec();
         w.formDestroy();
     }
+    // A stop signal that came while a start-up file ran quit: the program
+    // has shut down, and dies of it.
+    endbystopsignal();
     return rc;
 }
 

@@ -6,6 +6,7 @@ import re
 import time
 
 from desktop import MAIN_TITLE, SLOW, Failure, wait_for
+from stop_signals import stop_signals
 
 VALUES_3 = "    1990   3.000000   3.000000   3.000000   3.000000   3.000000"
 
@@ -514,4 +515,5 @@ ALL = {
     "model_tools": model_tools,
     "grids_options": grids_and_options,
     "file_dialog": cancelled_dialog_then_add,
+    "stop_signals": stop_signals,
 }
