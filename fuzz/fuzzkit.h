@@ -3,9 +3,12 @@
 // left alone.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "lang/cmdloop.h"
+#include "lang/output.h"
 #include "lang/tokens.h"
 #include "fuzz/scratch.h"
 #include "platform/host.h"
@@ -71,4 +74,21 @@ inline void keptinput(const InputState& before) {
         a.tokenback != b.tokenback || a.boxinput != b.boxinput || a.listmode != b.listmode ||
         a.linelist != b.linelist || a.macromode != b.macromode)
         std::abort();
+}
+
+// Runs script lines through the command loop, as an add file would, from a
+// fresh reader and with the results pane emptied before and after.
+inline void runscripttext(const std::string& text) {
+    resetinput();
+    resetoutput();
+    std::string copy = text;
+    FILE* fp = fmemopen(copy.data(), copy.size(), "r");
+    if (!fp) return;
+    boxinput = 'n';
+    addprintflag = 0;
+    lastch = '\n';
+    CmdSource src{fp};
+    cmdloop(&src);
+    if (src.fp) std::fclose(src.fp);
+    resetoutput();
 }

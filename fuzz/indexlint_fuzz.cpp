@@ -39,10 +39,7 @@ struct Setup {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup setup;
     InScratch here(setup.dir);
-    FILE* f = std::fopen("z.pmx", "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!writefuzzedpmx(data, size)) return 0;
     VamFile v("z", 1);
     if (!v.isopen()) std::abort();
     setfdate(0, 1990);

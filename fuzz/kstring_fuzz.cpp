@@ -34,20 +34,6 @@ const std::string& kstringsetup() {
     return dir;
 }
 
-void runstrings(const std::string& text) {
-    resetinput();
-    resetoutput();
-    std::string copy = text;
-    FILE* fp = fmemopen(copy.data(), copy.size(), "r");
-    if (!fp) return;
-    boxinput = 'n';
-    addprintflag = 0;
-    lastch = '\n';
-    CmdSource src{fp};
-    cmdloop(&src);
-    if (src.fp) std::fclose(src.fp);
-    resetoutput();
-}
 
 std::string namedlines() {
     // Each name holds a text before it is read into, so that a file of few
@@ -87,10 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1) std::fwrite(data + 1, 1, size - 1, f);
     std::fclose(f);
     static const std::string named = namedlines();
-    runstrings(data[0] % 2 == 0 ? named : std::string(kUnnamed));
+    runscripttext(data[0] % 2 == 0 ? named : std::string(kUnnamed));
     // Nothing of one input reaches the next: the file is closed and the
     // strings are gone.
-    runstrings("string close\nstring clear\n");
+    runscripttext("string close\nstring clear\n");
     emptyscratch(dir);
     return 0;
 }

@@ -3,6 +3,7 @@
 // input is that file and a crash reproduces from it alone.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -42,4 +43,12 @@ inline void writevam(const std::string& name) {
     FILE* fp = std::fopen(name.c_str(), "wb");
     std::fwrite(b.data(), 1, b.size(), fp);
     std::fclose(fp);
+}
+
+// The fuzz input as the packed-matrix file z.pmx; false when it cannot be written.
+inline bool writefuzzedpmx(const uint8_t* data, size_t size) {
+    FILE* f = std::fopen("z.pmx", "wb");
+    if (!f) return false;
+    const bool whole = size == 0 || std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && whole;
 }

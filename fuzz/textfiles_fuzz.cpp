@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzzkit.h"
 #include "lang/addfile.h"
 #include "lang/cmdloop.h"
 #include "lang/output.h"
@@ -85,21 +86,6 @@ void writefile(const std::string& name, const std::string& text) {
     writefile(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
-// Runs script lines through the command loop, as an add file would.
-void runscript(const std::string& text) {
-    resetinput();
-    resetoutput();
-    std::string copy = text;
-    FILE* fp = fmemopen(copy.data(), copy.size(), "r");
-    if (!fp) return;
-    boxinput = 'n';
-    addprintflag = 0;
-    lastch = '\n';
-    CmdSource src{fp};
-    cmdloop(&src);
-    if (src.fp) std::fclose(src.fp);
-    resetoutput();
-}
 
 void inifile(const std::string& text) {
     IniFile ini;
@@ -161,11 +147,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     case 2:
         writefile("tab.txt", text);
-        runscript("f y = @interp(tab.txt, a)\nf y = @interp(tab.txt, a * 1e30)\n");
+        runscripttext("f y = @interp(tab.txt, a)\nf y = @interp(tab.txt, a * 1e30)\n");
         break;
     case 3:
         writefile("t.ttl", text);
-        runscript("gtfile t.ttl\ngtitle 1\ngtitle 2\ngtitle 7\ngtitle 100\ngtfile off\n");
+        runscripttext("gtfile t.ttl\ngtitle 1\ngtitle 2\ngtitle 7\ngtitle 100\ngtfile off\n");
         break;
     case 4:
         writefile("gid.cfg", text);
@@ -173,12 +159,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     case 5:
         writefile("v.cfg", text);
-        runscript("vamcreate v.cfg v\n");
+        runscripttext("vamcreate v.cfg v\n");
         break;
     case 6:
         writefile("cmd.add", "f z = %1\n");
         writefile("args.txt", text);
-        runscript("fadd cmd.add args.txt\n");
+        runscripttext("fadd cmd.add args.txt\n");
         break;
     default:
         writefile("stub.stb", "\\title GDP\ngdp\n");
