@@ -1,8 +1,6 @@
 // The editor's text rules (search, Title Case, run lines, line ends).
 #include "shell/edittext.h"
 
-#include <QRegularExpression>
-
 namespace {
 bool wordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
@@ -71,12 +69,17 @@ std::vector<std::string> runLines(const std::string& text) {
 }
 
 QString firstLineTrimmed(const QString& s) {
-    QString t = s.trimmed();
-    for (;;) {
-        int nl = static_cast<int>(t.indexOf(QRegularExpression(QStringLiteral("[\\r\\n\\x2029]"))));
-        if (nl < 0) return t;
-        t = t.left(nl).trimmed();
+    // A selection brings its line ends as paragraph (or line) separators, a
+    // pasted text may bring CR or LF; anything else, blanks and digits
+    // included, belongs to the expression.
+    const QString t = s.trimmed();
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar::ParagraphSeparator ||
+            c == QChar::LineSeparator)
+            return t.left(i).trimmed();
     }
+    return t;
 }
 
 LoadedText fromFileBytes(const QByteArray& bytes) {

@@ -603,6 +603,27 @@ private slots:
         zipflag = 'n';
     }
 
+    // What Type Series and Graph Series take of a selection: the whole first
+    // line, blanks and digits included, trimmed.
+    void seriesExpressionOfASelection_data() {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("expr");
+        const QChar para = QChar::ParagraphSeparator;
+        QTest::newRow("digit 2") << "gdp*2" << "gdp*2";
+        QTest::newRow("digits 29") << "x29" << "x29";
+        QTest::newRow("leading digit") << "2*gdp" << "2*gdp";
+        QTest::newRow("blanks inside") << "  gdp + 5  " << "gdp + 5";
+        QTest::newRow("two selected lines") << (QStringLiteral("gdp + 5 ") + para + QStringLiteral("x29")) << "gdp + 5";
+        QTest::newRow("blank first line") << (QStringLiteral("  ") + para + QStringLiteral("x29")) << "x29";
+        QTest::newRow("CR LF") << "gdp * 2\r\nx" << "gdp * 2";
+        QTest::newRow("line separator") << (QStringLiteral("a b") + QChar::LineSeparator + QStringLiteral("c")) << "a b";
+    }
+    void seriesExpressionOfASelection() {
+        QFETCH(QString, selected);
+        QFETCH(QString, expr);
+        QCOMPARE(firstLineTrimmed(selected), expr);
+    }
+
     // ---- file history
 
     void historyRules() {
