@@ -74,8 +74,12 @@ FindDialog::FindDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Find"));
     setModal(false);
     auto* g = new QGridLayout(this);
-    g->addWidget(new QLabel(QStringLiteral("Fi&nd what:"), this), 0, 0);
+    // The labels' letters take the keyboard to their fields (and are not
+    // shown as an ampersand).
+    auto* what = new QLabel(QStringLiteral("Fi&nd what:"), this);
+    g->addWidget(what, 0, 0);
     findEdit = new QLineEdit(this);
+    what->setBuddy(findEdit);
     g->addWidget(findEdit, 0, 1, 1, 2);
     matchCase = new QCheckBox(QStringLiteral("Match &case"), this);
     wholeWord = new QCheckBox(QStringLiteral("Match &whole word only"), this);
@@ -94,6 +98,14 @@ FindDialog::FindDialog(QWidget* parent) : QDialog(parent) {
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
 }
 
+void showForTyping(QDialog& d, QLineEdit* field) {
+    d.show();
+    d.raise();
+    d.activateWindow();
+    field->setFocus(Qt::ActiveWindowFocusReason);
+    field->selectAll();
+}
+
 void FindDialog::hideEvent(QHideEvent* ev) {
     QDialog::hideEvent(ev);
     if (closed) closed();
@@ -104,11 +116,15 @@ ReplaceDialog::ReplaceDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Replace"));
     setModal(false);
     auto* g = new QGridLayout(this);
-    g->addWidget(new QLabel(QStringLiteral("Fi&nd what:"), this), 0, 0);
+    auto* what = new QLabel(QStringLiteral("Fi&nd what:"), this);
+    g->addWidget(what, 0, 0);
     findEdit = new QLineEdit(this);
+    what->setBuddy(findEdit);
     g->addWidget(findEdit, 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("Re&place with:"), this), 1, 0);
+    auto* with = new QLabel(QStringLiteral("Re&place with:"), this);
+    g->addWidget(with, 1, 0);
     replaceEdit = new QLineEdit(this);
+    with->setBuddy(replaceEdit);
     g->addWidget(replaceEdit, 1, 1);
     wholeWord = new QCheckBox(QStringLiteral("Match &whole word only"), this);
     matchCase = new QCheckBox(QStringLiteral("Match &case"), this);

@@ -37,6 +37,10 @@ private:
     QPushButton* ok_;
 };
 
+// Shows a modeless search dialog ready for typing: in front, with the
+// keyboard, its search text selected so that what is typed replaces it.
+void showForTyping(QDialog& d, QLineEdit* field);
+
 // Find: the text, match case, whole word and the direction.
 class FindDialog : public QDialog {
 public:

@@ -445,7 +445,7 @@ void TEditForm::Find1Click() {
         find_->findEdit->setText(Editor->textCursor().selectedText());
     }
     find_->move(100, 110);
-    find_->show();
+    showForTyping(*find_, find_->findEdit);
     findDialogShowing = true;
 }
 
@@ -487,7 +487,7 @@ void TEditForm::FindAgain() {
 void TEditForm::Replace1Click() {
     if (Editor->textCursor().hasSelection()) replace_->findEdit->setText(Editor->textCursor().selectedText());
     replace_->move(20, 110);
-    replace_->show();
+    showForTyping(*replace_, replace_->findEdit);
 }
 
 void TEditForm::ReplaceFindNext(bool afterReplace) {

@@ -399,6 +399,41 @@ private slots:
         QVERIFY(!ed->findDialog()->isVisible());
     }
 
+    void findAndReplaceTakeTheKeyboard() {
+        writeFile(workFile("fk.add"), "ic alpha\nic beta\n");
+        QCOMPARE(edd("fk.add"), CMD_OK);
+        TEditForm* ed = last();
+        activate(ed);
+        // Ctrl+F: what is typed next is the search text, not a change of the
+        // script; Return finds it.
+        pressKey(Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(ed->findDialog()->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ed->findDialog()->findEdit));
+        typeText(QStringLiteral("beta"));
+        pressKey(Qt::Key_Return);
+        QCOMPARE(ed->Editor->textCursor().selectedText(), QStringLiteral("beta"));
+        QCOMPARE(ed->Editor->toPlainText(), QStringLiteral("ic alpha\nic beta\n"));
+        // "Fi&nd what:" is a mnemonic: Alt+N brings the keyboard back to the text.
+        pressKey(Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != ed->findDialog()->findEdit);
+        pressKey(Qt::Key_N, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ed->findDialog()->findEdit));
+        ed->findDialog()->close();
+        // Ctrl+R: the Replace dialog the same way, its second field by Alt+P;
+        // the search text it opens with (the selection) is replaced by typing.
+        activate(ed);
+        pressKey(Qt::Key_R, Qt::ControlModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ed->replaceDialog()->findEdit));
+        typeText(QStringLiteral("alpha"));
+        QCOMPARE(ed->replaceDialog()->findEdit->text(), QStringLiteral("alpha"));
+        pressKey(Qt::Key_P, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ed->replaceDialog()->replaceEdit));
+        typeText(QStringLiteral("omega"));
+        QCOMPARE(ed->replaceDialog()->replaceEdit->text(), QStringLiteral("omega"));
+        ed->replaceDialog()->close();
+        QCOMPARE(ed->Editor->toPlainText(), QStringLiteral("ic alpha\nic beta\n"));
+    }
+
     void replaceAndReplaceAll() {
         QCOMPARE(edd(""), CMD_OK);
         TEditForm* ed = last();
