@@ -35,10 +35,14 @@ CmdStatus runboxline(const std::string& line) {
 }
 }  // namespace
 
-CmdStatus runtoplevel(const std::string& line) {
+void startrun() {
     host().clearEscape();
     inputfailed = false;
     takecatchfailure();
+}
+
+CmdStatus runtoplevel(const std::string& line) {
+    startrun();
     // A typed line is read as a script line of the same text would be: one
     // that does not fit the reader with its line feed is warned about, its
     // first MAX_SCRIPT_LINE characters run as the line and the rest as the

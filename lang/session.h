@@ -19,6 +19,12 @@ CmdStatus startsession();
 // that of the last piece run (a piece that stops ends the line).
 CmdStatus runtoplevel(const std::string& line);
 
+// Drops what the run before left behind for the next to trip over: an Escape
+// latched while it ran (a graph pause answered with the Escape key), and a
+// failure of its input or of its catch file. Every run from the top (a typed
+// line, a run from an editor) starts with it.
+void startrun();
+
 // Start-up hooks that later parts of the engine register (k.cfg processing).
 void addstartuphook(CmdStatus (*hook)());
 

@@ -30,6 +30,7 @@
 #include "lang/cmdloop.h"
 #include "lang/dircmd.h"
 #include "lang/output.h"
+#include "lang/session.h"
 #include "lang/tokens.h"
 #include "platform/atomicfile.h"
 #include "regression/regress.h"
@@ -670,6 +671,7 @@ void TEditForm::runList(const std::string& text) {
     if (commandBusy()) return;
     QtHost& h = table_.main().qtHost();
     h.beginCommand();
+    startrun();
     {
         // Every piece of the reading state comes back as it was, whatever
         // way the script ends.
@@ -724,6 +726,7 @@ void TEditForm::runSeries(const char* word, bool graph) {
     const QString expr = firstLineTrimmed(c.selectedText());
     QtHost& h = table_.main().qtHost();
     h.beginCommand();
+    startrun();
     {
         // zip comes back on every way out, like the reading state.
         struct ZipKeep {

@@ -140,9 +140,9 @@ def editor_find_keyboard(d):
 
 # ---- a run after a run that stopped at a graph pause starts clean
 
-STOP_ADD = ("data y 1990 1 3 2 5 4 6 8 7 9 10;\n"
+STOP_ADD = ("catch r.txt\n"
+            "data y 1990 1 3 2 5 4 6 8 7 9 10;\n"
             "graph y\n"
-            "catch r.txt\n"
             "text went on\n"
             "text to the end\n"
             "catch off\n")
@@ -150,24 +150,22 @@ STOP_ADD = ("data y 1990 1 3 2 5 4 6 8 7 9 10;\n"
 
 def editor_run_after_stop(d):
     d.start()
-    d.command("catch log.txt")
     ed = open_editor(d, "r.add", STOP_ADD)
-    for attempt in ("first", "second"):
+    # Run to Cursor from the end three times: stopped at the graph's pause
+    # with the Escape key, then with its Stop button (Alt+T), then let go on
+    # with Cont. (Return). Each run gets as far as the pause.
+    for answer_keys in ("Escape", "alt+t", "Return"):
         d.focus(ed)
         d.key("ctrl+End", "F11")
         pause = d.wait_window("Continue Add File?")
         d.focus(pause)
-        if attempt == "first":
-            d.key("Escape")  # Stop
-            d.wait_closed("Continue Add File?")
-            expect(d.read("r.txt") is None, "the script went on after Stop")
-        else:
-            d.key("Return")  # Cont.
-    r = d.wait_file("r.txt", lambda t: "to the end" in t, what="the second F11 to run to the end")
+        d.key(answer_keys)
+        d.wait_closed("Continue Add File?")
+        if answer_keys != "Return":
+            expect("went on" not in (d.read("r.txt") or ""), "the script went on after Stop")
+    r = d.wait_file("r.txt", lambda t: "to the end" in t, what="the last F11 to run to the end")
     expect("went on" in r, "r.txt holds:\n" + r)
-    d.command("catch off")
-    log = d.wait_file("log.txt", lambda t: "catch off" in t)
-    expect("Error" not in log, "the runs reported an error:\n" + log)
+    expect("Error" not in r, "the run reported an error:\n" + r)
     d.command("quit")
     expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
 
