@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -23,6 +24,7 @@
 #include "shell/filehistory.h"
 #include "shell/mainwindow.h"
 #include "shell/modelmenu.h"
+#include "shell/placement.h"
 #include "shell/runform.h"
 #include "shell/runrevform.h"
 #include "shell/tablesform.h"
@@ -58,6 +60,30 @@ const char* const kToolItems[] = {"Show Form", "K Graph", "Graph 1", "Graph 2", 
                                   "Regression Setting", "Vanteq", "Quorlixer", "Rostle", "Look", "GridTy"};
 
 QWidget* shown(QWidget* w) { return w && w->isVisible() ? w : nullptr; }
+
+// A window chosen from the Window menu comes back whole onto the screen it
+// belongs to, wherever it was dragged or left by a screen that has gone; a
+// window manager may add a frame, which must fit too.
+void wholeOnItsScreen(QWidget* w) {
+    QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    const QRect a = s->availableGeometry();
+    const QRect frame = w->frameGeometry();
+    const QRect inner = w->geometry();
+    const int fw = frame.width() - inner.width(), fh = frame.height() - inner.height();
+    const Rect r = wholeOnArea(Rect{frame.x(), frame.y(), frame.width(), frame.height()},
+                               Rect{a.x(), a.y(), a.width(), a.height()});
+    if (r.width != frame.width() || r.height != frame.height()) w->resize(r.width - fw, r.height - fh);
+    w->move(r.left, r.top);
+}
+
+// Restored, on the screen, in front and with the keyboard.
+void bringBackFromMenu(QWidget* w) {
+    w->showNormal();
+    wholeOnItsScreen(w);
+    w->raise();
+    w->activateWindow();
+}
 }  // namespace
 
 EditorTable::EditorTable(TMain& main) : QObject(&main), main_(main) {
@@ -78,9 +104,7 @@ EditorTable::EditorTable(TMain& main) : QObject(&main), main_(main) {
                 for (const ToolItem& it : tools_)
                     if (it.caption == caption && it.window) w = it.window();
                 if (!w) return;
-                w->showNormal();
-                w->raise();
-                w->activateWindow();
+                bringBackFromMenu(w);
             });
             a->setVisible(false);
             a->setEnabled(false);
@@ -332,9 +356,7 @@ void EditorTable::EditorItemClick(QAction* item) {
     for (const auto& e : editors_) {
         if (!e) continue;
         if (++count == i) {
-            e->showNormal();
-            e->raise();
-            e->activateWindow();
+            bringBackFromMenu(e);
             e->Editor->setFocus();
             return;
         }

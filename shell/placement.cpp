@@ -19,6 +19,14 @@ Rect keepOnScreen(Rect r, int W, int H) {
     return r;
 }
 
+Rect wholeOnArea(Rect r, const Rect& area) {
+    r.width = std::min(r.width, area.width);
+    r.height = std::min(r.height, area.height);
+    r.left = std::max(area.left, std::min(r.left, area.left + area.width - r.width));
+    r.top = std::max(area.top, std::min(r.top, area.top + area.height - r.height));
+    return r;
+}
+
 Rect mainSizeFromScreen(int screenWidth) {
     // The factor is worked out in double and kept as a float; the products
     // are worked out in double again (in float, 1920 would give 1367).

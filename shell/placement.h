@@ -13,6 +13,11 @@ struct Rect {
 // work area (W x H, origin 0,0) at each edge.
 Rect keepOnScreen(Rect r, int W, int H);
 
+// A window brought back by the Window menu: shrunk to the area when larger,
+// then moved the least that puts it wholly inside the area (which need not
+// start at 0,0: a screen beside another).
+Rect wholeOnArea(Rect r, const Rect& area);
+
 // The main window's size from the screen width before any settings are read:
 // f = width x 0.00125 as a 32-bit float, height f x 570, width f x 454.
 Rect mainSizeFromScreen(int screenWidth);

@@ -182,9 +182,10 @@ def focused_window(d):
 
 
 def window_menu(d, downs):
-    """The main window's Window menu from the keyboard, the item reached
-    with Down and taken with Return. The items: Close All Editors, Close All
-    Other, (a separator), the editors, then the visible tool windows."""
+    """The main window's Window menu from the keyboard (Alt+W opens it on
+    its first item), the item reached with Down and taken with Return. The
+    items: Close All Editors, Close All Other (passed over while disabled),
+    a separator, the editors, then the visible tool windows."""
     d.focus_command_box()
     d.key("alt+w")
     d.key(*["Down"] * downs)
@@ -197,7 +198,7 @@ def window_menu_offscreen(d):
     ed = open_editor(d, "w.add", "")
     d.xdo("windowmove", "--sync", ed, 3000, 3000)
     expect(not on_screen(d.geometry(ed)), "the editor did not move off the screen")
-    window_menu(d, 3)  # the editor, after the two close items
+    window_menu(d, 1)  # the editor; no tool window shows, Close All Other is disabled
     wait_for("the editor back on the screen", lambda: on_screen(d.geometry(ed)))
     wait_for("the editor to have the keyboard", lambda: focused_window(d) == ed)
     d.type("text back")
@@ -209,9 +210,10 @@ def window_menu_offscreen(d):
     graph = d.wait_window("Untitled Graph")
     d.xdo("windowmove", "--sync", graph, 3000, 3000)
     expect(not on_screen(d.geometry(graph)), "the graph window did not move off the screen")
-    window_menu(d, 4)  # K Graph, after the editor
+    window_menu(d, 3)  # K Graph: after Close All Other and the editor
     wait_for("the graph window back on the screen", lambda: on_screen(d.geometry(graph)))
     wait_for("the graph window to have the keyboard", lambda: focused_window(d) == graph)
+    expect(d.windows(os.path.realpath(d.path("w.add"))), "the editor closed")
     d.command("quit")
     expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
 

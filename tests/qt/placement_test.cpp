@@ -26,6 +26,26 @@ private slots:
         }
     }
 
+    void wholeOnAreaTable() {
+        struct Case { Rect in, area, want; };
+        const Rect screen{0, 0, 1280, 1024};
+        const Rect right{1280, 0, 1024, 768};  // a second screen beside the first
+        const Case cases[] = {
+            {{3000, 3000, 600, 400}, screen, {680, 624, 600, 400}},     // far off: into the corner
+            {{-700, -50, 600, 400}, screen, {0, 0, 600, 400}},          // off the top left
+            {{1000, 900, 600, 400}, screen, {680, 624, 600, 400}},      // partly off: the least move
+            {{20, 30, 600, 400}, screen, {20, 30, 600, 400}},           // already whole: stays
+            {{100, 100, 2000, 1500}, screen, {0, 0, 1280, 1024}},       // larger: shrunk to the area
+            {{3000, 3000, 600, 400}, right, {1704, 368, 600, 400}},     // its own screen, not 0,0
+            {{0, 0, 600, 400}, right, {1280, 0, 600, 400}},
+        };
+        for (const Case& c : cases) {
+            const Rect got = wholeOnArea(c.in, c.area);
+            QVERIFY2(got == c.want, qPrintable(QStringLiteral("%1,%2,%3,%4").arg(got.left).arg(got.top)
+                                                   .arg(got.width).arg(got.height)));
+        }
+    }
+
     void autoFontSizeTable() {
         const int table[][2] = {{0, 7}, {599, 7}, {600, 8}, {699, 8}, {700, 10}, {779, 10}, {780, 12}, {3000, 12}};
         for (auto& row : table) QCOMPARE(autoFontSize(row[0]), row[1]);
