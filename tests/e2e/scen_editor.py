@@ -97,15 +97,25 @@ def editor_type_series(d):
             d.key(*["shift+Down"] * (count - 1))
         d.key("shift+End")
         popup_item(d, 5)  # Type Series
+    # Graph Series takes the same expression; its graph pauses the one-line
+    # run, and Cont. (Return) lets it end.
+    to_line(d, ed, 4)
+    d.key("shift+End")
+    popup_item(d, 6)  # Graph Series
+    d.wait_window("Untitled Graph")
+    answer = d.wait_window("Continue Add File?")
+    d.focus(answer)
+    d.key("Return")
+    d.wait_closed("Continue Add File?")
     to_line(d, ed, 10)
     d.key("shift+Down", "shift+End", "F10")  # text done, catch off
     t = d.wait_file("ty.txt", lambda t: "done" in t, what="the last lines to run")
     got = typed_series(t)
     want = [(name, [float(v) for v in values]) for _, _, name, values in TY_CASES]
     expect(got == want, "Type Series printed %r, expected %r; ty.txt:\n%s" % (got, want, t))
-    ran = [l for l in t.splitlines() if l.startswith("ty (")]
-    want_ran = ["ty (gdp*2)", "ty (x29)", "ty (2*gdp)", "ty (gdp + 5)", "ty (gdp)"]
-    expect(ran == want_ran, "Type Series ran %r, expected %r" % (ran, want_ran))
+    ran = [l for l in t.splitlines() if l.startswith(("ty (", "gr ("))]
+    want_ran = ["ty (gdp*2)", "ty (x29)", "ty (2*gdp)", "ty (gdp + 5)", "ty (gdp)", "gr (gdp*2)"]
+    expect(ran == want_ran, "Type Series and Graph Series ran %r, expected %r" % (ran, want_ran))
     expect("Error" not in t, "Type Series reported an error:\n" + t)
     d.command("quit")
     expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
