@@ -1,0 +1,79 @@
+# End-to-end scenarios of the command box and the boxes it leads to.
+
+from desktop import MAIN_TITLE, Failure, wait_for
+
+REG_DATA = ("addprint n\n"
+            "data x1 1990 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 ;\n"
+            "data x2 1990 3 1 4 1 5 9 2 6 5 3 5 8 9 7 9 3 2 3 8 4 ;\n"
+            "data y 1990 6.2 5.1 9.3 8.1 12.4 18.2 11.9 17.8 18.3 16.9\n"
+            " 20.2 24.9 27.1 26.2 29.8 25.1 26.2 28.9 36.1 33.2 ;\n"
+            "addprint y\n")
+
+
+def expect(cond, what):
+    if not cond:
+        raise Failure(what)
+
+
+def hist(d):
+    t = d.config_file("HIST.DAT")
+    expect(t is not None, "HIST.DAT was not written")
+    return t.split("\r\n")[:-1]
+
+
+def caught(d, name, last):
+    """The catch file once the line last is in it."""
+    return d.wait_file(name, lambda t: last in t, what="%s to hold %r" % (name, last)).splitlines()
+
+
+# ---- (2) "Tap any key to continue.": a letter goes on
+
+def untitled_boxes(d, main):
+    """The visible windows without a title of their own (Qt shows the
+    program's name, as the main window's title) other than the main window."""
+    out = d.xdo("search", "--onlyvisible", "--name", "")
+    return [w for w in out.split() if w != main and d.title(w) == MAIN_TITLE]
+
+
+def tap_letter(d, main, letter):
+    """The pause box: given the keyboard, it goes on a letter."""
+    box = wait_for("the pause box", lambda: untitled_boxes(d, main))[-1]
+    d.focus(box)
+    d.key(letter)
+    wait_for("the pause box to close on %r" % letter, lambda: box not in untitled_boxes(d, main))
+
+
+def any_key_pause(d):
+    d.write("data.add", REG_DATA)
+    d.write("cc.add", "comcoef 1 5\n"
+                      "r y = x1, x2\n"
+                      "r y2 = x1, x2\n"
+                      "do\n"
+                      "catch went.txt\n"
+                      "text went on\n"
+                      "catch off\n")
+    main = d.start()
+    d.command("zip")  # no graph windows: the pauses alone are looked at
+    d.command("add data.add")
+    # chow 2 from the box: after the second regression the test, then the pause.
+    d.command("chow 2")
+    d.command("limits 1990 2004")
+    d.command("r y = x1")
+    d.command("zip off")
+    d.command("limits 1990 2009")
+    d.command("r y = x1")
+    tap_letter(d, main, "k")
+    # comcoef in an add file: the pause holds the file; a letter lets it go on.
+    d.command("zip")
+    d.command("f y2 = 1.1 * y")
+    d.command("limits 2003 2005 2009")
+    d.command("add cc.add")
+    tap_letter(d, main, "q")
+    d.wait_file("went.txt", lambda t: "went on" in t, what="the add file to go on after the pause")
+    d.command("quit")
+    expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
+
+
+SCENARIOS = {
+    "any_key_pause": any_key_pause,
+}
