@@ -1,4 +1,5 @@
-# End-to-end scenarios of the command box and the boxes it leads to.
+# End-to-end scenarios of the command box's completion and the pauses that
+# wait for any key.
 
 from desktop import MAIN_TITLE, Failure, wait_for
 
@@ -24,6 +25,40 @@ def hist(d):
 def caught(d, name, last):
     """The catch file once the line last is in it."""
     return d.wait_file(name, lambda t: last in t, what="%s to hold %r" % (name, last)).splitlines()
+
+
+# ---- (1) the box's completion: Escape drops it, and it never stands inside the text
+
+def box_completion(d):
+    d.start()
+    d.command("catch c.txt")
+    d.command("ic one, two")
+    # "ic one" begins the older line: its rest ", two" is proposed, selected.
+    # Escape drops it; Enter runs the line as typed.
+    d.focus_command_box()
+    d.type("ic one")
+    d.key("Escape", "Return")
+    # The caret moved inside the text: an "o" typed there makes "ic one, t",
+    # which begins the older line, but nothing is proposed in the middle of
+    # a text (the proposal would replace what follows the caret).
+    d.focus_command_box()
+    d.type("ic ne, t")
+    d.key("Home", "Right", "Right", "Right")
+    d.type("o")
+    d.key("Return")
+    # The command reports the state that File > Autocomplete shows.
+    d.command("autocomplete")
+    d.command("catch off")
+    lines = caught(d, "c.txt", "Autocomplete is")
+    expect(lines.count(" one, two") == 1, "the older line ran again:\n" + "\n".join(lines))
+    expect(" one" in lines, "Escape then Enter did not run the line as typed:\n" + "\n".join(lines))
+    expect(" one, t" in lines, "the line typed with the caret inside it did not run as typed:\n"
+           + "\n".join(lines))
+    expect("Autocomplete is yes." in lines, "autocomplete does not report the box's state:\n" + "\n".join(lines))
+    d.command("quit")
+    expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
+    want = ["quit", "catch off", "autocomplete", "ic one, t", "ic one", "ic one, two", "catch c.txt"]
+    expect(hist(d) == want, "HIST.DAT holds %r" % hist(d))
 
 
 # ---- (2) "Tap any key to continue.": a letter goes on
@@ -75,5 +110,6 @@ def any_key_pause(d):
 
 
 SCENARIOS = {
+    "box_completion": box_completion,
     "any_key_pause": any_key_pause,
 }
