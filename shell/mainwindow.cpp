@@ -488,11 +488,27 @@ void TMain::cmdBoxEnter() {
         return;
     }
     const std::string text = cmdBox_->currentText().toStdString();
-    host_->appendLine(text);
+    // With the echo of script lines on, the reader echoes a line from its
+    // first '%' on as it expands the line's %-items. The box then echoes only
+    // the start of the line, for the reader to go on with, so that the pane
+    // shows the line as its echo in a script reads (the expanded line). Not
+    // after an unfinished printed line, which the start would join.
+    const size_t pct = text.find('%');
+    const bool readerEchoes = pct != std::string::npos && addprintflag == 1 && pendingoutput().empty();
+    unsigned long echoed = 0;
+    if (readerEchoes) {
+        rputs(std::string_view(text).substr(0, pct));
+        echoed = outputcount();
+    } else {
+        host_->appendLine(text);
+    }
     commandcache.add(text);
     enterHistory(history_, text);
     syncHistoryBox();
     runLine(text, true);
+    // A command that never read as far as the '%' (nothing printed since):
+    // the rest of the line as typed ends the echo.
+    if (readerEchoes && outputcount() == echoed) rputs(text.substr(pct) + "\n");
     limitHistory(history_);
     syncHistoryBox();
     cmdBox_->setEditText(QString());

@@ -1,5 +1,5 @@
-# End-to-end scenarios of the command box's completion and the pauses that
-# wait for any key.
+# End-to-end scenarios of the command box's completion and its echo of a line
+# whose %-items are expanded, and the pauses that wait for any key.
 
 from desktop import MAIN_TITLE, Failure, wait_for
 
@@ -48,16 +48,23 @@ def box_completion(d):
     d.key("Return")
     # The command reports the state that File > Autocomplete shows.
     d.command("autocomplete")
+    # A line with %-items is echoed as a script echoes it: expanded, whole
+    # (the echo is caught with the rest of what the line prints).
+    d.command("ic limits %lim1 to %lim2; f dates %fdate1 to %fdate2")
     d.command("catch off")
-    lines = caught(d, "c.txt", "Autocomplete is")
+    lines = caught(d, "c.txt", " limits 1990")
     expect(lines.count(" one, two") == 1, "the older line ran again:\n" + "\n".join(lines))
     expect(" one" in lines, "Escape then Enter did not run the line as typed:\n" + "\n".join(lines))
     expect(" one, t" in lines, "the line typed with the caret inside it did not run as typed:\n"
            + "\n".join(lines))
     expect("Autocomplete is yes." in lines, "autocomplete does not report the box's state:\n" + "\n".join(lines))
+    echo = "ic limits 1990 to 2000; f dates 1990 to 2010"
+    at = lines.index(echo) if echo in lines else -1
+    expect(at >= 0 and lines[at + 1:at + 3] == ["", " limits 1990 to 2000; f dates 1990 to 2010"],
+           "the line with %-items was not echoed as a script echoes it:\n" + "\n".join(lines))
     d.command("quit")
     expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
-    want = ["quit", "catch off", "autocomplete", "ic one, t", "ic one", "ic one, two", "catch c.txt"]
+    want = ["quit", "catch off", "ic limits %lim1 to %lim2; f dates %fdate1 to %fdate2", "autocomplete", "ic one, t", "ic one", "ic one, two", "catch c.txt"]
     expect(hist(d) == want, "HIST.DAT holds %r" % hist(d))
 
 

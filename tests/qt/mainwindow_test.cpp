@@ -322,6 +322,35 @@ private slots:
         QCOMPARE(readFile(userFile("HIST.DAT")), QByteArray("ic oxne\r\nic one\r\nic one, two\r\n"));
     }
 
+    void aLineWithPercentItemsIsEchoedAsAScriptEchoesIt() {
+        // The same line run from an add file and typed into the box: the
+        // pane shows the expanded line alike, whole.
+        start(true);
+        const QString line = QStringLiteral("ic limits %lim1 to %lim2; f dates %fdate1 to %fdate2");
+        writeFile(QStringLiteral("e.add"), line.toLatin1() + "\n");
+        w->results()->clear();
+        typeCommand(*w, QStringLiteral("add e.add"));
+        const QStringList script = w->resultsLines();
+        w->results()->clear();
+        typeCommand(*w, line);
+        const QStringList typed = w->resultsLines();
+        const QStringList want = {QStringLiteral("ic limits 1990 to 2000; f dates 1990 to 2010"), QString(),
+                                  QStringLiteral(" limits 1990 to 2000; f dates 1990 to 2010")};
+        QVERIFY2(typed.mid(0, 3) == want, qPrintable(typed.join('\n')));
+        QVERIFY2(script.mid(1, 3) == want, qPrintable(script.join('\n')));
+        // A command that ends before its line's '%': the line as typed.
+        w->results()->clear();
+        typeCommand(*w, QStringLiteral("check 5%"));
+        QCOMPARE(w->resultsLines().mid(0, 1), QStringList{QStringLiteral("check 5%")});
+        // With the echo of script lines off, the box echoes what was typed.
+        typeCommand(*w, QStringLiteral("addprint n"));
+        w->results()->clear();
+        typeCommand(*w, line);
+        QCOMPARE(w->resultsLines().mid(0, 2),
+                 (QStringList{line, QStringLiteral(" limits 1990 to 2000; f dates 1990 to 2010")}));
+        QCOMPARE(w->boxHistory().front(), line.toStdString());
+    }
+
     void autocompleteCommandMenuAndSettingAreOneState() {
         // On at a first run: the command reports what File>Autocomplete shows.
         start(true);
