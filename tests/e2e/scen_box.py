@@ -1,5 +1,6 @@
-# End-to-end scenarios of the command box's completion and its echo of a line
-# whose %-items are expanded, and the pauses that wait for any key.
+# End-to-end scenarios of the command box's completion, the pauses that wait
+# for any key, the word Graph>Save leaves in the results pane, and the echo of
+# a line whose %-items are expanded.
 
 from desktop import MAIN_TITLE, Failure, wait_for
 
@@ -116,7 +117,41 @@ def any_key_pause(d):
     expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
 
 
+# ---- (3) Graph > Save says what it wrote
+
+def graph_save_says_so(d):
+    main = d.start()
+    d.command("data y 1990 1 3 2 5 4 6 8 7 9 10;")
+    d.command("catch g.txt")
+    d.command("graph y")
+    d.wait_window("Untitled Graph")
+    d.focus(main)
+    d.click(main, 200, 60)
+    d.key("alt+g", "s")
+    dlg = d.wait_window("Give Filename for Graph")
+    d.focus(dlg)
+    d.type("fig")
+    d.key("Return")
+    d.wait_closed("Give Filename for Graph")
+    d.wait_file("fig.wmf", what="Graph>Save to write fig.wmf")
+    d.command("catch off")
+    lines = caught(d, "g.txt", "Graph saved:")
+    d.screenshot("saved")
+    want = "Graph saved:  fig.wmf"
+    expect(want in lines, "the results pane does not say what Graph>Save wrote:\n" + "\n".join(lines))
+    # The listing of a series opens no window: it is in the results pane.
+    d.command("type y")
+    d.command("catch t.txt")
+    d.command("text typed")
+    d.command("catch off")
+    caught(d, "t.txt", "typed")
+    expect(not d.other_windows("Untitled Graph"), "type opened %s" % d.other_windows("Untitled Graph"))
+    d.command("quit")
+    expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
+
+
 SCENARIOS = {
     "box_completion": box_completion,
     "any_key_pause": any_key_pause,
+    "graph_save_word": graph_save_says_so,
 }
