@@ -8,6 +8,7 @@
 #include "lang/options.h"
 #include "lang/output.h"
 #include "lang/tokens.h"
+#include "lang/windowfonts.h"
 #include "platform/host.h"
 
 void showcwd() {
@@ -21,9 +22,9 @@ CmdStatus autocompletecmd(CmdSource* src, const CmdEntry&) {
     int k = gettoken(tok, fpof(src), 0, 78);
     if (k == TK_WORD) {
         if (std::string(tok) == "on" || tok[0] == 'y')
-            autocompleteflag = true;
+            setautocomplete(true);
         else if (std::string(tok) == "off" || tok[0] == 'n')
-            autocompleteflag = false;
+            setautocomplete(false);
         else
             k = TK_OTHER;
     }

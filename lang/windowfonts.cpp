@@ -41,3 +41,8 @@ void setmainautofontsize(bool on) {
     mainautofontsize = on;
     windowfontchanged(FontTarget::Results);
 }
+
+void setautocomplete(bool on) {
+    autocompleteflag = on;
+    windowfontchanged(FontTarget::CommandBox);
+}

@@ -16,6 +16,9 @@ public:
     // 0 for OK, 27 for Cancel or a closed box.
     virtual int okCancel(QWidget* parent, const QString& text, const QString& caption);
     virtual void okBox(QWidget* parent, const QString& text, const QString& caption);
+    // A pause that asks nothing ("Tap any key to continue."): it ends on any
+    // key, letters too, or a click.
+    virtual void pause(QWidget* parent, const QString& text, const QString& caption);
     // The chosen file, or an empty text when cancelled.
     virtual QString openFile(QWidget* parent, const QString& title, const QString& filter, const QString& start);
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& filter, const QString& start);

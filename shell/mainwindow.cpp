@@ -7,7 +7,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCompleter>
 #include <QDialog>
 #include <QFrame>
 #include <QGuiApplication>
@@ -40,6 +39,7 @@
 #include "platform/ini.h"
 #include "platform/interrupts.h"
 #include "series/workspace.h"
+#include "shell/boxcompletion.h"
 #include "shell/dialogs.h"
 #include "shell/editors.h"
 #include "shell/graphmenu.h"
@@ -144,10 +144,7 @@ TMain::TMain() {
     cmdBox_->lineEdit()->setMaxLength(1000);
     cmdBox_->setToolTip(QStringLiteral("Enter Kuvo command."));
     cmdBox_->setStatusTip(QStringLiteral("Enter Kuvo command."));
-    completer_ = new QCompleter(cmdBox_->model(), cmdBox_);
-    completer_->setCaseSensitivity(Qt::CaseSensitive);
-    completer_->setCompletionMode(QCompleter::InlineCompletion);
-    cmdBox_->setCompleter(completer_);
+    completion_ = new BoxCompletion(cmdBox_, [] { return autocompleteflag; });
     // The box itself holds the focus (it is its line edit's focus proxy) and
     // passes keys it does not use to the line edit by a direct call, which no
     // filter on the line edit sees: the box's keys are taken on the box.
@@ -395,7 +392,6 @@ void TMain::applySettings() {
     executeBox_->setText(QString::fromStdString(s.executeBoxEntry));
     autoSizeItem_->setChecked(s.autoSize);
     autoCompleteItem_->setChecked(s.autoComplete);
-    cmdBox_->setCompleter(s.autoComplete ? completer_ : nullptr);
     cmdBtn_->setChecked(s.panelTop);
     cmdBtnClick(s.panelTop);
     applyResultsFont();
@@ -408,6 +404,10 @@ void TMain::applyResultsFont() {
 }
 
 void TMain::windowFontChanged(FontTarget t) {
+    if (t == FontTarget::CommandBox) {
+        autoCompleteItem_->setChecked(autocompleteflag);
+        return;
+    }
     if (t == FontTarget::Editors) {
         editors_->applyFontAndColor();
         return;
@@ -448,6 +448,8 @@ bool TMain::eventFilter(QObject* obj, QEvent* ev) {
             cmdBoxEnter();
             return true;
         }
+        // Escape drops a proposed completion; the box has no other use for it.
+        if (ke->key() == Qt::Key_Escape && ke->modifiers() == Qt::NoModifier && completion_->drop()) return true;
         if (ke->modifiers() & Qt::ControlModifier) {
             if (ke->key() == Qt::Key_X || ke->key() == Qt::Key_C || ke->key() == Qt::Key_V) {
                 clipboardKey(static_cast<char>(ke->key()));
@@ -486,11 +488,27 @@ void TMain::cmdBoxEnter() {
         return;
     }
     const std::string text = cmdBox_->currentText().toStdString();
-    host_->appendLine(text);
+    // With the echo of script lines on, the reader echoes a line from its
+    // first '%' on as it expands the line's %-items. The box then echoes only
+    // the start of the line, for the reader to go on with, so that the pane
+    // shows the line as its echo in a script reads (the expanded line). Not
+    // after an unfinished printed line, which the start would join.
+    const size_t pct = text.find('%');
+    const bool readerEchoes = pct != std::string::npos && addprintflag == 1 && pendingoutput().empty();
+    unsigned long echoed = 0;
+    if (readerEchoes) {
+        rputs(std::string_view(text).substr(0, pct));
+        echoed = outputcount();
+    } else {
+        host_->appendLine(text);
+    }
     commandcache.add(text);
     enterHistory(history_, text);
     syncHistoryBox();
     runLine(text, true);
+    // A command that never read as far as the '%' (nothing printed since):
+    // the rest of the line as typed ends the echo.
+    if (readerEchoes && outputcount() == echoed) rputs(text.substr(pct) + "\n");
     limitHistory(history_);
     syncHistoryBox();
     cmdBox_->setEditText(QString());
@@ -532,8 +550,7 @@ void TMain::clipboardKey(char k) {
 }
 
 void TMain::autoComplete1Click() {
-    settings_.autoComplete = autoCompleteItem_->isChecked();
-    cmdBox_->setCompleter(settings_.autoComplete ? completer_ : nullptr);
+    setautocomplete(autoCompleteItem_->isChecked());
     cmdBox_->setFocus();
 }
 

@@ -17,13 +17,13 @@
 
 class QAction;
 class QComboBox;
-class QCompleter;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QTimer;
 class QWidget;
 class QtHost;
+class BoxCompletion;
 class ModelMenu;
 class EditorTable;
 class GraphMenu;
@@ -62,6 +62,8 @@ public:
 
     // What the tests and later windows reach.
     QComboBox* cmdBox() const { return cmdBox_; }
+    // The box's completion: whether a proposed rest stands selected.
+    const BoxCompletion& completion() const { return *completion_; }
     QPlainTextEdit* results() const { return results_; }
     QLineEdit* executeBox() const { return executeBox_; }
     QtHost& qtHost() const { return *host_; }
@@ -130,7 +132,7 @@ private:
     QAction* cmdBtn_ = nullptr;
     QAction* autoSizeItem_ = nullptr;
     QAction* autoCompleteItem_ = nullptr;
-    QCompleter* completer_ = nullptr;
+    BoxCompletion* completion_ = nullptr;
     QTimer* stopTimer_ = nullptr;
     QMenu* popupMenu1_ = nullptr;
     ModelMenu* modelMenu_ = nullptr;

@@ -101,6 +101,12 @@ void QtHost::okBox(const std::string& text, const std::string& caption) {
     dialogs().okBox(window_, QString::fromStdString(text), QString::fromStdString(caption));
 }
 
+void QtHost::pause(const std::string& text, const std::string& caption) {
+    const FpKeep fp;
+    flush();
+    dialogs().pause(window_, QString::fromStdString(text), QString::fromStdString(caption));
+}
+
 bool QtHost::escapePressed() {
     if (!inEvents_ && sinceEvents_.elapsed() >= 50) {
         inEvents_ = true;

@@ -25,6 +25,7 @@ public:
     void appendLine(const std::string& line) override;
     int okCancel(const std::string& text, const std::string& caption) override;
     void okBox(const std::string& text, const std::string& caption) override;
+    void pause(const std::string& text, const std::string& caption) override;
     bool escapePressed() override;
     void clearEscape() override;
     void beep() override;

@@ -43,6 +43,7 @@ Settings::Settings() {
     results = FontSetting{"Fixedsys", 7, clYellow, 1};
     resultsBack = clBlue;
     autoSize = true;
+    autoComplete = true;
     editorFont = FontSetting{"Courier", 8, clBlack, 1};
     editorColor = 0;
 }

@@ -23,10 +23,10 @@ constexpr int clBlue = 0xFF0000;
 // Height of the graph pause dialog; it meets the graph window's bottom edge.
 constexpr int kPauseDialogHeight = 47;
 
-// The fonts and colours of the results pane and the editors, and Auto Font
-// Size, are references to the engine's globals (command/options.h), so that
-// the window font commands, the dialogs, the editors and KREG.INI share one
-// state; a new Settings puts the window's first-run values there. A change
+// The fonts and colours of the results pane and the editors, Auto Font Size
+// and the box's Autocomplete are references to the engine's globals
+// (command/options.h), so that the window's commands, the dialogs, the
+// editors, the box and KREG.INI share one state; a new Settings puts the window's first-run values there. A change
 // the window should show at once goes through command/windowfonts.h.
 struct Settings {
     Settings();
@@ -38,7 +38,7 @@ struct Settings {
     FontSetting& results = mainfont;
     int& resultsBack = mainfont.background;
     bool& autoSize = mainautofontsize;
-    bool autoComplete = true;
+    bool& autoComplete = autocompleteflag;
     int showDecimals = 2;            // [Show] Decimals
     Rect main;                       // [Placement] after its corrections
     std::string executeBoxEntry;     // [ExecuteBox]

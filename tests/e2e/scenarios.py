@@ -8,6 +8,7 @@ import time
 from desktop import MAIN_TITLE, SLOW, Failure, wait_for
 from stop_signals import stop_signals
 import scen_editor
+import scen_box
 
 VALUES_3 = "    1990   3.000000   3.000000   3.000000   3.000000   3.000000"
 
@@ -519,3 +520,4 @@ ALL = {
     "stop_signals": stop_signals,
 }
 ALL.update(scen_editor.SCENARIOS)
+ALL.update(scen_box.SCENARIOS)

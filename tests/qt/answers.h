@@ -25,6 +25,9 @@ public:
     void okBox(QWidget*, const QString& text, const QString& caption) override {
         boxes << caption + QLatin1Char('|') + text;
     }
+    void pause(QWidget*, const QString& text, const QString& caption) override {
+        boxes << caption + QLatin1Char('|') + text;
+    }
     QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return next(); }
     QString saveFile(QWidget*, const QString&, const QString&, const QString&) override { return next(); }
     bool chooseFont(QWidget*, QFont&) override { return false; }

@@ -21,6 +21,7 @@
 #include "platform/fpu.h"
 #include "lang/savefiles.h"
 #include "modelkit.h"
+#include "shell/boxcompletion.h"
 #include "shell/mainwindow.h"
 #include "shell/modelmenu.h"
 #include "shell/runform.h"
@@ -29,6 +30,12 @@
 
 namespace {
 const QByteArray kKcfg = modelKcfg("1990 2000 2010", "1990", "40");
+
+QAction* item(TMain& w, const char* name) {
+    QAction* a = w.findChild<QAction*>(QLatin1String(name));
+    if (!a) qFatal("no menu item %s", name);
+    return a;
+}
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -259,6 +266,125 @@ private slots:
         // quit typed and entered ends the window.
         typeCommand(*w, QStringLiteral("quit"));
         QVERIFY(!w->isVisible());
+    }
+
+    void completionIsDroppedByEscapeAndProposedOnlyAtTheEnd() {
+        // A line that begins an older one: the older line's rest is proposed,
+        // selected; Escape drops it, and Enter runs (and the history keeps)
+        // the line as typed.
+        start(true);
+        typeCommand(*w, QStringLiteral("ic one, two"));
+        focusCommandBox(*w);
+        typeText(QStringLiteral("ic one"));
+        QCOMPARE(w->cmdBox()->currentText(), QStringLiteral("ic one, two"));
+        QCOMPARE(w->cmdBox()->lineEdit()->selectedText(), QStringLiteral(", two"));
+        QVERIFY(w->completion().proposing());
+        pressKey(Qt::Key_Escape);
+        QCOMPARE(w->cmdBox()->currentText(), QStringLiteral("ic one"));
+        QVERIFY(!w->cmdBox()->lineEdit()->hasSelectedText());
+        w->results()->clear();
+        pressKey(Qt::Key_Return);
+        QCOMPARE(w->resultsLines().mid(0, 2), (QStringList{QStringLiteral("ic one"), QStringLiteral(" one")}));
+        QCOMPARE(w->boxHistory(), (std::vector<std::string>{"ic one", "ic one, two"}));
+
+        // Typing on over the proposal goes on proposing from the newest line
+        // that still fits; Backspace drops the proposal and proposes nothing.
+        typeText(QStringLiteral("ic one,"));
+        QCOMPARE(w->cmdBox()->currentText(), QStringLiteral("ic one, two"));
+        QCOMPARE(w->cmdBox()->lineEdit()->selectedText(), QStringLiteral(" two"));
+        pressKey(Qt::Key_Backspace);
+        QCOMPARE(w->cmdBox()->currentText(), QStringLiteral("ic one,"));
+        QVERIFY(!w->completion().proposing());
+        pressKey(Qt::Key_Backspace);
+        QCOMPARE(w->cmdBox()->currentText(), QStringLiteral("ic one"));
+
+        // With the caret inside the text nothing is proposed: "ic ne" with an
+        // "o" typed after "ic " reads "ic one", the caret stays after the "o"
+        // and the "ne" after it is kept as typed.
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeText(QStringLiteral("ic ne"));
+        QCOMPARE(w->cmdBox()->currentText(), QStringLiteral("ic ne"));
+        pressKey(Qt::Key_Home);
+        for (int i = 0; i < 3; ++i) pressKey(Qt::Key_Right);
+        typeText(QStringLiteral("o"));
+        QCOMPARE(w->cmdBox()->currentText(), QStringLiteral("ic one"));
+        QVERIFY(!w->cmdBox()->lineEdit()->hasSelectedText());
+        QCOMPARE(w->cmdBox()->lineEdit()->cursorPosition(), 4);
+        typeText(QStringLiteral("x"));
+        QCOMPARE(w->cmdBox()->currentText(), QStringLiteral("ic oxne"));
+        // Escape with nothing proposed leaves the text.
+        pressKey(Qt::Key_Escape);
+        QCOMPARE(w->cmdBox()->currentText(), QStringLiteral("ic oxne"));
+        w->results()->clear();
+        pressKey(Qt::Key_Return);
+        QCOMPARE(w->resultsLines().mid(0, 2), (QStringList{QStringLiteral("ic oxne"), QStringLiteral(" oxne")}));
+        closeMain(w);
+        QCOMPARE(readFile(userFile("HIST.DAT")), QByteArray("ic oxne\r\nic one\r\nic one, two\r\n"));
+    }
+
+    void aLineWithPercentItemsIsEchoedAsAScriptEchoesIt() {
+        // The same line run from an add file and typed into the box: the
+        // pane shows the expanded line alike, whole.
+        start(true);
+        const QString line = QStringLiteral("ic limits %lim1 to %lim2; f dates %fdate1 to %fdate2");
+        writeFile(QStringLiteral("e.add"), line.toLatin1() + "\n");
+        w->results()->clear();
+        typeCommand(*w, QStringLiteral("add e.add"));
+        const QStringList script = w->resultsLines();
+        w->results()->clear();
+        typeCommand(*w, line);
+        const QStringList typed = w->resultsLines();
+        const QStringList want = {QStringLiteral("ic limits 1990 to 2000; f dates 1990 to 2010"), QString(),
+                                  QStringLiteral(" limits 1990 to 2000; f dates 1990 to 2010")};
+        QVERIFY2(typed.mid(0, 3) == want, qPrintable(typed.join('\n')));
+        QVERIFY2(script.mid(1, 3) == want, qPrintable(script.join('\n')));
+        // A command that ends before its line's '%': the line as typed.
+        w->results()->clear();
+        typeCommand(*w, QStringLiteral("check 5%"));
+        QCOMPARE(w->resultsLines().mid(0, 1), QStringList{QStringLiteral("check 5%")});
+        // With the echo of script lines off, the box echoes what was typed.
+        typeCommand(*w, QStringLiteral("addprint n"));
+        w->results()->clear();
+        typeCommand(*w, line);
+        QCOMPARE(w->resultsLines().mid(0, 2),
+                 (QStringList{line, QStringLiteral(" limits 1990 to 2000; f dates 1990 to 2010")}));
+        QCOMPARE(w->boxHistory().front(), line.toStdString());
+    }
+
+    void autocompleteCommandMenuAndSettingAreOneState() {
+        // On at a first run: the command reports what File>Autocomplete shows.
+        start(true);
+        QVERIFY(item(*w, "AutoComplete1")->isChecked());
+        typeCommand(*w, QStringLiteral("autocomplete"));
+        QVERIFY2(w->resultsLines().contains(QStringLiteral("Autocomplete is yes.")),
+                 qPrintable(w->resultsLines().join('\n')));
+        // Turned off by the command: the check follows and the box proposes
+        // nothing.
+        typeCommand(*w, QStringLiteral("autocomplete off"));
+        QVERIFY(!item(*w, "AutoComplete1")->isChecked());
+        focusCommandBox(*w);
+        typeText(QStringLiteral("autocomplete o"));
+        QCOMPARE(w->cmdBox()->currentText(), QStringLiteral("autocomplete o"));
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        pressKey(Qt::Key_Delete);
+        // On again from the menu: the command says so, and KREG.INI keeps it.
+        item(*w, "AutoComplete1")->trigger();
+        typeCommand(*w, QStringLiteral("autocomplete"));
+        QVERIFY(w->resultsLines().contains(QStringLiteral("Autocomplete is yes.")));
+        typeCommand(*w, QStringLiteral("autocomplete no"));
+        closeMain(w);
+        QVERIFY(readFile(userFile("KREG.INI")).contains("AutoComplete=0\n"));
+        // Off in KREG.INI at start: the command says no and the menu agrees.
+        w.reset();
+        w = std::make_unique<TMain>();
+        w->userDir = conf->path().toStdString();
+        w->show();
+        w->formShow("");
+        QVERIFY(!item(*w, "AutoComplete1")->isChecked());
+        w->results()->clear();
+        typeCommand(*w, QStringLiteral("autocomplete"));
+        QVERIFY2(w->resultsLines().contains(QStringLiteral("Autocomplete is no.")),
+                 qPrintable(w->resultsLines().join('\n')));
     }
 
     void functionKeysOfTheMainWindow() {

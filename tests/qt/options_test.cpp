@@ -204,9 +204,9 @@ private slots:
         QVERIFY(f.autoCompletion()->isChecked());
         f.autoCompletion()->click();
         QVERIFY(!item(*w, "AutoComplete1")->isChecked());
-        QVERIFY(!w->cmdBox()->completer());
+        QVERIFY(!w->settings().autoComplete);
         f.autoCompletion()->click();
-        QVERIFY(w->cmdBox()->completer());
+        QVERIFY(w->settings().autoComplete);
     }
 
     void veltranStyleOpensTheFullFormAndIsKept() {
