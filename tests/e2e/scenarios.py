@@ -7,6 +7,7 @@ import time
 
 from desktop import MAIN_TITLE, SLOW, Failure, wait_for
 from stop_signals import stop_signals
+import scen_dialogs
 
 VALUES_3 = "    1990   3.000000   3.000000   3.000000   3.000000   3.000000"
 
@@ -517,3 +518,4 @@ ALL = {
     "file_dialog": cancelled_dialog_then_add,
     "stop_signals": stop_signals,
 }
+ALL.update(scen_dialogs.SCENARIOS)
