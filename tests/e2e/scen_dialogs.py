@@ -2,6 +2,7 @@
 # list, a line's colour), keys while a form's help text shows, and the help
 # pages on a machine where no web browser starts.
 import os
+import subprocess
 import time
 
 from desktop import SLOW, Failure, wait_for
@@ -142,7 +143,90 @@ def vanteq_help_keys(d):
     expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
 
 
+# ---- Set Graph Style: a cancelled colour keeps the old one
+
+SETTINGS = "Set Graph Style"
+SAVE_TITLE = "Select a name for the file where the settings will be saved."
+
+
+LINE3_GREEN = "#008000"  # line 3's colour as the program starts
+
+
+def open_settings(d):
+    d.focus_command_box()
+    d.key("alt+g", "t")
+    dlg = d.wait_window(SETTINGS)
+    d.focus(dlg)
+    return dlg
+
+
+def click_swatch(d, dlg, colour):
+    """Clicks the middle of the swatch filled with colour (#rrggbb), found
+    where a person finds it: on the screen."""
+    x, y, w, h = d.geometry(dlg)
+    shot = d.screenshot("settings")
+    r = subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "txt:-"],
+                       capture_output=True, text=True, timeout=60)
+    at = [tuple(map(int, line.split(":", 1)[0].split(","))) for line in r.stdout.splitlines()
+          if ("#" + colour.lstrip("#").upper()) in line.upper()]
+    expect(len(at) > 100, "no swatch of colour %s in the settings (%d pixels)" % (colour, len(at)))
+    xs = sorted(p[0] for p in at)
+    ys = sorted(p[1] for p in at)
+    d.click(dlg, xs[len(xs) // 2], ys[len(ys) // 2])
+
+
+def save_settings(d, dlg, name):
+    """Save to file: the line-style file's line 3."""
+    d.focus(dlg)
+    d.key("alt+s")
+    answer(d, SAVE_TITLE, "ctrl+a")
+    d.type(d.path(name))
+    d.key("Return")
+    t = d.wait_file(name, lambda t: t.count("\n") == 7, what="Save to file to write " + name)
+    return t.splitlines()[2]
+
+
+def choose_colour(d, html):
+    """The colour dialog: its HTML box (Alt+H) takes the colour, Enter is OK."""
+    answer(d, "Select Color", "alt+h", "ctrl+a")
+    d.type(html)
+    d.key("Return")
+    d.wait_closed("Select Color")
+
+
+def graph_colour_cancel(d):
+    d.start()
+    dlg = open_settings(d)
+    before = save_settings(d, dlg, "before.add")
+    expect(before.split()[:3] == ["line", "3", str(0x008000)], "line 3 of the saved settings: %r" % before)
+    # The colour dialog cancelled with Escape: line 3 keeps its colour.
+    click_swatch(d, dlg, LINE3_GREEN)
+    answer(d, "Select Color", "Escape")
+    d.wait_closed("Select Color")
+    got = save_settings(d, dlg, "escaped.add")
+    expect(got == before, "a cancelled colour dialog changed line 3: %r, before %r" % (got, before))
+    # A colour chosen, then the settings cancelled: line 3 keeps its colour.
+    click_swatch(d, dlg, LINE3_GREEN)
+    choose_colour(d, "#123456")
+    d.key_to_close(dlg, SETTINGS, "alt+c")
+    dlg = open_settings(d)
+    got = save_settings(d, dlg, "cancelled.add")
+    expect(got == before, "Cancel on the settings kept the chosen colour: %r, before %r" % (got, before))
+    # Chosen and OK: the colour is line 3's (0x563412 in the line-style file).
+    click_swatch(d, dlg, LINE3_GREEN)
+    choose_colour(d, "#123456")
+    d.key_to_close(dlg, SETTINGS, "alt+o")
+    dlg = open_settings(d)
+    got = save_settings(d, dlg, "chosen.add")
+    expect(got.split()[2] == str(0x563412), "OK did not give line 3 the chosen colour: %r" % got)
+    expect(got.split()[3:] == before.split()[3:], "OK changed more of line 3: %r, before %r" % (got, before))
+    d.key_to_close(dlg, SETTINGS, "alt+c")
+    d.command("quit")
+    expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
+
+
 SCENARIOS = {
     "bank_list_escape": bank_list_escape,
     "vanteq_help_keys": vanteq_help_keys,
+    "graph_colour_cancel": graph_colour_cancel,
 }
