@@ -225,8 +225,114 @@ def graph_colour_cancel(d):
     expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
 
 
+# ---- the help pages without a browser
+
+def wrap_kuvo(d, path, browser=None):
+    """kuvo started with its own PATH and BROWSER: a person's machine with
+    or without a browser."""
+    lines = ["#!/bin/sh", "unset BROWSER"]
+    if browser:
+        lines.append("export BROWSER='%s'" % browser)
+    d.kuvo_binary = d.kuvo
+    lines += ["export PATH='%s'" % path, "exec '%s' \"$@\"" % d.kuvo, ""]
+    d.kuvo = script(os.path.join(d.root, "kuvo-here"), "\n".join(lines))
+
+
+def viewer(d, title):
+    return d.wait_window("Kuvo Help: %s - kuvo" % title)
+
+
+def page_drawn(d, wid):
+    """The viewer shows a page: white with dark text."""
+    x, y, w, h = d.geometry(wid)
+    cols = d.colours(d.screenshot("help"), x, y + 60, w, h - 60)
+    total = sum(n for n, _ in cols)
+    white = sum(n for n, c in cols if min(c) >= 240)
+    dark = sum(n for n, c in cols if max(c) <= 100)
+    return total and white > total / 2 and dark > 300
+
+
+def help_viewer(d):
+    # No browser anywhere: nothing on PATH, no BROWSER.
+    empty = os.path.join(d.root, "nothing")
+    os.makedirs(empty)
+    wrap_kuvo(d, empty)
+    d.start()
+    d.command("catch h.txt")
+    # Help > Tutorial from the keyboard.
+    d.focus_command_box()
+    d.key("alt+h", "t")
+    tut = viewer(d, "Tutorial: a first hour with kuvo")
+    wait_for("the tutorial drawn in the help window", lambda: page_drawn(d, tut))
+    # Its links are followed: Tab to the first (the contents), Enter.
+    d.focus(tut)
+    d.key("Tab", "Return")
+    viewer(d, "kuvo help")
+    d.focus(tut)
+    d.key("alt+b")
+    viewer(d, "Tutorial: a first hour with kuvo")
+    # F1 in the command box: the reference; the help command: the contents.
+    d.focus_command_box()
+    d.key("F1")
+    viewer(d, "Reference manual")
+    d.command("help")
+    viewer(d, "kuvo help")
+    d.command("catch off")
+    pages = os.path.realpath(os.path.join(os.path.dirname(os.path.realpath(d.kuvo_binary)), "share/kuvo/help"))
+    t = d.wait_file("h.txt", lambda t: t.count("help window") >= 3, what="the help window's notes")
+    expect("No web browser could be started.  The help pages are in %s;\n" % pages in t,
+           "the results pane does not name the folder of the pages:\n" + t)
+    for page in ("source/kuvoTutorial.html", "source/referencemanual.html", "index.html"):
+        expect("%s/%s is shown in Kuvo's help window.\n" % (pages, page) in t,
+               "the results pane does not name %s:\n%s" % (page, t))
+    d.focus(tut)
+    d.key("Escape")
+    d.wait_closed("Kuvo Help: kuvo help - kuvo")
+    d.command("quit")
+    expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
+
+
+XDG_OPEN = """#!/bin/sh
+# xdg-open on a machine without a browser, until the file "browser" says one
+# is there: then it takes the page and logs it.
+if [ -e browser ]; then
+    echo "$1" >> opened.log
+    exit 0
+fi
+echo "xdg-open: no method available for opening '$1'" >&2
+exit 3
+"""
+
+
+def help_browser(d):
+    tools = os.path.join(d.root, "bin")
+    os.makedirs(tools)
+    script(os.path.join(tools, "xdg-open"), XDG_OPEN)
+    wrap_kuvo(d, tools)
+    d.start()
+    # xdg-open finds no browser: the program's own window shows the page.
+    d.focus_command_box()
+    d.key("alt+h", "t")
+    tut = viewer(d, "Tutorial: a first hour with kuvo")
+    d.focus(tut)
+    d.key("Escape")
+    d.wait_closed("Kuvo Help: Tutorial: a first hour with kuvo - kuvo")
+    # With a browser, it gets the page, and no window of ours shows.
+    d.write("browser", "")
+    d.focus_command_box()
+    d.key("alt+h", "c")
+    pages = os.path.realpath(os.path.join(os.path.dirname(os.path.realpath(d.kuvo_binary)), "share/kuvo/help"))
+    log = d.wait_file("opened.log", what="the browser to get the page")
+    expect(log == "file://%s/index.html\n" % pages, "the browser got %r" % log)
+    never_shows(d, "Kuvo Help: kuvo help - kuvo")
+    d.command("quit")
+    expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
+
+
 SCENARIOS = {
     "bank_list_escape": bank_list_escape,
     "vanteq_help_keys": vanteq_help_keys,
     "graph_colour_cancel": graph_colour_cancel,
+    "help_viewer": help_viewer,
+    "help_browser": help_browser,
 }
