@@ -271,6 +271,10 @@ def help_viewer(d):
     d.focus(tut)
     d.key("alt+b")
     viewer(d, "Tutorial: a first hour with kuvo")
+    # Help > Contents: the contents, in the same window.
+    d.focus_command_box()
+    d.key("alt+h", "c")
+    viewer(d, "kuvo help")
     # F1 in the command box: the reference; the help command: the contents.
     d.focus_command_box()
     d.key("F1")
@@ -279,7 +283,7 @@ def help_viewer(d):
     viewer(d, "kuvo help")
     d.command("catch off")
     pages = os.path.realpath(os.path.join(os.path.dirname(os.path.realpath(d.kuvo_binary)), "share/kuvo/help"))
-    t = d.wait_file("h.txt", lambda t: t.count("help window") >= 3, what="the help window's notes")
+    t = d.wait_file("h.txt", lambda t: t.count("help window") >= 4, what="the help window's notes")
     expect("No web browser could be started.  The help pages are in %s;\n" % pages in t,
            "the results pane does not name the folder of the pages:\n" + t)
     for page in ("source/kuvoTutorial.html", "source/referencemanual.html", "index.html"):
