@@ -276,6 +276,9 @@ TBankListForm::TBankListForm(BankForms& forms, QWidget* parent) : QDialog(parent
 
 void TBankListForm::showEvent(QShowEvent* ev) {
     QDialog::showEvent(ev);
+    // A showing answers for itself: what the last one chose is not its answer.
+    result_ = -1;
+    letter_ = 0;
     fill();
 }
 
@@ -307,9 +310,12 @@ void TBankListForm::okClick() {
     choose(bankList_->row(sel.first()));
 }
 
-void TBankListForm::cancelClick() {
+void TBankListForm::cancelClick() { reject(); }
+
+void TBankListForm::reject() {
     result_ = -1;
-    done(0);
+    letter_ = 0;
+    QDialog::reject();
 }
 
 // ---- the Bank menu

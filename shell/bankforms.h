@@ -99,6 +99,9 @@ public:
     void cancelClick();
     void choose(int line);
 
+    // Escape and the close box cancel as the Cancel button does.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* ev) override;
 

@@ -218,8 +218,7 @@ void TFixToolFm::helpClick() {
 }
 
 bool TFixToolFm::eventFilter(QObject* obj, QEvent* ev) {
-    hideHelpOn(memo_, obj, ev);
-    return ModelForm::eventFilter(obj, ev);
+    return hideHelpOn(memo_, obj, ev) || ModelForm::eventFilter(obj, ev);
 }
 
 void TFixToolFm::formActivate() {

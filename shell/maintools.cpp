@@ -3,13 +3,13 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -32,6 +32,7 @@
 #include "shell/bankforms.h"
 #include "shell/dialogs.h"
 #include "shell/editors.h"
+#include "shell/helpviewer.h"
 #include "shell/kconfigform.h"
 #include "shell/lookform.h"
 #include "shell/mainwindow.h"
@@ -45,7 +46,7 @@ ToolLauncher& toolLauncher() {
             return QProcess::startDetached(program, args, dir);
         },
         [](const QString& name) { return QStandardPaths::findExecutable(name); },
-        [](const QUrl& url) { return QDesktopServices::openUrl(url); },
+        [](const QUrl& url, const std::function<void()>& failed) { startBrowser(url, failed); },
     };
     return l;
 }
@@ -258,13 +259,33 @@ void MainTools::helpTopic(const char* topic) {
     const std::string index = helpindex();
     const std::string& path = index.empty() ? main_.helpPath : index;
     const QString dir = path.empty() ? QString() : QFileInfo(QString::fromStdString(path)).absolutePath();
-    toolLauncher().openUrl(QUrl::fromLocalFile(dir + QLatin1Char('/') + QLatin1String(topic)));
+    const QString page = dir + QLatin1Char('/') + QLatin1String(topic);
+    // Without a browser the pages are still there to read: our own window
+    // shows them, and the results pane says where they are.
+    QPointer<MainTools> self(this);
+    toolLauncher().openUrl(QUrl::fromLocalFile(page), [self, dir, page] {
+        if (self) self->showHelpPage(dir, page);
+    });
+}
+
+void MainTools::showHelpPage(const QString& dir, const QString& page) {
+    const QByteArray d = QDir::toNativeSeparators(dir.isEmpty() ? QStringLiteral("/") : dir).toLocal8Bit();
+    const QByteArray p = QDir::toNativeSeparators(page).toLocal8Bit();
+    if (!QFileInfo(page).isFile()) {
+        rprintf("No web browser could be started, and the help page %s was not found.\n", p.constData());
+    } else {
+        rprintf("No web browser could be started.  The help pages are in %s;\n%s is shown in Kuvo's help window.\n",
+                d.constData(), p.constData());
+        if (!viewer_) viewer_ = new HelpViewer(&main_);
+        viewer_->showPage(page);
+    }
+    main_.qtHost().flush();
 }
 
 void MainTools::openWeb(int i) {
     // An address not set opens nothing, as an address the system cannot open.
     const std::string& url = main_.settings().web[i];
-    if (!url.empty()) toolLauncher().openUrl(QUrl(QString::fromStdString(url)));
+    if (!url.empty()) toolLauncher().openUrl(QUrl(QString::fromStdString(url)), {});
 }
 
 void MainTools::dos1Click() {

@@ -23,6 +23,7 @@ class TMain;
 class Tkconfig1;
 class BankForms;
 class TLookForm;
+class HelpViewer;
 
 // Moves a window onto the main window's work area before it is shown.
 void keepShown(TMain& main, QWidget* w);
@@ -43,8 +44,9 @@ struct ToolLauncher {
     std::function<bool(const QString& program, const QStringList& args, const QString& dir)> start;
     // The full path of a program found on PATH, or empty.
     std::function<QString(const QString& name)> find;
-    // Opens a page in the desktop's browser.
-    std::function<bool(const QUrl& url)> openUrl;
+    // Opens a page in the desktop's browser; failed (may be empty) runs later
+    // when no browser could be started or the browser failed.
+    std::function<void(const QUrl& url, const std::function<void()>& failed)> openUrl;
 };
 ToolLauncher& toolLauncher();
 
@@ -85,7 +87,11 @@ public:
     explicit MainTools(TMain& main);
     ~MainTools() override;
 
+    // A help page (relative to the help folder) in the browser, else in the
+    // help window of our own.
     void helpTopic(const char* topic);
+    // The help window, once a page was shown in it.
+    HelpViewer* helpViewer() const { return viewer_; }
     // Help menu's web items: i indexes Settings::web ([Web] of KREG.INI).
     void openWeb(int i);
     void dos1Click();
@@ -105,10 +111,12 @@ public:
 
 private:
     bool refused();
+    void showHelpPage(const QString& dir, const QString& page);
 
     TMain& main_;
     Tkconfig1* kconfig_;
     BankForms* banks_;
     TLookForm* look_;
     TChDirForm* chdir_;
+    HelpViewer* viewer_ = nullptr;
 };

@@ -58,13 +58,43 @@ QPushButton* ModelForm::addButton(QBoxLayout* row, const char* name, const char*
 void ModelForm::showHelp(QPlainTextEdit* memo) {
     memo->setGeometry(rect());
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // The text is there to be read: the keys go to it, not to the edit it
+    // covers, which would take them unseen and have Save write them.
+    memo->setReadOnly(true);
+    helpReturn_ = focusWidget();
     memo->show();
     memo->raise();
+    memo->setFocus(Qt::OtherFocusReason);
 }
 
-void ModelForm::hideHelpOn(QPlainTextEdit* memo, QObject* obj, QEvent* ev) {
-    if ((obj == memo || obj == memo->viewport()) &&
-        (ev->type() == QEvent::KeyPress || ev->type() == QEvent::KeyRelease ||
-         ev->type() == QEvent::MouseButtonRelease))
-        memo->hide();
+bool ModelForm::hideHelpOn(QPlainTextEdit* memo, QObject* obj, QEvent* ev) {
+    if (obj != memo && obj != memo->viewport()) return false;
+    switch (ev->type()) {
+    case QEvent::ShortcutOverride:
+        // Alt+S and the like only close the text: the buttons under it are
+        // not what the person sees.
+        ev->accept();
+        return true;
+    case QEvent::KeyPress:
+        // Any key closes the text and does nothing else.
+        hideHelp(memo);
+        return true;
+    case QEvent::KeyRelease:
+        // The release of the key that opened the text (Alt+H) comes after
+        // it is shown; it leaves the text where it is.
+        return true;
+    case QEvent::MouseButtonRelease:
+        hideHelp(memo);
+        return false;
+    default:
+        return false;
+    }
+}
+
+void ModelForm::hideHelp(QPlainTextEdit* memo) {
+    if (!memo->isVisible()) return;
+    memo->hide();
+    // The keyboard goes back where it was before the text showed.
+    if (helpReturn_ && helpReturn_ != memo && helpReturn_->isVisible()) helpReturn_->setFocus(Qt::OtherFocusReason);
+    helpReturn_ = nullptr;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 class QBoxLayout;
 class QPlainTextEdit;
@@ -28,9 +29,12 @@ protected:
     QPushButton* addButton(QBoxLayout* row, const char* name, const char* text);
     // The help text memo shown over the whole form, its lines wrapped.
     void showHelp(QPlainTextEdit* memo);
-    // For eventFilter: hides the help memo when a key is pressed or let go,
-    // or a mouse button let go, on it.
-    void hideHelpOn(QPlainTextEdit* memo, QObject* obj, QEvent* ev);
+    // For eventFilter: hides the help memo when a key is pressed or a mouse
+    // button let go on it; true when the event is used up (a key that only
+    // closes the memo).
+    bool hideHelpOn(QPlainTextEdit* memo, QObject* obj, QEvent* ev);
+    // Hides the memo and gives the keyboard back to the widget that had it.
+    void hideHelp(QPlainTextEdit* memo);
 
     void showEvent(QShowEvent* ev) override;
     void hideEvent(QHideEvent* ev) override;
@@ -39,5 +43,6 @@ protected:
 private:
     void activate();
     bool activating_ = false;
+    QPointer<QWidget> helpReturn_;
     bool boxShown_ = false;
 };

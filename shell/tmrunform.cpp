@@ -251,8 +251,7 @@ void TTmRunFm::helpButtonClick() {
 }
 
 bool TTmRunFm::eventFilter(QObject* obj, QEvent* ev) {
-    hideHelpOn(helpMemo_, obj, ev);
-    return ModelForm::eventFilter(obj, ev);
+    return hideHelpOn(helpMemo_, obj, ev) || ModelForm::eventFilter(obj, ev);
 }
 
 // ---- the run configuration

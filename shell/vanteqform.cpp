@@ -237,10 +237,7 @@ void TVantqForm::helpBtnClick() {
 }
 
 bool TVantqForm::eventFilter(QObject* obj, QEvent* ev) {
-    if ((obj == help_ || obj == help_->viewport()) &&
-        (ev->type() == QEvent::KeyPress || ev->type() == QEvent::MouseButtonRelease))
-        help_->hide();
-    return ModelForm::eventFilter(obj, ev);
+    return hideHelpOn(help_, obj, ev) || ModelForm::eventFilter(obj, ev);
 }
 
 void TVantqForm::formActivate() {

@@ -135,6 +135,7 @@ void TGrSetFm::showEvent(QShowEvent* ev) {
 }
 
 void TGrSetFm::fillSwatch(int i, int32_t color) {
+    color_[i] = color;
     const QColor c(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
     swatch_[i]->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid black;").arg(c.name()));
     swatch_[i]->setProperty("color", c);
@@ -157,17 +158,19 @@ void TGrSetFm::FormShow() {
 }
 
 void TGrSetFm::ColorClick(int i) {
-    // A cancelled dialog still hands over the colour it held before.
-    QColor c = dialogColor_;
+    // The dialog starts from the swatch's colour; cancelled, it changes
+    // nothing. A chosen colour waits in the swatch for OK or Save.
+    const int32_t old = color_[i];
+    QColor c(old & 0xFF, (old >> 8) & 0xFF, (old >> 16) & 0xFF);
     const auto& choose = graphToolDialogs().chooseColor;
-    if (choose && choose(this, c)) dialogColor_ = c;
-    const int32_t v = dialogColor_.red() + 256 * dialogColor_.green() + 65536 * dialogColor_.blue();
-    linestyles[i].color = v;
-    fillSwatch(i, v);
+    if (!choose || !choose(this, c) || !c.isValid()) return;
+    fillSwatch(i, c.red() + 256 * c.green() + 65536 * c.blue());
 }
 
 void TGrSetFm::applyRows() {
+    linestyles[0].color = color_[0];
     for (int i = 1; i <= 7; ++i) {
+        linestyles[i].color = color_[i];
         LineStyle& s = linestyles[i];
         bool ok = false;
         int w = width_[i]->text().trimmed().toInt(&ok);

@@ -1,8 +1,8 @@
 // "Set Graph Style": the line-style table on screen (the box colour and, for
 // each of the seven series lines, colour, pen width, mark, pen style, bar fill
 // and bar edges) and its line-style file, seven line commands that restore
-// the lines when run as an add file. Colours apply at once when chosen; the
-// other settings when OK or Save to file is pressed.
+// the lines when run as an add file. Colours, like the other settings, apply
+// when OK or Save to file is pressed; Cancel leaves the table as it was.
 #pragma once
 
 #include <QColor>
@@ -28,7 +28,8 @@ public:
     void OKBtnClick();
     void CancelBtnClick();
     void SaveBtnClick();
-    // Applies the line rows to the table (OK, and Save before writing).
+    // Applies the rows to the table (OK, and Save before writing): the
+    // swatches' colours and the line rows' settings.
     void applyRows();
 
     // The dialog in use, when one was made.
@@ -47,8 +48,8 @@ private:
     QComboBox* fill_[8] = {};
     QLineEdit* left_[8] = {};
     QLineEdit* right_[8] = {};
-    // The colour dialog's colour, kept from one choice to the next.
-    QColor dialogColor_{Qt::black};
+    // The colour each swatch shows: the table's until one is chosen.
+    int32_t color_[8] = {};
 };
 
 // A line of the line-style file for line i (1 to 7) of the table.

@@ -9,6 +9,7 @@ from desktop import MAIN_TITLE, SLOW, Failure, wait_for
 from stop_signals import stop_signals
 import scen_editor
 import scen_box
+import scen_dialogs
 
 VALUES_3 = "    1990   3.000000   3.000000   3.000000   3.000000   3.000000"
 
@@ -521,3 +522,4 @@ ALL = {
 }
 ALL.update(scen_editor.SCENARIOS)
 ALL.update(scen_box.SCENARIOS)
+ALL.update(scen_dialogs.SCENARIOS)

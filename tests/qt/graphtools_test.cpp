@@ -208,23 +208,43 @@ private slots:
         QCOMPARE(linestyles[1].width, 2);
     }
 
-    void settingsColoursStayAfterCancel() {
+    void settingsColoursWaitForOk() {
         trigger("GraphSettings");
         TGrSetFm* f = TGrSetFm::current();
+        const int32_t line3 = linestyles[3].color, box = linestyles[0].color;
+        const int32_t chosen = 0x11 + 256 * 0x22 + 65536 * 0x33;
+        // A colour chosen and a width typed, then Cancel: the table keeps both.
         answers.color = QColor(0x11, 0x22, 0x33);
         child<QPushButton>(f, "ColorM3")->click();
+        QCOMPARE(child<QPushButton>(f, "ColorM3")->property("color").value<QColor>(), QColor(0x11, 0x22, 0x33));
+        QCOMPARE(linestyles[3].color, line3);
         child<QLineEdit>(f, "WL3")->setText(QStringLiteral("7"));
         child<QPushButton>(f, "CancelBtn")->click();
-        QCOMPARE(linestyles[3].color, 0x11 + 256 * 0x22 + 65536 * 0x33);
+        QCOMPARE(linestyles[3].color, line3);
         QCOMPARE(linestyles[3].width, 2);
-        // A cancelled colour dialog hands over the colour it last held.
+        // Shown again, the swatch and the width are the table's; a cancelled
+        // colour dialog changes no swatch, and OK keeps the old colour.
         answers.color = QColor();
         trigger("GraphSettings");
-        child<QPushButton>(f, "ColorBoxM")->click();
-        QCOMPARE(linestyles[0].color, 0x11 + 256 * 0x22 + 65536 * 0x33);
-        // Shown again, the cancelled width is gone.
         QCOMPARE(child<QLineEdit>(f, "WL3")->text(), QStringLiteral("2"));
-        f->close();
+        const QColor old3(line3 & 0xFF, (line3 >> 8) & 0xFF, (line3 >> 16) & 0xFF);
+        QCOMPARE(child<QPushButton>(f, "ColorM3")->property("color").value<QColor>(), old3);
+        child<QPushButton>(f, "ColorM3")->click();
+        child<QPushButton>(f, "ColorBoxM")->click();
+        QCOMPARE(child<QPushButton>(f, "ColorM3")->property("color").value<QColor>(), old3);
+        child<QPushButton>(f, "OKBtn")->click();
+        QCOMPARE(linestyles[3].color, line3);
+        QCOMPARE(linestyles[0].color, box);
+        // Chosen and OK: the line and the box take their colours.
+        answers.color = QColor(0x11, 0x22, 0x33);
+        trigger("GraphSettings");
+        child<QPushButton>(f, "ColorM3")->click();
+        child<QPushButton>(f, "ColorBoxM")->click();
+        child<QPushButton>(f, "OKBtn")->click();
+        QCOMPARE(linestyles[3].color, chosen);
+        QCOMPARE(linestyles[0].color, chosen);
+        linestyles[3].color = line3;
+        linestyles[0].color = box;
         // Modal from the options dialog: OK ends the wait.
         QTimer::singleShot(0, f, [f] { f->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click(); });
         showGraphSettings(w.get(), true);

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
 
@@ -35,6 +36,7 @@
 #include "shell/bankforms.h"
 #include "shell/editors.h"
 #include "shell/editdialogs.h"
+#include "shell/helpviewer.h"
 #include "shell/kconfigform.h"
 #include "shell/lookform.h"
 #include "shell/maintools.h"
@@ -100,10 +102,7 @@ private slots:
             return true;
         };
         toolLauncher().find = [this](const QString& n) { return onPath.value(n); };
-        toolLauncher().openUrl = [this](const QUrl& u) {
-            opened << u.toString();
-            return true;
-        };
+        toolLauncher().openUrl = [this](const QUrl& u, const std::function<void()>&) { opened << u.toString(); };
         w = shownMain(conf->path());
     }
 
@@ -717,6 +716,79 @@ private slots:
         kcfghelpdir.clear();
         const QString owndir = QUrl::fromLocalFile(own.path() + QStringLiteral("/")).toString();
         QCOMPARE(opened, (QStringList{owndir + QStringLiteral("index.html"), owndir + QStringLiteral("source/kuvoTutorial.html")}));
+    }
+
+    void helpWithoutBrowser() {
+        // No browser takes the page: F1, typed where the keyboard sends it,
+        // shows the reference in the help window, and the results pane says
+        // where the pages are.
+        toolLauncher().openUrl = [this](const QUrl& u, const std::function<void()>& failed) {
+            opened << u.toString();
+            QTimer::singleShot(0, failed);
+        };
+        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/share/kuvo/help");
+        w->activateWindow();
+        QApplication::setActiveWindow(w.get());
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QTest::keyClick(focus, Qt::Key_F1);
+        QTRY_VERIFY(tools().helpViewer() && tools().helpViewer()->isVisible());
+        HelpViewer* v = tools().helpViewer();
+        QCOMPARE(v->browser()->source(), QUrl::fromLocalFile(dir + QStringLiteral("/source/referencemanual.html")));
+        QCOMPARE(v->windowTitle(), QStringLiteral("Kuvo Help: Reference manual - kuvo"));
+        QVERIFY(v->browser()->toPlainText().contains(QStringLiteral("Reference manual")));
+        QVERIFY(resultsHave(QStringLiteral("No web browser could be started.  The help pages are in ") + dir +
+                            QLatin1Char(';')));
+        QVERIFY(resultsHave(dir + QStringLiteral("/source/referencemanual.html is shown in Kuvo's help window.")));
+        // The help command: the contents, in the same window.
+        w->runCommandText("help");
+        QTRY_COMPARE(v->browser()->source(), QUrl::fromLocalFile(dir + QStringLiteral("/index.html")));
+        QCOMPARE(tools().helpViewer(), v);
+        // A page that is not there: said so, and the window is not changed.
+        kcfghelpdir = work->path().toStdString();
+        writeFile(workFile(QStringLiteral("index.html")), "<title>own</title>");
+        action("Tutorial1")->trigger();
+        kcfghelpdir.clear();
+        QTRY_VERIFY(resultsHave(QStringLiteral("No web browser could be started, and the help page ") +
+                                workFile(QStringLiteral("source/kuvoTutorial.html")) + QStringLiteral(" was not found.")));
+        QCOMPARE(v->browser()->source(), QUrl::fromLocalFile(dir + QStringLiteral("/index.html")));
+        v->close();
+    }
+
+    void browserStartsOrFails() {
+        // The browser the desktop names: xdg-open, else $BROWSER (%s stands
+        // for the page); failed runs when none starts or it fails.
+        QTemporaryDir bin;
+        const QString log = bin.path() + QStringLiteral("/log");
+        writeFile(bin.path() + QStringLiteral("/good"), ("#!/bin/sh\necho \"$@\" > " + log.toStdString() + "\n").c_str());
+        writeFile(bin.path() + QStringLiteral("/bad"), "#!/bin/sh\nexit 4\n");
+        for (const char* f : {"/good", "/bad"})
+            QFile::setPermissions(bin.path() + QLatin1String(f), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER");
+        qputenv("PATH", bin.path().toLocal8Bit());
+        const QUrl page = QUrl::fromLocalFile(QStringLiteral("/opt/kuvo help/index.html"));
+        struct Case {
+            const char* browser;
+            bool fails;
+        } cases[] = {{nullptr, true}, {"missing:good --new %s", false}, {"bad", true}, {"nowhere", true}};
+        for (const Case& c : cases) {
+            if (c.browser) qputenv("BROWSER", c.browser); else qunsetenv("BROWSER");
+            QFile::remove(log);
+            bool failed = false;
+            startBrowser(page, [&failed] { failed = true; });
+            if (c.fails) {
+                QTRY_VERIFY2(failed, c.browser ? c.browser : "no BROWSER");
+            } else {
+                QTRY_VERIFY(QFile::exists(log) && QFile(log).size() > 0);
+                QTest::qWait(200);
+                QVERIFY(!failed);
+                QFile f(log);
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                QCOMPARE(f.readAll(), QByteArray("--new file:///opt/kuvo%20help/index.html\n"));
+            }
+        }
+        qputenv("PATH", path);
+        if (browser.isNull()) qunsetenv("BROWSER"); else qputenv("BROWSER", browser);
     }
 
     void zapAndWorkspaceBank() {
