@@ -1,7 +1,7 @@
 // The graph commands of the command language: graph and its multi-axis,
 // logarithmic and scatter forms, gname, gsave, gprint and printer, and the
-// printing of the current graph, which goes through a printer the window's
-// library installs (the engine itself knows no printer).
+// printing of the current graph, which goes through the printer of the
+// program's services (the engine itself knows no printer).
 #pragma once
 
 #include <cstdint>

@@ -43,6 +43,6 @@ public:
 const char* substitutefont(std::string_view face);
 
 // The measurer of the graphs the program draws: the fixed one until a real one
-// is installed (the Qt library installs its own when it is linked in).
+// is installed (a program hands its Qt measurer over with its services).
 const TextMeasurer& graphmeasurer();
 void setgraphmeasurer(const TextMeasurer* m);  // null: back to the fixed one

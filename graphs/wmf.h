@@ -54,7 +54,7 @@ std::unique_ptr<Picture> loadwmf(const std::string& path, std::string& msg);
 std::string lowerext(const std::string& path);
 
 // Saves a graph: .png, .svg, .pdf, .jpg and .jpeg names (any case) through the
-// installed exporter (the Qt library installs one), any other name as a
+// installed exporter (a program's Qt services give one), any other name as a
 // metafile.
 // 0, or -1 after printing why.
 int savegraph(const Picture& pic, const std::string& path);

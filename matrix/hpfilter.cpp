@@ -189,8 +189,3 @@ int prescott(const float* x, int n, int lambda, int freq, float* out) {
         return 1;
     }
 }
-
-void installtrendfilters() {
-    hpfiltercore = hpfilter;
-    prescottcore = prescott;
-}

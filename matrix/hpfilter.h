@@ -13,9 +13,11 @@
 #include "matrix/vorm.h"
 #include "series/elemfuncs.h"
 
-// Installs hpfilter and prescott as the series layer's trend filters
-// (series/elemfuncs.h), where @hpfilter and @prescott reach them.
-void installtrendfilters();
+// The series layer's trend filters (series/elemfuncs.h), where @hpfilter
+// and @prescott reach them once a program's services hand them over: the
+// trend of the n values of x into out, 0, or 1 after the solver's message.
+int hpfilter(const float* x, int n, int lambda, int freq, float* out);
+int prescott(const float* x, int n, int lambda, int freq, float* out);
 
 // The default smoothing parameter of a frequency (curfreq after x was
 // evaluated): 14400 for monthly (12), 100 for annual (1), else 1600.

@@ -20,7 +20,10 @@
 #include "platform/host.h"
 #include "platform/interrupts.h"
 #ifdef KUVO_HAVE_WINDOW
+#include "shell/sideservices.h"
 #include "shell/windowstart.h"
+#else
+#include "spreadsheet/uno/unobackend.h"
 #endif
 #include "platform/paths.h"
 
@@ -71,6 +74,22 @@ void loadside() {
 }
 #endif
 
+// The program's services (spreadsheet/services.h), filled in main; the
+// side's part is filled when the side is loaded.
+EngineServices services;
+
+#ifdef KUVO_SIDE_SO
+// The engine's late loader: loads the side, then has it fill its services
+// and hands them to the engine.
+void loadsideservices() {
+    loadside();
+    auto fill = side ? reinterpret_cast<void (*)(EngineServices*)>(dlsym(side, "kuvo_side_services")) : nullptr;
+    if (!fill) return;
+    fill(&services);
+    installsideservices(services);
+}
+#endif
+
 void usage(FILE* out) {
     std::fprintf(out,
                  "Usage: kuvo [--answer ok|cancel] [--batch FILE [ARGS...] | FILE]\n"
@@ -104,9 +123,22 @@ int exitcode(CmdStatus s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The command table and the rest of the engine's start-up wiring.
-    installengine();
+    // The engine's services: its own, the console as the results pane, and
+    // the graphs' Qt side and the office, late from the side when there is
+    // one, else linked into the program (without Qt, metafiles only and the
+    // fixed text metrics).
     HeadlessHost console;
+    services = engineservices();
+    services.host = &console;
+#ifdef KUVO_SIDE_SO
+    services.lateloader = loadsideservices;
+#elif defined(KUVO_HAVE_WINDOW)
+    sideservices(services);
+#else
+    services.sheetbackend = makeUnoBackend;
+    services.unused = SERVICE_MEASURER | SERVICE_EXPORTER | SERVICE_PRINTER;
+#endif
+    installengine(services);
     bool batch = false;
     std::string file;
     std::vector<std::string> args;
@@ -162,7 +194,6 @@ int main(int argc, char** argv) {
 
     const bool tty = isatty(STDIN_FILENO);
     console.setInteractive(tty && !batch);
-    setHost(&console);
     HeadlessHost::catchInterrupt();
     // A terminal gets each line as it is finished; a file or a pipe gets the
     // lines of each command in one write when the command ends (the host
@@ -174,7 +205,6 @@ int main(int argc, char** argv) {
         std::setvbuf(stdout, outbuf, _IOFBF, sizeof outbuf);
 
 #ifdef KUVO_SIDE_SO
-    setlateloader(loadside);
     // A display and a person at the keyboard: the window. Input from a pipe
     // or a file, or no display that answers, keeps the console program.
     if (!batch && tty) {

@@ -31,7 +31,6 @@
 #include "lang/cmdcache.h"
 #include "lang/cmdloop.h"
 #include "lang/output.h"
-#include "command/engine.h"
 #include "lang/session.h"
 #include "command/windowcmds.h"
 #include "lang/windowfonts.h"
@@ -353,7 +352,6 @@ void TMain::formShow(const std::string& file) {
     if (openGroupStore) openGroupStore();
     showcwd();
     host_->beginCommand();
-    installengine();
     startsession();
     host_->endCommand();
     if (!wsbank) {

@@ -62,7 +62,7 @@ public:
     Excel(const Excel&) = delete;
     Excel& operator=(const Excel&) = delete;
 
-    // Where OpenExcel gets its program (the UNO library installs one).
+    // Where OpenExcel gets its program (a program's services give the UNO one).
     static void setBackendFactory(SheetBackendFactory f);
     static bool hasBackendFactory();
     // The windowed program asks for a visible office; KUVO_OFFICE_VISIBLE=1 does too.

@@ -270,15 +270,12 @@ int exportgraph(const Picture& pic, const std::string& path) {
     return 0;
 }
 
-void installqtgraphs() {
+const TextMeasurer& qtmeasurer() {
     static const QtTextMeasurer measurer;
-    setgraphmeasurer(&measurer);
-    setgraphexporter(exportgraph);
+    return measurer;
 }
 
-namespace {
-// Linked whole into the program: the engine measures and exports with Qt.
-struct Installer {
-    Installer() { installqtgraphs(); }
-} installer;
-}  // namespace
+void installqtgraphs() {
+    setgraphmeasurer(&qtmeasurer());
+    setgraphexporter(exportgraph);
+}

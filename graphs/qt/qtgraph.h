@@ -1,7 +1,8 @@
 // The graphs' Qt side: a picture replayed onto any painter, stretched over a
 // target rectangle (graph windows, printing, PNG, SVG and PDF files), and the
 // text metrics of the real fonts. Linked into the kuvo program, never into the
-// engine; linking it installs its measurer and exporter into the engine.
+// engine; the program hands its measurer, exporter and printer to the engine
+// with its other services (spreadsheet/services.h).
 #pragma once
 
 #include <string>
@@ -36,6 +37,9 @@ void ensureguiapp();
 // extension: 0, or -1 after printing why.
 int exportgraph(const Picture& pic, const std::string& path);
 
-// Installs the Qt measurer and exporter into the engine (done by linking;
-// callable again, for tests).
+// The one Qt measurer, for the program's services.
+const TextMeasurer& qtmeasurer();
+
+// Puts the Qt measurer and exporter back into the engine, for the tests that
+// take them away to see the engine alone.
 void installqtgraphs();

@@ -1,5 +1,5 @@
-// Printing of graphs through Qt's print support; linked into the program, it
-// installs itself as the engine's graph printer.
+// Printing of graphs through Qt's print support; the program hands printgraph
+// to the engine as its graph printer.
 #include "graphs/qt/qtprint.h"
 
 #include <QPageLayout>
@@ -56,9 +56,3 @@ int printgraph(const Picture* pic) {
     if (announce) rprintf("No printer: the graph is printed to %s\n", pdf.c_str());
     return 0;
 }
-
-namespace {
-struct PrinterInstaller {
-    PrinterInstaller() { setgraphprinter(printgraph); }
-} installprinter;
-}  // namespace

@@ -931,11 +931,3 @@ std::unique_ptr<SheetBackend> makeUnoBackend(bool visible) {
     if (!b->connect()) return nullptr;
     return b;
 }
-
-// The program's Excel object reaches Calc through this backend from the start.
-namespace {
-[[maybe_unused]] const bool registered = [] {
-    Excel::setBackendFactory(makeUnoBackend);
-    return true;
-}();
-}  // namespace
