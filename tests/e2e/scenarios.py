@@ -517,3 +517,6 @@ ALL = {
     "file_dialog": cancelled_dialog_then_add,
     "stop_signals": stop_signals,
 }
+
+import scen_geom  # noqa: E402
+ALL.update(scen_geom.SCENARIOS)
