@@ -17,7 +17,11 @@ def placed(d, title, centred=None):
     """The window titled title: it lies wholly on the screen, and, when
     centred is "screen" or a window id, its middle is the screen's or that
     window's middle (within a few pixels). Gives its id and geometry."""
-    wid = d.wait_window(title)
+    return placed_id(d, d.wait_window(title), title, centred)
+
+
+def placed_id(d, wid, title, centred=None):
+    """The same for the window wid, named title in messages."""
     # A window laid out after it is mapped may move once: the place that
     # counts is the one it keeps.
     g = wait_for("%s to keep its place" % title, lambda: _settled(d, wid))
@@ -80,6 +84,8 @@ def caught(d, name, text):
 def main_dialogs(d):
     d.copy_fixture("tests/scripts/bankcmd_assign/kb.bnk")
     d.copy_fixture("tests/scripts/bankcmd_assign/kb.ind")
+    for f in ("hist.vam", "sec.ttl"):
+        d.copy_fixture("tests/scripts/vam_show/" + f)
     d.write("kb.stb", "# kb: the history bank\ngdp; Gross domestic product\n")
     os.makedirs(d.path("sub"))
     main = d.start()
@@ -180,6 +186,27 @@ def main_dialogs(d):
     # gridtype: the grid window in the middle of the screen; Escape closes.
     d.command("data aa 1990 1 2 3 4 5;")
     escape_closes(d, "Mattype Display", lambda: d.command("gridtype 1990 1994 aa"), "screen")
+
+    # show: the grid of a VAM matrix, its display options (centred on the
+    # main window, their owner) and its copy options (in the middle of the
+    # screen).
+    d.command("vam hist c")
+    d.command("dvam c")
+    d.command("show gdp")
+    # The grid has no caption of its own: it shows the program's name.
+    def other_untitled():
+        ids = d.xdo("search", "--onlyvisible", "--name", "").split()
+        return [w for w in ids if w != main and d.title(w) == MAIN_TITLE]
+    grid = wait_for("the show grid", other_untitled)[0]
+    placed_id(d, grid, "the show grid")
+    opener = lambda: (d.focus(grid), d.key("alt+o", "d"))
+    escape_closes(d, "Specify Options for Show Command", opener, main)
+    enter_is_ok(d, "Specify Options for Show Command", opener, main)
+    opener = lambda: (d.focus(grid), d.key("ctrl+a", "ctrl+c"))
+    enter_is_ok(d, "Copy options", opener, "screen")
+    d.focus(grid)
+    d.key("Escape")
+    wait_for("the show grid to close", lambda: not other_untitled())
 
     # wsreset: its question (Enter is OK), then the configuration dialog:
     # Escape cancels it; the second time Enter is OK. The dialog starts in
@@ -312,6 +339,26 @@ def graph_and_model_windows(d):
     d.key("ctrl+Tab", "ctrl+Tab", "ctrl+Tab", "Tab", "Down", "space")
     d.key_to_close(opt, "Kuvo Options", "Escape")
     escape_closes(d, "Tylomod Run Specification", menu(d, "F8"), "screen")
+    # Enter there is OK: with both Configure boxes checked, the Quorlixer
+    # and Rostle forms come up first, each modal in the middle of the screen
+    # (after the box saying its configuration file is missing): Enter is the
+    # Quorlixer form's OK, Escape the Rostle form's Cancel. Then OK writes
+    # the model's configuration and says that the batch file is missing.
+    menu(d, "F8")()
+    tr, (x, y, w, h) = placed(d, "Tylomod Run Specification", "screen")
+    d.focus(tr)
+    d.click(tr, 86, h - 50)  # "Configure Quorlixer"
+    d.click(tr, 470, h - 50)  # "Configure Brannixer"
+    d.focus(tr)
+    d.key("Return")
+    for title, key in (("Quorlixer Configuration", "Return"), ("Rostle Configuration", "Escape")):
+        answer(d, "Error", "Return")  # "Could not open file"
+        wid, _ = placed(d, title, "screen")
+        d.key_to_close(wid, title, key, tries=1)
+    d.wait_file("tylo.cfg", what="OK of the model-run form to write tylo.cfg")
+    answer(d, "Error", "Return")  # "Error:  Cannot open batch file."
+    tr, _ = placed(d, "Tylomod Run Specification", "screen")
+    d.key_to_close(tr, "Tylomod Run Specification", "Escape")
 
     d.command("catch off")
     d.command("quit")
