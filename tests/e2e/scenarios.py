@@ -404,7 +404,7 @@ def model_tools(d):
         d.key("Tab")
         d.type(v)
     x, y, w, h = d.geometry(tm)
-    d.click(tm, w * 3 // 4, h - 22)  # OK, at the bottom right (the form has no default button)
+    d.click(tm, w * 3 // 4, h - 22)  # OK, at the bottom right
     d.wait_closed("TmRun")
     t = d.wait_file("tylo.txt", lambda t: "resb" in t, what="run.add to run from the short run form")
     expect("resb startb exo none none" in t, "run.add got:\n" + t)
