@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,8 +12,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "lang/dircmd.h"
@@ -181,6 +184,7 @@ TAssignBank::TAssignBank(QWidget* parent) : QDialog(parent) {
     auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cancel->setObjectName(QStringLiteral("CancelButton"));
     ok->setAutoDefault(false);
+    ok->setDefault(true);
     cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, [this] { okClick(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -200,6 +204,15 @@ void TAssignBank::okClick() {
     accept();
 }
 
+void TAssignBank::makeRows() {
+    if (!rows_.empty()) return;
+    for (int i = 0; i < kBankRows; ++i) {
+        auto* r = new TBankOpenItems(i, rowsBox_);
+        rowsBox_->layout()->addWidget(r);
+        rows_.push_back(r);
+    }
+}
+
 void TAssignBank::formActivate() {
     pwd_->setText(QString::fromStdString(currentFolder()).left(90));
     cancelFlag_ = true;
@@ -209,13 +222,7 @@ void TAssignBank::formActivate() {
         listBox1_->setCurrentRow(item);
         listBox1_->scrollToItem(listBox1_->item(item), QAbstractItemView::PositionAtTop);
     }
-    if (rows_.empty()) {
-        for (int i = 0; i < kBankRows; ++i) {
-            auto* r = new TBankOpenItems(i, rowsBox_);
-            rowsBox_->layout()->addWidget(r);
-            rows_.push_back(r);
-        }
-    }
+    makeRows();
     for (TBankOpenItems* r : rows_) {
         const int slot = r->slot();
         r->bankLetter()->setText(QStringLiteral("Bank ") + QLatin1Char(static_cast<char>('A' + slot)));
@@ -258,7 +265,9 @@ TBankListForm::TBankListForm(BankForms& forms, QWidget* parent) : QDialog(parent
         buttons->addWidget(b);
         return b;
     };
-    connect(button("OKBtn", "OK"), &QPushButton::clicked, this, [this] { okClick(); });
+    QPushButton* ok = button("OKBtn", "OK");
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this] { okClick(); });
     connect(button("CancelBtn", "Cancel"), &QPushButton::clicked, this, [this] { cancelClick(); });
     connect(button("AssignBanksBtn", "&Assign Data Banks"), &QPushButton::clicked, this, [this] {
         forms_.assign1Click();
@@ -271,7 +280,12 @@ TBankListForm::TBankListForm(BankForms& forms, QWidget* parent) : QDialog(parent
     top->addLayout(buttons);
     connect(bankList_, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* it) { choose(bankList_->row(it)); });
-    resize(560, 300);
+    // A whole line shows, its "Type:" column too: 65 characters of the
+    // list's font, the frame and a scroll bar.
+    const int line = QFontMetrics(lf).horizontalAdvance(QString(65, QLatin1Char('M')));
+    const int chrome = 2 * bankList_->frameWidth() + bankList_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+    const QMargins m = top->contentsMargins();
+    resize(std::max(line + chrome + m.left() + m.right(), sizeHint().width()), 300);
 }
 
 void TBankListForm::showEvent(QShowEvent* ev) {
@@ -289,6 +303,10 @@ void TBankListForm::fill() {
         bankList_->addItem(QString::fromLocal8Bit(
             kformat("Bank %c: %-45s  Type: %-4s", 'a' + i, banks[i]->filename(), banktypeword(banktype[i])).c_str()));
     }
+    // No line is chosen until the user picks one; without this the list
+    // marks its first line as current when it takes the focus, which looks
+    // like a choice that OK would not take.
+    bankList_->setCurrentIndex(QModelIndex());
 }
 
 void TBankListForm::choose(int line) {
@@ -326,6 +344,9 @@ BankForms::BankForms(TMain& main) : QObject(&main), main_(main) {
 }
 
 void BankForms::assign1Click() {
+    // Laid out with its rows, so that it is centred at its whole size.
+    assign_->makeRows();
+    centreOnScreen(assign_);
     keepShown(main_, assign_);
     assign_->exec();
     if (!assign_->cancelled()) applyRows();
@@ -384,6 +405,7 @@ void BankForms::closeAllBanks1Click() {
 }
 
 int BankForms::pickBank() {
+    centreOnScreen(list_);
     keepShown(main_, list_);
     list_->exec();
     return list_->result();

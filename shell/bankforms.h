@@ -65,6 +65,9 @@ class TAssignBank : public QDialog {
 public:
     explicit TAssignBank(QWidget* parent);
     void formActivate();
+    // The 25 rows, made once (by the first activation, or before the first
+    // showing so that the dialog is placed at its whole size).
+    void makeRows();
     TBankOpenItems* row(int i) const { return rows_[static_cast<size_t>(i)]; }
     QListWidget* listBox1() const { return listBox1_; }
     QRadioButton* manual() const { return manual_; }

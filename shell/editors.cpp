@@ -71,7 +71,7 @@ void wholeOnItsScreen(QWidget* w) {
     const QRect frame = w->frameGeometry();
     const QRect inner = w->geometry();
     const int fw = frame.width() - inner.width(), fh = frame.height() - inner.height();
-    const Rect r = wholeOnArea(Rect{frame.x(), frame.y(), frame.width(), frame.height()},
+    const Rect r = keepInside(Rect{frame.x(), frame.y(), frame.width(), frame.height()},
                                Rect{a.x(), a.y(), a.width(), a.height()});
     if (r.width != frame.width() || r.height != frame.height()) w->resize(r.width - fw, r.height - fh);
     w->move(r.left, r.top);

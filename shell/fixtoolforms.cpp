@@ -104,12 +104,10 @@ TFixToolFm::TFixToolFm(const FixToolSpec& spec, QWidget* parent) : ModelForm(par
     QPushButton* ok = addButton(buttons, "OKBtn", "&OK");
     QPushButton* cancel = addButton(buttons, "CancelBtn", "&Cancel");
     QPushButton* help = addButton(buttons, spec.helpName, "&Help");
-    QPushButton* load = addButton(buttons, spec.loadName, "&Load");
-    load->setToolTip(QStringLiteral("Load configuration from file."));
-    saveBtn_ = addButton(buttons, spec.saveName, "&Save");
-    saveBtn_->setToolTip(QStringLiteral("Save configuration to file."));
-    saveBtn_->setEnabled(false);
     lay->addLayout(buttons);
+    QPushButton* load = addLabelledButton(lay, spec.loadName, "&Load", "Load configuration from file.");
+    saveBtn_ = addLabelledButton(lay, spec.saveName, "&Save", "Save configuration to file.");
+    saveBtn_->setEnabled(false);
 
     memo_ = new QPlainTextEdit(QString::fromLatin1(spec.helpText), this);
     memo_->setObjectName(QLatin1String(spec.memoName));

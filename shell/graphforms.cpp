@@ -137,6 +137,11 @@ ContAddFileDB::ContAddFileDB(QWidget* parent) : QDialog(parent) {
         auto* btn = new QPushButton(QString::fromUtf8(b.caption), this);
         btn->setObjectName(QString::fromUtf8(b.name));
         btn->setAutoDefault(false);
+        // A small bar: each button as wide as its caption, not the style's
+        // usual minimum, so the row stays well inside the screen's width.
+        QString shown = btn->text();
+        shown.remove(QLatin1Char('&'));
+        btn->setFixedWidth(btn->fontMetrics().horizontalAdvance(shown) + 2 * btn->fontMetrics().averageCharWidth() + 6);
         if (b.result == 1 && !b.action) btn->setDefault(true);
         lay->addWidget(btn);
         auto action = b.action;

@@ -164,6 +164,16 @@ int GraphMenu::pauseOnGraph() {
         const Settings& s = main_.settings();
         if (s.pauseTop != 0 || s.pauseLeft != 0) pause_->move(s.pauseLeft, s.pauseTop);
     }
+    // The bar hides none of the graph it asks about: it moves off the graph
+    // window (above or below it where the remembered place overlaps it).
+    pause_->adjustSize();
+    if (graphForm_->isVisible()) {
+        const QRect a = pause_->screen() ? pause_->screen()->availableGeometry() : QRect(0, 0, 1280, 1024);
+        const QRect p = pause_->frameGeometry(), g = graphForm_->frameGeometry();
+        const Rect r = pauseOffGraph(Rect{p.x(), p.y(), p.width(), p.height()},
+                                     Rect{g.x(), g.y(), g.width(), g.height()}, Rect{a.x(), a.y(), a.width(), a.height()});
+        if (r.left != p.x() || r.top != p.y()) pause_->move(r.left, r.top);
+    }
     pause_->setEnabled(true);
     pause_->raise();
     if (beforeModal) beforeModal(*pause_);

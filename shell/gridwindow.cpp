@@ -119,8 +119,11 @@ QRect GridWindow::selectedBlock(const QTableView* v) {
 }
 
 CopyOptions GridWindow::askCopyOptions(TShowCopy& d) {
+    // In the middle of the screen, at the size it shows with.
     const QRect wa = workArea();
-    const Rect r = keepOnScreen(Rect{d.x(), d.y(), d.width(), d.height()}, wa.width(), wa.height());
+    if (!d.testAttribute(Qt::WA_Resized)) d.adjustSize();
+    const Rect c = centredIn(d.width(), d.height(), Rect{wa.x(), wa.y(), wa.width(), wa.height()});
+    const Rect r = keepOnScreen(c, wa.width(), wa.height());
     d.move(r.left, r.top);
     execModal(d);
     return d.options();

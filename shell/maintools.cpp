@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -75,7 +76,19 @@ WordProcessor findWordProcessor() {
     return w;
 }
 
+void centreOver(QWidget* w, const QRect& g) {
+    if (!w->testAttribute(Qt::WA_Resized)) w->adjustSize();
+    const QRect f = w->frameGeometry();
+    const Rect r = centredIn(f.width(), f.height(), Rect{g.x(), g.y(), g.width(), g.height()});
+    w->move(r.left, r.top);
+}
+
+void centreOnScreen(QWidget* w) {
+    if (QScreen* s = w->screen()) centreOver(w, s->availableGeometry());
+}
+
 void keepShown(TMain& main, QWidget* w) {
+    if (!w->testAttribute(Qt::WA_Moved)) centreOver(w, main.frameGeometry());
     const QRect wa = main.workArea();
     const Rect r = keepOnScreen(Rect{w->x(), w->y(), w->width(), w->height()}, wa.width(), wa.height());
     w->move(r.left, r.top);

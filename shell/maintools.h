@@ -25,8 +25,15 @@ class BankForms;
 class TLookForm;
 class HelpViewer;
 
-// Moves a window onto the main window's work area before it is shown.
+// Moves a window onto the main window's work area before it is shown. A
+// window that has no place yet is first centred on the main window, where
+// a dialog of the main window comes up by itself.
 void keepShown(TMain& main, QWidget* w);
+// Centres a window (laid out first when it has no size yet) on the screen's
+// work area: the forms that come up in the middle of the screen.
+void centreOnScreen(QWidget* w);
+// The same over another window's place (g: its frame).
+void centreOver(QWidget* w, const QRect& g);
 // The process's current folder (empty when it cannot be read).
 std::string currentFolder();
 // The settings keep colours as Windows colour values (0x00BBGGRR).

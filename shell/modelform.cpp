@@ -3,7 +3,9 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QHideEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -51,7 +53,16 @@ QPushButton* ModelForm::addButton(QBoxLayout* row, const char* name, const char*
     auto* b = new QPushButton(QString::fromLatin1(text), this);
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
+    if (qstrcmp(name, "OKBtn") == 0) b->setDefault(true);
     row->addWidget(b);
+    return b;
+}
+
+QPushButton* ModelForm::addLabelledButton(QBoxLayout* lay, const char* name, const char* text, const char* label) {
+    auto* row = new QHBoxLayout;
+    QPushButton* b = addButton(row, name, text);
+    row->addWidget(new QLabel(QString::fromLatin1(label), this), 1);
+    lay->addLayout(row);
     return b;
 }
 

@@ -24,9 +24,14 @@ protected:
     // the box activates the form again.
     void activationBox(const QString& text, const QString& caption);
 
-    // A push button of the form named name, added to row; it is never the
-    // default button, so Enter in an edit does not press it.
+    // A push button of the form named name, added to row. The form's OK
+    // (named OKBtn) is its default button, which Enter presses wherever the
+    // focus is; no other button ever becomes the default, so Enter never
+    // opens a file dialog or the help.
     QPushButton* addButton(QBoxLayout* row, const char* name, const char* text);
+    // A button with the line that says what it does beside it ("Load
+    // configuration from file."), as the next row of the layout.
+    QPushButton* addLabelledButton(QBoxLayout* lay, const char* name, const char* text, const char* label);
     // The help text memo shown over the whole form, its lines wrapped.
     void showHelp(QPlainTextEdit* memo);
     // For eventFilter: hides the help memo when a key is pressed or a mouse

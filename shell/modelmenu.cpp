@@ -9,6 +9,7 @@
 #include "lang/output.h"
 #include "shell/dialogs.h"
 #include "shell/fixtoolforms.h"
+#include "shell/maintools.h"
 #include "shell/mainwindow.h"
 #include "shell/qthost.h"
 #include "shell/runform.h"
@@ -19,6 +20,15 @@
 #include "shell/vanteqform.h"
 
 namespace {
+// A form of the screen's middle comes up there; one already open stays
+// where the user has it.
+void presentCentred(QWidget* form) {
+    if (!form->isVisible()) centreOnScreen(form);
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
 void present(QWidget* form) {
     form->show();
     form->raise();
@@ -79,16 +89,16 @@ void ModelMenu::tables1Click() {
     tables_->okBtn()->setFocus();
 }
 
-void ModelMenu::vanteq1Click() { present(vanteq_); }
+void ModelMenu::vanteq1Click() { presentCentred(vanteq_); }
 
 void ModelMenu::quorlixer1Click() {
     quorlixRunFlag = 1;
-    present(quorlix_);
+    presentCentred(quorlix_);
 }
 
 void ModelMenu::rostle1Click() {
     brannixRunFlag = 1;
-    present(brannix_);
+    presentCentred(brannix_);
 }
 
 void ModelMenu::expressTables1Click() {
@@ -118,7 +128,11 @@ void ModelMenu::runTylo1Click() {
     if (main_.settings().modelInterface == 0)
         present(tmRunRev_);
     else
-        present(tmRun_);
+        presentCentred(tmRun_);
 }
 
-void ModelMenu::runMacro1Click() { present(runForm_); }
+void ModelMenu::runMacro1Click() {
+    // Over the middle of the main window when it comes up.
+    if (!runForm_->isVisible()) centreOver(runForm_, main_.frameGeometry());
+    present(runForm_);
+}

@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "lang/windowfonts.h"
 #include "graphs/qt/grsetform.h"
 #include "graphs/zipcmd.h"
@@ -39,11 +41,12 @@ TKuvoOptionFm::TKuvoOptionFm(TMain& main, TRegSetFm& regset) : QDialog(&main), m
     setObjectName(QStringLiteral("KuvoOptionFm"));
     setWindowTitle(QStringLiteral("Kuvo Options"));
     setModal(false);
-    resize(420, 260);
 
     pages_ = named(new QTabWidget(this), "PageControl1");
     auto button = [this](QVBoxLayout* lay, const char* name, const char* text, void (TKuvoOptionFm::*fn)()) {
         auto* b = named(new QPushButton(QLatin1String(text), this), name);
+        // Enter is Done wherever the focus is, never a font or colour dialog.
+        b->setAutoDefault(false);
         lay->addWidget(b);
         connect(b, &QPushButton::clicked, this, fn);
         return b;
@@ -85,6 +88,7 @@ TKuvoOptionFm::TKuvoOptionFm(TMain& main, TRegSetFm& regset) : QDialog(&main), m
     connect(modelInterface_, &QButtonGroup::idClicked, this, [this](int i) { RadioGroup1Click(i); });
 
     done_ = named(new QPushButton(QStringLiteral("Done"), this), "Done");
+    done_->setDefault(true);
     connect(done_, &QPushButton::clicked, this, &QDialog::close);
     auto* below = new QHBoxLayout;
     below->addStretch();
@@ -92,6 +96,11 @@ TKuvoOptionFm::TKuvoOptionFm(TMain& main, TRegSetFm& regset) : QDialog(&main), m
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(pages_);
     lay->addLayout(below);
+    // Wide enough for every page's name at the font in use, not a row of
+    // scroll arrows: the tabs set the window's least width.
+    pages_->setUsesScrollButtons(false);
+    const QSize hint = sizeHint();
+    resize(std::max(420, hint.width()), std::max(260, hint.height()));
 }
 
 void TKuvoOptionFm::FormShow() {

@@ -19,12 +19,46 @@ Rect keepOnScreen(Rect r, int W, int H) {
     return r;
 }
 
-Rect wholeOnArea(Rect r, const Rect& area) {
+Rect keepInside(Rect r, const Rect& area) {
     r.width = std::min(r.width, area.width);
     r.height = std::min(r.height, area.height);
-    r.left = std::max(area.left, std::min(r.left, area.left + area.width - r.width));
-    r.top = std::max(area.top, std::min(r.top, area.top + area.height - r.height));
+    r.left = std::clamp(r.left, area.left, area.left + area.width - r.width);
+    r.top = std::clamp(r.top, area.top, area.top + area.height - r.height);
     return r;
+}
+
+Rect centredIn(int width, int height, const Rect& area) {
+    Rect r{area.left + (area.width - width) / 2, area.top + (area.height - height) / 2, width, height};
+    r.left = std::max(r.left, area.left);
+    r.top = std::max(r.top, area.top);
+    return r;
+}
+
+namespace {
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+bool inside(const Rect& r, const Rect& area) {
+    return r.left >= area.left && r.top >= area.top && r.left + r.width <= area.left + area.width &&
+           r.top + r.height <= area.top + area.height;
+}
+}  // namespace
+
+Rect pauseOffGraph(const Rect& pause, const Rect& graph, const Rect& area) {
+    const Rect p = keepInside(pause, area);
+    if (!overlaps(p, graph)) return p;
+    // Below and above keep the bar's left (moved in where the screen ends);
+    // beside the graph it keeps its top.
+    Rect below = p, above = p, right = p, left = p;
+    below.top = graph.top + graph.height;
+    above.top = graph.top - p.height;
+    right.left = graph.left + graph.width;
+    left.left = graph.left - p.width;
+    for (const Rect& c : {below, above, right, left}) {
+        if (inside(c, area)) return c;
+    }
+    return p;
 }
 
 Rect mainSizeFromScreen(int screenWidth) {

@@ -13,10 +13,22 @@ struct Rect {
 // work area (W x H, origin 0,0) at each edge.
 Rect keepOnScreen(Rect r, int W, int H);
 
-// A window brought back by the Window menu: shrunk to the area when larger,
-// then moved the least that puts it wholly inside the area (which need not
-// start at 0,0: a screen beside another).
-Rect wholeOnArea(Rect r, const Rect& area);
+// Moves a window so that it lies wholly inside the area, shrinking it first
+// to the area's size where it is larger: what a window that opens must do
+// after its own placement, so that no part of it (a button, a title bar) is
+// out of reach.
+Rect keepInside(Rect r, const Rect& area);
+
+// A window of that size centred in the area (its left and top kept inside
+// the area when the window is the larger).
+Rect centredIn(int width, int height, const Rect& area);
+
+// The graph pause bar moved off the graph window, so that it hides none of
+// the graph: from where it is, to just below the graph window, else just
+// above it, else beside it (right, then left), whichever first lies inside
+// the area; a graph window that leaves no room (maximised) keeps the bar
+// where it is. The result lies inside the area.
+Rect pauseOffGraph(const Rect& pause, const Rect& graph, const Rect& area);
 
 // The main window's size from the screen width before any settings are read:
 // f = width x 0.00125 as a 32-bit float, height f x 570, width f x 454.

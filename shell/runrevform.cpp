@@ -114,7 +114,7 @@ TTmRunRevForm::TTmRunRevForm(TMain& main) : QDialog(&main), main_(main) {
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("OKBtn"));
     cancel->setAutoDefault(false);
-    ok->setAutoDefault(false);
+    ok->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
     lay->addLayout(buttons);

@@ -62,7 +62,10 @@ void TShwOptFm::open1() {
     defaultWidth->setText(QString::number(width));
     hereWidth->setText(QString::number(width));
     rowHeight->setText(QString::number(w ? w->defaultRowHeight() : 18));
-    if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
+    // Centred on its owner at the size it shows with (laid out first: a
+    // dialog never shown has no size of its own yet).
+    if (!testAttribute(Qt::WA_Resized)) adjustSize();
+    if (parentWidget()) move(parentWidget()->frameGeometry().center() - QPoint(size().width() / 2, size().height() / 2));
     show();
     raise();
 }

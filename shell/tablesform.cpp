@@ -76,6 +76,7 @@ TTablesFm::TTablesFm(std::string& lastTableName, QWidget* parent) : ModelForm(pa
     files->addWidget(stubFile_, 0, 1);
     auto* browse = new QPushButton(QStringLiteral("&Browse"), this);
     browse->setObjectName(QStringLiteral("BrowseCfgButton"));
+    browse->setAutoDefault(false);
     files->addWidget(browse, 0, 2);
     files->addWidget(new QLabel(QStringLiteral("Name of output file"), this), 1, 0);
     outFile_ = new QLineEdit(this);

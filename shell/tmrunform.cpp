@@ -22,6 +22,7 @@
 #include "shell/dialogs.h"
 #include "shell/edittext.h"
 #include "shell/fixtoolforms.h"
+#include "shell/maintools.h"
 #include "shell/mainwindow.h"
 #include "shell/placement.h"
 #include "shell/qtext.h"
@@ -489,6 +490,7 @@ void TTmRunFm::createBatBtnClick() {
 void TTmRunFm::okBtnClick() {
     auto configure = [this](TFixToolFm* form, char& flag) {
         flag = 0;
+        centreOnScreen(form);
         const QRect wa = main_.workArea();
         const Rect r = keepOnScreen(Rect{form->x(), form->y(), form->width(), form->height()}, wa.width(), wa.height());
         form->move(wa.x() + r.left, wa.y() + r.top);

@@ -98,11 +98,9 @@ TVantqForm::TVantqForm(QWidget* parent) : ModelForm(parent) {
     grid->addWidget(global_, row++, 1);
     lay->addLayout(grid);
 
+    QPushButton* load = addLabelledButton(lay, "LoadBtn", "&Load", "Load configuration from file.");
+    saveBtn_ = addLabelledButton(lay, "SaveBtn", "&Save", "Save configuration to file.");
     auto* buttons = new QHBoxLayout;
-    QPushButton* load = addButton(buttons, "LoadBtn", "&Load");
-    load->setToolTip(QStringLiteral("Load configuration from file."));
-    saveBtn_ = addButton(buttons, "SaveBtn", "&Save");
-    saveBtn_->setToolTip(QStringLiteral("Save configuration to file."));
     QPushButton* ok = addButton(buttons, "OKBtn", "&OK");
     QPushButton* cancel = addButton(buttons, "CancelBtn", "&Cancel");
     QPushButton* helpBtn = addButton(buttons, "HelpBtn", "&Help");

@@ -1,6 +1,7 @@
 // Starting the window: whether a display is there, and the program entry of
 // the windowed kuvo.
 #include <QApplication>
+#include <QScreen>
 #include <QSocketNotifier>
 
 #include <cstdlib>
@@ -39,6 +40,31 @@ bool xDisplayAnswers(const char* d) {
     if (n.empty()) return false;
     return socketAnswers("/tmp/.X11-unix/X" + n) || socketAnswers(std::string("\0/tmp/.X11-unix/X", 17) + n);
 }
+// Every window of the program opens wholly on the screen it opens on: each
+// form first takes its own place (centred, remembered, beside the graph),
+// and this moves the result inside the screen's work area before the window
+// is mapped, so that no button or title bar of it is out of reach. Menus,
+// tool tips and other pop-ups are placed by Qt itself.
+class KeepWindowsInside : public QObject {
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (ev->type() != QEvent::Show || ev->spontaneous() || !obj->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(obj);
+        const Qt::WindowType type = w->windowType();
+        if (!w->isWindow() || (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) ||
+            (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            return false;
+        QScreen* screen = w->screen();
+        if (!screen) return false;
+        const QRect a = screen->availableGeometry();
+        const QRect f = w->frameGeometry();
+        const Rect in = keepInside(Rect{f.x(), f.y(), f.width(), f.height()}, Rect{a.x(), a.y(), a.width(), a.height()});
+        if (in.width != f.width() || in.height != f.height())
+            w->resize(w->width() - (f.width() - in.width), w->height() - (f.height() - in.height));
+        if (in.left != f.x() || in.top != f.y()) w->move(in.left, in.top);
+        return false;
+    }
+};
 }  // namespace
 
 bool windowWanted() {
@@ -65,6 +91,8 @@ int runWindow(int argc, char** argv, const std::string& file) {
     catchstopsignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kuvo - Version 7.384"));
+    KeepWindowsInside keeper;
+    app.installEventFilter(&keeper);
     int rc = 0;
     {
         // The splash stands while the windows are made and goes before the

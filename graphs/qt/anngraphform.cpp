@@ -208,6 +208,9 @@ void TAnnGraphFm::mouseUp(Qt::MouseButton b, int x, int y) {
 }
 
 void TAnnGraphFm::EditingTextClick() {
+    // In the middle of the screen when it comes up; left where it is when
+    // the user has it open already.
+    if (!textDlg_->isVisible()) centreOn(textDlg_, nullptr);
     textDlg_->show();
     textDlg_->raise();
     textMode_ = true;

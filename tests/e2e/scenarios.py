@@ -407,7 +407,7 @@ def model_tools(d):
         d.key("Tab")
         d.type(v)
     x, y, w, h = d.geometry(tm)
-    d.click(tm, w * 3 // 4, h - 22)  # OK, at the bottom right (the form has no default button)
+    d.click(tm, w * 3 // 4, h - 22)  # OK, at the bottom right
     d.wait_closed("TmRun")
     t = d.wait_file("tylo.txt", lambda t: "resb" in t, what="run.add to run from the short run form")
     expect("resb startb exo none none" in t, "run.add got:\n" + t)
@@ -523,3 +523,6 @@ ALL = {
 ALL.update(scen_editor.SCENARIOS)
 ALL.update(scen_box.SCENARIOS)
 ALL.update(scen_dialogs.SCENARIOS)
+
+import scen_geom  # noqa: E402
+ALL.update(scen_geom.SCENARIOS)

@@ -460,6 +460,32 @@ private slots:
         QCOMPARE(nbanks, 0);
     }
 
+    // The bank list shows a line whole, its "Type:" column too, and no line
+    // looks chosen before the user picks one: the list taking the focus
+    // marks none, and Enter there is OK without a choice.
+    void bankListShowsWholeLinesAndNoFalseChoice() {
+        w->runCommandText("bank kb b");
+        TBankListForm* l = tools().bankForms()->bankList();
+        QListWidget* list = l->bankList();
+        bool checked = false;
+        QTimer::singleShot(0, l, [&] {
+            activate(l);
+            QCOMPARE(list->count(), 1);
+            const int need = list->fontMetrics().horizontalAdvance(list->item(0)->text());
+            QVERIFY2(list->viewport()->width() >= need,
+                     qPrintable(QStringLiteral("%1 < %2").arg(list->viewport()->width()).arg(need)));
+            list->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+            QVERIFY(!list->currentIndex().isValid());
+            QVERIFY(list->selectedItems().isEmpty());
+            pressKey(Qt::Key_Return);
+            checked = true;
+        });
+        QCOMPARE(tools().bankForms()->pickBank(), 2);
+        QVERIFY(checked);
+        QVERIFY(!l->isVisible());
+    }
+
     // ---- the Look window
 
     void look() {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -191,6 +192,35 @@ private slots:
         w->close();
         w->formDestroy();
         QVERIFY(readFile(conf->path() + QStringLiteral("/KREG.INI")).contains("LastTableName=tables\n"));
+    }
+
+    // Enter on the freshly opened form is its OK (with no bank listed: the
+    // message, and the form closes), never the stub file's Browse.
+    void tablesEnterIsOk() {
+        TTablesFm& f = *menu().tablesFm();
+        bool fileDialog = false;
+        answers.inFileDialog = [&] { fileDialog = true; };
+        menu().tables1Click();
+        activate(&f);
+        pressKey(Qt::Key_Return);
+        QVERIFY(!fileDialog);
+        QVERIFY(!f.isVisible());
+        QVERIFY(resultsHave(QStringLiteral("No banks listed in Tables Configuration window.")));
+    }
+
+    // Load and Save say what they do beside them, on the model builder and
+    // both fix-tool forms.
+    void loadAndSaveButtonsAreLabelled() {
+        for (QWidget* f : {static_cast<QWidget*>(menu().vantqForm()), static_cast<QWidget*>(menu().quorlixFm()),
+                           static_cast<QWidget*>(menu().brannixFm())}) {
+            f->show();
+            QStringList shown;
+            for (QLabel* l : f->findChildren<QLabel*>())
+                if (l->isVisible()) shown << l->text();
+            QVERIFY2(shown.contains(QStringLiteral("Load configuration from file.")), qPrintable(f->windowTitle()));
+            QVERIFY2(shown.contains(QStringLiteral("Save configuration to file.")), qPrintable(f->windowTitle()));
+            f->close();
+        }
     }
 
     void tablesBankRowsAndModeLine_data() {

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -162,7 +163,18 @@ private slots:
         QCOMPARE(pages, (QStringList{QStringLiteral("Output Window Options"), QStringLiteral("Graph Window Options"),
                                      QStringLiteral("RegressionOptionsPage"), QStringLiteral("Tylomod Options")}));
         QVERIFY(f.radioGroup1());
+        // Every page's name shows whole on its tab, with no scroll arrows.
+        const QTabBar* bar = f.pages()->findChild<QTabBar*>();
+        QVERIFY(bar);
+        QVERIFY2(bar->tabRect(bar->count() - 1).right() < bar->width(),
+                 qPrintable(QStringLiteral("%1 >= %2").arg(bar->tabRect(bar->count() - 1).right()).arg(bar->width())));
         QTest::mouseClick(f.done(), Qt::LeftButton);
+        QVERIFY(!f.isVisible());
+        // Enter is Done, wherever the focus is when it comes up (its first
+        // control is the font button, which Enter must not press).
+        item(*w, "Options1")->trigger();
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == &f);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(!f.isVisible());
     }
 

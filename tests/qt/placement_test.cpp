@@ -26,7 +26,8 @@ private slots:
         }
     }
 
-    void wholeOnAreaTable() {
+    // A window brought back by the Window menu lands wholly on its own screen.
+    void windowMenuBringsBackWholeOnItsScreen() {
         struct Case { Rect in, area, want; };
         const Rect screen{0, 0, 1280, 1024};
         const Rect right{1280, 0, 1024, 768};  // a second screen beside the first
@@ -40,7 +41,50 @@ private slots:
             {{0, 0, 600, 400}, right, {1280, 0, 600, 400}},
         };
         for (const Case& c : cases) {
-            const Rect got = wholeOnArea(c.in, c.area);
+            const Rect got = keepInside(c.in, c.area);
+            QVERIFY2(got == c.want, qPrintable(QStringLiteral("%1,%2,%3,%4").arg(got.left).arg(got.top)
+                                                   .arg(got.width).arg(got.height)));
+        }
+    }
+
+    // A window that opens lies wholly on its screen (here 1280 x 1024 with a
+    // work area below a 30-pixel panel), whatever place it was given.
+    void keepInsideTable() {
+        const Rect area{0, 30, 1280, 994};
+        struct Case { Rect in, want; };
+        const Case cases[] = {
+            {{640, 977, 732, 47}, {548, 977, 732, 47}},    // the pause bar off the right edge
+            {{-50, 0, 300, 200}, {0, 30, 300, 200}},        // off the left and above the work area
+            {{1200, 1000, 300, 200}, {980, 824, 300, 200}}, // off the bottom right
+            {{10, 40, 2000, 1500}, {0, 30, 1280, 994}},     // larger than the area: shrunk to it
+            {{100, 100, 400, 300}, {100, 100, 400, 300}},   // inside already
+        };
+        for (const Case& c : cases) {
+            const Rect got = keepInside(c.in, area);
+            QVERIFY2(got == c.want, qPrintable(QStringLiteral("%1,%2,%3,%4").arg(got.left).arg(got.top)
+                                                   .arg(got.width).arg(got.height)));
+        }
+        QCOMPARE(centredIn(400, 300, Rect{0, 0, 1280, 1024}), (Rect{440, 362, 400, 300}));
+        QCOMPARE(centredIn(1400, 300, Rect{0, 0, 1280, 1024}), (Rect{0, 362, 1400, 300}));
+    }
+
+    // The pause bar leaves the graph window visible: its first-run place
+    // (over the bottom of the graph window in the bottom-right quarter) moves
+    // above the graph; a graph at the top sends it below; a graph filling the
+    // screen leaves it where it was, inside the screen.
+    void pauseOffGraphTable() {
+        const Rect screen{0, 0, 1280, 1024};
+        struct Case { Rect pause, graph, want; };
+        const Case cases[] = {
+            {{640, 977, 732, 47}, {640, 512, 640, 512}, {548, 465, 732, 47}},
+            {{640, 977, 400, 47}, {640, 512, 640, 512}, {640, 465, 400, 47}},
+            {{10, 300, 400, 47}, {0, 0, 800, 320}, {10, 320, 400, 47}},          // below
+            {{0, 500, 400, 47}, {0, 0, 800, 1024}, {800, 500, 400, 47}},         // beside: full height
+            {{100, 100, 400, 47}, {0, 0, 1280, 1024}, {100, 100, 400, 47}},      // maximised graph
+            {{100, 100, 400, 47}, {600, 600, 300, 300}, {100, 100, 400, 47}},    // apart already
+        };
+        for (const Case& c : cases) {
+            const Rect got = pauseOffGraph(c.pause, c.graph, screen);
             QVERIFY2(got == c.want, qPrintable(QStringLiteral("%1,%2,%3,%4").arg(got.left).arg(got.top)
                                                    .arg(got.width).arg(got.height)));
         }
