@@ -21,8 +21,16 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 // Evaluates the condition that follows an if's '(' as the command box reads it.
+// NARGS is counted first, as the if command counts it, from the argument list
+// of the running script (none unless the test set one): a script an earlier
+// test ran leaves its count behind. The count is put back afterwards.
 Result condition(const std::string& text) {
     CaptureHost cap;
+    struct NargsBack {
+        int saved = nargs;
+        ~NargsBack() { nargs = saved; }
+    } nargsback;
+    nargs = countargs();
     setboxline(text);
     boxinput = 'y';
     macromode = 2;
@@ -187,10 +195,8 @@ TEST(IfCondition, NargsCountsTheLeadingArguments) {
     args.push("d");
     addargs = &args;
     EXPECT_EQ(countargs(), 2);
-    nargs = countargs();
     EXPECT_EQ(condition("NARGS == 2)").value, 1);
     addargs = nullptr;
-    nargs = 0;
 }
 
 TEST(IfCondition, PercentIfConditionsEndAtTheirComma) {
