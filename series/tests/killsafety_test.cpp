@@ -424,7 +424,7 @@ TEST(KillSafety, RunsKilledAtRandomLoseNothingTheyReportedAndLeaveNoMixedRecord)
             if (r.killed) {
                 ++kills;
                 ++perkind[r.kind];
-            } else if (r.started) {
+            } else if (r.started && r.end > r.first) {
                 const double lasted = std::chrono::duration<double>(r.end - r.first).count();
                 span[r.kind] = std::min(span[r.kind], 0.8 * lasted);
             }
