@@ -23,13 +23,17 @@ std::string joined(const std::vector<std::string>& lines) {
 // Evaluates the condition that follows an if's '(' as the command box reads it.
 // NARGS is counted first, as the if command counts it, from the argument list
 // of the running script (none unless the test set one): a script an earlier
-// test ran leaves its count behind. The count is put back afterwards.
+// test ran leaves its count behind. The count and the macro mode are put back
+// afterwards, as the if command puts the mode back.
 Result condition(const std::string& text) {
     CaptureHost cap;
-    struct NargsBack {
-        int saved = nargs;
-        ~NargsBack() { nargs = saved; }
-    } nargsback;
+    struct Back {
+        int nargs_ = nargs, macromode_ = macromode;
+        ~Back() {
+            nargs = nargs_;
+            macromode = macromode_;
+        }
+    } back;
     nargs = countargs();
     setboxline(text);
     boxinput = 'y';
