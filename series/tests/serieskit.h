@@ -14,6 +14,7 @@
 #include "lang/options.h"
 #include "lang/output.h"
 #include "lang/tokens.h"
+#include "platform/fpu.h"
 #include "platform/host.h"
 #include "series/datecmds.h"
 #include "series/kbank.h"
@@ -81,10 +82,12 @@ inline void writefile(const std::string& name, const std::vector<unsigned char>&
 inline long sizeof_file(const std::string& name) { return static_cast<long>(readfile(name).size()); }
 
 // A workspace on ws.bnk/ws.ind of the given shape, as the k.cfg processor makes it.
-// The date ranges (f range, print, graph and regression dates) are put back
-// as the test found them when it ends, whatever it set: they steer the
-// commands of whichever test runs next.
+// The date ranges (f range, print, graph and regression dates) and the
+// floating-point exception flags are put back as the test found them when it
+// ends, whatever it set: the ranges steer the commands of whichever test runs
+// next, and a flag left pending is reported as that test's arithmetic error.
 struct Workspace {
+    FpKeep fpback;
     FdatesGuard fdatesback;
     float tdatesback[2], gdatesback[3], rdatesback[3];
     KDate tdatekback[2];
