@@ -44,7 +44,7 @@ CmdStatus groupfailed() {
 
 // Writes every member's series into its element of vector <root> of the
 // default VAM file over the f range.
-CmdStatus storeinvam(VamFile* vam, const char* root, const std::vector<int16_t>& members,
+CmdStatus storemembersinvam(VamFile* vam, const char* root, const std::vector<int16_t>& members,
                      const std::vector<float>& table) {
     std::vector<float> buf(static_cast<size_t>(std::max(WORKLEN, vam->getNumPeriods() + 1)));
     char stem[LINEBUF_SIZE];
@@ -187,7 +187,7 @@ CmdStatus ctrlcmd(CmdSource* src, const CmdEntry&) {
             rprintf("bank, then the bank must be the default Vam bank.\n");
             return CMD_ERR;
         }
-        return storeinvam(vam, root + 2, members, table);
+        return storemembersinvam(vam, root + 2, members, table);
     }
     const char* stem = hasprefix(root) ? root + 2 : root;
     for (int s = 1; s <= n; ++s) {

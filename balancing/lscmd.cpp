@@ -62,7 +62,7 @@ double floatlimits(double v) {
 
 bool iszero7(double v) { return std::fabs(v) <= 1e-7; }
 
-CmdStatus storeinvam(VamFile* vam, const char* name, const std::vector<float>& x) {
+CmdStatus storesolutioninvam(VamFile* vam, const char* name, const std::vector<float>& x) {
     if (vam != defaultvam()) {
         rprintf("\nError:  in ls command.  If a bank letter is specified\n");
         rprintf("for the first variable, and if that bank is a Vam bank, then\n");
@@ -252,7 +252,7 @@ CmdStatus lscmd(CmdSource* src, const CmdEntry&) {
             rprintf("\rSeries %s has been extended from %s backwards by series %s.\n", xname, d1, yname);
     }
 
-    if (VamFile* vam = vamofprefix(xname)) return storeinvam(vam, xname + 2, x);
+    if (VamFile* vam = vamofprefix(xname)) return storesolutioninvam(vam, xname + 2, x);
     const char* name = hasprefix(xname) ? xname + 2 : xname;
     if (saveflag == 'y' || annsaveflag == 'y') echoline(0, 'b', 0);
     wssetfreq(fx);

@@ -22,7 +22,7 @@ int addpause = 0;
 namespace {
 
 
-void usage() {
+void addusage() {
     rprintflong("Format for add command: \r\n");
     rprintflong(" add <addfile> [RegularArguments] [(Group)]\r\n");
     rprintflong(" eg: add afile.add \"sector\" (1-30(10))\r\n");
@@ -290,14 +290,14 @@ CmdStatus addcmd(CmdSource* src, const CmdEntry&) {
     int k = getpathtoken(name, in, 258);
     if (k != TK_WORD && k != TK_STRING) {
         rprintf("No name in add command.\n ");
-        usage();
+        addusage();
         return CMD_ERR;
     }
     if (!iskeyboard(name)) {
         FILE* f = hostfopen(name, "r");
         if (!f) {
             rprintf("Cannot open %s.\n", name);
-            usage();
+            addusage();
             return CMD_ERR;
         }
         std::fclose(f);
@@ -318,7 +318,7 @@ CmdStatus addcmd(CmdSource* src, const CmdEntry&) {
         }
         s = runadd(name, src, 0);
     }
-    if (s == CMD_ERR) usage();
+    if (s == CMD_ERR) addusage();
     return s;
 }
 

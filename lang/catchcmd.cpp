@@ -11,7 +11,7 @@
 
 namespace {
 
-CmdStatus usage(FILE* in, int k) {
+CmdStatus catchusage(FILE* in, int k) {
     rprintf("\r\nFormat is \r\n catch [-a | -w] <filename | off> \r\n");
     if (k != TK_EOL && k != TK_EOF) skipline(in);
     return CMD_ERR;
@@ -28,18 +28,18 @@ CmdStatus catchcmd(CmdSource* src, const CmdEntry&) {
     char tok[LINEBUF_SIZE];
     int k = gettoken(tok, in, 0, 260);
     if (k != TK_WORD && k != TK_STRING && k != '-' && k != TK_NUMBER && k != '/' && k != '~' && k != '_')
-        return usage(in, k);
+        return catchusage(in, k);
     const char* mode = "w";
     if (k == '-') {
         k = gettoken(tok, in, 0, 78);
-        if (k != TK_WORD || (tok[0] != 'a' && tok[0] != 'w')) return usage(in, k);
+        if (k != TK_WORD || (tok[0] != 'a' && tok[0] != 'w')) return catchusage(in, k);
         mode = tok[0] == 'a' ? "a" : "w";
     } else {
         // The word read is the start of the name, which runs on past a '/'.
         ungettoken();
     }
     k = getpathtoken(tok, in, 260);
-    if (k != TK_WORD && k != TK_STRING) return usage(in, k);
+    if (k != TK_WORD && k != TK_STRING) return catchusage(in, k);
     if (k == TK_WORD && std::strcmp(tok, "off") == 0) {
         if (catchflag == 'y') {
             // The closing line end is caught as every line is: a failed

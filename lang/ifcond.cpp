@@ -167,7 +167,7 @@ private:
     size_t& pos_;
 };
 
-double tonumber(const std::string& t) { return std::strtod(t.c_str(), nullptr); }
+double textvalue(const std::string& t) { return std::strtod(t.c_str(), nullptr); }
 
 class Evaluator {
 public:
@@ -201,7 +201,7 @@ public:
                     say(m_.notunderstood);
                     return IFERR;
                 }
-                double x = tonumber(n);
+                double x = textvalue(n);
                 switch (ko) {
                 case '+': v += x; break;
                 case '-': v -= x; break;
@@ -258,7 +258,7 @@ private:
 
     bool leftvalue(int k, const std::string& t, double& v, bool& nested) {
         if (k == TK_NUMBER) {
-            v = tonumber(t);
+            v = textvalue(t);
             return true;
         }
         if (k == '(') {
@@ -277,7 +277,7 @@ private:
         int k = getop(t);
         double x;
         if (k == TK_NUMBER) {
-            x = tonumber(t);
+            x = textvalue(t);
         } else if (k == '(') {
             x = nestedvalue();
             if (x == IFERR) return false;
@@ -304,9 +304,9 @@ private:
                 say(m_.invalidarg);
                 return IFERR;
             }
-            right = tonumber(t3);
+            right = textvalue(t3);
         } else if (k2 == TK_NUMBER) {
-            right = tonumber(t2);
+            right = textvalue(t2);
         } else if (k2 == '-' || (k2 == '!' && style_ == Style::If)) {
             if (!unary(k2, right, nested)) return IFERR;
         } else {
@@ -498,10 +498,10 @@ int ifcond(std::string& tok, int kind, CmdSource* src) {
         FnReader f(src, "mod");
         if (f.next() != '(') return f.fail("opening '(' is missing.");
         if (f.next() != TK_NUMBER) return f.fail("first argument must be a number or a string.");
-        double a = tonumber(f.tok);
+        double a = textvalue(f.tok);
         if (f.next() != ',') return f.fail("arguments must be separated with a commma.");
         if (f.next() != TK_NUMBER) return f.fail("second argument must be a number.");
-        double b = tonumber(f.tok);
+        double b = textvalue(f.tok);
         if (f.next() != ')') return f.fail("closing ')' is missing.");
         return numberresult(tok, kformat("%10f", std::fmod(a, b)));
     }

@@ -14,7 +14,7 @@
 
 namespace {
 
-void usage(bool expand) {
+void ioexpandusage(bool expand) {
     if (expand) {
         rprintflong("Usage: IO2expIO <source> <destination> <nsec> <nva> <nfd> <ngv> <yr>\r\n");
         rprintflong("where <source> is the name of the matrix to be expanded for GVRAS\r\n");
@@ -48,7 +48,7 @@ int expandcmd(VamFile* vam, CmdSource* src, bool expand) {
     int k = 0;
     auto fail = [&]() {
         if (k != TK_EOL && k != TK_EOF && k != TK_ABORT) skipline(fp);
-        usage(expand);
+        ioexpandusage(expand);
         return CMD_ERR;
     };
     MatOperand ops[2];  // source, destination

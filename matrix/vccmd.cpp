@@ -24,7 +24,7 @@
 
 namespace {
 
-void usage() {
+void vcusage() {
     rprintf("vc command format:\n");
     rprintf("vc <vec_name> = <term> [op <term>] ... \n");
     rprintf("Where operator op is +, -, * or / \n");
@@ -415,7 +415,7 @@ int vcrun(VamFile* vam, CmdSource* src) {
     LineTokens lt{fpof(src)};
     if (lt.get() != TK_WORD) {
         lt.finish();
-        usage();
+        vcusage();
         return CMD_ERR;
     }
     const std::string lname = lt.tok;

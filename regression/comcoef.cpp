@@ -60,7 +60,7 @@ bool addlabel(ComcoefBlock& b, int pos, int eq, const std::string& name) {
 
 // Reads one equation of the block over the current limits and adds its raw
 // moments to the pooled matrix.
-int readequation(CmdSource* src, ComcoefBlock& b) {
+int readpooledequation(CmdSource* src, ComcoefBlock& b) {
     RegRange range;
     if (!regrange("r", range)) return CMD_ERR;
     const int first = range.first, middle = range.middle, last = range.last;
@@ -155,7 +155,7 @@ int comcoefread(CmdSource* src, ComcoefBlock& b) {
             case Sub::Add: status = nestedadd(fp); break;
             case Sub::Pause: getkey(); break;
             case Sub::Quit: return 'q';
-            case Sub::Regress: status = readequation(src, b); break;
+            case Sub::Regress: status = readpooledequation(src, b); break;
             case Sub::Do: return 0;
         }
         // A command that failed inside the block would leave the equations

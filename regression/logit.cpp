@@ -27,7 +27,7 @@ namespace {
 bool prefix(const char* tok, const char* word, size_t n) { return std::strncmp(tok, word, n) == 0; }
 
 // Reads one equation line into the table as equation j.
-int readequation(CmdSource* src, LogitSeries& s, int j, int first, int last, int nall, int& intercept, int& textused) {
+int readlogitequation(CmdSource* src, LogitSeries& s, int j, int first, int last, int nall, int& intercept, int& textused) {
     if (j >= LOGIT_MAXEQS) throw Errors("too many equations in logit regression");
     DataRows data;
     NameTable names;
@@ -78,7 +78,7 @@ int logiteqs(CmdSource* src, LogitSeries& s, int first, int last, int nall, int&
             return -1;
         } else if (prefix(tok, "regress", 1)) {
             int intercept = 0;
-            const int status = readequation(src, s, j, first, last, nall, intercept, textused);
+            const int status = readlogitequation(src, s, j, first, last, nall, intercept, textused);
             if (status != 0) return status;
             if (intercept == -1) {
                 ++normalized;

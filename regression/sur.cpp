@@ -57,7 +57,7 @@ int runword(const char* word, CmdSource* src) {
 
 // Reads one equation into the system: its rows after the rows of the
 // equations before it, its texts after theirs.
-int readequation(CmdSource* src, SurSystem& s, const char* cmd, int first, int last) {
+int readsurequation(CmdSource* src, SurSystem& s, const char* cmd, int first, int last) {
     if (s.neq >= SUR_MAXEQ) {
         rprintf("\nError:  %s takes at most %d equations.\n", cmd, SUR_MAXEQ);
         return CMD_ERR;
@@ -183,7 +183,7 @@ int readsurcmds(CmdSource* src, SurSystem& s, const char* cmd, int first, int la
             case SurSub::Quit:
                 return 'q';
             case SurSub::Regress:
-                status = readequation(src, s, cmd, first, last);
+                status = readsurequation(src, s, cmd, first, last);
                 break;
             case SurSub::Save:
                 status = runword("save", src);

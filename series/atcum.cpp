@@ -14,7 +14,7 @@
 #include "series/workspace.h"
 
 namespace {
-bool store(const char* name, const float* x, int freq) {
+bool storeatfreq(const char* name, const float* x, int freq) {
     curfreq = freq;
     return wssetfreq(freq) >= 0 && wsaddser(name, x) >= 0;
 }
@@ -54,7 +54,7 @@ int atcum(float* x, CmdSource* src, char*& cursor, int) {
             x[t] = static_cast<float>(stock);
         }
     }
-    if (!store(name, x, freq)) return fail();
+    if (!storeatfreq(name, x, freq)) return fail();
     return 0;
 }
 
@@ -77,6 +77,6 @@ int atpeak(float* x, CmdSource* src, char*& cursor, int) {
         if (std::fabs(p) < 1e-6) p = 0.0;
         if (x[t] < p) x[t] = static_cast<float>(p);
     }
-    if (!store(name, x, freq)) return fail();
+    if (!storeatfreq(name, x, freq)) return fail();
     return 0;
 }

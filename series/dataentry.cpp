@@ -25,7 +25,7 @@ namespace {
 // A read interrupted by Escape or a cancelled question stops the script.
 constexpr int ABORTSTATUS = CMD_ESC;
 
-int store(const char* name, const float* x) {
+int storeentered(const char* name, const float* x) {
     if (wssetfreq(curfreq) < 0) return -1;
     return wsaddser(name, x) < 0 ? -1 : 0;
 }
@@ -212,7 +212,7 @@ CmdStatus datacmd(CmdSource* src, const CmdEntry&) {
         rprintf("\nError:  in data command.\n");
         return r;
     }
-    return store(name, x);
+    return storeentered(name, x);
 }
 
 CmdStatus updatecmd(CmdSource* src, const CmdEntry&) {
@@ -227,7 +227,7 @@ CmdStatus updatecmd(CmdSource* src, const CmdEntry&) {
     // What was read before an error or a cancel is kept, but the script must
     // learn of the failure: the reader's status is the command's.
     const int r = readdata(x, src);
-    if (store(name, x) != 0) return CMD_ERR;
+    if (storeentered(name, x) != 0) return CMD_ERR;
     if (saveflag == 'y') {
         int p = prseries(name, 'n', nullptr, src);
         if (p != 0) return p;
@@ -300,7 +300,7 @@ CmdStatus monupcmd(CmdSource* src, const CmdEntry&) {
         return CMD_ERR;
     }
     if (k != ';') ungettoken();
-    return store(name, x) != 0 ? CMD_ERR : CMD_OK;
+    return storeentered(name, x) != 0 ? CMD_ERR : CMD_OK;
 }
 
 namespace {
@@ -358,7 +358,7 @@ int matroot(CmdSource* src) {
         }
         std::string name = kformat("%s%d", root, static_cast<int>(m));
         curfreq = freq;
-        if (store(name.c_str(), x) != 0) return CMD_ERR;
+        if (storeentered(name.c_str(), x) != 0) return CMD_ERR;
     }
     return CMD_OK;
 }
@@ -448,7 +448,7 @@ CmdStatus matdatacmd(CmdSource* src, const CmdEntry& e) {
             std::memcpy(cols[c], old, sizeof old);
         }
         curfreq = freq;
-        if (store(names[static_cast<size_t>(c)].c_str(), cols[c]) != 0) return CMD_ERR;
+        if (storeentered(names[static_cast<size_t>(c)].c_str(), cols[c]) != 0) return CMD_ERR;
     }
     return CMD_OK;
 }
@@ -487,7 +487,7 @@ CmdStatus bupcmd(CmdSource* src, const CmdEntry&) {
         if (!ismissing(v[t])) x[t] = v[t];
     // An expression of constants has no frequency; the series keeps its own.
     if (curfreq == 0) curfreq = oldfreq;
-    return store(name, x) != 0 ? CMD_ERR : CMD_OK;
+    return storeentered(name, x) != 0 ? CMD_ERR : CMD_OK;
 }
 
 CmdStatus freqcmd(CmdSource* src, const CmdEntry&) {
@@ -503,7 +503,7 @@ CmdStatus freqcmd(CmdSource* src, const CmdEntry&) {
         return CMD_OK;
     }
     curfreq = std::atoi(tok);
-    return store(name, x) != 0 ? CMD_ERR : CMD_OK;
+    return storeentered(name, x) != 0 ? CMD_ERR : CMD_OK;
 }
 
 CmdStatus dfreqcmd(CmdSource* src, const CmdEntry&) {

@@ -19,7 +19,7 @@
 
 namespace {
 
-double tonumber(const std::string& t) { return std::strtod(t.c_str(), nullptr); }
+double textvalue(const std::string& t) { return std::strtod(t.c_str(), nullptr); }
 
 // The observation index of a date number, or a message and false.
 bool dateindex(double date, int& index) {
@@ -46,7 +46,7 @@ int evalfunction(std::string& tok, CmdSource* src) {
     if (r != RHS_COMMA) return f.fail("a ',' must follow the expression.");
     if (f.next() != TK_NUMBER) return f.fail("a valid date must follow the expression.");
     int index = 0;
-    if (!dateindex(tonumber(f.tok), index)) return IFCOND_FAILED;
+    if (!dateindex(textvalue(f.tok), index)) return IFCOND_FAILED;
     if (f.next() != ')') return f.fail("closing ')' is missing.");
     int decs = widthgiven ? prdecs : 3;
     if (decs < 0) decs = 0;

@@ -32,7 +32,7 @@
 #include "shell/qthost.h"
 
 namespace {
-bool wordChar(char c) {
+bool plainNameChar(char c) {
     return isletter_k(static_cast<unsigned char>(c)) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '$' ||
            c == '\\' || c == ':' || c == '&' || c == '!';
 }
@@ -47,7 +47,7 @@ bool commandNameOk(const std::string& name) {
 
 std::string commandName(const std::string& name) {
     bool plain = !name.empty() && (isletter_k(static_cast<unsigned char>(name[0])) || name[0] == '\\');
-    for (char c : name) plain = plain && wordChar(c);
+    for (char c : name) plain = plain && plainNameChar(c);
     return plain ? name : "\"" + name + "\"";
 }
 

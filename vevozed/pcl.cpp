@@ -128,7 +128,7 @@ constexpr bool numberedHavePercent() {
 }
 static_assert(numberedHavePercent(), "a sequence takes a number exactly when its keyword reads one");
 
-bool passes(const PclWord& w, const std::string& lower) {
+bool pclpasses(const PclWord& w, const std::string& lower) {
     const size_t n = std::strlen(w.word);
     if (w.match == kWhole) return lower == w.word;
     return lower.compare(0, n, w.word) == 0;
@@ -183,7 +183,7 @@ short writePcl(TableLine* table, const char* keyword, int storeIt) {
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const PclWord* hit = nullptr;
     for (const PclWord& w : kPclWords)
-        if (passes(w, lower)) {
+        if (pclpasses(w, lower)) {
             hit = &w;
             break;
         }

@@ -113,7 +113,7 @@ constexpr bool wellFormed() {
 }
 static_assert(wellFormed(), "each prefix fits its word; add first, mode last");
 
-bool passes(const StubWord& w, const char* typed) {
+bool stubpasses(const StubWord& w, const char* typed) {
     if (w.letters == 0) {
         if (std::strcmp(typed, w.word) == 0) return true;
     } else if (std::strlen(typed) >= static_cast<size_t>(w.letters) &&
@@ -128,7 +128,7 @@ bool passes(const StubWord& w, const char* typed) {
 const StubWord* findStubWord(const char* word) {
     if (!word) return nullptr;
     for (const StubWord& w : kStubWords)
-        if (passes(w, word)) return &w;
+        if (stubpasses(w, word)) return &w;
     return nullptr;
 }
 

@@ -17,7 +17,7 @@
 namespace {
 
 // A 1-based vector with a sentinel in the unused element 0.
-std::vector<double> vec(const std::vector<double>& v) {
+std::vector<double> onebased(const std::vector<double>& v) {
     std::vector<double> x{-777.0};
     x.insert(x.end(), v.begin(), v.end());
     return x;
@@ -54,7 +54,7 @@ class PscaleTable : public ::testing::TestWithParam<Case> {};
 TEST_P(PscaleTable, ScalesAsWorkedOutByHand) {
     BalScope scope;
     const Case& c = GetParam();
-    std::vector<double> x = vec(c.in);
+    std::vector<double> x = onebased(c.in);
     const auto list = all(c.in.size());
     double factor = -5;
     const int code = pscale(x.data(), static_cast<int16_t>(c.in.size()), list.data(),
@@ -96,17 +96,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Pscale, SkipsListEntriesOutsideTheVector) {
     BalScope scope;
-    auto x = vec({1, 2, 3});
+    auto x = onebased({1, 2, 3});
     const std::vector<int16_t> list{0, 1, 4, 3, -2};
     double f = 0;
     // Elements 1 and 3 (sum 4) to 8: f = 1; element 2 is not listed.
     EXPECT_EQ(pscale(x.data(), 3, list.data(), 5, 8.0, f), PSCALE_ABS);
-    EXPECT_EQ(x, vec({2, 2, 6}));
+    EXPECT_EQ(x, onebased({2, 2, 6}));
 }
 
 TEST(Pscale, ExactZeroMovesATinyStepThatTheFloatFormDrops) {
     BalScope scope;
-    auto x = vec({0, 2});
+    auto x = onebased({0, 2});
     const auto list = all(2);
     double f = 0;
     EXPECT_EQ(pscale(x.data(), 2, list.data(), 2, 4.0, f), PSCALE_ABS);
@@ -151,7 +151,7 @@ TEST(Pscale, OrderKeepingKeepsRankAndReachesTheControl) {
 
 TEST(Pscale, ZeroControlWarningListsTheElements) {
     BalScope scope;
-    auto x = vec({3, 4});
+    auto x = onebased({3, 4});
     const auto list = all(2);
     double f = 0;
     pscale(x.data(), 2, list.data(), 2, 0.0, f);
@@ -166,7 +166,7 @@ TEST(Pscale, NoBracketFallsBackToUniformWeights) {
     // Zero control over (-1, 5): D = -4 and the pair term 1.5 - 4/8 > 0 asks
     // for bending, but the weights 2^(1/r) < 6^(1/r) never decrease, so no r
     // changes the sign of the objective: each element moves by D / 2.
-    auto x = vec({-1, 5});
+    auto x = onebased({-1, 5});
     const auto list = all(2);
     double f = 0;
     EXPECT_EQ(pscale(x.data(), 2, list.data(), 2, 0.0, f), PSCALE_ZEROCTRL);
@@ -185,7 +185,7 @@ TEST(Pscale, NoBracketFallsBackToUniformWeights) {
 
 TEST(Pscale, AllZeroWarns) {
     BalScope scope;
-    auto x = vec({0, 0});
+    auto x = onebased({0, 0});
     const auto list = all(2);
     double f = 0;
     EXPECT_EQ(pscale(x.data(), 2, list.data(), 2, 5.0, f), PSCALE_ERROR);
@@ -194,12 +194,12 @@ TEST(Pscale, AllZeroWarns) {
 
 TEST(PscaleCheck, CancelStopsBeforeAnythingChanges) {
     BalScope scope(/*cancel=*/true);
-    auto x = vec({1, 2, 3});
+    auto x = onebased({1, 2, 3});
     const auto list = all(3);
     double f = 0;
     std::feraiseexcept(FE_OVERFLOW);
     EXPECT_EQ(pscale(x.data(), 3, list.data(), 3, 12.0, f), PSCALE_CANCEL);
-    EXPECT_EQ(x, vec({1, 2, 3}));
+    EXPECT_EQ(x, onebased({1, 2, 3}));
     EXPECT_EQ(scope.text(), "Error:  numerical error in proportional scaling routine.\n");
     ASSERT_EQ(scope.questions().size(), 1u);
     EXPECT_EQ(scope.questions()[0].first, "Error:  in proportional scaling routine.");
@@ -216,12 +216,12 @@ TEST(PscaleCheck, CancelStopsBeforeAnythingChanges) {
 
 TEST(PscaleCheck, OkGoesOnWithTheWork) {
     BalScope scope;
-    auto x = vec({1, 2, 3});
+    auto x = onebased({1, 2, 3});
     const auto list = all(3);
     double f = 0;
     std::feraiseexcept(FE_INVALID);
     EXPECT_EQ(pscale(x.data(), 3, list.data(), 3, 12.0, f), PSCALE_ABS);
-    EXPECT_EQ(x, vec({2, 4, 6}));
+    EXPECT_EQ(x, onebased({2, 4, 6}));
     EXPECT_EQ(scope.questions().size(), 1u);
 }
 
@@ -262,7 +262,7 @@ class RdscaleTable : public ::testing::TestWithParam<RdCase> {};
 TEST_P(RdscaleTable, ScalesAsWorkedOutByHand) {
     BalScope scope;
     const RdCase& c = GetParam();
-    std::vector<double> x = vec(c.in);
+    std::vector<double> x = onebased(c.in);
     const auto list = all(c.in.size());
     double factor = -5;
     const int n = static_cast<int>(c.in.size());

@@ -21,8 +21,20 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 // Evaluates the condition that follows an if's '(' as the command box reads it.
+// NARGS is counted first, as the if command counts it, from the argument list
+// of the running script (none unless the test set one): a script an earlier
+// test ran leaves its count behind. The count and the macro mode are put back
+// afterwards, as the if command puts the mode back.
 Result condition(const std::string& text) {
     CaptureHost cap;
+    struct Back {
+        int nargs_ = nargs, macromode_ = macromode;
+        ~Back() {
+            nargs = nargs_;
+            macromode = macromode_;
+        }
+    } back;
+    nargs = countargs();
     setboxline(text);
     boxinput = 'y';
     macromode = 2;
@@ -187,10 +199,8 @@ TEST(IfCondition, NargsCountsTheLeadingArguments) {
     args.push("d");
     addargs = &args;
     EXPECT_EQ(countargs(), 2);
-    nargs = countargs();
     EXPECT_EQ(condition("NARGS == 2)").value, 1);
     addargs = nullptr;
-    nargs = 0;
 }
 
 TEST(IfCondition, PercentIfConditionsEndAtTheirComma) {

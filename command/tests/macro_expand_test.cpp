@@ -102,6 +102,7 @@ TEST(MacroExpand, MissingArgumentsAskOrStayAsText) {
     addargs = &one;
     setboxline("%2");
     boxinput = 'y';
+    macromode = 1;
     EXPECT_EQ(chop(nullptr), -1);
     EXPECT_EQ(ask.asked, std::vector<std::string>{std::string("Error: ") + question});
     addargs = nullptr;

@@ -70,7 +70,7 @@ float pv(int t, int k) { return static_cast<float>(10 * (t + 1) + k + 1); }
 float zero(int, long) { return 0.0f; }
 
 // A VAM file 1990..1994 holding vector gdp (2) and the packed coef (3 x 3) kept in pmname.
-void vamwithpacked(const std::string& pmname, float first = 1990, float last = 1994, int periods = 5) {
+void vamwithpackedat(const std::string& pmname, float first = 1990, float last = 1994, int periods = 5) {
     std::string b = RawVam::build(first, last, {RawEntry("gdp", 2, 1, 0, 'v'), RawEntry("coef", 3, 3, 0, 'p')},
                                   periods, zero, 1);
     std::string nm = pmname;
@@ -90,7 +90,7 @@ TEST(Pmatrix, StructurePeriodsElementsAndSums) {
     EXPECT_EQ(u16at(f, 121), 0);
     EXPECT_EQ(u16at(f, 123), 1);
     EXPECT_EQ(floatat(f, 143), pv(1, 0));
-    vamwithpacked("coef.pmx");
+    vamwithpackedat("coef.pmx");
     VamFile v("h");
     ASSERT_TRUE(v.isopen()) << cap.text();
     Pmatrix m;
@@ -161,7 +161,7 @@ TEST(Pmatrix, QuarterlyFilesAreAddressedByPeriodInReadAndStore) {
     PmSpec s;
     s.fy = 1990, s.fp = 1, s.ff = 4, s.ly = 1991, s.lp = 4, s.lf = 4;
     writetext("q.pmx", pmfile(s, pv));
-    vamwithpacked("q.pmx", 1990.1f, 1991.4f, 8);
+    vamwithpackedat("q.pmx", 1990.1f, 1991.4f, 8);
     VamFile v("h");
     ASSERT_TRUE(v.isopen()) << cap.text();
     Pmatrix m;
@@ -182,7 +182,7 @@ TEST(Pmatrix, QuarterlyFilesAreAddressedByPeriodInReadAndStore) {
 TEST(Pmatrix, CountsThatDoNotFitTheFileAreRefused) {
     TempFolder tmp;
     Captured cap;
-    vamwithpacked("bad.pmx");
+    vamwithpackedat("bad.pmx");
     VamFile v("h");
     ASSERT_TRUE(v.isopen());
     const std::string good = pmfile(PmSpec{}, pv);
@@ -218,7 +218,7 @@ TEST(Pmatrix, PackedViewsOfAVamFile) {
     TempFolder tmp;
     Captured cap;
     writetext("coef.pmx", pmfile(PmSpec{}, pv));
-    vamwithpacked("coef.pmx");
+    vamwithpackedat("coef.pmx");
     VamFile v("h");
     ASSERT_TRUE(v.isopen());
     const PmatHeader* h = v.pmheader(0);
@@ -284,7 +284,7 @@ TEST(Pmatrix, UnmarkedFilesAreAnnual) {
     PmSpec s;
     s.marked = false;
     writetext("old.pmx", pmfile(s, pv));
-    vamwithpacked("old.pmx");
+    vamwithpackedat("old.pmx");
     VamFile v("h");
     ASSERT_EQ(v.loadcmd("coef", 'y', 1994), 0) << cap.text();
     EXPECT_EQ(v.viewat(3, 1), pv(4, 2));
@@ -294,7 +294,7 @@ TEST(Pmatrix, ShowGridOfAPackedPeriodAndItsEditsReachThePackedFile) {
     TempFolder tmp;
     Captured cap;
     writetext("coef.pmx", pmfile(PmSpec{}, pv));
-    vamwithpacked("coef.pmx");
+    vamwithpackedat("coef.pmx");
     VamFile v("h", 1);
     ASSERT_TRUE(v.isopen());
     std::string text = "coef y 1993\n";

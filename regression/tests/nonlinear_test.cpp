@@ -33,7 +33,7 @@ double ssr(double a0, double a1) {
 }
 
 // The least-squares point by Gauss-Newton.
-void leastsquares(double& a0, double& a1) {
+void gaussnewtonpoint(double& a0, double& a1) {
     a0 = 2;
     a1 = 0.3;
     for (int it = 0; it < 50; ++it) {
@@ -94,7 +94,7 @@ struct NlFixture : ::testing::Test {
 
 TEST_F(NlFixture, ExponentialByBothMethodsReachesLeastSquares) {
     double l0, l1;
-    leastsquares(l0, l1);
+    gaussnewtonpoint(l0, l1);
     EXPECT_NEAR(l0, 1.99972, 1e-4);
     EXPECT_NEAR(l1, 0.300015, 1e-5);
     for (const char* cmd : {"nl", "nlp"}) {

@@ -35,6 +35,8 @@ struct AtFixture {
         setfdate(0, -1);
         setfdate(1, -1);
         resetrandom();
+        // No arithmetic flag pending, as the command loop hands a command none.
+        fpclear();
     }
     // values from index 0, the rest of the workspace missing.
     void put(const char* name, int freq, const std::vector<float>& values) {

@@ -2,6 +2,7 @@
 // folder, and a workspace bank made as k.cfg would make it.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,7 +14,9 @@
 #include "lang/options.h"
 #include "lang/output.h"
 #include "lang/tokens.h"
+#include "platform/fpu.h"
 #include "platform/host.h"
+#include "series/datecmds.h"
 #include "series/kbank.h"
 #include "series/workspace.h"
 #include "platform/tests/scratchfolder.h"
@@ -79,8 +82,21 @@ inline void writefile(const std::string& name, const std::vector<unsigned char>&
 inline long sizeof_file(const std::string& name) { return static_cast<long>(readfile(name).size()); }
 
 // A workspace on ws.bnk/ws.ind of the given shape, as the k.cfg processor makes it.
+// The date ranges (f range, print, graph and regression dates) and the
+// floating-point exception flags are put back as the test found them when it
+// ends, whatever it set: the ranges steer the commands of whichever test runs
+// next, and a flag left pending is reported as that test's arithmetic error.
 struct Workspace {
+    FpKeep fpback;
+    FdatesGuard fdatesback;
+    float tdatesback[2], gdatesback[3], rdatesback[3];
+    KDate tdatekback[2];
+
     Workspace(int base = 1990, int first = 1, int n = 40) {
+        std::copy(tdates, tdates + 2, tdatesback);
+        std::copy(gdates, gdates + 3, gdatesback);
+        std::copy(rdates, rdates + 3, rdatesback);
+        std::copy(tdatek, tdatek + 2, tdatekback);
         deleteallbanks();
         clearbankslots();
         resetoptions();
@@ -95,7 +111,13 @@ struct Workspace {
     ~Workspace() {
         deleteallbanks();
         clearbankslots();
+        std::copy(tdatesback, tdatesback + 2, tdates);
+        std::copy(gdatesback, gdatesback + 3, gdates);
+        std::copy(rdatesback, rdatesback + 3, rdates);
+        std::copy(tdatekback, tdatekback + 2, tdatek);
     }
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
 };
 
 // A command source reading the given text, with the token reader set to a

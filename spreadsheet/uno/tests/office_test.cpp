@@ -19,7 +19,7 @@
 namespace {
 
 // The one office of this program.
-class Office : public ::testing::Environment {
+class OneOffice : public ::testing::Environment {
 public:
     void SetUp() override {
         CaptureHost cap;
@@ -30,11 +30,13 @@ public:
         EXPECT_EQ(theExcel.CloseExcel(), 0) << said(cap);
     }
 };
-[[maybe_unused]] ::testing::Environment* const office = ::testing::AddGlobalTestEnvironment(new Office);
+[[maybe_unused]] ::testing::Environment* const office = ::testing::AddGlobalTestEnvironment(new OneOffice);
 
 }  // namespace
 
-TEST(Office, SheetsByNameAndNumber) {
+using Office = OfficeCase;
+
+TEST_F(Office, SheetsByNameAndNumber) {
     CaptureHost cap;
     Excel& xl = theExcel;
     ASSERT_EQ(xl.CreateNew("", "wb", "", ""), 0) << said(cap);
@@ -69,7 +71,7 @@ TEST(Office, SheetsByNameAndNumber) {
     xl.CloseWorkbook();
 }
 
-TEST(Office, BlockRoundTripWithMissingValuesAndDates) {
+TEST_F(Office, BlockRoundTripWithMissingValuesAndDates) {
     CaptureHost cap;
     Excel& xl = theExcel;
     ASSERT_EQ(xl.CreateNew("", "wb", "", ""), 0);
@@ -105,7 +107,7 @@ TEST(Office, BlockRoundTripWithMissingValuesAndDates) {
     xl.CloseWorkbook();
 }
 
-TEST(Office, FormatsReachTheSavedFiles) {
+TEST_F(Office, FormatsReachTheSavedFiles) {
     ScratchFolder dir("kuvo-office");
     CaptureHost cap;
     Excel& xl = theExcel;
@@ -169,7 +171,7 @@ TEST(Office, FormatsReachTheSavedFiles) {
     xl.CloseWorkbook();
 }
 
-TEST(Office, ChartSheetsAreCountedApart) {
+TEST_F(Office, ChartSheetsAreCountedApart) {
     ScratchFolder dir("kuvo-office");
     CaptureHost cap;
     Excel& xl = theExcel;
@@ -190,7 +192,7 @@ TEST(Office, ChartSheetsAreCountedApart) {
     xl.CloseWorkbook();
 }
 
-TEST(Office, NoOfficeProgram) {
+TEST_F(Office, NoOfficeProgram) {
     CaptureHost cap;
     setenv("KUVO_SOFFICE", "/nonexistent", 1);
     Excel xl;

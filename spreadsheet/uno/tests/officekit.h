@@ -26,6 +26,34 @@ inline std::string fileText(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
+// theExcel's settings as a case starts from them: one office serves the whole
+// program and theExcel keeps its settings from case to case.
+inline void startsettings() {
+    Excel& xl = theExcel;
+    xl.clearMissing();
+    xl.setMissingSymbol(-0.000001f);
+    xl.setReplaceValue(-0.000001f);
+    xl.setDecimals(2);
+    xl.setFont(KFont());
+    xl.setFrequency(1);
+    xl.setLastString("");
+    xl.setSeriesName("");
+}
+
+// Every case of the office tests: it starts from those settings, and whatever
+// it changed, or wherever it stopped (a failed assertion returns early), the
+// next case finds them again and no workbook of its left open.
+struct OfficeCase : ::testing::Test {
+    void SetUp() override { startsettings(); }
+    void TearDown() override {
+        if (theExcel.workbookOpen()) {
+            CaptureHost quiet;
+            theExcel.CloseWorkbook();
+        }
+        startsettings();
+    }
+};
+
 // A new workbook in a scratch folder; check() saves it and runs a Python
 // script on the file (its name is the script's `path`), giving what it printed.
 struct Book {

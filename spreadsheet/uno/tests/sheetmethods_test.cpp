@@ -16,7 +16,9 @@
 #include "spreadsheet/excel.h"
 #include "spreadsheet/uno/tests/officekit.h"
 
-TEST(SheetMethods, FormulasAndRaisedCharacters) {
+using SheetMethods = OfficeCase;
+
+TEST_F(SheetMethods, FormulasAndRaisedCharacters) {
     Book b;
     Excel& xl = b.xl;
     const float r1[] = {1.5f, 2.5f}, r2[] = {10, 20};
@@ -56,7 +58,7 @@ TEST(SheetMethods, FormulasAndRaisedCharacters) {
     EXPECT_EQ(said(cap), "Error:  in Excel::Superscript().\n");
 }
 
-TEST(SheetMethods, NumberBlocksAndBackgrounds) {
+TEST_F(SheetMethods, NumberBlocksAndBackgrounds) {
     Book b;
     Excel& xl = b.xl;
     ASSERT_EQ(xl.setDecimals(3), 0);
@@ -97,7 +99,7 @@ TEST(SheetMethods, NumberBlocksAndBackgrounds) {
               "H1 None -\n");
 }
 
-TEST(SheetMethods, PanesMergesAndGridlines) {
+TEST_F(SheetMethods, PanesMergesAndGridlines) {
     Book b;
     Excel& xl = b.xl;
     struct Case {
@@ -139,7 +141,7 @@ TEST(SheetMethods, PanesMergesAndGridlines) {
               "Off None A1 - False ['A1:C1']\n");
 }
 
-TEST(SheetMethods, Borders) {
+TEST_F(SheetMethods, Borders) {
     Book b;
     Excel& xl = b.xl;
     XLBorderSetting all;
@@ -197,7 +199,7 @@ TEST(SheetMethods, Borders) {
               "F2 top None/- bottom None/- left None/- right None/- down True medium/-\n");
 }
 
-TEST(SheetMethods, PageSetUpAndPrinting) {
+TEST_F(SheetMethods, PageSetUpAndPrinting) {
     Book b;
     Excel& xl = b.xl;
     ASSERT_EQ(xl.CreateNew("Area", "ws", "", "after"), 0);
@@ -223,7 +225,7 @@ TEST(SheetMethods, PageSetUpAndPrinting) {
     EXPECT_EQ(out, "Area ['$A$1:$H$40'] landscape\nNone None portrait\n");
 }
 
-TEST(SheetMethods, ChartsAndTheirTitles) {
+TEST_F(SheetMethods, ChartsAndTheirTitles) {
     Book b;
     Excel& xl = b.xl;
     // Two series laid out in rows: a name, then three periods.
@@ -291,7 +293,7 @@ TEST(SheetMethods, ChartsAndTheirTitles) {
               "True still here\n");
 }
 
-TEST(SheetMethods, ConditionalFormats) {
+TEST_F(SheetMethods, ConditionalFormats) {
     Book b;
     Excel& xl = b.xl;
     XLConditFormatSetting old;
@@ -338,7 +340,7 @@ TEST(SheetMethods, ConditionalFormats) {
               "E2:E9 expression None ['MOD(E2,2)=0'] italic\n");
 }
 
-TEST(SheetMethods, CellKindsAsCalcHoldsThem) {
+TEST_F(SheetMethods, CellKindsAsCalcHoldsThem) {
     Book b;
     Excel& xl = b.xl;
     ASSERT_EQ(xl.setFormula("A", 2, "A", 2, "12.5"), 0);

@@ -22,7 +22,9 @@ int run(const std::string& text) {
 
 }  // namespace
 
-TEST(XlCommands, ConditionalFormatsFromTheirLines) {
+using XlCommands = OfficeCase;
+
+TEST_F(XlCommands, ConditionalFormatsFromTheirLines) {
     Book b;
     ASSERT_EQ(run("cf B 2 B 20 2\n"
                      "value > 100 font bold red background yellow\n"
@@ -44,7 +46,7 @@ TEST(XlCommands, ConditionalFormatsFromTheirLines) {
               "G2:G9 cellIs notEqual ['\"abc\"'] italic\n");
 }
 
-TEST(XlCommands, GraphsOfColumnsOnChartSheets) {
+TEST_F(XlCommands, GraphsOfColumnsOnChartSheets) {
     Book b;
     Excel& xl = b.xl;
     ASSERT_EQ(xl.setFormula("B", 1, "B", 1, "GDP"), 0);
@@ -104,7 +106,7 @@ TEST(XlCommands, GraphsOfColumnsOnChartSheets) {
                        "['GDP 1 FF0000']\n");
 }
 
-TEST(XlCommands, PrinterToAPdfFile) {
+TEST_F(XlCommands, PrinterToAPdfFile) {
     ScratchFolder pdfs("kuvo-xlprint");
     Book b;
     Excel& xl = b.xl;

@@ -31,7 +31,9 @@ std::string fresh(Book& b) {
 
 }  // namespace
 
-TEST(XlRefusals, SheetNamesTheOfficeRefuses) {
+using XlRefusals = OfficeCase;
+
+TEST_F(XlRefusals, SheetNamesTheOfficeRefuses) {
     Book b;
     Excel& xl = b.xl;
     ASSERT_EQ(refusalrun("create ws Data"), 0) << said(b.cap);
@@ -65,7 +67,7 @@ TEST(XlRefusals, SheetNamesTheOfficeRefuses) {
     EXPECT_EQ(name, "Data-2");
 }
 
-TEST(XlRefusals, SavingIntoFoldersThatAreNotThere) {
+TEST_F(XlRefusals, SavingIntoFoldersThatAreNotThere) {
     Book b;
     ASSERT_EQ(refusalrun("write A 1 \"kept\""), 0);
     for (const char* line : {"save \"no/such/out.xlsx\"", "save \"no/out\" csv"}) {
@@ -77,7 +79,7 @@ TEST(XlRefusals, SavingIntoFoldersThatAreNotThere) {
     EXPECT_EQ(b.check("kept.xlsx", "print(openpyxl.load_workbook(path).active['A1'].value)\n"), "kept\n");
 }
 
-TEST(XlRefusals, FontSettingsThatAreNotSettings) {
+TEST_F(XlRefusals, FontSettingsThatAreNotSettings) {
     Book b;
     for (const char* line : {"write A 1 \"a\"", "write A 2 \"b\"", "write A 3 \"c\"", "write A 4 \"1.5\""})
         ASSERT_EQ(refusalrun(line), 0);
@@ -112,7 +114,7 @@ TEST(XlRefusals, FontSettingsThatAreNotSettings) {
               "None False False 10.0 0.000\n");
 }
 
-TEST(XlRefusals, NothingBeyondColumnIV) {
+TEST_F(XlRefusals, NothingBeyondColumnIV) {
     Book b;
     Excel& xl = b.xl;
     const float v[6] = {1, 2, 3, 4, 5, 6};
@@ -139,7 +141,7 @@ TEST(XlRefusals, NothingBeyondColumnIV) {
     EXPECT_EQ(filled, 3);  // IV1, IU2 and IV2
 }
 
-TEST(XlRefusals, NumberCodeMatchesItsText) {
+TEST_F(XlRefusals, NumberCodeMatchesItsText) {
     Book b;
     Excel& xl = b.xl;
     ASSERT_EQ(xl.setFormula("A", 1, "A", 1, "=\"-99\""), 0);  // the text -99
@@ -154,7 +156,7 @@ TEST(XlRefusals, NumberCodeMatchesItsText) {
     EXPECT_EQ(said(b.cap), "");
 }
 
-TEST(XlRefusals, TextFilesQuoteOnlyWhereNeeded) {
+TEST_F(XlRefusals, TextFilesQuoteOnlyWhereNeeded) {
     Book b;
     Excel& xl = b.xl;
     ASSERT_EQ(refusalrun("write A 1 \"x\""), 0);
