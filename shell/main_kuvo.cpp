@@ -31,7 +31,6 @@
 #include <filesystem>
 #endif
 
-
 namespace {
 #ifdef KUVO_SIDE_PATH
 // The window, the graphs' Qt side and the spreadsheet's UNO backend are one
