@@ -27,50 +27,53 @@
 #endif
 #include "platform/paths.h"
 
-#ifdef KUVO_SIDE_SO
+#ifdef KUVO_SIDE_PATH
 #include <dlfcn.h>
-#include <sys/mman.h>
+#include <sys/stat.h>
 
-// The window, the graphs' Qt side and the spreadsheet's UNO backend are one
-// shared object, built with kuvo and carried inside it. It is loaded from
-// memory the first time something needs it, so that a run that draws no graph
-// and opens no spreadsheet never loads Qt or the office's libraries (most of
-// the time kuvo takes to start). It finds the engine in kuvo itself.
-asm(".section .rodata\n"
-    ".balign 64\n"
-    ".globl kuvo_side_begin\n"
-    ".hidden kuvo_side_begin\n"
-    "kuvo_side_begin:\n"
-    ".incbin \"" KUVO_SIDE_SO "\"\n"
-    ".globl kuvo_side_end\n"
-    ".hidden kuvo_side_end\n"
-    "kuvo_side_end:\n"
-    ".previous\n");
-extern "C" __attribute__((visibility("hidden"))) const unsigned char kuvo_side_begin[];
-extern "C" __attribute__((visibility("hidden"))) const unsigned char kuvo_side_end[];
+#include <filesystem>
 #endif
 
 namespace {
-#ifdef KUVO_SIDE_SO
+#ifdef KUVO_SIDE_PATH
+// The window, the graphs' Qt side and the spreadsheet's UNO backend are one
+// shared object, installed beside the program (lib/kuvo/kuvoside.so next to
+// its bin folder; the build tree has the same layout). It is loaded the first
+// time something needs it, so that a run that draws no graph and opens no
+// spreadsheet never loads Qt or the office's libraries (most of the time kuvo
+// takes to start). It finds the engine in kuvo itself, which exports it.
 void* side = nullptr;
 
+// The side's file: KUVO_SIDE_PATH from the folder of the program itself, the
+// link followed (/proc/self/exe), so that a symbolic link to kuvo elsewhere
+// still finds the side of the installation it points into.
+std::string sidepath() {
+    std::string exe(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", exe.data(), exe.size() - 1);
+    if (n <= 0) return {};
+    exe.resize(static_cast<size_t>(n));
+    const size_t slash = exe.rfind('/');
+    if (slash == std::string::npos) return {};
+    return std::filesystem::path(exe.substr(0, slash + 1) + KUVO_SIDE_PATH).lexically_normal().string();
+}
+
 void loadside() {
-    const int fd = memfd_create("kuvo-side", MFD_CLOEXEC);
-    bool ok = fd >= 0;
-    for (const unsigned char* p = kuvo_side_begin; ok && p < kuvo_side_end;) {
-        const ssize_t n = write(fd, p, static_cast<size_t>(kuvo_side_end - p));
-        ok = n > 0;
-        if (ok) p += n;
+    const std::string path = sidepath();
+    std::string why;
+    struct stat st;
+    if (path.empty())
+        why = std::string("its own path is unknown: /proc/self/exe: ") + std::strerror(errno);
+    else if (stat(path.c_str(), &st) != 0)
+        why = std::strerror(errno);
+    else if (!(side = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))) {
+        const char* e = dlerror();
+        why = e ? e : "unknown error";
+        // dlerror often starts with the file's name, which the message gives already.
+        if (why.rfind(path + ": ", 0) == 0) why.erase(0, path.size() + 2);
     }
-    if (ok) {
-        const std::string path = "/proc/self/fd/" + std::to_string(fd);
-        side = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    }
-    const char* why = ok ? dlerror() : std::strerror(errno);
-    if (fd >= 0) close(fd);
     if (!side)
-        std::fprintf(stderr, "kuvo: cannot load its window, graph and spreadsheet side (%s)\n",
-                     why ? why : "unknown error");
+        std::fprintf(stderr, "kuvo: cannot load its window, graph and spreadsheet side %s (%s)\n",
+                     path.empty() ? KUVO_SIDE_PATH : path.c_str(), why.c_str());
 }
 #endif
 
@@ -78,7 +81,7 @@ void loadside() {
 // side's part is filled when the side is loaded.
 EngineServices services;
 
-#ifdef KUVO_SIDE_SO
+#ifdef KUVO_SIDE_PATH
 // The engine's late loader: loads the side, then has it fill its services
 // and hands them to the engine.
 void loadsideservices() {
@@ -130,7 +133,7 @@ int main(int argc, char** argv) {
     HeadlessHost console;
     services = engineservices();
     services.host = &console;
-#ifdef KUVO_SIDE_SO
+#ifdef KUVO_SIDE_PATH
     services.lateloader = loadsideservices;
 #elif defined(KUVO_HAVE_WINDOW)
     sideservices(services);
@@ -204,7 +207,7 @@ int main(int argc, char** argv) {
     else
         std::setvbuf(stdout, outbuf, _IOFBF, sizeof outbuf);
 
-#ifdef KUVO_SIDE_SO
+#ifdef KUVO_SIDE_PATH
     // A display and a person at the keyboard: the window. Input from a pipe
     // or a file, or no display that answers, keeps the console program.
     if (!batch && tty) {
