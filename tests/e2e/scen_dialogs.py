@@ -8,6 +8,13 @@ import time
 from desktop import SLOW, Failure, wait_for
 
 
+
+def help_pages(d):
+    """Where kuvo finds its help pages: share/kuvo/help beside the folder of
+    the program itself (bin/), as in an installed tree."""
+    exe = os.path.dirname(os.path.realpath(d.kuvo_binary))
+    return os.path.realpath(os.path.join(exe, "..", "share/kuvo/help"))
+
 def expect(cond, what):
     if not cond:
         raise Failure(what)
@@ -282,7 +289,7 @@ def help_viewer(d):
     d.command("help")
     viewer(d, "kuvo help")
     d.command("catch off")
-    pages = os.path.realpath(os.path.join(os.path.dirname(os.path.realpath(d.kuvo_binary)), "share/kuvo/help"))
+    pages = help_pages(d)
     t = d.wait_file("h.txt", lambda t: t.count("help window") >= 4, what="the help window's notes")
     expect("No web browser could be started.  The help pages are in %s;\n" % pages in t,
            "the results pane does not name the folder of the pages:\n" + t)
@@ -325,7 +332,7 @@ def help_browser(d):
     d.write("browser", "")
     d.focus_command_box()
     d.key("alt+h", "c")
-    pages = os.path.realpath(os.path.join(os.path.dirname(os.path.realpath(d.kuvo_binary)), "share/kuvo/help"))
+    pages = help_pages(d)
     log = d.wait_file("opened.log", what="the browser to get the page")
     expect(log == "file://%s/index.html\n" % pages, "the browser got %r" % log)
     never_shows(d, "Kuvo Help: kuvo help - kuvo")
