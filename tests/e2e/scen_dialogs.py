@@ -8,12 +8,12 @@ import time
 from desktop import SLOW, Failure, wait_for
 
 
-
 def help_pages(d):
     """Where kuvo finds its help pages: share/kuvo/help beside the folder of
     the program itself (bin/), as in an installed tree."""
     exe = os.path.dirname(os.path.realpath(d.kuvo_binary))
     return os.path.realpath(os.path.join(exe, "..", "share/kuvo/help"))
+
 
 def expect(cond, what):
     if not cond:
