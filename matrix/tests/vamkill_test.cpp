@@ -47,7 +47,12 @@ const char* const KILLKCFG =
 // than the test takes to kill it.
 const char* const BUSYTAIL = "do { do { f z = 1 } (1-20000) } (1-3000)\n";
 
-void writekillfile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+void writekillfile(const std::string& path, const std::string& text) {
+    std::ofstream f(path);
+    f << text;
+    f.close();
+    if (!f) ADD_FAILURE() << "cannot write " << path;
+}
 
 struct KuvoRun {
     pid_t pid = -1;

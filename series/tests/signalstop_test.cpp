@@ -44,7 +44,12 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void put(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+    f.close();
+    if (!f) ADD_FAILURE() << "cannot write " << path;
+}
 
 std::string sig(int s) { return strsignal(s); }
 

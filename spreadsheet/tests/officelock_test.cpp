@@ -52,7 +52,7 @@ TEST(OfficeLock, ReadFromBesideTheDocument) {
     EXPECT_FALSE(readofficelock("book.xlsx", lock, present));
     EXPECT_FALSE(present);
     // The office ends its entry with a line end on some systems.
-    std::ofstream(".~lock.book.xlsx#") << ",root,vm,18.12.2026 04:14,file:///tmp/p;\n";
+    ASSERT_TRUE(std::ofstream(".~lock.book.xlsx#") << ",root,vm,18.12.2026 04:14,file:///tmp/p;\n");
     ASSERT_TRUE(readofficelock("book.xlsx", lock, present));
     EXPECT_TRUE(present);
     EXPECT_EQ(lock.profile, "file:///tmp/p");
