@@ -7,8 +7,16 @@ sheet, and three jobs.
                                   what the program prints with the page
   helpdoc.py vocab SRC REPO       fails when a word of a vocabulary table of
                                   the code has no reference entry
-  helpdoc.py entries SRC          fails when a reference entry has no example
-                                  of its own
+  helpdoc.py entries SRC          fails when a reference entry is not in the
+                                  entry's form or has no example of its own
+
+A reference entry is a third-level heading of a ref- page that names its
+words in code spans. Its text holds six parts, in this order, each opening a
+paragraph or a list item with its bold label: **Synopsis.** (every form and
+the shortest abbreviation), **Arguments.** (type, range, default),
+**Stores.** (what it stores or writes, with the layout a person reads back),
+**Messages.** (the texts a person meets and their causes), **Example.** (run
+by the examples job), **See also.**
 
 Examples are fenced blocks with an info word:
 
@@ -598,11 +606,36 @@ def entry_sections(text):
     return out
 
 
+# The parts of a reference entry, in the order a reader finds them: each
+# begins a paragraph or a list item with its bold label.
+ENTRY_PARTS = ("Synopsis", "Arguments", "Stores", "Messages", "Example", "See also")
+PART_LABEL = re.compile(r"^(?:[-*] )?\*\*(%s)\.\*\*" % "|".join(ENTRY_PARTS), re.M)
+
+
+def entry_form(section):
+    """What an entry's text lacks of the entry's form: the parts it has not,
+    or the first part found out of order. Labels inside example blocks do
+    not count. Gives a list of complaints, empty when the form is whole."""
+    fences = [(m.start(), m.end()) for m in FENCE.finditer(section)]
+    found = [m.group(1) for m in PART_LABEL.finditer(section)
+             if not any(a <= m.start() < b for a, b in fences)]
+    missing = [p for p in ENTRY_PARTS if p not in found]
+    if missing:
+        return ["has no **%s.** part" % p for p in missing]
+    first = [p for p in found if p in ENTRY_PARTS]
+    order = sorted(set(first), key=first.index)
+    if order != list(ENTRY_PARTS):
+        return ["has its parts out of order (%s)" % ", ".join(order)]
+    return []
+
+
 def entries(src):
-    """Every reference entry shows an example of its own that the tests run;
-    only the words of UNCHECKED may show one that is not run."""
+    """Every reference entry is in the entry's form (its six parts, in
+    order) and shows an example of its own that the tests run; only the
+    words of UNCHECKED may show one that is not run."""
     lacking = 0
     total = 0
+    unformed = 0
     for rel, path in pages(src):
         if not os.path.basename(rel).startswith("ref-"):
             continue
@@ -610,6 +643,11 @@ def entries(src):
             text = f.read()
         for line, heading, words, section in entry_sections(text):
             total += 1
+            complaints = entry_form(section)
+            for c in complaints:
+                print("%s:%d: the entry %s %s" % (rel, line, heading, c))
+            if complaints:
+                unformed += 1
             kinds = [b[0] for b in blocks(section)]
             if any(k in RUNS for k in kinds):
                 continue
@@ -617,8 +655,8 @@ def entries(src):
                 continue
             print("%s:%d: the entry %s has no example that the tests run" % (rel, line, heading))
             lacking += 1
-    print("%d entries, %d without an example" % (total, lacking))
-    return 1 if lacking or total == 0 else 0
+    print("%d entries, %d without an example, %d not in the entry's form" % (total, lacking, unformed))
+    return 1 if lacking or unformed or total == 0 else 0
 
 
 def main(argv):
