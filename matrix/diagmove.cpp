@@ -36,6 +36,13 @@ bool diagoperands(VamFile* vam, LineTokens& lt, const char* usage, MatOperand& m
         return false;
     }
     if (!findoperand(lt.tok, vam, false, v)) return false;
+    // The diagonal goes to or comes from a vector: a matrix named here
+    // would have its first cells overwritten by another matrix's diagonal
+    // (or by its own).
+    if (v.type == 'm' || v.packed()) {
+        rprintf("%s is not a vector\r\n", v.name.c_str());
+        return false;
+    }
     if (v.rows * (v.cols > 0 ? v.cols : 1) < m.rows) {
         rprintf("Vector is not large enough to store the data\r\n");
         return false;
