@@ -206,7 +206,12 @@ CmdStatus vupdatecmd(VamFile* vam, CmdSource* src, int) {
         return CMD_ERR;
     }
     std::vector<float> x = seriesbuffer(vam, MISSING);
-    (void)readdata(x.data(), src);
+    // Data that could not be read are not half stored: the values before
+    // the bad token would go in while the add file went on as if all had.
+    if (readdata(x.data(), src) != 0) {
+        rprintf("\nError:  error while reading vector %s in vupdate command.\n", ref.stem);
+        return CMD_ERR;
+    }
     if (!elementinview(vam, ref, "vupdate")) return CMD_ERR;
     if (vam->tovamdates(x.data()) != 0) return CMD_ERR;
     const ColumnBefore before(vam, ref.elem);
