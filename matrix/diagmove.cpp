@@ -26,7 +26,10 @@ bool diagoperands(VamFile* vam, LineTokens& lt, const char* usage, MatOperand& m
         rprintf("%s", usage);
         return false;
     }
-    if (!findoperand(lt.tok, vam, false, m)) return false;
+    if (!findoperand(lt.tok, vam, false, m)) {
+        rprintf("Cannot find matrix %s\r\n", lt.tok);
+        return false;
+    }
     if (m.rows != m.cols) {
         rprintf("%s is not a square matrix\r\n", m.name.c_str());
         return false;
@@ -35,7 +38,17 @@ bool diagoperands(VamFile* vam, LineTokens& lt, const char* usage, MatOperand& m
         rprintf("%s", usage);
         return false;
     }
-    if (!findoperand(lt.tok, vam, false, v)) return false;
+    if (!findoperand(lt.tok, vam, false, v)) {
+        rprintf("Cannot find vector %s\r\n", lt.tok);
+        return false;
+    }
+    // The diagonal goes to or comes from a vector: a matrix named here
+    // would have its first cells overwritten by another matrix's diagonal
+    // (or by its own).
+    if (v.type == 'm' || v.packed()) {
+        rprintf("%s is not a vector\r\n", v.name.c_str());
+        return false;
+    }
     if (v.rows * (v.cols > 0 ? v.cols : 1) < m.rows) {
         rprintf("Vector is not large enough to store the data\r\n");
         return false;

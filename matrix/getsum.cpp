@@ -261,8 +261,9 @@ CmdStatus gidmakecmd(VamFile*, CmdSource* src, int) {
     for (std::string& n : names) {
         const int k = getpathtoken(tok, fp, 260);
         if (k != TK_WORD && k != TK_STRING) {
+            if (k != TK_EOL && k != TK_EOF && k != TK_ABORT) skipline(fp);
             gidusage();
-            return CMD_OK;
+            return CMD_ERR;
         }
         n = tok;
     }
@@ -280,20 +281,19 @@ CmdStatus gidmakecmd(VamFile*, CmdSource* src, int) {
     }
     FILE* cfg = hostfopen(names[0], "r");
     if (!cfg) {
-        rprintflong("Cannot open %s for saving.\n", names[0].c_str());
+        rprintflong("Cannot open %s for reading.\n", names[0].c_str());
         gidusage();
-        return CMD_OK;
+        return CMD_ERR;
     }
     // Written beside its name and put in its place when the command ends: a
-    // failed write leaves the old file (a refused configuration leaves the
-    // file empty, as it did when it was written in place).
+    // failed write or a refused configuration leaves the old file as it was.
     AtomicFile outfile(hostpath(names[1]));
     FILE* out = outfile.open();
     if (!out) {
         std::fclose(cfg);
         rprintflong("Cannot open %s for saving.\n", names[1].c_str());
         gidusage();
-        return CMD_OK;
+        return CMD_ERR;
     }
     int status = CMD_OK;
     {
@@ -405,7 +405,9 @@ CmdStatus gidmakecmd(VamFile*, CmdSource* src, int) {
         }
     }
     std::fclose(cfg);
-    if (!outfile.commit() && status == CMD_OK) {
+    if (status != CMD_OK) {
+        outfile.abort();
+    } else if (!outfile.commit()) {
         rprintf("\nError:  cannot write %s.\n", names[1].c_str());
         status = CMD_ERR;
     }

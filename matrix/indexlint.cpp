@@ -71,7 +71,12 @@ int heldelements(VamFile* vam, const std::vector<int>& els, bool isindex, const 
         if (el < 0) continue;
         if (el == 0) {
             const int n = allelements(vam);
-            if (n < 0) return -1;
+            if (n < 0) {
+                // A whole matrix of one year has no single list of elements.
+                rprintf("\nError:  in %s, element 0 needs a vector, a row or a column loaded, not a matrix of one year.\n",
+                        isindex ? "index" : "lint");
+                return -1;
+            }
             for (int k = 1; k <= n; ++k)
                 if (elementop(vam, k, isindex, g, base, buf) != 0) return -1;
         } else if (elementop(vam, el, isindex, g, base, buf) != 0) {
@@ -245,6 +250,24 @@ VamFile* guidefile(const char* name, std::string& stem) {
 }
 
 // The items after the fixed arguments of both commands.
+// A name the file does not hold, or a token that is no item: each command
+// says so in its own words.
+void unrecognized(bool isindex, const char* tok) {
+    if (isindex)
+        rprintflong("Unrecognized name: %s\n", tok);
+    else
+        rprintflong("Unrecognized name %s\r\n", tok);
+}
+
+// Element numbers refer to the entry in the view: without one there is
+// nothing to work on, and the add file must not go on as if there were.
+bool viewheld(VamFile* vam, bool isindex, const char* item) {
+    if (vam->loaded()) return true;
+    rprintf("\nError:  in %s, element numbers (%s) need a loaded vector or matrix: name it first.\n",
+            isindex ? "index" : "lint", item);
+    return false;
+}
+
 int items(VamFile* vam, CmdSource* src, bool isindex, const IndexGuide* g, float base) {
     FILE* fp = fpof(src);
     char tok[LINEBUF_SIZE];
@@ -258,7 +281,10 @@ int items(VamFile* vam, CmdSource* src, bool isindex, const IndexGuide* g, float
             int rowpart = 0;
             const int el = splitelem(tok, stem.data(), &rowpart);
             const int idx = vam->find(stem.data());
-            if (idx < 0) return -1;
+            if (idx < 0) {
+                unrecognized(isindex, tok);
+                return -1;
+            }
             const int rows = vam->getRows(idx), cols = vam->getCols(idx);
             const bool vector = rows == 1 || cols == 1;
             if (vector) {
@@ -321,7 +347,7 @@ int items(VamFile* vam, CmdSource* src, bool isindex, const IndexGuide* g, float
         if (k == TK_NUMBER) {
             const int n = std::atoi(tok);
             if (n < 0) continue;
-            if (!vam->loaded()) return -1;
+            if (!viewheld(vam, isindex, tok)) return -1;
             if (heldelements(vam, {n}, isindex, g, base, buf) != 0) return -1;
             continue;
         }
@@ -350,15 +376,12 @@ int items(VamFile* vam, CmdSource* src, bool isindex, const IndexGuide* g, float
                 rprintflong("No such group: %s\n", gname.c_str());
                 return -1;
             }
-            if (!vam->loaded()) return -1;
+            if (!viewheld(vam, isindex, (":" + gname).c_str())) return -1;
             members.erase(std::remove_if(members.begin(), members.end(), [](int m) { return m <= 0; }), members.end());
             if (heldelements(vam, members, isindex, g, base, buf) != 0) return -1;
             continue;
         }
-        if (isindex)
-            rprintflong("Unrecognized name: %s\n", tok);
-        else
-            rprintflong("Unrecognized name %s\r\n", tok);
+        unrecognized(isindex, tok);
         return -1;
     }
 }

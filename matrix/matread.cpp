@@ -372,7 +372,10 @@ CmdStatus matincmd(VamFile* vam, CmdSource* src, int) {
     int r1 = 0, r2 = 0, c1 = 0, c2 = 0;
     if (numberarg(tok, fp, r1) || numberarg(tok, fp, r2) || numberarg(tok, fp, c1) || numberarg(tok, fp, c2)) return usage();
     const int e = vam->find(name);
-    if (e < 0) return CMD_ERR;
+    if (e < 0) {
+        rprintf("\nError:  in matin, cannot find matrix %s.\n", name);
+        return CMD_ERR;
+    }
     if (vam->getType(e) == 'p') {
         rprintf("matin does not work with packed matrices.\n");
         return CMD_ERR;

@@ -14,6 +14,7 @@
 #include "matrix/vamfile.h"
 #include "matrix/vamio.h"
 #include "matrix/vorm.h"
+#include "series/datecmds.h"
 #include "series/workspace.h"
 
 namespace {
@@ -111,7 +112,12 @@ CmdStatus mccmd(VamFile* vam, CmdSource* src, int) {
         return CMD_ERR;
     }
     const PeriodSpan span = matperiods(0, {vam});
-    if (span.count <= 0) return CMD_ERR;
+    if (span.count <= 0) {
+        rprintf("\nError:  in mc command, the f dates %s to %s lie outside the Vam file's dates %s to %s.\n",
+                fdatek[0].text('4').c_str(), fdatek[1].text('4').c_str(), vam->firstkdate().text('4').c_str(),
+                KDate(vam->getLastYear()).text('4').c_str());
+        return CMD_ERR;
+    }
 
     const char type = bank->getType(idx);
     try {

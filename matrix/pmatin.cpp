@@ -351,9 +351,9 @@ int begin(VamFile* vam, CmdSource* src, Build& b, const char* cmd, const char* n
 }
 
 int finish(Build& b, const std::string& file, int status) {
-    // A scan that failed leaves the file as far as it came, as when the file
-    // was written in place; only a failed write leaves the old one.
-    if (b.file && b.writefailed) {
+    // Whatever failed, a read or a write, the new file is dropped and the
+    // old one stays as it was: half a matrix over a good file loses it.
+    if (b.file && (b.writefailed || status != 0)) {
         b.file->abort();
     } else if (b.file && !b.file->commit() && status == 0) {
         rprintf("\nError:  cannot write %s.\n", file.c_str());

@@ -206,7 +206,12 @@ CmdStatus vupdatecmd(VamFile* vam, CmdSource* src, int) {
         return CMD_ERR;
     }
     std::vector<float> x = seriesbuffer(vam, MISSING);
-    (void)readdata(x.data(), src);
+    // Data that could not be read are not half stored: the values before
+    // the bad token would go in while the add file went on as if all had.
+    if (readdata(x.data(), src) != 0) {
+        rprintf("\nError:  error while reading vector %s in vupdate command.\n", ref.stem);
+        return CMD_ERR;
+    }
     if (!elementinview(vam, ref, "vupdate")) return CMD_ERR;
     if (vam->tovamdates(x.data()) != 0) return CMD_ERR;
     const ColumnBefore before(vam, ref.elem);
@@ -220,17 +225,27 @@ CmdStatus vupdatecmd(VamFile* vam, CmdSource* src, int) {
 CmdStatus loadcmdroute(VamFile* vam, CmdSource* src, int) {
     FILE* fp = src ? src->fp : nullptr;
     char name[LINEBUF_SIZE], tok[LINEBUF_SIZE], num[LINEBUF_SIZE];
-    if (gettoken(name, fp, 0, 78) != TK_WORD) return CMD_ERR;
+    auto usage = [] {
+        rprintflong("Usage: load <name> <view> <line>\r\n");
+        rprintflong("where name is name of vector or matrix\r\n");
+        rprintflong("      view is r, c or y  if name is a matrix\r\n");
+        rprintflong("      line is row, column, or year, if a matrix\r\n");
+        return CMD_ERR;
+    };
+    const int nk = gettoken(name, fp, 0, 78);
+    if (nk != TK_WORD) {
+        if (nk != TK_EOL && nk != TK_EOF && nk != TK_ABORT) skipline(fp);
+        return usage();
+    }
     const int i = vam->find(name);
-    if (i < 0) return CMD_ERR;
+    if (i < 0) {
+        rprintflong("No vector or matrix %s in the Vam file.\r\n", name);
+        return CMD_ERR;
+    }
     if (vam->rows(i) < 2 || vam->getCols(i) < 2) return vam->loadcmd(name, 'x', 0.0f) == 0 ? CMD_OK : CMD_ERR;
     const int k = gettoken(tok, fp, 0, 78);
     if (k == TK_WORD && (tok[0] == 'r' || tok[0] == 'c' || tok[0] == 'y') &&
         gettoken(num, fp, 0, 78) == TK_NUMBER)
         return vam->loadcmd(name, tok[0], static_cast<float>(std::atol(num))) == 0 ? CMD_OK : CMD_ERR;
-    rprintflong("Usage: load <name> <view> <line>\r\n");
-    rprintflong("where name is name of vector or matrix\r\n");
-    rprintflong("      view is r, c or y  if name is a matrix\r\n");
-    rprintflong("      line is row, column, or year, if a matrix\r\n");
-    return CMD_ERR;
+    return usage();
 }

@@ -189,24 +189,26 @@ CmdStatus pmfilecmd(VamFile* vam, CmdSource* src, int) {
 }
 
 namespace {
-// The command words as the listing shows them, an accepted short form in
-// parentheses.
+// The command words as the listing shows them, with the shortest form that
+// the command table accepts in parentheses where there is one: a word or a
+// short form listed here and then refused as "Not a K command." sends the
+// reader astray.
 const char* const cmdwords[] = {
     "add(ad)", "addprint(addp)", "addtype(addt)", "annline(annl)", "annsave(anns)", "anntext(annt)",
-    "autoprint(autop)", "bank(ba)", "bj", "catch", "cbk(cb)", "clear(cl)", "coef", "color", "con",
-    "commands(com)", "ctrl(ct)", "data", "del", "diagextract(diage)", "diaginsert(diagi)", "do", "dos", "ed",
-    "f", "fadd", "fdates(fd)", "flow", "format(form)", "fvread(fv)", "gdates(gd)", "getsum", "(gid)make",
-    "glist(gl)", "graph(gr)", "gtf", "gti", "group(gro)", "hbk(hb)", "help", "hl", "hrange(hr)", "index(in)",
-    "legend(le)", "lgraph(lg)", "limits", "line(lin)", "listgroups(listg)", "lint(li)", "linv",
-    "listnames(lis)", "listvecs(lv)", "load(lo)", "look(loo)", "lplot(lp)", "ls", "madd", "matdata(matd)",
-    "matin", "matin5", "matpr(matp)", "matty(matt)", "matupdate(matu)", "mcopy", "minv", "mem", "mgraph(mg)",
-    "mmult", "mode(mo)", "mplot(mp)", "mtrans", "pause(pa)", "pmatin", "pmfile", "printer", "pmpunch",
-    "punchvec(pv)", "quit", "r", "ras", "rdras", "rename(ren)", "rowscale(rows)", "save", "sg", "sgraph(sgr)",
-    "show(sh)", "sma", "store(sto)", "subtitle(subt)", "tcolor(tc)", "tdates(td)", "time", "type(ty)",
-    "update(up)", "vaxlab(vaxl)", "vaxtitle(vaxt)", "vc", "vdata(vd)", "vf", "vp", "vmake(vmak)",
-    "vmatdat(vmatd)", "vrange(vr)", "vtitle(vt)", "vupdate(vu)", "wrindex(wri)", "wsbank(wsb)", "zap", "zip",
+    "autoprint(autop)", "bank(ba)", "bj", "catch", "cbk(cb)", "clear(cle)", "coef", "con", "commands(com)",
+    "ctrl(ct)", "data", "del", "diagextract(diage)", "diaginsert(diagi)", "do", "dos", "ed", "f", "fadd",
+    "fdates(fda)", "flow", "format", "fvread(fv)", "gdates(gd)", "getsum", "gidmake(gidm)", "glist(gli)",
+    "graph(gr)", "gtf", "gti", "group", "hbk(hb)", "help", "hl", "hrange(hr)", "index(in)", "legend(le)",
+    "lgraph(lg)", "limits", "line", "listgroups(listg)", "lint", "linv", "listnames(lis)", "listvecs(lv)",
+    "load", "look(loo)", "lplot(lp)", "ls", "madd", "matdata(matd)", "matin", "matin5", "matpr(matp)",
+    "matty(matt)", "matup(matu)", "mcopy", "minv", "mgraph(mg)", "mmult", "mode(mod)", "mplot(mp)", "mtrans",
+    "pause(pa)", "pmatin", "pmfile", "printer", "pmpunch", "punchvec(pv)", "quit", "r", "ras", "rdras",
+    "rename(ren)", "rowscale(rows)", "save", "sgraph(sgr)", "show(sh)", "sma", "store", "subtitle(subt)",
+    "tdates(td)", "time", "type(ty)", "update(up)", "vaxlab(vaxl)", "vaxtitle(vaxt)", "vc", "vdata(vd)", "vf",
+    "vp", "vmake", "vmatdat(vmatd)", "vrange(vr)", "vtitle(vti)", "vupdate(vup)", "wrindex(wri)",
+    "wsbank(wsb)", "zap", "zip",
 };
-static_assert(sizeof cmdwords / sizeof cmdwords[0] == 110);
+static_assert(sizeof cmdwords / sizeof cmdwords[0] == 106);
 }  // namespace
 
 CmdStatus commandscmd(VamFile*, CmdSource*, int) {

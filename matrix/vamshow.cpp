@@ -192,6 +192,15 @@ int VamFile::showimpl(const char* name, int slot, CmdSource* src) {
         k = gettoken(tok, fp, 0, 78);
     }
     if (k != TK_EOF) ungettoken();
+    // The grid is a window: without one (the headless program) nothing
+    // would be shown or edited, and a script must not go on as if it had.
+    // The arguments are checked first, so that a script can be checked
+    // headless.
+    if (!showgridhook) {
+        closetitlefiles();
+        rprintf("Error:  the show command needs the window.\n");
+        return -1;
+    }
 
     auto* g = new ShowGrid;
     ShowFm = g;

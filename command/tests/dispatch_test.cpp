@@ -1,10 +1,15 @@
 // Command words and their abbreviations, and the command loop's statuses.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <sstream>
+#include <string>
+
 #include "lang/cmdloop.h"
 #include "lang/cmdtable.h"
 #include "lang/dofunc.h"
 #include "lang/session.h"
+#include "matrix/vamcmds.h"
 #include "command/tests/testkit.h"
 
 namespace {
@@ -46,6 +51,45 @@ TEST(CommandTable, AbbreviationsResolveInTableOrder) {
     };
     for (const auto& c : cases) EXPECT_STREQ(resolve(c.typed), c.keyword) << "typed: " << c.typed;
     EXPECT_STREQ(findcommand("lint")->name, "Lintcmd");
+}
+
+// Every word of the commands listing, and every short form it gives in
+// parentheses, must run that command: a listed form that is then refused as
+// "Not a K command." sends the reader astray.
+TEST(CommandTable, TheCommandsListingOffersOnlyFormsThatRunTheirCommand) {
+    CaptureHost cap;
+    ASSERT_EQ(commandscmd(nullptr, nullptr, 0), CMD_OK);
+    std::string text;
+    for (const auto& l : cap.lines()) text += l + " ";
+    for (const char* mark : {"=== more ====", "\r", "\n"})
+        for (size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, std::strlen(mark), " ");
+    const CmdEntry* router = findcommand("vf");
+    ASSERT_NE(router, nullptr);
+    // The same command: the same entry, or an alias entry with the same
+    // handler and constants (lv for listvecs); the VAM words share their
+    // router and differ by the word it gets.
+    auto same = [&](const CmdEntry* a, const CmdEntry* b) {
+        if (a == b) return true;
+        if (!a || !b || a->handler != b->handler || a->handler == router->handler) return false;
+        return a->k1 == b->k1 && a->k2 == b->k2 && a->k3 == b->k3;
+    };
+    std::istringstream in(text);
+    std::string item;
+    int items = 0;
+    while (in >> item) {
+        ++items;
+        const size_t open = item.find('(');
+        const std::string word = item.substr(0, open);
+        const CmdEntry* e = findcommand(word.c_str());
+        EXPECT_NE(e, nullptr) << "listed word refused: " << word;
+        if (open == std::string::npos) continue;
+        ASSERT_EQ(item.back(), ')') << item;
+        const std::string shortform = item.substr(open + 1, item.size() - open - 2);
+        EXPECT_LT(shortform.size(), word.size()) << item;
+        EXPECT_TRUE(same(findcommand(shortform.c_str()), e)) << "listed short form " << shortform << " does not run "
+                                                              << word;
+    }
+    EXPECT_EQ(items, 106);
 }
 
 std::vector<std::string> typed(const std::vector<std::string>& lines, CmdStatus* last = nullptr) {

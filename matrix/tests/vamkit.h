@@ -23,6 +23,7 @@
 #include "lang/tokens.h"
 #include "matrix/tests/testhost.h"
 #include "matrix/vamfile.h"
+#include "matrix/vamshow.h"
 #include "platform/fpu.h"
 #include "platform/host.h"
 #include "series/kdate.h"
@@ -170,8 +171,19 @@ public:
     }
 };
 
-// Runs the show command on the rest of a script line, as read from a script.
+// Runs the show command on the rest of a script line, as read from a script,
+// under a window: the test's own, or else one that shows the grid and stays
+// open (show builds its grid only for a window).
 inline int runshow(VamFile& v, const std::string& rest, int slot = 1) {
+    struct Window {
+        bool own = showgridhook == nullptr;
+        Window() {
+            if (own) showgridhook = [](ShowGrid&, bool) {};
+        }
+        ~Window() {
+            if (own) showgridhook = nullptr;
+        }
+    } window;
     std::string text = rest + "\n";
     FILE* fp = fmemopen(text.data(), text.size(), "r");
     boxinput = 'n';
