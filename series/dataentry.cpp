@@ -97,6 +97,17 @@ int toomany() {
     return -1;
 }
 
+// A value whose place lies past the workspace's last observation would be
+// dropped when the series is stored: the block is refused instead, naming the
+// value's date and the last date the workspace holds at that frequency.
+int pastend(int idx) {
+    KDate start;
+    start.setmonth(wsbaseyear, wsfirstmonth, curfreq > 0 ? curfreq : 1);
+    rprintf("\nError:  in data command, a value for %s, past the end of the workspace (%s).\n",
+            (start + idx).text('4').c_str(), (start + (nobs - 1)).text('4').c_str());
+    return -1;
+}
+
 void fillmissing(float* x, int n) {
     for (int i = 0; i < n; ++i) x[i] = MISSING;
 }
@@ -164,7 +175,7 @@ int readdata(float* x, CmdSource* src) {
     for (;;) {
         k = gettoken(tok, fp, 0, 78);
         if (k == TK_NUMBER || k == '?') {
-            if (idx >= WORKLEN) return toomany();
+            if (idx >= nobs) return idx >= WORKLEN ? toomany() : pastend(idx);
             float v = MISSING;
             if (k == TK_NUMBER) {
                 double d = std::strtod(tok, nullptr);
