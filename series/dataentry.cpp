@@ -122,9 +122,23 @@ int dataobsno(double date) {
 }
 }  // namespace
 
-int readdata(float* x, CmdSource* src) {
+int readdata(float* x, CmdSource* src, int wantfreq) {
     FILE* fp = fpof(src);
     char tok[LINEBUF_SIZE];
+    // A date of another frequency would put the values at the wrong periods
+    // and relabel the whole series with that frequency.
+    auto wrongfreq = [&]() {
+        if (wantfreq <= 0 || curfreq == wantfreq) return false;
+        // A date glued to letters (1990m3) is a slip in writing the date,
+        // which the junk message explains.
+        if (junkitem(tok) != tok) {
+            junk(tok);
+            return true;
+        }
+        rprintf("\nError:  in data command, the date %s does not fit the series' %d observations per year.\n", tok,
+                wantfreq);
+        return true;
+    };
     int idx = 0;
     bool dated = false;  // the start date was on the command line
     int k = gettoken(tok, fp, 0, 78);
@@ -136,6 +150,7 @@ int readdata(float* x, CmdSource* src) {
                     date, wsbaseyear);
             return -1;
         }
+        if (wrongfreq()) return -1;
         while (idx < 0) {
             getnum(fp);
             ++idx;
@@ -158,6 +173,7 @@ int readdata(float* x, CmdSource* src) {
             if (kk == ';') return 0;
             if (kk != TK_NUMBER) return junk(tok);
             idx = dataobsno(std::strtod(tok, nullptr));
+            if (idx >= 0 && wrongfreq()) return -1;
             if (idx < 0) {
                 rprintf("Date before beginning of workspace\n");
                 skipline(fp);
@@ -235,9 +251,12 @@ CmdStatus updatecmd(CmdSource* src, const CmdEntry&) {
     }
     fillmissing(x, WORKLEN);
     if (getseries(name, x, nullptr, src, 1) != 0) return CMD_ERR;
+    const int freq = curfreq;
     // What was read before an error or a cancel is kept, but the script must
-    // learn of the failure: the reader's status is the command's.
-    const int r = readdata(x, src);
+    // learn of the failure: the reader's status is the command's. The series
+    // keeps its own frequency whatever dates the lines held.
+    const int r = readdata(x, src, freq);
+    curfreq = freq;
     if (storeentered(name, x) != 0) return CMD_ERR;
     if (saveflag == 'y') {
         int p = prseries(name, 'n', nullptr, src);

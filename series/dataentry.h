@@ -7,7 +7,9 @@
 
 // Reads data lines into x (WORKLEN floats indexed from the workspace start):
 // 0, -1 after a message, or the stop code met while reading (27, 18).
-int readdata(float* x, CmdSource* src);
+// wantfreq other than 0 refuses a date of another frequency (the series
+// being updated has that one).
+int readdata(float* x, CmdSource* src, int wantfreq = 0);
 
 CmdStatus datacmd(CmdSource* src, const CmdEntry& e);
 CmdStatus updatecmd(CmdSource* src, const CmdEntry& e);
