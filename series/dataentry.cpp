@@ -362,8 +362,17 @@ int matroot(CmdSource* src) {
         fillmissing(x, WORKLEN);
         int idx = start;
         int sign = 0;
+        bool linestart = true;
         for (;;) {
             int k = gettoken(tok, fp, 0, 78);
+            // A member's line that begins with a word, a quoted text or ';'
+            // is not data but what follows the block: the lines ran out.
+            if (linestart && (k == TK_WORD || k == TK_STRING || k == ';')) {
+                if (k != ';') ungettoken();
+                rprintf("Insufficient data lines\n");
+                return matformat();
+            }
+            linestart = false;
             if (k == TK_NUMBER || (k == '?' && sign == 0)) {
                 if (idx < MAXOBS) {
                     double v = k == '?' ? static_cast<double>(MISSING) : std::strtod(tok, nullptr);
@@ -391,6 +400,49 @@ int matroot(CmdSource* src) {
         if (storeentered(name.c_str(), x) != 0) return CMD_ERR;
     }
     return CMD_OK;
+}
+}  // namespace
+
+namespace {
+// One value of a matdata row: a number (after a '-' negated) or "?" for the
+// missing value. TK_NUMBER with v set, or the kind of the token that is not
+// a value. Unlike getnum it never reads on into the next line.
+int rowvalue(FILE* fp, char* tok, float& v) {
+    bool negate = false;
+    for (;;) {
+        const int k = gettoken(tok, fp, 0, 78);
+        if (k == '-' && !negate) {
+            negate = true;
+            continue;
+        }
+        if (k == TK_NUMBER) {
+            const double d = std::strtod(tok, nullptr);
+            v = static_cast<float>(negate ? -d : d);
+            return TK_NUMBER;
+        }
+        if (k == '?' && !negate) {
+            v = MISSING;
+            return TK_NUMBER;
+        }
+        return k;
+    }
+}
+
+// A row that does not hold one value for each series is refused whole:
+// reading on into the next line would put values in the wrong periods and
+// take the next command for data. Nothing is stored.
+int badrow(FILE* fp, int k, const char* tok, int idx, int freq, int ncols) {
+    KDate start;
+    start.setmonth(wsbaseyear, wsfirstmonth, freq > 0 ? freq : 1);
+    const bool lineend = k == TK_EOL || k == ';' || k == TK_EOF;
+    if (!lineend)
+        rprintf("\nError:  in matdata command, the row for %s does not hold one value for each of the %d series (at \"%s\").\n",
+                (start + idx).text('4').c_str(), ncols, tok);
+    else
+        rprintf("\nError:  in matdata command, the row for %s does not hold one value for each of the %d series.\n",
+                (start + idx).text('4').c_str(), ncols);
+    if (!lineend) skipline(fp);
+    return CMD_ERR;
 }
 }  // namespace
 
@@ -455,15 +507,25 @@ CmdStatus matdatacmd(CmdSource* src, const CmdEntry& e) {
             return CMD_ERR;
         }
         if (idx < 0) {
+            // The row is skipped and the rows after it are read, dated or
+            // not, as data does with a line dated before the workspace.
             rprintf("Observation outside range of workspace bank. %s\n", lasttoken);
             skipline(fp);
-            if (dated) continue;
-            break;
+            continue;
         }
-        for (int c = 0; c < ncols; ++c) cols[c][idx] = static_cast<float>(getnum(fp));
+        for (int c = 0; c < ncols; ++c) {
+            float v = 0;
+            k = rowvalue(fp, tok, v);
+            if (k == TK_ABORT) return ABORTSTATUS;
+            if (k != TK_NUMBER) return badrow(fp, k, tok, idx, freq, ncols);
+            cols[c][idx] = v;
+        }
         k = gettoken(tok, fp, 0, 78);
         if (k == ';') break;
         if (k == TK_EOL) continue;
+        // One more value than there are series: the row does not match the
+        // names, and the value would be lost.
+        if (k == TK_NUMBER || k == '?' || k == '-') return badrow(fp, k, tok, idx, freq, ncols);
         ungettoken();
         break;
     }
