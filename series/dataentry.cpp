@@ -483,8 +483,10 @@ CmdStatus matdatacmd(CmdSource* src, const CmdEntry& e) {
 
     for (;;) {
         if (dated) {
-            // A row that holds nothing but the end of the data ends it.
+            // A row that holds nothing but the end of the data ends it; an
+            // empty line is no row.
             k = gettoken(tok, fp, 0, 78);
+            if (k == TK_EOL) continue;
             if (k == ';' || k == TK_EOF || k == TK_ABORT) break;
             if (k == TK_WORD || k == TK_STRING) {
                 ungettoken();
