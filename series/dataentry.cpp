@@ -122,7 +122,7 @@ int dataobsno(double date) {
 }
 }  // namespace
 
-int readdata(float* x, CmdSource* src, int wantfreq) {
+int readdata(float* x, CmdSource* src, int wantfreq, bool toworkspace) {
     FILE* fp = fpof(src);
     char tok[LINEBUF_SIZE];
     // A date of another frequency would put the values at the wrong periods
@@ -191,7 +191,8 @@ int readdata(float* x, CmdSource* src, int wantfreq) {
     for (;;) {
         k = gettoken(tok, fp, 0, 78);
         if (k == TK_NUMBER || k == '?') {
-            if (idx >= nobs) return idx >= WORKLEN ? toomany() : pastend(idx);
+            if (idx >= WORKLEN) return toomany();
+            if (toworkspace && idx >= nobs) return pastend(idx);
             float v = MISSING;
             if (k == TK_NUMBER) {
                 double d = std::strtod(tok, nullptr);
@@ -234,7 +235,7 @@ CmdStatus datacmd(CmdSource* src, const CmdEntry&) {
     showname(name);
     fillmissing(x, MAXOBS);
     x[MAXOBS] = 0.0f;
-    int r = readdata(x, src);
+    int r = readdata(x, src, 0, true);
     if (r != 0) {
         rprintf("\nError:  in data command.\n");
         return r;
@@ -255,7 +256,7 @@ CmdStatus updatecmd(CmdSource* src, const CmdEntry&) {
     // What was read before an error or a cancel is kept, but the script must
     // learn of the failure: the reader's status is the command's. The series
     // keeps its own frequency whatever dates the lines held.
-    const int r = readdata(x, src, freq);
+    const int r = readdata(x, src, freq, true);
     curfreq = freq;
     if (storeentered(name, x) != 0) return CMD_ERR;
     if (saveflag == 'y') {
