@@ -117,14 +117,20 @@ CmdStatus zapcmd(CmdSource* src, const CmdEntry&) {
     char tok[80];
     gettoken(tok, fpof(src), 0, 78);
     int first = wsfirstmonth, mode = 0;
+    // zap empties the bank that is the workspace, on its own files: ws.bnk
+    // when the workspace is ws, but a bank made the workspace with wsbank is
+    // emptied itself, and ws.bnk, no longer the workspace, keeps its series.
+    std::string root = "ws";
     if (wsbank) {
         wsbaseyear = wsbank->baseyear();
         first = wsbank->firstperiod();
         nobs = wsbank->maxobs();
         mode = wsbank->getcachemode();
+        const std::string f = wsbank->filename();
+        if (f.size() > 4 && f.compare(f.size() - 4, 4, ".bnk") == 0) root = f.substr(0, f.size() - 4);
     }
     delete wsbank;
-    wsbank = newworkspace("ws", wsbaseyear, nobs, first);
+    wsbank = newworkspace(root.c_str(), wsbaseyear, nobs, first);
     wsbank->setcachemode(mode);
     return CMD_OK;
 }

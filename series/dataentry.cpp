@@ -97,6 +97,17 @@ int toomany() {
     return -1;
 }
 
+// A value whose place lies past the workspace's last observation would be
+// dropped when the series is stored: the block is refused instead, naming the
+// value's date and the last date the workspace holds at that frequency.
+int pastend(int idx) {
+    KDate start;
+    start.setmonth(wsbaseyear, wsfirstmonth, curfreq > 0 ? curfreq : 1);
+    rprintf("\nError:  in data command, a value for %s, past the end of the workspace (%s).\n",
+            (start + idx).text('4').c_str(), (start + (nobs - 1)).text('4').c_str());
+    return -1;
+}
+
 void fillmissing(float* x, int n) {
     for (int i = 0; i < n; ++i) x[i] = MISSING;
 }
@@ -111,9 +122,23 @@ int dataobsno(double date) {
 }
 }  // namespace
 
-int readdata(float* x, CmdSource* src) {
+int readdata(float* x, CmdSource* src, int wantfreq, bool toworkspace) {
     FILE* fp = fpof(src);
     char tok[LINEBUF_SIZE];
+    // A date of another frequency would put the values at the wrong periods
+    // and relabel the whole series with that frequency.
+    auto wrongfreq = [&]() {
+        if (wantfreq <= 0 || curfreq == wantfreq) return false;
+        // A date glued to letters (1990m3) is a slip in writing the date,
+        // which the junk message explains.
+        if (junkitem(tok) != tok) {
+            junk(tok);
+            return true;
+        }
+        rprintf("\nError:  in data command, the date %s does not fit the series' %d observations per year.\n", tok,
+                wantfreq);
+        return true;
+    };
     int idx = 0;
     bool dated = false;  // the start date was on the command line
     int k = gettoken(tok, fp, 0, 78);
@@ -125,6 +150,7 @@ int readdata(float* x, CmdSource* src) {
                     date, wsbaseyear);
             return -1;
         }
+        if (wrongfreq()) return -1;
         while (idx < 0) {
             getnum(fp);
             ++idx;
@@ -147,6 +173,7 @@ int readdata(float* x, CmdSource* src) {
             if (kk == ';') return 0;
             if (kk != TK_NUMBER) return junk(tok);
             idx = dataobsno(std::strtod(tok, nullptr));
+            if (idx >= 0 && wrongfreq()) return -1;
             if (idx < 0) {
                 rprintf("Date before beginning of workspace\n");
                 skipline(fp);
@@ -165,6 +192,7 @@ int readdata(float* x, CmdSource* src) {
         k = gettoken(tok, fp, 0, 78);
         if (k == TK_NUMBER || k == '?') {
             if (idx >= WORKLEN) return toomany();
+            if (toworkspace && idx >= nobs) return pastend(idx);
             float v = MISSING;
             if (k == TK_NUMBER) {
                 double d = std::strtod(tok, nullptr);
@@ -207,7 +235,7 @@ CmdStatus datacmd(CmdSource* src, const CmdEntry&) {
     showname(name);
     fillmissing(x, MAXOBS);
     x[MAXOBS] = 0.0f;
-    int r = readdata(x, src);
+    int r = readdata(x, src, 0, true);
     if (r != 0) {
         rprintf("\nError:  in data command.\n");
         return r;
@@ -224,9 +252,12 @@ CmdStatus updatecmd(CmdSource* src, const CmdEntry&) {
     }
     fillmissing(x, WORKLEN);
     if (getseries(name, x, nullptr, src, 1) != 0) return CMD_ERR;
+    const int freq = curfreq;
     // What was read before an error or a cancel is kept, but the script must
-    // learn of the failure: the reader's status is the command's.
-    const int r = readdata(x, src);
+    // learn of the failure: the reader's status is the command's. The series
+    // keeps its own frequency whatever dates the lines held.
+    const int r = readdata(x, src, freq, true);
+    curfreq = freq;
     if (storeentered(name, x) != 0) return CMD_ERR;
     if (saveflag == 'y') {
         int p = prseries(name, 'n', nullptr, src);
@@ -332,8 +363,17 @@ int matroot(CmdSource* src) {
         fillmissing(x, WORKLEN);
         int idx = start;
         int sign = 0;
+        bool linestart = true;
         for (;;) {
             int k = gettoken(tok, fp, 0, 78);
+            // A member's line that begins with a word, a quoted text or ';'
+            // is not data but what follows the block: the lines ran out.
+            if (linestart && (k == TK_WORD || k == TK_STRING || k == ';')) {
+                if (k != ';') ungettoken();
+                rprintf("Insufficient data lines\n");
+                return matformat();
+            }
+            linestart = false;
             if (k == TK_NUMBER || (k == '?' && sign == 0)) {
                 if (idx < MAXOBS) {
                     double v = k == '?' ? static_cast<double>(MISSING) : std::strtod(tok, nullptr);
@@ -361,6 +401,49 @@ int matroot(CmdSource* src) {
         if (storeentered(name.c_str(), x) != 0) return CMD_ERR;
     }
     return CMD_OK;
+}
+}  // namespace
+
+namespace {
+// One value of a matdata row: a number (after a '-' negated) or "?" for the
+// missing value. TK_NUMBER with v set, or the kind of the token that is not
+// a value. Unlike getnum it never reads on into the next line.
+int rowvalue(FILE* fp, char* tok, float& v) {
+    bool negate = false;
+    for (;;) {
+        const int k = gettoken(tok, fp, 0, 78);
+        if (k == '-' && !negate) {
+            negate = true;
+            continue;
+        }
+        if (k == TK_NUMBER) {
+            const double d = std::strtod(tok, nullptr);
+            v = static_cast<float>(negate ? -d : d);
+            return TK_NUMBER;
+        }
+        if (k == '?' && !negate) {
+            v = MISSING;
+            return TK_NUMBER;
+        }
+        return k;
+    }
+}
+
+// A row that does not hold one value for each series is refused whole:
+// reading on into the next line would put values in the wrong periods and
+// take the next command for data. Nothing is stored.
+int badrow(FILE* fp, int k, const char* tok, int idx, int freq, int ncols) {
+    KDate start;
+    start.setmonth(wsbaseyear, wsfirstmonth, freq > 0 ? freq : 1);
+    const bool lineend = k == TK_EOL || k == ';' || k == TK_EOF;
+    if (!lineend)
+        rprintf("\nError:  in matdata command, the row for %s does not hold one value for each of the %d series (at \"%s\").\n",
+                (start + idx).text('4').c_str(), ncols, tok);
+    else
+        rprintf("\nError:  in matdata command, the row for %s does not hold one value for each of the %d series.\n",
+                (start + idx).text('4').c_str(), ncols);
+    if (!lineend) skipline(fp);
+    return CMD_ERR;
 }
 }  // namespace
 
@@ -401,8 +484,10 @@ CmdStatus matdatacmd(CmdSource* src, const CmdEntry& e) {
 
     for (;;) {
         if (dated) {
-            // A row that holds nothing but the end of the data ends it.
+            // A row that holds nothing but the end of the data ends it; an
+            // empty line is no row.
             k = gettoken(tok, fp, 0, 78);
+            if (k == TK_EOL) continue;
             if (k == ';' || k == TK_EOF || k == TK_ABORT) break;
             if (k == TK_WORD || k == TK_STRING) {
                 ungettoken();
@@ -425,15 +510,25 @@ CmdStatus matdatacmd(CmdSource* src, const CmdEntry& e) {
             return CMD_ERR;
         }
         if (idx < 0) {
+            // The row is skipped and the rows after it are read, dated or
+            // not, as data does with a line dated before the workspace.
             rprintf("Observation outside range of workspace bank. %s\n", lasttoken);
             skipline(fp);
-            if (dated) continue;
-            break;
+            continue;
         }
-        for (int c = 0; c < ncols; ++c) cols[c][idx] = static_cast<float>(getnum(fp));
+        for (int c = 0; c < ncols; ++c) {
+            float v = 0;
+            k = rowvalue(fp, tok, v);
+            if (k == TK_ABORT) return ABORTSTATUS;
+            if (k != TK_NUMBER) return badrow(fp, k, tok, idx, freq, ncols);
+            cols[c][idx] = v;
+        }
         k = gettoken(tok, fp, 0, 78);
         if (k == ';') break;
         if (k == TK_EOL) continue;
+        // One more value than there are series: the row does not match the
+        // names, and the value would be lost.
+        if (k == TK_NUMBER || k == '?' || k == '-') return badrow(fp, k, tok, idx, freq, ncols);
         ungettoken();
         break;
     }

@@ -7,7 +7,11 @@
 
 // Reads data lines into x (WORKLEN floats indexed from the workspace start):
 // 0, -1 after a message, or the stop code met while reading (27, 18).
-int readdata(float* x, CmdSource* src);
+// wantfreq other than 0 refuses a date of another frequency (the series
+// being updated has that one). toworkspace refuses a value past the
+// workspace's last observation (a workspace series would drop it); without
+// it the values may run on to the array's end (a VAM file's dates).
+int readdata(float* x, CmdSource* src, int wantfreq = 0, bool toworkspace = false);
 
 CmdStatus datacmd(CmdSource* src, const CmdEntry& e);
 CmdStatus updatecmd(CmdSource* src, const CmdEntry& e);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,19 @@ int KBank::dumpcmd(CmdSource* src) {
     const char savedcache = cachemode;
     const int width = widthgiven ? prwidth : 12;
     const int decs = decsgiven ? prdecs : 1;
-    const std::string fmt = kformat(" %%%d.%df", width, decs);
+    // Each value keeps at least the decimals asked for, and as many more as
+    // it needs to read back as the same float: a dump is read back with
+    // data, and a digit dropped here is a value changed in the bank. A
+    // missing value is written as "?", which data reads as missing.
+    auto valuetext = [&](float x) {
+        if (ismissing(x)) return kformat(" %*s", width, "?");
+        int d = std::max(decs, 0);
+        for (; d < 60; ++d) {
+            const std::string t = kformat("%.*f", d, static_cast<double>(x));
+            if (static_cast<float>(std::strtod(t.c_str(), nullptr)) == x) break;
+        }
+        return kformat(" %*.*f", width, d, static_cast<double>(x));
+    };
     const int m = maxobs_;
     std::vector<float> v(static_cast<size_t>(m) + 1);
     int status = 0;
@@ -96,7 +109,9 @@ int KBank::dumpcmd(CmdSource* src) {
             hi = -1;
             for (int i = 0; i < m; ++i) {
                 float x = v[static_cast<size_t>(i)];
-                if (ismissing(x) || std::fabs(x) < 0.0000001f) continue;
+                // Zeros are values too: left off the ends they would read
+                // back as missing.
+                if (ismissing(x)) continue;
                 if (lo < 0) lo = i;
                 hi = i;
             }
@@ -104,12 +119,21 @@ int KBank::dumpcmd(CmdSource* src) {
             if (lo < 0) return;
             head = start + lo;
         }
-        std::fprintf(out, "data %s\n%s", sname.c_str(), head.text('4').c_str());
+        std::string line = head.text('4');
+        std::fprintf(out, "data %s\n", sname.c_str());
         for (int i = lo; i <= hi; ++i) {
-            if (obsplgiven && probspl > 0 && i > lo && (i - lo) % probspl == 0)
-                std::fprintf(out, "\n%s", (start + i).text('4').c_str());
-            std::fprintf(out, fmt.c_str(), static_cast<double>(v[static_cast<size_t>(i)]));
+            const std::string val = valuetext(v[static_cast<size_t>(i)]);
+            // A line longer than the reader takes would be cut when the dump
+            // is read back; it goes on after a line break that starts with
+            // its date, as the lines of the observations-per-line setting do.
+            const bool perline = obsplgiven && probspl > 0 && i > lo && (i - lo) % probspl == 0;
+            if (perline || (i > lo && line.size() + val.size() + 1 >= static_cast<size_t>(MAX_SCRIPT_LINE))) {
+                std::fprintf(out, "%s\n", line.c_str());
+                line = (start + i).text('4');
+            }
+            line += val;
         }
+        std::fputs(line.c_str(), out);
         std::fprintf(out, "\n");
     };
 

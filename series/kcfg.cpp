@@ -265,7 +265,13 @@ CmdStatus wsresetcmd(CmdSource* src, const CmdEntry&) {
         }
         rtrim(folder);
         while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-        if (!folder.empty()) changefolder(folder);
+        // A folder that cannot be entered ends the command before the
+        // workspace is touched: resetting it in the old folder would throw
+        // its series away for a reset the person did not get.
+        if (!folder.empty() && changefolder(folder) != 0) {
+            showcwd();
+            return CMD_ERR;
+        }
         showcwd();
     } else {
         if (k != TK_EOL && k != TK_EOF) skipline(fp);

@@ -69,9 +69,11 @@ TEST(DataEntry, DataStoresOnlyAWholeBlock) {
     EXPECT_EQ(y[3], 7.0f);
     EXPECT_EQ(f.run(datacmd, "z 1990 1 2 junk\n"), -1);
     EXPECT_TRUE(f.series("z").empty());
-    // Values past the array's 2000 places are refused, not written.
+    // Values past the workspace's end (and so past the array's 2000 places)
+    // are refused, and nothing is stored.
     EXPECT_EQ(f.run(datacmd, "big 3988 1 2 3;\n"), -1);
-    EXPECT_NE(f.cap.text().find("more than 2000 values"), std::string::npos);
+    EXPECT_NE(f.cap.text().find("past the end of the workspace"), std::string::npos);
+    EXPECT_TRUE(f.series("big").empty());
     // Undated lines each begin with their date; a word ends the block.
     EXPECT_EQ(f.run(datacmd, "u\n1991 5 6\n1995 7\nnext\n"), 0);
     const auto u = f.series("u");
