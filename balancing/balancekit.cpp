@@ -19,7 +19,9 @@ FRange frangeobs(int freq) {
             period = (m0 - 1) / 6 + 1;
         else if (freq == 4)
             period = (m0 - 1) / 3 + 1;
-        else if (freq != 12)
+        else if (freq == 12)
+            period = m0;
+        else
             freq = 1;
         r.start.set(wsstart.year, period, 0, freq);
     }

@@ -405,8 +405,10 @@ int gettoken(char* buf, FILE* src, int dateflag, int maxlen) {
                 buf[n] = 0;
                 return endkind(d);
             }
+            // With the date flag 1990q3, 1990m12, 1990s2 and 1990m1d5 are one token
+            // each: split, "1990" and "s2" would read as two dates.
             bool ok = isdigit_k(d) || d == '.' || d == 'E' || ((d == '+' || d == '-') && prev == 'E') ||
-                      (dateflag == 1 && (d == 'm' || d == 'q' || d == 'd'));
+                      (dateflag == 1 && (d == 'm' || d == 'q' || d == 's' || d == 'd'));
             if (!ok || n >= limit) {
                 unchop(d);
                 break;

@@ -238,6 +238,15 @@ bool fitmeans(const float* const* x, int n, int T, double* means) {
     return ok;
 }
 
+// The frequency of the regression limits, as obsno reads the first of them.
+int limitsfrequency() {
+    const int keep = curfreq;
+    obsno(rdates[0]);
+    const int f = curfreq;
+    curfreq = keep;
+    return f;
+}
+
 int xpxmoments(const std::vector<const float*>& x, Moments& m, std::vector<double>& means, int n, int intercept,
                int T, std::vector<float>& sigma);
 }  // namespace
@@ -268,6 +277,16 @@ CmdStatus rcmd(CmdSource* src, const CmdEntry&) {
     int status = xmatrix(data, src, names, n, intercept, first, last, nall, &freqs);
     copyline2 = 'n';
     if (status != 0) return status;
+    // The limits are observation indexes counted in their own frequency: annual
+    // limits on quarterly series would pick quarters 0, 1, 2 ... as if they were
+    // years and fit the wrong observations without a word.
+    const int limfreq = limitsfrequency();
+    for (size_t k = 0; k < freqs.size() && k < names.size(); ++k) {
+        if (freqs[k] > 0 && freqs[k] != limfreq) {
+            rprintf("\nError:  in r command, limits do not match frequency of series %s.\n", names[k].c_str());
+            return CMD_ERR;
+        }
+    }
 
     std::vector<float> sigma;
     std::vector<double> means, pssr(static_cast<size_t>(n) + 1, 0.0);

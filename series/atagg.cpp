@@ -30,11 +30,19 @@ int atagg(float* result, CmdSource* src, char*& cursor, int) {
     std::string code;
     FILE* fp = src ? src->fp : nullptr;
     char tok[80];
+    bool blank = false;
     for (;;) {
         const int k = gettoken(tok, fp, 0, 78);
         if (k == ')') break;
         if ((k != TK_WORD && k != TK_NUMBER && k != '.') || code.size() > 78) return syntax();
+        // A blank inside the parentheses parts two arguments: @agg(out1 out2)
+        // would otherwise be read as the one code out1out2.
+        if (blank) return syntax();
         code += tok;
+        // The character that ended the token is the one pushed back: look at it.
+        const int next = chop(fp);
+        unchop(next);
+        blank = next == ' ' || next == '\t';
     }
     if (code.empty()) return syntax();
     char arg[80];

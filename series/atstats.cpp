@@ -78,8 +78,11 @@ bool datedargs(float* x, CmdSource* src, char*& cursor, const char* fn, int& i1,
     i1 = d1.wsindex();
     i2 = d2.wsindex();
     if (!indexesok(fn, i1, i2)) return false;
-    // Dates of different frequencies are not in order either.
-    if ((d1 > d2) != 0) {
+    // Dates of different frequencies are not in order either. The ordering looks
+    // at the years first and would let 1990 and 1991.2 pass, whose indexes count
+    // different periods, so the frequencies are compared here.
+    if (d1.frequency != d2.frequency) rprintf("Dates of different frequencies cannot be compared.\n");
+    if (d1.frequency != d2.frequency || (d1 > d2) != 0) {
         notafter(fn);
         return false;
     }
@@ -200,10 +203,13 @@ int atextreme(float* x, CmdSource* src, char*& cursor, int arg) {
     if (end == RHS_COMMA) {
         char t1[80], t2[80];
         if (!readdates(src, cursor, t1, t2)) return aterror(fn);
-        r.first = KDate(t1).wsindex();
-        r.last = KDate(t2).wsindex();
+        const KDate d1(t1), d2(t2);
+        r.first = d1.wsindex();
+        r.last = d2.wsindex();
         if (!indexesok(fn, r.first, r.last)) return aterror(fn);
-        if (r.last < r.first) {
+        // Indexes of two frequencies count different periods: no range.
+        if (d1.frequency != d2.frequency) rprintf("Dates of different frequencies cannot be compared.\n");
+        if (d1.frequency != d2.frequency || r.last < r.first) {
             notafter(fn);
             return aterror(fn);
         }

@@ -199,6 +199,14 @@ CmdStatus bankcmd(CmdSource* src, const CmdEntry& e) {
         const int dk = getpathtoken(desc, fp, 258);
         if (dk == TK_WORD || dk == TK_STRING) descfile = desc;
     }
+    // w.NAME always reads the workspace bank, so a bank in slot w could be
+    // listed but never read by its letter: w.x would silently give the
+    // workspace's x instead. (Checked after a Vormik bank's description file
+    // has been read, so that its line is not run as a command.)
+    if (slot == 'w' - 'a') {
+        rprintf("Illegal bank letter: w names the workspace bank.\r\n");
+        return CMD_ERR;
+    }
     const bool wasdefault = defvam == slot;
     freeslot(slot);
     DataBank* b = openbank(type, name, descfile.c_str());

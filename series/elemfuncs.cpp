@@ -123,10 +123,17 @@ int atround(float* x, CmdSource* src, char*& cursor, int) {
     const float inv = 1.0f / scale;
     for (int i = 0; i < nobs; ++i) {
         const double s = static_cast<double>(scale) * x[i];
+        // A scaled value this large is a whole number already (a float holds 24
+        // bits): the value has no more decimals to round away and stays as it
+        // is. Forcing it through a 32-bit integer would turn 3000000000 into
+        // -2147483648 without a word.
+        if (std::isinf(s) || std::fabs(s) >= 4503599627370496.0) continue;
         const double r = std::trunc(x[i] >= 0 ? s + 0.5 : s - 0.5);
-        // Out of the 32-bit range the conversion gives the "integer indefinite".
-        const long k = (r >= 2147483648.0 || r < -2147483648.0 || std::isnan(r)) ? INT_MIN : static_cast<long>(r);
-        x[i] = elemtofloat(static_cast<double>(k) * inv);
+        if (std::isnan(r)) {
+            x[i] = elemtofloat(static_cast<double>(INT_MIN) * inv);
+            continue;
+        }
+        x[i] = elemtofloat(r * inv);
     }
     return 0;
 }

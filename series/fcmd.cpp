@@ -75,7 +75,14 @@ CmdStatus fcmd(CmdSource* src, const CmdEntry&) {
         if (k == '-') {
             if (gettoken(tok, fp, 0, 78) != TK_NUMBER) return badfdate();
             setfdate(1, static_cast<float>(std::strtod(tok, nullptr)));
-            if (!inworkspace(fdatek[1]) || (fdatek[1] < fdatek[0]) != 0) return badfdate();
+            if (!inworkspace(fdatek[1])) return badfdate();
+            // The ordering looks at the years first, so 1990 and 1991.2 would pass
+            // as a range although their indexes count different periods.
+            if (fdatek[1].frequency != fdatek[0].frequency) {
+                rprintf("Dates of different frequencies cannot be compared.\n");
+                return badfdate();
+            }
+            if ((fdatek[1] < fdatek[0]) != 0) return badfdate();
             if (gettoken(tok, fp, 0, 78) != '}') return badfdate();
         } else if (k == '}') {
             fdates[1] = fdatek[0].tofloat();

@@ -49,6 +49,14 @@ WeightTable weighttable(int F) {
 // One window of F result values at buffer position p from the source values
 // starting at i, through the table rows row0 to row0+F. All in floats.
 void convseg(const float* s, const WeightTable& t, float* buf, int F, int i, int p, int row0, char form) {
+    // A gap in the source leaves the periods whose window reaches it missing:
+    // the missing code taken as a value would make up numbers around the gap.
+    for (int k = 0; k < (form == 'y' ? 4 : 3); ++k) {
+        if (ismissing(s[i + k])) {
+            for (int r = 0; r < F; ++r) buf[p + r] = MISSING;
+            return;
+        }
+    }
     float U[4];
     if (form == 'y') {
         for (int k = 0; k < 4; ++k) U[k] = s[i + k];
@@ -213,7 +221,16 @@ int inint(float* x, CmdSource* src, char*& cursor, int F) {
         // positions before BUFEND.
         if (i * F + 3 * F > WORKLEN || i * F + hi > BUFEND) break;
         I[0] = 0.0;
-        for (int k = 1; k <= 3 * F; ++k) I[static_cast<size_t>(k)] = I[static_cast<size_t>(k - 1)] + ind[static_cast<size_t>(i * F + k - 1)];
+        for (int k = 1; k <= 3 * F; ++k) {
+            const float v = ind[static_cast<size_t>(i * F + k - 1)];
+            // An indicator that stops before the source (or has a gap) holds the
+            // missing code there, which would enter the sums as a value.
+            if (ismissing(v)) {
+                rprintf("Indicator shorter than source.\n");
+                return fail();
+            }
+            I[static_cast<size_t>(k)] = I[static_cast<size_t>(k - 1)] + v;
+        }
         const double U[4] = {0.0, x[i], static_cast<double>(x[i]) + x[i + 1],
                              static_cast<double>(x[i]) + x[i + 1] + x[i + 2]};
         const double nodes[4] = {0.0, I[static_cast<size_t>(F)], I[static_cast<size_t>(2 * F)],

@@ -312,7 +312,11 @@ int KDate::wsindex() const {
     case 4:
         return (year - y0) * 4 + period - ((m0 - 1) / 3 + 1);
     case 12:
-        return (year - y0) * 12 + period - 1;
+        // From the first month covered, as the half-years and quarters count
+        // from the period that holds it: the data command stores a monthly
+        // series from that month and every bank record starts there, so
+        // counting from January would move monthly values M0-1 months later.
+        return (year - y0) * 12 + period - (m0 > 0 ? m0 : 1);
     case 13:
         return *this - wsstart;
     default:

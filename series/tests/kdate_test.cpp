@@ -198,7 +198,10 @@ TEST(KDate, WorkspaceIndexes) {
     KDate saved = wsstart;
     wsstart = KDate(1990, 4, 1, 13);
     EXPECT_EQ(KDate("1990q2").wsindex(), 0);
-    EXPECT_EQ(KDate("1990m4").wsindex(), 3);
+    // Months count from the first month covered, as the other frequencies do.
+    EXPECT_EQ(KDate("1990m4").wsindex(), 0);
+    EXPECT_EQ(KDate("1990m3").wsindex(), -1);
+    EXPECT_EQ(KDate("1991m1").wsindex(), 9);
     EXPECT_EQ(KDate("1991").wsindex(), 1);
     EXPECT_EQ(KDate("1990s1").wsindex(), 0);
     EXPECT_EQ(KDate("1990m4d11").wsindex(), 10);
