@@ -397,7 +397,7 @@ int gettoken(char* buf, FILE* src, int dateflag, int maxlen) {
     }
 
     if (isdigit_k(c) || c == '.') {
-        int limit = maxlen - 1 < 39 ? maxlen - 1 : 39;
+        int limit = maxlen - 1 < MAXNUMBERLEN ? maxlen - 1 : MAXNUMBERLEN;
         int prev = c;
         for (;;) {
             int d = chop(src);
@@ -407,6 +407,16 @@ int gettoken(char* buf, FILE* src, int dateflag, int maxlen) {
             }
             bool ok = isdigit_k(d) || d == '.' || d == 'E' || ((d == '+' || d == '-') && prev == 'E') ||
                       (dateflag == 1 && (d == 'm' || d == 'q' || d == 'd'));
+            if (ok && n >= limit && limit == MAXNUMBERLEN) {
+                // Cut here, the rest of the digits would be read as a number
+                // of its own: in a data list one more value, and every later
+                // value an observation late. The number is refused whole.
+                buf[n] = 0;
+                rprintf("\nError:  a number longer than %d characters cannot be read: %s...\n", MAXNUMBERLEN, buf);
+                inputfailed = true;
+                lastch = -1;
+                return TK_EOF;
+            }
             if (!ok || n >= limit) {
                 unchop(d);
                 break;

@@ -23,6 +23,8 @@ enum TokenKind : int {
 
 constexpr int LINEBUF_SIZE = 3000;
 constexpr int MAX_SCRIPT_LINE = 2988;
+// The longest number token; a longer one is refused, never cut in two.
+constexpr int MAXNUMBERLEN = 39;
 
 struct ListSpan;
 
