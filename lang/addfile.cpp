@@ -423,8 +423,12 @@ CmdStatus faddcmd(CmdSource* src, const CmdEntry&) {
         if (*p == 0 || *p == '\n' || *p == '\r' || *p == '#') continue;
         size_t len = std::strlen(line);
         if (len >= 2999) {
-            line[2997] = '\n';
-            line[2998] = 0;
+            // A line too long to hold is not cut: its tail would be read as
+            // a line of its own and run once more with other arguments. The
+            // command stops there, as on a line whose arguments do not fit.
+            warnlongline();
+            last = CMD_ERR;
+            break;
         } else if (line[len - 1] != '\n') {
             line[len] = '\n';
             line[len + 1] = 0;

@@ -148,6 +148,20 @@ bool placeline(const char* text, size_t len, bool& cutlong) {
     return cutlong;
 }
 
+// A line too long for the reader is not run at all: cut, its first part
+// would run as a shorter command (an f that stores a partial sum) and report
+// success. The warning and the question are shown, and the source stops as
+// on any error of the reader.
+int refuselongline() {
+    warnlongline();
+    linebuf[0] = '\n';
+    linebuf[1] = 0;
+    linep = linebuf;
+    inputfailed = true;
+    lastch = -1;
+    return -1;
+}
+
 // Fetches the next line of the source into linebuf; 0, or a chop result.
 int fetchline(FILE* src) {
     if (listmode == 'y') {
@@ -159,7 +173,7 @@ int fetchline(FILE* src) {
             placeline("\n", 1, toolong);
         else
             placeline(e.data(), e.size(), toolong);
-        if (toolong) warnlongline();
+        if (toolong) return refuselongline();
     } else if (boxinput == 'n') {
         if (!src) {
             rprintf("\nError:  file is not open for reading in chop().\n");
@@ -189,8 +203,14 @@ int fetchline(FILE* src) {
         if (std::memchr(buf, 0, n)) return controlbyte(0, buf, n);
         bool toolong = false;
         bool full = n == static_cast<size_t>(MAX_SCRIPT_LINE) && buf[n - 1] != '\n';
+        if (full) {
+            // The rest of the line goes with it: read on its own it would run
+            // as a line of its own.
+            while (c != EOF && c != '\n') c = std::getc(src);
+            ++done;
+            return refuselongline();
+        }
         placeline(buf, n, toolong);
-        if (full) warnlongline();
     } else {
         linep = linebuf + std::strlen(linebuf);
         return -1;

@@ -123,7 +123,8 @@ extern long scriptline;
 
 // The warning of a line too long for the reader (a script line that fills
 // MAX_SCRIPT_LINE characters without its line feed, an over-long list entry or
-// typed line): the message and the question, whose answer is not used.
+// typed line): the message and the question, whose answer is not used. Such a
+// line is not run, not even in part: the reader fails as on its other errors.
 void warnlongline();
 
 // Puts a typed line into the input state as the command box does: a line feed

@@ -173,18 +173,34 @@ TEST(TokenReader, SkipCommandFollowsContinuationLines) {
     }
 }
 
-TEST(TokenReader, LongLinesAreWarnedAndSplit) {
-    CaptureHost cap;
-    std::string line(MAX_SCRIPT_LINE, 'x');
-    ScriptText s(line + "\nz\n");
-    char buf[3000];
-    EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_WORD);
-    EXPECT_EQ(std::strlen(buf), static_cast<size_t>(MAX_SCRIPT_LINE));
-    EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_EOL);  // the line end appended to the cut line
-    EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_EOL);  // the rest: an empty line
-    EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_WORD);
-    EXPECT_STREQ(buf, "z");
-    EXPECT_EQ(cap.lines(), std::vector<std::string>{"\nWarning:  line length exceeds maximum length for reading.\n"});
+TEST(TokenReader, LongLinesAreRefusedWhole) {
+    // A line that fills the reader without its line feed is warned about and
+    // not read at all, its rest included: the input ends as on an error.
+    for (size_t extra : {0u, 7u, 3000u}) {
+        CaptureHost cap;
+        std::string line = "ic " + std::string(MAX_SCRIPT_LINE - 3 + extra, 'x');
+        ScriptText s("a\n" + line + "\nz\n");
+        char buf[3000];
+        EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_WORD);
+        EXPECT_STREQ(buf, "a");
+        EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_EOL);
+        EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_EOF) << extra;
+        EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_EOF) << extra;
+        EXPECT_TRUE(takeinputfailure()) << extra;
+        EXPECT_EQ(cap.lines(), std::vector<std::string>{"\nWarning:  line length exceeds maximum length for reading.\n"});
+    }
+    // One character less, with its line feed, fits.
+    {
+        CaptureHost cap;
+        ScriptText s(std::string(MAX_SCRIPT_LINE - 1, 'x') + "\nz\n");
+        char buf[3000];
+        EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_WORD);
+        EXPECT_EQ(std::strlen(buf), static_cast<size_t>(MAX_SCRIPT_LINE - 1));
+        EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_EOL);
+        EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_WORD);
+        EXPECT_STREQ(buf, "z");
+        EXPECT_FALSE(takeinputfailure());
+    }
 }
 
 TEST(TokenReader, ListModeCutsAtCarriageReturnLineFeed) {
