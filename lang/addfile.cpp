@@ -157,7 +157,10 @@ CmdStatus runadd(const char* path, CmdSource* src, int quiet) {
     if (k == TK_EOF || k == TK_ABORT) {
         rprintf("\nWarning:  trouble in argument list.\n");
         skipline(in);
-        return k == TK_EOF ? CMD_END : CMD_ERR;
+        // The command line itself ends in a line feed: input that ends inside
+        // the arguments is a %-item that could not be expanded. The file was
+        // not run, and the caller must not go on as if it had been.
+        return CMD_ERR;
     }
 
     std::vector<std::vector<int16_t>> groups;
