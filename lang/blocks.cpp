@@ -64,6 +64,12 @@ bool isword(int k, const char* tok, const char* word) { return k == TK_WORD && s
 
 int collectblock(LineList& lines, CmdSource* src) {
     FILE* in = fpof(src);
+    // The echo of the current line stopped at its next '%', where the item
+    // would have been expanded; read here as plain text, the rest of the line
+    // is echoed as it stands (its items run when the block's lines do).
+    if (addprintflag == 1 && pushch == 0 && !tokenback && lastch > 0 && lastch != '\n') {
+        if (const char* pct = std::strchr(linep, '%')) rprintf("%s", pct);
+    }
     const int savedprint = addprintflag;
     const int savedmacro = macromode;
     addprintflag = 0;
