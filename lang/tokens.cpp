@@ -30,6 +30,7 @@ int addprintflag = 1;
 char copyline = 'n';
 char copyline2 = 'n';
 bool inputfailed = false;
+bool lineechoed = false;
 long scriptline = 0;
 
 bool takeinputfailure() {
@@ -217,6 +218,7 @@ int fetchline(FILE* src) {
     }
     lastch = 0;
     resetexpandwork();
+    lineechoed = addprintflag == 1;
     if (echoing()) echofrom(0);
     return 0;
 }

@@ -114,6 +114,11 @@ inline bool isdigit_k(int c) { return c >= '0' && c <= '9'; }
 // source with CMD_ERR, so that no script stops on an error as if it had run
 // to its end. takeinputfailure() tells whether it is set and clears it.
 extern bool inputfailed;
+
+// Whether the line in linebuf was echoed to the results pane when it was
+// fetched (up to its first '%'; the rest is echoed as the reader passes its
+// '%' signs). A block read as plain text from such a line echoes the rest.
+extern bool lineechoed;
 bool takeinputfailure();
 
 // The number of the script file's line in linebuf (1 for the first line), for
