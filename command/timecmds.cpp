@@ -73,7 +73,8 @@ CmdStatus timercmd(CmdSource* src, const CmdEntry&) {
 CmdStatus timestampcmd(CmdSource*, const CmdEntry&) {
     SysTime t = localtimenow();
     std::string date = kformat("%2d/%2d/%4d", t.month, t.day, t.year);
-    int h = t.hour > 12 ? t.hour - 12 : t.hour;
+    // Midnight is 12 AM on the 12-hour clock, as noon is 12 PM.
+    int h = t.hour % 12 == 0 ? 12 : t.hour % 12;
     std::string time = kformat("%d:%02d %s", h, t.minute, t.hour >= 12 ? "PM" : "AM");
     std::string line = kformat(" Created on %s %s.", date.c_str(), time.c_str());
     if (saveflag == 'y' && savefp)

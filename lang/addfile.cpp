@@ -157,7 +157,10 @@ CmdStatus runadd(const char* path, CmdSource* src, int quiet) {
     if (k == TK_EOF || k == TK_ABORT) {
         rprintf("\nWarning:  trouble in argument list.\n");
         skipline(in);
-        return k == TK_EOF ? CMD_END : CMD_ERR;
+        // The command line itself ends in a line feed: input that ends inside
+        // the arguments is a %-item that could not be expanded. The file was
+        // not run, and the caller must not go on as if it had been.
+        return CMD_ERR;
     }
 
     std::vector<std::vector<int16_t>> groups;
@@ -423,8 +426,12 @@ CmdStatus faddcmd(CmdSource* src, const CmdEntry&) {
         if (*p == 0 || *p == '\n' || *p == '\r' || *p == '#') continue;
         size_t len = std::strlen(line);
         if (len >= 2999) {
-            line[2997] = '\n';
-            line[2998] = 0;
+            // A line too long to hold is not cut: its tail would be read as
+            // a line of its own and run once more with other arguments. The
+            // command stops there, as on a line whose arguments do not fit.
+            warnlongline();
+            last = CMD_ERR;
+            break;
         } else if (line[len - 1] != '\n') {
             line[len] = '\n';
             line[len + 1] = 0;

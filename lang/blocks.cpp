@@ -66,7 +66,12 @@ int collectblock(LineList& lines, CmdSource* src) {
     FILE* in = fpof(src);
     const int savedprint = addprintflag;
     const int savedmacro = macromode;
-    addprintflag = 0;
+    // The echo of the current line stops at each '%' until the item there is
+    // expanded; read here as plain text, the rest of the line is echoed as
+    // the reader passes its '%' signs (the items run when the block's lines
+    // do). The lines after it are not echoed: they are when they run.
+    const bool restechoed = addprintflag == 1 && lineechoed && lastch > 0 && lastch != '\n';
+    addprintflag = restechoed ? savedprint : 0;
     macromode = 0;
     int depth = 0;
     bool comment = false;
@@ -98,6 +103,7 @@ int collectblock(LineList& lines, CmdSource* src) {
         }
         cur.push_back(static_cast<char>(c));
         if (c == '\n') {
+            addprintflag = 0;
             lines.push_back(std::move(cur));
             cur.clear();
         }
@@ -236,7 +242,17 @@ bool spanblock(LineList& lines) {
     BraceScan scan;
     const size_t close = scan.readline(rest, bline, bline == NPOS ? NPOS : bcol + 1);
     if (!scan.ok) return false;
+    // As collectblock's reading would: the line's echo goes on over the items
+    // of the block, up to the first '%' after it (the reader echoes from there).
+    auto echoitems = [&]() {
+        if (addprintflag != 1 || !lineechoed) return;
+        const size_t pct = rest.find('%');
+        if (pct == std::string_view::npos || (close != NPOS && pct > close)) return;
+        const size_t next = close == NPOS ? std::string_view::npos : rest.find('%', close + 1);
+        rprintf("%.*s", static_cast<int>((next == std::string_view::npos ? rest.size() : next) - pct), rest.data() + pct);
+    };
     if (close != NPOS) {
+        echoitems();
         if (close > 0) lines.push_back(std::string(rest.substr(0, close)));
         linep += close + 1;
         lastch = '}';
@@ -287,6 +303,7 @@ bool spanblock(LineList& lines) {
     const std::string closing = placedline(ee.data(), ee.size(), cut);
     span->tail = closing.substr(0, endcol);
     span->index = index;
+    echoitems();
     lines.span = std::move(span);
 
     // The reader stands after the closing brace, as after collectblock.
@@ -351,6 +368,9 @@ int skipblock(CmdSource* src) {
         }
     }
     addprintflag = savedprint;
+    // The echo of the line was cut by the skip: a block that follows on it
+    // does not echo the line's rest after the closing brace printed here.
+    lineechoed = false;
     if (balanced) {
         if (addprintflag) rprintf("      }\n");
         int k = gettoken(tok, in, 0, 78);

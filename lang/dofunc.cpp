@@ -48,10 +48,7 @@ CmdStatus docmd(CmdSource* src, const CmdEntry&) {
             dousage();
             return CMD_ERR;
         }
-        // The reader echoes a line only up to its first '%'.
-        if (addprintflag) {
-            if (const char* pct = std::strchr(linebuf, '%')) rprintf("%s", pct);
-        }
+        // collectblock echoes the rest of the line from its first '%'.
         if (collectblock(lines, src) != 0) {
             dousage();
             return CMD_ERR;

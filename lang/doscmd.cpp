@@ -37,7 +37,8 @@ struct FileDescriptor {
 };
 
 CmdStatus failbox(const char* text) {
-    rprintf("%s", text);
+    // The message is a line of its own: what is printed next starts below it.
+    rprintf("%s\n", text);
     okcancel("Error in dos command!", "");
     return CMD_ERR;
 }

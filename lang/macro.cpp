@@ -2,6 +2,7 @@
 // macromode is on, and the item is rewritten in a working copy of the line.
 #include "lang/macro.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -525,16 +526,29 @@ int pctsig(std::string& text, size_t& pos, int& kind, const char* sig, std::vect
 }
 
 int pctexpr(std::string& value, std::string& text, size_t& pos) {
-    // Integer arithmetic wraps as the machine does; nothing here may trap.
-    auto wrapadd = [](int a, int b) { return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b)); };
-    auto wrapsub = [](int a, int b) { return static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b)); };
-    auto wrapmul = [](int a, int b) {
-        return static_cast<int>(static_cast<unsigned>(a) * static_cast<unsigned>(b));
+    // The values are integers of 32 bits. A result outside them is refused
+    // with a message: wrapped or clamped, it would be a plainly wrong number
+    // put into the line without a word.
+    bool overflow = false;
+    auto fits = [&](long long v) {
+        if (v < INT_MIN || v > INT_MAX) {
+            overflow = true;
+            return 0;
+        }
+        return static_cast<int>(v);
     };
-    auto divide = [](int a, int b) {
+    auto plus = [&](int a, int b) { return fits(static_cast<long long>(a) + b); };
+    auto minus = [&](int a, int b) { return fits(static_cast<long long>(a) - b); };
+    auto times = [&](int a, int b) { return fits(static_cast<long long>(a) * b); };
+    auto divide = [&](int a, int b) {
         if (b == 0) return 0;
-        if (a == INT_MIN && b == -1) return INT_MIN;
-        return a / b;
+        return fits(static_cast<long long>(a) / b);
+    };
+    auto overflowed = [&]() {
+        if (macromode != 2)
+            rprintf("\nError:  integer overflow in %%{} expression: values must lie between %d and %d.\n", INT_MIN,
+                    INT_MAX);
+        return -1;
     };
 
     int sum = 0;
@@ -544,10 +558,10 @@ int pctexpr(std::string& value, std::string& text, size_t& pos) {
     bool operatr = false;   // the last token was an operator
     auto fold = [&]() {
         if (!ops.empty() && ops.back() == '+') {
-            sum = wrapadd(sum, term);
+            sum = plus(sum, term);
             ops.pop_back();
         } else if (!ops.empty() && ops.back() == '-') {
-            sum = wrapsub(sum, term);
+            sum = minus(sum, term);
             ops.pop_back();
         } else {
             sum = term;
@@ -563,13 +577,13 @@ int pctexpr(std::string& value, std::string& text, size_t& pos) {
             int v = 0;
             if (kind == TK_NUMBER) {
                 char* end = nullptr;
+                errno = 0;
                 long l = std::strtol(tok.c_str(), &end, 10);
                 if (end == tok.c_str()) {
                     if (macromode != 2) rprintf("\nError:  cannot convert string to number.\n");
                     l = 0;
                 }
-                if (l > INT_MAX) l = INT_MAX;
-                if (l < INT_MIN) l = INT_MIN;
+                if (errno == ERANGE || l > INT_MAX || l < INT_MIN) return overflowed();
                 v = static_cast<int>(l);
             } else {
                 std::string sub;
@@ -587,7 +601,7 @@ int pctexpr(std::string& value, std::string& text, size_t& pos) {
                 v = std::atoi(sub.c_str());
             }
             if (!ops.empty() && ops.back() == '*') {
-                term = wrapmul(term, v);
+                term = times(term, v);
                 ops.pop_back();
             } else if (!ops.empty() && ops.back() == '/') {
                 term = divide(term, v);
@@ -595,6 +609,7 @@ int pctexpr(std::string& value, std::string& text, size_t& pos) {
             } else {
                 term = v;
             }
+            if (overflow) return overflowed();
             operand = true;
             operatr = false;
             continue;
@@ -605,6 +620,7 @@ int pctexpr(std::string& value, std::string& text, size_t& pos) {
                 return -1;
             }
             if (kind == '+' || kind == '-') fold();
+            if (overflow) return overflowed();
             ops.push_back(static_cast<char>(kind));
             operatr = true;
             operand = false;
@@ -614,6 +630,7 @@ int pctexpr(std::string& value, std::string& text, size_t& pos) {
         return -1;
     }
     fold();
+    if (overflow) return overflowed();
     value = std::to_string(sum);
     return 0;
 }

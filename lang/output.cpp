@@ -83,8 +83,17 @@ namespace {
 void emit(std::string_view text, size_t threshold) {
     if (!text.empty()) ++shown;
     if (outline.size() + text.size() >= threshold) {
+        // Handed on early, the pending text is a line of the pane all the
+        // same, and the catch file keeps what the pane shows.
+        int catcherr = -1;
+        if (catchflag == 'y' && catchfp && !outline.empty()) {
+            outline.push_back('\n');
+            if (writecatch(outline, catcherr)) catcherr = -1;
+            outline.pop_back();
+        }
         host().appendLine(outline);
         outline.clear();
+        if (catcherr >= 0) catchfailure(catcherr);
     }
     outline += text;
     if (outline.empty()) return;

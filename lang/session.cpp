@@ -44,22 +44,11 @@ void startrun() {
 CmdStatus runtoplevel(const std::string& line) {
     startrun();
     // A typed line is read as a script line of the same text would be: one
-    // that does not fit the reader with its line feed is warned about, its
-    // first MAX_SCRIPT_LINE characters run as the line and the rest as the
-    // next line (and so on); nothing is dropped without a word.
-    const size_t piece = static_cast<size_t>(MAX_SCRIPT_LINE);
-    if (line.size() < piece) return runboxline(line);
-    CmdStatus s = CMD_OK;
-    for (size_t at = 0; at <= line.size(); at += piece) {
-        const bool cut = line.size() - at >= piece;
-        if (cut) warnlongline();
-        s = runboxline(line.substr(at, piece));
-        // A piece that stops (an error, Escape, quit) ends the line as a stop
-        // code ends a script: the rest is not run.
-        if (s == CMD_QUIT || isstopcode(s)) break;
-        if (!cut) break;
-    }
-    return s;
+    // that does not fit the reader with its line feed is warned about and not
+    // run at all (a part of it would run as a different, shorter command).
+    if (line.size() < static_cast<size_t>(MAX_SCRIPT_LINE)) return runboxline(line);
+    warnlongline();
+    return CMD_ERR;
 }
 
 std::string addline(const std::string& file, const std::vector<std::string>& args) {

@@ -30,6 +30,7 @@ int addprintflag = 1;
 char copyline = 'n';
 char copyline2 = 'n';
 bool inputfailed = false;
+bool lineechoed = false;
 long scriptline = 0;
 
 bool takeinputfailure() {
@@ -148,6 +149,20 @@ bool placeline(const char* text, size_t len, bool& cutlong) {
     return cutlong;
 }
 
+// A line too long for the reader is not run at all: cut, its first part
+// would run as a shorter command (an f that stores a partial sum) and report
+// success. The warning and the question are shown, and the source stops as
+// on any error of the reader.
+int refuselongline() {
+    warnlongline();
+    linebuf[0] = '\n';
+    linebuf[1] = 0;
+    linep = linebuf;
+    inputfailed = true;
+    lastch = -1;
+    return -1;
+}
+
 // Fetches the next line of the source into linebuf; 0, or a chop result.
 int fetchline(FILE* src) {
     if (listmode == 'y') {
@@ -159,7 +174,7 @@ int fetchline(FILE* src) {
             placeline("\n", 1, toolong);
         else
             placeline(e.data(), e.size(), toolong);
-        if (toolong) warnlongline();
+        if (toolong) return refuselongline();
     } else if (boxinput == 'n') {
         if (!src) {
             rprintf("\nError:  file is not open for reading in chop().\n");
@@ -189,14 +204,21 @@ int fetchline(FILE* src) {
         if (std::memchr(buf, 0, n)) return controlbyte(0, buf, n);
         bool toolong = false;
         bool full = n == static_cast<size_t>(MAX_SCRIPT_LINE) && buf[n - 1] != '\n';
+        if (full) {
+            // The rest of the line goes with it: read on its own it would run
+            // as a line of its own.
+            while (c != EOF && c != '\n') c = std::getc(src);
+            ++done;
+            return refuselongline();
+        }
         placeline(buf, n, toolong);
-        if (full) warnlongline();
     } else {
         linep = linebuf + std::strlen(linebuf);
         return -1;
     }
     lastch = 0;
     resetexpandwork();
+    lineechoed = addprintflag == 1;
     if (echoing()) echofrom(0);
     return 0;
 }
@@ -397,7 +419,7 @@ int gettoken(char* buf, FILE* src, int dateflag, int maxlen) {
     }
 
     if (isdigit_k(c) || c == '.') {
-        int limit = maxlen - 1 < 39 ? maxlen - 1 : 39;
+        int limit = maxlen - 1 < MAXNUMBERLEN ? maxlen - 1 : MAXNUMBERLEN;
         int prev = c;
         for (;;) {
             int d = chop(src);
@@ -409,6 +431,16 @@ int gettoken(char* buf, FILE* src, int dateflag, int maxlen) {
             // each: split, "1990" and "s2" would read as two dates.
             bool ok = isdigit_k(d) || d == '.' || d == 'E' || ((d == '+' || d == '-') && prev == 'E') ||
                       (dateflag == 1 && (d == 'm' || d == 'q' || d == 's' || d == 'd'));
+            if (ok && n >= limit && limit == MAXNUMBERLEN) {
+                // Cut here, the rest of the digits would be read as a number
+                // of its own: in a data list one more value, and every later
+                // value an observation late. The number is refused whole.
+                buf[n] = 0;
+                rprintf("\nError:  a number longer than %d characters cannot be read: %s...\n", MAXNUMBERLEN, buf);
+                inputfailed = true;
+                lastch = -1;
+                return TK_EOF;
+            }
             if (!ok || n >= limit) {
                 unchop(d);
                 break;

@@ -23,6 +23,8 @@ enum TokenKind : int {
 
 constexpr int LINEBUF_SIZE = 3000;
 constexpr int MAX_SCRIPT_LINE = 2988;
+// The longest number token; a longer one is refused, never cut in two.
+constexpr int MAXNUMBERLEN = 39;
 
 struct ListSpan;
 
@@ -112,6 +114,11 @@ inline bool isdigit_k(int c) { return c >= '0' && c <= '9'; }
 // source with CMD_ERR, so that no script stops on an error as if it had run
 // to its end. takeinputfailure() tells whether it is set and clears it.
 extern bool inputfailed;
+
+// Whether the line in linebuf was echoed to the results pane when it was
+// fetched (up to its first '%'; the rest is echoed as the reader passes its
+// '%' signs). A block read as plain text from such a line echoes the rest.
+extern bool lineechoed;
 bool takeinputfailure();
 
 // The number of the script file's line in linebuf (1 for the first line), for
@@ -121,7 +128,8 @@ extern long scriptline;
 
 // The warning of a line too long for the reader (a script line that fills
 // MAX_SCRIPT_LINE characters without its line feed, an over-long list entry or
-// typed line): the message and the question, whose answer is not used.
+// typed line): the message and the question, whose answer is not used. Such a
+// line is not run, not even in part: the reader fails as on its other errors.
 void warnlongline();
 
 // Puts a typed line into the input state as the command box does: a line feed

@@ -26,6 +26,10 @@ namespace {
 constexpr int ABORTSTATUS = CMD_ESC;
 
 int storeentered(const char* name, const float* x) {
+    // Input that stopped on an error of the reader (a number too long to
+    // read, an item that could not be expanded) is not what was written:
+    // the series keeps what it held.
+    if (inputfailed) return -1;
     if (wssetfreq(curfreq) < 0) return -1;
     return wsaddser(name, x) < 0 ? -1 : 0;
 }
@@ -168,7 +172,7 @@ int readdata(float* x, CmdSource* src, int wantfreq, bool toworkspace) {
             if (kk == TK_ABORT) return ABORTSTATUS;
             if (kk == TK_WORD || kk == TK_STRING || kk == TK_EOF) {
                 ungettoken();
-                return 0;
+                return kk == TK_EOF && inputfailed ? -1 : 0;
             }
             if (kk == ';') return 0;
             if (kk != TK_NUMBER) return junk(tok);
@@ -215,7 +219,7 @@ int readdata(float* x, CmdSource* src, int wantfreq, bool toworkspace) {
             return 0;
         } else if (k == TK_EOF) {
             ungettoken();
-            return 0;
+            return inputfailed ? -1 : 0;
         } else if (k == TK_ABORT) {
             return ABORTSTATUS;
         } else {

@@ -73,14 +73,34 @@ TEST(MacroExpand, ArgumentsPercentAndExpressions) {
         {"%{ 7 / 2 }", {}, "3"},
         {"%{abc}", {}, "abc"},
         {"v%{%1+1}", {"4"}, "v5"},
-        {"%{2147483647*2}", {}, "-2"},
-        {"%{(0-2147483647-1)/(0-1)}", {}, "-2147483648"},
+        {"%{2147483646+1}", {}, "2147483647"},
+        {"%{0-2147483647-1}", {}, "-2147483648"},
+        {"%{(0-2147483647)/(0-1)}", {}, "2147483647"},
     };
     for (const auto& c : cases) {
         Expanded e = expand(c.line, c.args);
         EXPECT_EQ(e.text, c.want) << c.line;
         EXPECT_EQ(e.end, '\n') << c.line;
         EXPECT_TRUE(e.out.empty()) << c.line;
+    }
+}
+
+TEST(MacroExpand, ExpressionsOutsideIntegersFail) {
+    // A value or a result outside 32 bits is an error, never wrapped or
+    // clamped into a wrong number; read quietly, the item stays as text.
+    const char* said =
+        "\nError:  integer overflow in %{} expression: values must lie between -2147483648 and 2147483647.";
+    for (const char* line : {"%{2147483647*2}", "%{(0-2147483647-1)/(0-1)}", "%{2147483647+1}", "%{0-2147483647-2}",
+                             "%{65536*65536}", "%{99999999999}", "%{(65536*65536)+1}", "%{1+(2147483647+1)}"}) {
+        Expanded e = expand(std::string("v ") + line, {});
+        EXPECT_EQ(e.text, "v ") << line;
+        EXPECT_EQ(e.end, -1) << line;
+        EXPECT_TRUE(e.failed) << line;
+        EXPECT_EQ(e.out, std::vector<std::string>{said}) << line;
+        Expanded quiet = expand(std::string("v ") + line, {}, 2);
+        EXPECT_EQ(quiet.text, std::string("v ") + line) << line;
+        EXPECT_TRUE(quiet.out.empty()) << line;
+        EXPECT_FALSE(quiet.failed) << line;
     }
 }
 

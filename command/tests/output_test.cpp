@@ -57,15 +57,16 @@ TEST(OutputChannel, HandsOnEarlyAtThresholds) {
     }
 }
 
-TEST(OutputChannel, CatchFileGetsFinishedLinesOnly) {
+TEST(OutputChannel, CatchFileGetsEveryLineThePaneGets) {
     CaptureHost cap;
     FILE* f = std::tmpfile();
     catchflag = 'y';
     catchfp = f;
     rprintf("one\n");
     rprintf("%s", std::string(300, 'a').c_str());
-    rprintf("%s", std::string(250, 'b').c_str());  // the 300 go to the pane only
+    rprintf("%s", std::string(250, 'b').c_str());  // the 300 are handed on early, to both
     rprintf("\n");
+    rprintf("%s\n", std::string(600, 'c').c_str());  // nothing pending: an empty pane line first
     catchflag = 'n';
     catchfp = nullptr;
     std::rewind(f);
@@ -73,8 +74,10 @@ TEST(OutputChannel, CatchFileGetsFinishedLinesOnly) {
     std::string got;
     while (std::fgets(buf, sizeof buf, f)) got += buf;
     std::fclose(f);
-    EXPECT_EQ(got, "one\n" + std::string(250, 'b') + "\n");
-    EXPECT_EQ(cap.lines().size(), 3u);
+    EXPECT_EQ(got, "one\n" + std::string(300, 'a') + "\n" + std::string(250, 'b') + "\n" + std::string(600, 'c') + "\n");
+    const std::vector<std::string> pane = {"one", std::string(300, 'a'), std::string(250, 'b'), "",
+                                           std::string(600, 'c')};
+    EXPECT_EQ(cap.lines(), pane);
 }
 
 TEST(OutputChannel, FloatingPointCheck) {

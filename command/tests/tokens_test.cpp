@@ -63,11 +63,27 @@ TEST(TokenReader, LengthLimits) {
     auto t = tokens("abcdefghij\n", 0, 5, 3);
     EXPECT_EQ(t[0], (Tok{'a', "abcd"}));
     EXPECT_EQ(t[1], (Tok{'a', "efgh"}));
-    // A number never holds more than 39 characters.
-    std::string digits(45, '7');
-    t = tokens(digits + "\n", 0, 78, 2);
-    EXPECT_EQ(t[0].text.size(), 39u);
-    EXPECT_EQ(t[1].text.size(), 6u);
+    // A number of 39 characters is read whole; a longer one is refused with a
+    // message and ends the input as an error, never cut into two numbers.
+    t = tokens(std::string(39, '7') + " 5\n", 0, 78, 3);
+    EXPECT_EQ(t[0], (Tok{'n', std::string(39, '7')}));
+    EXPECT_EQ(t[1], (Tok{'n', "5"}));
+    EXPECT_FALSE(takeinputfailure());
+    {
+        CaptureHost cap;
+        ScriptText s(std::string(45, '7') + " 5\nx\n");
+        char buf[80];
+        EXPECT_EQ(gettoken(buf, s.fp, 0, 78), TK_EOF);
+        EXPECT_EQ(gettoken(buf, s.fp, 0, 78), TK_EOF);
+        EXPECT_TRUE(takeinputfailure());
+        EXPECT_EQ(cap.lines(), std::vector<std::string>{"\nError:  a number longer than 39 characters cannot be read: " +
+                                                        std::string(39, '7') + "..."});
+    }
+    // Under a smaller maxlen the caller's buffer cuts it, as a word is cut.
+    t = tokens("1234567\n", 0, 5, 2);
+    EXPECT_EQ(t[0], (Tok{'n', "1234"}));
+    EXPECT_EQ(t[1], (Tok{'n', "567"}));
+    EXPECT_FALSE(takeinputfailure());
     // A string of exactly maxlen-1 characters followed by its quote is whole,
     // and nothing after it is consumed.
     t = tokens("\"abcd\"x\n", 0, 5, 2);
@@ -157,18 +173,34 @@ TEST(TokenReader, SkipCommandFollowsContinuationLines) {
     }
 }
 
-TEST(TokenReader, LongLinesAreWarnedAndSplit) {
-    CaptureHost cap;
-    std::string line(MAX_SCRIPT_LINE, 'x');
-    ScriptText s(line + "\nz\n");
-    char buf[3000];
-    EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_WORD);
-    EXPECT_EQ(std::strlen(buf), static_cast<size_t>(MAX_SCRIPT_LINE));
-    EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_EOL);  // the line end appended to the cut line
-    EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_EOL);  // the rest: an empty line
-    EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_WORD);
-    EXPECT_STREQ(buf, "z");
-    EXPECT_EQ(cap.lines(), std::vector<std::string>{"\nWarning:  line length exceeds maximum length for reading.\n"});
+TEST(TokenReader, LongLinesAreRefusedWhole) {
+    // A line that fills the reader without its line feed is warned about and
+    // not read at all, its rest included: the input ends as on an error.
+    for (size_t extra : {0u, 7u, 3000u}) {
+        CaptureHost cap;
+        std::string line = "ic " + std::string(MAX_SCRIPT_LINE - 3 + extra, 'x');
+        ScriptText s("a\n" + line + "\nz\n");
+        char buf[3000];
+        EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_WORD);
+        EXPECT_STREQ(buf, "a");
+        EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_EOL);
+        EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_EOF) << extra;
+        EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_EOF) << extra;
+        EXPECT_TRUE(takeinputfailure()) << extra;
+        EXPECT_EQ(cap.lines(), std::vector<std::string>{"\nWarning:  line length exceeds maximum length for reading.\n"});
+    }
+    // One character less, with its line feed, fits.
+    {
+        CaptureHost cap;
+        ScriptText s(std::string(MAX_SCRIPT_LINE - 1, 'x') + "\nz\n");
+        char buf[3000];
+        EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_WORD);
+        EXPECT_EQ(std::strlen(buf), static_cast<size_t>(MAX_SCRIPT_LINE - 1));
+        EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_EOL);
+        EXPECT_EQ(gettoken(buf, s.fp, 0, 3000), TK_WORD);
+        EXPECT_STREQ(buf, "z");
+        EXPECT_FALSE(takeinputfailure());
+    }
 }
 
 TEST(TokenReader, ListModeCutsAtCarriageReturnLineFeed) {

@@ -46,8 +46,9 @@ TEST(DataEntry, UpdateKeepsWhatWasReadAndReportsTheStop) {
         {"x 1991 20 30;\n", 0, 20, false},
         {"x 1991 21 junk 5\n", -1, 21, false},
         // An Escape byte in the line is not read as a cancel: the reader
-        // stops there on an error, which fails the command in the loop.
-        {"x 1991 22 \x1b 9\n", 0, 22, true},
+        // stops there on an error, which fails the command, and what was
+        // read before it is not stored.
+        {"x 1991 22 \x1b 9\n", -1, 21, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(f.run(updatecmd, c.text), c.status) << c.text;
