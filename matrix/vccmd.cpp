@@ -284,6 +284,13 @@ struct VcEval {
         try {
             Pmatrix pm;
             if (pm.declare(*vam, mat.name.c_str(), 0, 0, path.c_str()) != 0) return false;
+            // The products below walk the entry's rows and columns through the
+            // file's structure; a file of another shape (pmfile may name any
+            // file) would be walked past its rows.
+            if (pm.rows != mat.rows || pm.cols != mat.cols) {
+                rprintf("\nError:  %s does not hold a matrix of the shape of its VAM entry.\n", path.c_str());
+                return false;
+            }
             // The structure holds for every period: each row's places are put
             // once in ascending column order, a column listed twice taken at
             // its first place as pm(i, j) takes it and a column past the
