@@ -376,6 +376,7 @@ CmdStatus pmpunchcmd(VamFile* deflt, CmdSource* src, int) {
         return CMD_ERR;
     }
     OutFile out;
+    if (refuseopenbankfile(file, "pmpunch")) return CMD_ERR;
     if (!out.open(file)) {
         rprintf("Cannot open %s for saving.\n", file);
         return CMD_ERR;
@@ -429,6 +430,7 @@ CmdStatus punch5cmd(CmdSource* src, const CmdEntry&) {
     punchendline(fp, k);
     const int width = nums[0], decs = nums[1], iwidth = nums[2];
     OutFile out;
+    if (refuseopenbankfile(file, "punch5")) return CMD_ERR;
     if (!out.open(file)) {
         rprintf("Cannot open %s for saving.\n", file);
         return CMD_ERR;
@@ -509,6 +511,7 @@ CmdStatus punchveccmd(CmdSource* src, const CmdEntry&) {
         k = gettoken(tok, fp, 0, 78);
     }
     OutFile out;
+    if (refuseopenbankfile(file, "punchvec")) return CMD_ERR;
     if (!out.open(file)) {
         rprintf("Cannot open %s for saving.\n", file);
         return CMD_ERR;
