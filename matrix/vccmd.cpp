@@ -390,11 +390,14 @@ struct VcEval {
 };
 
 // Reads "{" date ["-" date] "}" after the name (the brace already read):
-// the dates, or false after the message.
-bool readrange(LineTokens& lt, float& d1, float& d2) {
-    auto inws = [](float d) {
-        const int k = KDate(d).wsindex();
-        return k >= 0 && k < nobs;
+// the dates, or false after the message. A date of another frequency than
+// the file's (freq) names no period of it: the range would be empty and the
+// command would end having written nothing.
+bool readrange(LineTokens& lt, float& d1, float& d2, int freq) {
+    auto inws = [freq](float d) {
+        const KDate kd(d);
+        const int k = kd.wsindex();
+        return kd.frequency == freq && k >= 0 && k < nobs;
     };
     if (lt.get() != TK_NUMBER || !inws(d1 = static_cast<float>(std::atof(lt.tok)))) {
         rprintf("Bad fdate in vc command.\n");
@@ -429,7 +432,7 @@ int vcrun(VamFile* vam, CmdSource* src) {
     float d1 = fdates[0], d2 = fdates[1];
     int k = lt.get();
     if (k == '{') {
-        if (!readrange(lt, d1, d2)) {
+        if (!readrange(lt, d1, d2, vam->firstkdate().frequency)) {
             lt.finish();
             return CMD_ERR;
         }
