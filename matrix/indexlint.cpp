@@ -506,6 +506,13 @@ int pmxrow(VamFile* vam, const char* file, float base, const IndexGuide& guide, 
             rprintf("Cannot find packed matrix file %s.\r\n", file);
             return -1;
         }
+        // Rows are written in place period by period: a file cut short would
+        // be written past its end and left with periods missing between.
+        if (filesize(pf.fp) < pf.h.blockpos(pf.h.periods())) {
+            rprintf("\nError:  %s is not a sound packed-matrix file: its periods run past the end of the file.\n",
+                    file);
+            return -1;
+        }
         const int bp = pf.h.periodof(base);
         if (bp < 0) {
             rprintf("Error:  the base date %s is not a period of %s.\n", bd.text('4').c_str(), file);
@@ -615,6 +622,15 @@ CmdStatus indexcmd(VamFile* vam, CmdSource* src, int) {
     std::string stem;
     VamFile* gv = guidefile(tok, stem);
     if (gv) {
+        // The guide is read through its file's view. When that is the file
+        // being indexed, the view it held before (or none) is put back after,
+        // so that element numbers still mean the entry the user loaded and
+        // never the guide.
+        const bool sameview = gv == vam;
+        const bool held = sameview && vam->loaded();
+        const std::string heldname = held ? vam->loadedname() : "";
+        const char heldview = held ? vam->viewletter() : 0;
+        const float heldline = held ? vam->viewline() : 0.0f;
         if (gv->loadcmd(stem.c_str(), 'x', 0) != 0 || !gv->loadeddata()) {
             loadfailure(gv, " in index");
             return CMD_ERR;
@@ -625,6 +641,12 @@ CmdStatus indexcmd(VamFile* vam, CmdSource* src, int) {
         g.first = KDate(gv->getFirstYear());
         g.table.assign(gv->loadeddata(),
                        gv->loadeddata() + static_cast<size_t>(g.lines) * static_cast<size_t>(g.width));
+        if (sameview) {
+            if (!held)
+                vam->unload();
+            else if (vam->loadcmd(heldname.c_str(), heldview, heldline) != 0)
+                return CMD_ERR;
+        }
         // Every row and element is scaled by the guide at the base.
         if (gv->periodindex(base) < 0) return CMD_ERR;
     } else {
