@@ -233,6 +233,16 @@ CmdStatus scalecmd(VamFile* vam, CmdSource* src, int) {
         if (fpecheck(" in scale, before if(rd).", p) != 0) return fail();
         const int obs = date.wsindex();
         const float c = obs >= 0 && obs < WORKLEN ? control[static_cast<size_t>(obs)] : MISSING;
+        // A missing control is no total to scale to (taken as a number it
+        // would rewrite the elements to add up to -0.000001): the period is
+        // left as it was, as ctrl leaves it.
+        if (ismissing(c)) {
+            rprintf("\nThe control total for period %s is missing.\n", dtext.c_str());
+            rprintf("The listed elements of %s will not be scaled.\n", ename);
+            rprintf("\n");
+            if (okcancel("OK to continue, Cancel to quit", "Warning") == 27) return fail();
+            continue;
+        }
         float factor = 0;
         const int code = rd ? rdscale(work.data(), n16, sel.data(), k16, c, factor)
                             : pscalefloat(work.data(), n16, sel.data(), k16, c, factor);

@@ -42,9 +42,14 @@ struct IndexGuide {
     std::vector<float> table;    // kind 2: lines x width, line 1 the period first
     int lines = 0, width = 0;
     KDate first;
-    // The guide for row or element r at d; false where it holds no value
-    // there (outside the workspace or the guide's file, or beyond its width).
-    bool value(const KDate& d, int r, double& v) const;
+    // The guide for row or element r at d: 0 where it holds no value there
+    // (outside the workspace or the guide's file, or beyond its width), 1
+    // with v set, and 2 (after a warning naming the guide and d) where the
+    // value is missing: a missing
+    // guide is no number to scale by, and the period it stands for is left
+    // as it was, as ctrl leaves a period whose control is missing.
+    // At the base (base true) the warning says that nothing is indexed by it.
+    int lookup(const KDate& d, int r, double& v, bool base = false) const;
 };
 
 // The element series of the view: c (index 0 the file's first period) set

@@ -279,6 +279,10 @@ CmdStatus gidmakecmd(VamFile*, CmdSource* src, int) {
         gidusage();
         return CMD_ERR;
     }
+    if (refuseopenbankfile(names[1], "gidmake")) {
+        gidusage();
+        return CMD_ERR;
+    }
     FILE* cfg = hostfopen(names[0], "r");
     if (!cfg) {
         rprintflong("Cannot open %s for reading.\n", names[0].c_str());

@@ -94,8 +94,15 @@ std::string pmpath(VamFile* vam, int idx) {
 
 // The base date's value of a series guide, or -1 after a message when the
 // workspace does not reach the base, so the guide has no value there.
-int seriesbase(const IndexGuide& g, const KDate& bd, double& g0) {
-    if (g.value(bd, 1, g0)) return 0;
+// The guide at the base: 0 with g0 set (0 where a VAM guide has no value
+// there), 1 when the value is missing (after the warning; whatever it guides
+// is left as it was), -1 after a message when a series guide does not reach
+// the base.
+int seriesbase(const IndexGuide& g, const KDate& bd, int r, double& g0) {
+    g0 = 0;
+    const int got = g.lookup(bd, g.kind == 2 ? r : 1, g0, true);
+    if (got == 2) return 1;
+    if (got == 1 || g.kind == 2) return 0;
     rprintflong("Error in index command.  Bad basedate for K series: %d.\r\n", wsbaseyear);
     return -1;
 }
@@ -115,7 +122,10 @@ int guidewidth(const IndexGuide& g, int r, const char* what, const char* entry) 
 int indexfullseries(VamFile* vam, int idx, const char* stem, int r0, int r1, const IndexGuide& g, float base) {
     const KDate bd(base);
     double g0 = 0;
-    if (seriesbase(g, bd, g0) != 0) return -1;
+    // A base that is no period of the file is refused before the guide there
+    // is looked at.
+    if (vam->periodindex(base) < 0) return -1;
+    if (const int b = seriesbase(g, bd, 1, g0); b != 0) return b;
     if (!(std::fabs(g0) > 0)) {
         rprintf("Cannot divide by a 0.n");
         return 1;
@@ -141,7 +151,7 @@ int indexfullseries(VamFile* vam, int idx, const char* stem, int r0, int r1, con
         if (addprintflag == 1) rprintf("%s\n", d.text('4').c_str());
         // A period the guide does not reach keeps its values.
         double gt = 0;
-        if (!g.value(d, 1, gt)) continue;
+        if (g.lookup(d, 1, gt) != 1) continue;
         const double f = gt / g0;
         for (size_t k = 0; k < n; ++k) out[k] = static_cast<float>(basev[k] * f);
         const long long pos = vam->floatpos(p, idx, static_cast<long long>(r0 - 1) * cols);
@@ -171,7 +181,7 @@ int indexfullvam(VamFile* vam, int idx, int r0, int r1, const IndexGuide& g, flo
     fdrange(*vam, lo, hi);
     for (int r = r0; r <= r1; ++r) {
         double gb = 0;
-        if (!g.value(bd, r, gb) || gb == 0) continue;
+        if (seriesbase(g, bd, r, gb) != 0 || gb == 0) continue;
         const long long bpos = vam->floatpos(bp, idx, static_cast<long long>(r - 1) * cols);
         if (bpos < 0 || vam->readfloats(bpos, row.data(), row.size()) != row.size()) {
             rprintf("Could not read row %d. Bye.\r\n", r);
@@ -179,7 +189,7 @@ int indexfullvam(VamFile* vam, int idx, int r0, int r1, const IndexGuide& g, flo
         }
         for (int p = lo; p <= hi; ++p) {
             double gt = 0;
-            if (p == bp || !g.value(v1 + p, r, gt)) continue;
+            if (p == bp || g.lookup(v1 + p, r, gt) != 1) continue;
             const double f = gt / gb;
             for (size_t k = 0; k < row.size(); ++k) out[k] = static_cast<float>(row[k] * f);
             const long long pos = vam->floatpos(p, idx, static_cast<long long>(r - 1) * cols);
@@ -451,19 +461,32 @@ void lintcolumn(float* c, int n) {
     }
 }
 
-bool IndexGuide::value(const KDate& d, int r, double& v) const {
+int IndexGuide::lookup(const KDate& d, int r, double& v, bool base) const {
+    float x = 0;
     if (kind != 2) {
         const int w = d.wsindex();
-        if (w < 0 || w >= MAXOBS || static_cast<size_t>(w) >= series.size()) return false;
-        v = series[static_cast<size_t>(w)];
-        return true;
+        if (w < 0 || w >= MAXOBS || static_cast<size_t>(w) >= series.size()) return 0;
+        x = series[static_cast<size_t>(w)];
+    } else {
+        if (d.frequency != first.frequency || r < 1 || r > width) return 0;
+        const int t = d - first;
+        if (t < 0 || t >= lines) return 0;
+        x = table[static_cast<size_t>(t) * static_cast<size_t>(width) + static_cast<size_t>(r - 1)];
     }
-    if (d.frequency != first.frequency || r < 1 || r > width) return false;
-    const int t = d - first;
-    if (t < 0 || t >= lines) return false;
-    v = table[static_cast<size_t>(t) * static_cast<size_t>(width) + static_cast<size_t>(r - 1)];
-    return true;
+    if (ismissing(x)) {
+        const std::string label = kind == 2 ? name + std::to_string(r) : name;
+        if (base)
+            rprintf("Warning:  the guide %s is missing in the base period %s; what it guides is left as it was.\n",
+                    label.c_str(), d.text('4').c_str());
+        else
+            rprintf("Warning:  the guide %s is missing in %s; what it guides is left as it was there.\n",
+                    label.c_str(), d.text('4').c_str());
+        return 2;
+    }
+    v = x;
+    return 1;
 }
+
 
 int indexcolumn(const VamFile& vam, float* c, const IndexGuide& g, int el, float base) {
     const KDate v1(vam.getFirstYear()), bd(base);
@@ -472,9 +495,8 @@ int indexcolumn(const VamFile& vam, float* c, const IndexGuide& g, int el, float
     if (k < 0) return -1;
     if (guidewidth(g, el, "element", vam.loadedname()) != 0) return -1;
     double gb = 0;
-    if (g.kind != 2 && seriesbase(g, bd, gb) != 0) return -1;
     // A VAM guide was checked to hold the base period when it was read.
-    if (g.kind == 2) g.value(bd, el, gb);
+    if (const int b = seriesbase(g, bd, el, gb); b != 0) return b < 0 ? -1 : 0;
     if (gb == 0) {
         rprintf("Zero in base year of index.\n");
         return 0;
@@ -484,7 +506,7 @@ int indexcolumn(const VamFile& vam, float* c, const IndexGuide& g, int el, float
     fdrange(vam, lo, hi);
     for (int i = lo; i <= hi; ++i) {
         double gi = 0;
-        if (g.value(v1 + i, el, gi)) c[i] = static_cast<float>(gi * f);
+        if (g.lookup(v1 + i, el, gi) == 1) c[i] = static_cast<float>(gi * f);
     }
     return 0;
 }
@@ -496,7 +518,7 @@ int pmxrow(VamFile* vam, const char* file, float base, const IndexGuide& guide, 
     // A series guide needs the workspace to reach the base; a VAM guide
     // holds its own periods, checked when it was read.
     double gb = 0;
-    if (guide.kind != 2 && (k + w < 0 || !guide.value(bd, 1, gb))) {
+    if (guide.kind != 2 && k + w < 0) {
         rprintflong("Error in index command.  Bad basedate for K series: %d.\r\n", wsbaseyear);
         return -1;
     }
@@ -506,11 +528,20 @@ int pmxrow(VamFile* vam, const char* file, float base, const IndexGuide& guide, 
             rprintf("Cannot find packed matrix file %s.\r\n", file);
             return -1;
         }
+        // Rows are written in place period by period: a file cut short would
+        // be written past its end and left with periods missing between.
+        if (filesize(pf.fp) < pf.h.blockpos(pf.h.periods())) {
+            rprintf("\nError:  %s is not a sound packed-matrix file: its periods run past the end of the file.\n",
+                    file);
+            return -1;
+        }
         const int bp = pf.h.periodof(base);
         if (bp < 0) {
             rprintf("Error:  the base date %s is not a period of %s.\n", bd.text('4').c_str(), file);
             return -1;
         }
+        if (guide.kind != 2)
+            if (const int b = seriesbase(guide, bd, 1, gb); b != 0) return b < 0 ? -1 : 0;
         std::vector<float> bv, out;
         int lo = 0, hi = -1;
         fdrange(*vam, lo, hi);
@@ -519,7 +550,7 @@ int pmxrow(VamFile* vam, const char* file, float base, const IndexGuide& guide, 
         for (int r = first; r <= last; ++r) {
             const int n = pf.counts[static_cast<size_t>(r - 1)];
             if (n <= 0) continue;
-            if (guide.kind == 2 && !guide.value(bd, r, gb)) continue;
+            if (guide.kind == 2 && (seriesbase(guide, bd, r, gb) != 0 || gb == 0)) continue;
             // Rows whose guide is 0 at the base have nothing to scale by.
             if (gb == 0) continue;
             try {
@@ -539,7 +570,7 @@ int pmxrow(VamFile* vam, const char* file, float base, const IndexGuide& guide, 
                 if (tp < 0) continue;
                 // A period the guide does not reach keeps its values.
                 double gt = 0;
-                if (!guide.value(d, r, gt)) continue;
+                if (guide.lookup(d, r, gt) != 1) continue;
                 const double f = gt / gb;
                 for (size_t q = 0; q < bv.size(); ++q) out[q] = static_cast<float>(bv[q] * f);
                 if (!pf.writerow(tp, r - 1, out.data())) {
@@ -615,6 +646,15 @@ CmdStatus indexcmd(VamFile* vam, CmdSource* src, int) {
     std::string stem;
     VamFile* gv = guidefile(tok, stem);
     if (gv) {
+        // The guide is read through its file's view. When that is the file
+        // being indexed, the view it held before (or none) is put back after,
+        // so that element numbers still mean the entry the user loaded and
+        // never the guide.
+        const bool sameview = gv == vam;
+        const bool held = sameview && vam->loaded();
+        const std::string heldname = held ? vam->loadedname() : "";
+        const char heldview = held ? vam->viewletter() : 0;
+        const float heldline = held ? vam->viewline() : 0.0f;
         if (gv->loadcmd(stem.c_str(), 'x', 0) != 0 || !gv->loadeddata()) {
             loadfailure(gv, " in index");
             return CMD_ERR;
@@ -625,6 +665,12 @@ CmdStatus indexcmd(VamFile* vam, CmdSource* src, int) {
         g.first = KDate(gv->getFirstYear());
         g.table.assign(gv->loadeddata(),
                        gv->loadeddata() + static_cast<size_t>(g.lines) * static_cast<size_t>(g.width));
+        if (sameview) {
+            if (!held)
+                vam->unload();
+            else if (vam->loadcmd(heldname.c_str(), heldview, heldline) != 0)
+                return CMD_ERR;
+        }
         // Every row and element is scaled by the guide at the base.
         if (gv->periodindex(base) < 0) return CMD_ERR;
     } else {

@@ -364,7 +364,9 @@ CmdStatus matincmd(VamFile* vam, CmdSource* src, int) {
     // The date type already puts a two-digit year into its century.
     if (value < 1900 && d.frequency != 0 && d.year < 1900) d = d + 1900;
     const float date = d.tofloat();
-    const int t = vam->periodindex(date, false);
+    // A date of another frequency than the file's is no period of it (as a
+    // number, a half-year would read as the file's first year).
+    const int t = d.frequency == vam->firstkdate().frequency ? vam->periodindex(date, false) : -1;
     if (t < 0) {
         rprintf("\r\nmatin date out of boundaries\n");
         return CMD_ERR;

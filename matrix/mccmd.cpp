@@ -129,6 +129,12 @@ CmdStatus mccmd(VamFile* vam, CmdSource* src, int) {
         if (type == 'p' || type == 'P') {
             const char* stored = bank->getPmFile(bank->getLag(idx));
             const std::string path = pmfilepath(*bank, stored ? stored : "");
+            // A file that is not there is named as the other packed-matrix
+            // readers name it (declare is silent about an empty name).
+            if (path.empty()) {
+                rprintf("Cannot open %s to define Packed Matrix.\n", stored ? stored : "");
+                return CMD_ERR;
+            }
             Pmatrix pm;
             if (pm.declare(*bank, name.c_str(), 0, 0, path.c_str()) != 0) return CMD_ERR;
             for (int p = 0; p < span.count; ++p) {

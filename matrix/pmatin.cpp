@@ -23,6 +23,7 @@
 #include "platform/atomicfile.h"
 #include "platform/binio.h"
 #include "platform/paths.h"
+#include "series/workspace.h"
 
 namespace {
 constexpr size_t PMLINE = 3499;     // characters of a data line taken at a time
@@ -333,6 +334,7 @@ int begin(VamFile* vam, CmdSource* src, Build& b, const char* cmd, const char* n
         rprintf("\nError:  packed matrix %s has a shape that its file cannot hold.\n", b.name.c_str());
         return -1;
     }
+    if (refuseopenbankfile(file, cmd)) return -1;
     if (!hasdatalines(fp, cmd)) return -1;
     b.rowbytes = (b.cols + 7) / 8;
     try {

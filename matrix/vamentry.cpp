@@ -97,7 +97,9 @@ CmdStatus vfcmd(VamFile* vam, CmdSource* src, int) {
             const float d1 = static_cast<float>(std::strtod(tok, nullptr));
             setfdate(0, d1);
             setfdate(1, d1);
-            bad = !inworkspace(fdatek[0]);
+            // A date of another frequency than the file's names none of its
+            // periods: nothing would be written.
+            bad = !inworkspace(fdatek[0]) || fdatek[0].frequency != vam->firstkdate().frequency;
         }
         if (!bad) {
             k = gettoken(tok, fp, 0, 78);
@@ -105,7 +107,8 @@ CmdStatus vfcmd(VamFile* vam, CmdSource* src, int) {
                 bad = gettoken(tok, fp, 0, 78) != TK_NUMBER;
                 if (!bad) {
                     setfdate(1, static_cast<float>(std::strtod(tok, nullptr)));
-                    bad = !inworkspace(fdatek[1]) || fdatek[1] < fdatek[0] || gettoken(tok, fp, 0, 78) != '}';
+                    bad = !inworkspace(fdatek[1]) || fdatek[1].frequency != fdatek[0].frequency ||
+                          fdatek[1] < fdatek[0] || gettoken(tok, fp, 0, 78) != '}';
                 }
             } else if (k != '}') {
                 rprintf("Expected } in vf command.\n");
@@ -177,7 +180,7 @@ CmdStatus vdatacmd(VamFile* vam, CmdSource* src, int) {
         return CMD_ERR;
     }
     std::vector<float> x = seriesbuffer(vam, 0.0f);
-    if (readdata(x.data(), src) != 0) {
+    if (readdata(x.data(), src, vam->firstkdate().frequency) != 0) {
         rprintf("\nError:  error while reading vector %s in vdata command.\n", ref.stem);
         return CMD_ERR;
     }
@@ -208,7 +211,7 @@ CmdStatus vupdatecmd(VamFile* vam, CmdSource* src, int) {
     std::vector<float> x = seriesbuffer(vam, MISSING);
     // Data that could not be read are not half stored: the values before
     // the bad token would go in while the add file went on as if all had.
-    if (readdata(x.data(), src) != 0) {
+    if (readdata(x.data(), src, vam->firstkdate().frequency) != 0) {
         rprintf("\nError:  error while reading vector %s in vupdate command.\n", ref.stem);
         return CMD_ERR;
     }

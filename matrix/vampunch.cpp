@@ -305,13 +305,14 @@ VamRef punchref(const char* tok) {
     return r;
 }
 
-// An output file written beside its target and put in its place when it is
-// closed, on every way out: the old file stays whole until the new one is.
+// An output file written beside its target and put in its place only when
+// the command closes it having written it whole: a command that fails part
+// way (or is refused after the file was opened) leaves the old file as it was.
 struct OutFile {
     std::unique_ptr<AtomicFile> file;
     FILE* fp = nullptr;
     std::string name;
-    ~OutFile() { close(); }
+    ~OutFile() { discard(); }
     bool open(const char* path) {
         name = path;
         file = std::make_unique<AtomicFile>(hostpath(path));
@@ -376,6 +377,7 @@ CmdStatus pmpunchcmd(VamFile* deflt, CmdSource* src, int) {
         return CMD_ERR;
     }
     OutFile out;
+    if (refuseopenbankfile(file, "pmpunch")) return CMD_ERR;
     if (!out.open(file)) {
         rprintf("Cannot open %s for saving.\n", file);
         return CMD_ERR;
@@ -402,7 +404,10 @@ CmdStatus pmpunchcmd(VamFile* deflt, CmdSource* src, int) {
         pmpunchperiod(*vam, out.fp, date, decs);
     }
     dropview(*vam);
-    if (!out.close()) status = -2;
+    if (status != 0)
+        out.discard();
+    else if (!out.close())
+        status = -2;
     if (addprintflag == 1) rprintf("\n");
     if (status == -2) return CMD_ERR;
     if (status != 0) {
@@ -429,6 +434,7 @@ CmdStatus punch5cmd(CmdSource* src, const CmdEntry&) {
     punchendline(fp, k);
     const int width = nums[0], decs = nums[1], iwidth = nums[2];
     OutFile out;
+    if (refuseopenbankfile(file, "punch5")) return CMD_ERR;
     if (!out.open(file)) {
         rprintf("Cannot open %s for saving.\n", file);
         return CMD_ERR;
@@ -465,7 +471,7 @@ CmdStatus punch5cmd(CmdSource* src, const CmdEntry&) {
         const int r = packed ? punch5packed(*vam, out.fp, ref.name.c_str(), date, width, decs, iwidth)
                              : punch5matrix(*vam, out.fp, ref.name.c_str(), date, width, decs, iwidth);
         if (r < 0) {
-            out.close();
+            out.discard();
             usage();
             return CMD_ERR;
         }
@@ -509,6 +515,7 @@ CmdStatus punchveccmd(CmdSource* src, const CmdEntry&) {
         k = gettoken(tok, fp, 0, 78);
     }
     OutFile out;
+    if (refuseopenbankfile(file, "punchvec")) return CMD_ERR;
     if (!out.open(file)) {
         rprintf("Cannot open %s for saving.\n", file);
         return CMD_ERR;

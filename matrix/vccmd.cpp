@@ -284,6 +284,13 @@ struct VcEval {
         try {
             Pmatrix pm;
             if (pm.declare(*vam, mat.name.c_str(), 0, 0, path.c_str()) != 0) return false;
+            // The products below walk the entry's rows and columns through the
+            // file's structure; a file of another shape (pmfile may name any
+            // file) would be walked past its rows.
+            if (pm.rows != mat.rows || pm.cols != mat.cols) {
+                rprintf("\nError:  %s does not hold a matrix of the shape of its VAM entry.\n", path.c_str());
+                return false;
+            }
             // The structure holds for every period: each row's places are put
             // once in ascending column order, a column listed twice taken at
             // its first place as pm(i, j) takes it and a column past the
@@ -383,11 +390,14 @@ struct VcEval {
 };
 
 // Reads "{" date ["-" date] "}" after the name (the brace already read):
-// the dates, or false after the message.
-bool readrange(LineTokens& lt, float& d1, float& d2) {
-    auto inws = [](float d) {
-        const int k = KDate(d).wsindex();
-        return k >= 0 && k < nobs;
+// the dates, or false after the message. A date of another frequency than
+// the file's (freq) names no period of it: the range would be empty and the
+// command would end having written nothing.
+bool readrange(LineTokens& lt, float& d1, float& d2, int freq) {
+    auto inws = [freq](float d) {
+        const KDate kd(d);
+        const int k = kd.wsindex();
+        return kd.frequency == freq && k >= 0 && k < nobs;
     };
     if (lt.get() != TK_NUMBER || !inws(d1 = static_cast<float>(std::atof(lt.tok)))) {
         rprintf("Bad fdate in vc command.\n");
@@ -422,7 +432,7 @@ int vcrun(VamFile* vam, CmdSource* src) {
     float d1 = fdates[0], d2 = fdates[1];
     int k = lt.get();
     if (k == '{') {
-        if (!readrange(lt, d1, d2)) {
+        if (!readrange(lt, d1, d2, vam->firstkdate().frequency)) {
             lt.finish();
             return CMD_ERR;
         }

@@ -93,7 +93,10 @@ private:
         start_ = deflt_->firstkdate();
         end_ = KDate(deflt_->getLastYear());
         const int n = xlDatesArg(src_, start_, end_);
-        if (n < 0) {
+        // Dates of another frequency than the file's name none of its
+        // periods (a half-year would be written as the first year).
+        const int freq = deflt_->firstkdate().frequency;
+        if (n < 0 || (n > 0 && (start_.frequency != freq || end_.frequency != freq))) {
             rprintf("\nError:  In vmake, trouble with the optional dates in vmake.\n");
             return false;
         }

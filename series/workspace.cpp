@@ -4,6 +4,8 @@
 #include "series/databank.h"
 #include "series/kbank.h"
 #include "lang/options.h"
+#include "lang/output.h"
+#include "platform/paths.h"
 
 DataBank* banks[NBANKSLOTS] = {};
 char banktype[NBANKSLOTS] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
@@ -58,4 +60,24 @@ DataBank* defaultvambank() {
         return nullptr;
     }
     return banks[defvam];
+}
+
+// The files of bank b that name is, if any.
+static bool bankhasfile(DataBank* b, const std::string& name) {
+    if (!b) return false;
+    for (const char* f : {b->filename(), b->indexname()})
+        if (f && *f && samefile(name, f)) return true;
+    DataBank* c = b->companion();
+    return c && c != b && bankhasfile(c, name);
+}
+
+bool refuseopenbankfile(const std::string& file, const char* cmd) {
+    std::string which;
+    for (int i = 0; i < NBANKSLOTS && which.empty(); ++i)
+        if (bankhasfile(banks[i], file)) which = std::string("bank ") + static_cast<char>('a' + i);
+    if (which.empty() && bankhasfile(wsbank, file)) which = "the workspace bank";
+    if (which.empty()) return false;
+    rprintf("\nError:  %s is a file of %s, which is open; %s does not write over it.\n", file.c_str(), which.c_str(),
+            cmd);
+    return true;
 }

@@ -28,6 +28,12 @@ extern int dfreq;                    // frequency given to a new series that has
 // is reset to -1 (the slot was closed or reassigned) and the result is null.
 DataBank* defaultvambank();
 
+// True, after a message naming cmd, when file is a file of an assigned bank
+// or of the workspace bank (its data or index, or the series bank that comes
+// with a VAM file): a command writing a file by a name the user typed checks
+// it first, so that a slip of the name cannot replace an open bank.
+bool refuseopenbankfile(const std::string& file, const char* cmd);
+
 // Clears the slots and forgets the workspace bank (start-up state).
 void clearbankslots();
 

@@ -6,7 +6,8 @@
 # (k = 1, 2, 3), so by hand pm * z = k(11, 0, 8) and pm / z (the transposed
 # product) = k(5, 12, 2). pt (3 x 3) is kept in short.pmx:
 # pm.pmx named pt with its last two values cut off, so that its last year
-# cannot be read whole.
+# cannot be read whole. small.pmx is a sound packed file of one row by three
+# columns, which `pmfile pm small.pmx` hands to the 3 x 3 entry pm.
 import os
 import sys
 
@@ -22,3 +23,4 @@ if __name__ == '__main__':
     pt = bytearray(data[:-8])
     pt[0:2] = b'pt'
     open('short.pmx', 'wb').write(bytes(pt))
+    pmfile('small.pmx', 'pm', 1, 3, [(1, 1), (1, 3)], 2000, 2002, lambda t, k: [1.5, 2.5][k])

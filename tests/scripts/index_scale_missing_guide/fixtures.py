@@ -1,0 +1,3 @@
+# hist.vam and pk.pmx are those of the case index_lint_bounds (2000 to 2004:
+# the guide vector g (2), the vector v (2), the matrix m (2 x 2), the packed
+# matrix pk (2 x 2) in pk.pmx); this case writes nothing of its own.
