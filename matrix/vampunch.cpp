@@ -57,6 +57,7 @@ bool put(FILE* out, const std::string& s) { return std::fputs(s.c_str(), out) >=
 
 constexpr double PUNCH_TINY = 0.0000001;
 constexpr size_t PUNCHVEC_LINE = 1499;
+constexpr size_t VMATDAT_NAMELEN = 34;  // the longest vector name vmatdat reads
 
 // The VAM file of an entry name with an optional bank prefix (default: the
 // given file), or null after the message.
@@ -233,6 +234,12 @@ int punchvecwrite(VamFile& vam, FILE* out, const char* name, float first, float 
         rprintf("\nError:  %s is not a vector.\n", name);
         return -1;
     }
+    // vmatdat keeps only the first VMATDAT_NAMELEN characters of a name, so a
+    // longer one would give a file that cannot be read back.
+    if (std::strlen(name) > VMATDAT_NAMELEN) {
+        rprintf("\nError:  in punchvec, vector name is too long.\n");
+        return -1;
+    }
     const int w = static_cast<int>(std::strlen(name)) + 3;
     const KDate f(first), l(last);
     const int periods = l - f + 1;
@@ -305,13 +312,14 @@ VamRef punchref(const char* tok) {
     return r;
 }
 
-// An output file written beside its target and put in its place when it is
-// closed, on every way out: the old file stays whole until the new one is.
+// An output file written beside its target and put in its place only when a
+// command closes it after a complete write: every other way out drops it, so
+// a punch that fails part way leaves the old file as it was.
 struct OutFile {
     std::unique_ptr<AtomicFile> file;
     FILE* fp = nullptr;
     std::string name;
-    ~OutFile() { close(); }
+    ~OutFile() { discard(); }
     bool open(const char* path) {
         name = path;
         file = std::make_unique<AtomicFile>(hostpath(path));
@@ -402,7 +410,10 @@ CmdStatus pmpunchcmd(VamFile* deflt, CmdSource* src, int) {
         pmpunchperiod(*vam, out.fp, date, decs);
     }
     dropview(*vam);
-    if (!out.close()) status = -2;
+    if (status != 0)
+        out.discard();
+    else if (!out.close())
+        status = -2;
     if (addprintflag == 1) rprintf("\n");
     if (status == -2) return CMD_ERR;
     if (status != 0) {
@@ -465,7 +476,7 @@ CmdStatus punch5cmd(CmdSource* src, const CmdEntry&) {
         const int r = packed ? punch5packed(*vam, out.fp, ref.name.c_str(), date, width, decs, iwidth)
                              : punch5matrix(*vam, out.fp, ref.name.c_str(), date, width, decs, iwidth);
         if (r < 0) {
-            out.close();
+            out.discard();
             usage();
             return CMD_ERR;
         }
