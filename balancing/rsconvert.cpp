@@ -310,6 +310,17 @@ int ReSector::AggMatRows(int NFrom, int NTo, Pmatrix& in, Matrix<float>& out, Ve
 
 int ReSector::AggMatrix(int NRowFrom, int NRowTo, int NColFrom, int NColTo, Matrix<float>& in,
                         Matrix<float>& out) const {
+    // out takes the aggregated matrix whole: cells of a larger one outside it
+    // would be zeroed, sectors beyond a smaller one dropped.
+    if (out.rows != NRowTo) {
+        rprintf("\nError:  In AggMatrix, out Matrix has wrong number of rows.  (%d instead of %d)\n", out.rows, NRowTo);
+        return -1;
+    }
+    if (out.cols != NColTo) {
+        rprintf("\nError:  In AggMatrix, out Matrix has wrong number of columns.  (%d instead of %d)\n", out.cols,
+                NColTo);
+        return -1;
+    }
     try {
         const int R = out.rows, S = out.cols, K = in.cols;
         Matrix<float> m1(R, K, 'n', 1, 1);

@@ -201,7 +201,10 @@ int readPackedRecord(FILE* f, long long pos, long long size, std::vector<float>&
     int16_t n = 0;
     if (pos < 0 || !seekto(f, pos) || !readu8(f, y) || !readu8(f, fp) || !readu8(f, p) || !readi16(f, n) || n < 0)
         return -1;
-    long long count = static_cast<long long>(n) + 1;
+    // A packed record holds its base and one value per delta (n + 1 values),
+    // a plain one n floats: kuvo and vevozed read the same banks so, and one
+    // float more would be the head of the next record.
+    long long count = p == 255 ? static_cast<long long>(n) : static_cast<long long>(n) + 1;
     long long need = pos + 5 + (p == 255 ? 4 * count : 4 + 2LL * n);
     if (need > size) return -1;
     int freq = fp >> 4, period = fp & 15;

@@ -178,6 +178,7 @@ int runVanteq(const std::vector<std::string>& args) {
     }
     closeCpp();
     closeGenFiles();
+    writeIndexOnStop();
     closeWorkspace();
     closeBank();
     restoreConsole(!fatal && code == 0);

@@ -125,6 +125,7 @@ void writeWorkspaceHeader() {
         conPrintf("\r\nCannot write on ws .bnk file.\r\n");
         fatalExit(1);
     }
+    ws.headerWritten = true;
 }
 
 int writeIndex() {
@@ -157,6 +158,12 @@ int writeIndex() {
         return -1;
     }
     return 0;
+}
+
+void writeIndexOnStop() {
+    // An empty index beside stored records is a bank no program opens: the
+    // series of a stopped run would be lost with the previous bank.
+    if (ws.bnk && ws.ind && ws.headerWritten) writeIndex();
 }
 
 FILE* createWorkspaceFile(const std::string& name) {

@@ -24,6 +24,7 @@ struct Workspace {
     size_t poolChars = 0;                       // characters in the name pool with zero bytes
     std::vector<uint16_t> useCount;             // nonzero: endogenous
     std::vector<uint8_t> maxLag;
+    bool headerWritten = false;                 // the bank has its header: records may follow
 };
 extern Workspace ws;
 
@@ -34,6 +35,10 @@ int addToWorkspace(const std::string& name, const std::vector<float>& values);
 int readWorkspaceSeries(int i, std::vector<float>& buf, bool quiet);
 void writeWorkspaceHeader();
 int writeIndex();
+// For a run that stops before its end: the index written for the series
+// stored so far, so that the pair stays one bank kuvo can read (nothing when
+// the bank never got its header or the index is already written and closed).
+void writeIndexOnStop();
 // The name pool with offsets as the index file holds it.
 size_t namePoolChars();
 // Opens name as a workspace file made anew (emptied), for reading and

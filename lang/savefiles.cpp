@@ -7,7 +7,11 @@
 
 #include "lang/output.h"
 #include "lang/tokens.h"
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/atomicfile.h"
+#include "platform/filelock.h"
 #include "platform/paths.h"
 
 char saveflag = 'n';
@@ -31,10 +35,61 @@ std::string fullpath(const std::string& p) {
     return p;
 }
 
-bool closesaved(FILE* fp) {
-    if (closereplacing(fp)) return true;
+// The locks a save stream holds while it is open: its file's name, and the
+// file it writes (put at that name when saving stops, or earlier for a dos
+// command), so that a second program saving into the same file is refused
+// whichever of the two stands at the name.
+struct SaveLocks {
+    FileLock target, own;
+    void release() {
+        own.release();
+        target.release();
+    }
+};
+// One for each of save, annsave and rhosave. Never destroyed: a stream may
+// still be open when the program ends, and the end of the process lets its
+// locks go after the lock table itself is gone.
+SaveLocks& locksof(FILE*& fp) {
+    static SaveLocks* const slots = new SaveLocks[3];
+    if (&fp == &annsavefp) return slots[1];
+    if (&fp == &rhosavefile) return slots[2];
+    return slots[0];
+}
+
+bool closesaved(FILE*& fp) {
+    const bool ok = closereplacing(fp);
+    fp = nullptr;
+    locksof(fp).release();
+    if (ok) return true;
     rprintf("\nError:  the saved output could not be written; the old file is kept.\n");
     return false;
+}
+
+// Opens path (as typed: name) for saving into slot fp with mode "wt" (a new
+// file) or "at"; null after the message when another program is saving into
+// it or it cannot be opened (the caller says so).
+FILE* opensaved(FILE*& fp, const char* name, const std::string& path, const char* mode, bool& busy) {
+    busy = false;
+    SaveLocks& locks = locksof(fp);
+    locks.release();
+    // A file that does not exist yet is made (empty) to hold the lock: two
+    // programs that both start a new file would otherwise both write it.
+    if (!pathexists(path)) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd >= 0) ::close(fd);
+    }
+    if (pathexists(path) && !locks.target.acquire(path) && ::access(path.c_str(), R_OK) == 0) {
+        rprintf("\nError:  %s is being written by another program; it is not opened for writing.\n", name);
+        busy = true;
+        return nullptr;
+    }
+    FILE* f = mode[0] == 'w' ? openreplacing(path) : hostfopen(path, mode);
+    if (!f) {
+        locks.release();
+        return nullptr;
+    }
+    locks.own.acquirefd(fileno(f));
+    return f;
 }
 
 // annsave and rhosave: one file and its flag.
@@ -55,9 +110,10 @@ CmdStatus simplesave(CmdSource* src, char& flag, FILE*& fp) {
     fp = nullptr;
     flag = 'n';
     const std::string path = hostpath(name);
-    fp = openreplacing(path);
+    bool busy = false;
+    fp = opensaved(fp, name, path, "wt", busy);
     if (!fp) {
-        rprintf("Cannot open %s for saving.\n", name);
+        if (!busy) rprintf("Cannot open %s for saving.\n", name);
         return CMD_ERR;
     }
     flag = 'y';
@@ -107,9 +163,10 @@ CmdStatus savecmd(CmdSource* src, const CmdEntry&) {
     const std::string path = hostpath(tok);
     // A new file is written beside the old one and takes its place when
     // saving stops; appending adds to the file itself.
-    savefp = mode[0] == 'w' ? openreplacing(path) : hostfopen(path, mode);
+    bool busy = false;
+    savefp = opensaved(savefp, tok, path, mode, busy);
     if (!savefp) {
-        rprintf("Cannot open %s for saving.\n", tok);
+        if (!busy) rprintf("Cannot open %s for saving.\n", tok);
         return CMD_ERR;
     }
     saveflag = 'y';

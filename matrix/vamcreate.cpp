@@ -347,6 +347,13 @@ bool Creator::writevam() {
         rprintf("\nError:  %s is being written by another program; it is not created anew.\n", vamname_.c_str());
         return false;
     }
+    // A bank of this program still reads and writes the old file through its
+    // own descriptor: replaced under it, its writes would go to a file no
+    // longer on the disk.
+    if (busy.sharedhere()) {
+        rprintf("\nError:  %s is assigned as a bank; close it before it is created anew.\n", vamname_.c_str());
+        return false;
+    }
     // Written beside the old file and put in its place only when whole: a
     // failed write leaves the old file as it was.
     AtomicFile file(path);

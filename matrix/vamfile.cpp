@@ -313,7 +313,9 @@ int VamFile::elemtype(int i) { return valid(i) ? entries[static_cast<size_t>(i)]
 
 int VamFile::getser(const char* name, float* dst, int m) {
     if (!isopen() || !name) return -1;
-    if (dst) std::fill(dst, dst + MAXOBS, 0.0f);
+    // Periods the file does not cover have no value: they read as missing,
+    // never as a 0 that would pass for data.
+    if (dst) std::fill(dst, dst + MAXOBS, MISSING);
     std::string stemtext(std::strlen(name) + 1, '\0');
     char* stem = stemtext.data();
     int r = -1;
@@ -370,13 +372,13 @@ int VamFile::getser(const char* name, float* dst, int m) {
     if (s > 0) {
         for (int t = avail - 1; t >= 0; --t)
             if (t + s < MAXOBS) dst[t + s] = dst[t];
-        std::fill(dst, dst + std::min(s, MAXOBS), 0.0f);
+        std::fill(dst, dst + std::min(s, MAXOBS), MISSING);
     } else if (s < 0) {
         // Periods before the workspace start are dropped; only values the view
-        // has are moved, and the places they leave are filled with 0.
+        // has are moved, and the places they leave are missing.
         const int d = -s;
         for (int t = 0; t + d < avail; ++t) dst[t] = dst[t + d];
-        for (int t = std::max(0, avail - d); t < avail; ++t) dst[t] = 0.0f;
+        for (int t = std::max(0, avail - d); t < avail; ++t) dst[t] = MISSING;
     }
     (void)m;
     return 0;

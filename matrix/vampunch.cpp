@@ -57,6 +57,7 @@ bool put(FILE* out, const std::string& s) { return std::fputs(s.c_str(), out) >=
 
 constexpr double PUNCH_TINY = 0.0000001;
 constexpr size_t PUNCHVEC_LINE = 1499;
+constexpr size_t VMATDAT_NAMELEN = 34;  // the longest vector name vmatdat reads
 
 // The VAM file of an entry name with an optional bank prefix (default: the
 // given file), or null after the message.
@@ -231,6 +232,12 @@ int punchvecwrite(VamFile& vam, FILE* out, const char* name, float first, float 
     if (rows == 1 && cols >= 2) n = cols;
     if (n == 0) {
         rprintf("\nError:  %s is not a vector.\n", name);
+        return -1;
+    }
+    // vmatdat keeps only the first VMATDAT_NAMELEN characters of a name, so a
+    // longer one would give a file that cannot be read back.
+    if (std::strlen(name) > VMATDAT_NAMELEN) {
+        rprintf("\nError:  in punchvec, vector name is too long.\n");
         return -1;
     }
     const int w = static_cast<int>(std::strlen(name)) + 3;

@@ -27,7 +27,16 @@ std::map<Key, Held>& heldlocks() {
 bool FileLock::acquire(const std::string& path) {
     release();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    return fd >= 0 && take(fd);
+}
+
+bool FileLock::acquirefd(int openfd) {
+    release();
+    const int fd = ::fcntl(openfd, F_DUPFD_CLOEXEC, 0);
+    return fd >= 0 && take(fd);
+}
+
+bool FileLock::take(int fd) {
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         ::close(fd);
@@ -54,6 +63,10 @@ bool FileLock::acquire(const std::string& path) {
     h.users = 1;
     key_ = &*m.find(k);
     return true;
+}
+
+bool FileLock::sharedhere() const {
+    return key_ && static_cast<const std::pair<const Key, Held>*>(key_)->second.users > 1;
 }
 
 void FileLock::release() {

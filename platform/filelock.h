@@ -17,9 +17,16 @@ public:
     // Takes the write lock on the existing file path without waiting; false
     // when another program holds it (or the file cannot be opened to lock).
     bool acquire(const std::string& path);
+    // The same for the file open on fd (a stream's file that may not yet
+    // stand at its name).
+    bool acquirefd(int fd);
     void release();
     bool held() const { return key_ != nullptr; }
+    // Held, and by another user in this program as well (an open bank or
+    // VAM file of it): a file in use here that must not be replaced.
+    bool sharedhere() const;
 
 private:
+    bool take(int fd);  // locks on fd, which is then the lock's or closed
     void* key_ = nullptr;  // the shared entry of the file's lock
 };

@@ -345,11 +345,14 @@ int Excel::CloseWorkbook() {
     if (!hasWorkbook) return result;
     if (sheetOpen && workbook != 0) {
         try {
-            // Closing saves the workbook to its own file; one that never had a
-            // file cannot be saved without a name, and the hidden office cannot ask.
+            // Closing saves the changes to the workbook's own file; one that never
+            // had a file cannot be saved without a name, and the hidden office
+            // cannot ask. An unchanged workbook is not written again: stored
+            // through its filter, a text file (CSV) would lose what the office
+            // did not keep of it, such as leading zeros and long digit strings.
             if (application->documentPath(workbook).empty()) {
                 rprintf("Warning:  closing %s without saving.\n", application->documentTitle(workbook).c_str());
-            } else {
+            } else if (application->modified(workbook)) {
                 application->store(workbook);
             }
             application->closeDocument(workbook);

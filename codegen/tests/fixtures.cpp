@@ -109,7 +109,7 @@ std::vector<unsigned char> packRecord(const PackedRecord& r) {
     b.push_back(static_cast<unsigned char>((r.freq << 4) | r.period));
     b.push_back(static_cast<unsigned char>(r.packing));
     if (r.packing == 255) {
-        put16(b, static_cast<int>(r.plain.size()) - 1);
+        put16(b, static_cast<int>(r.plain.size()));  // a plain record counts its floats
         for (float f : r.plain) putf(b, f);
     } else {
         put16(b, static_cast<int>(r.diffs.size()));

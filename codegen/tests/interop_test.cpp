@@ -221,4 +221,68 @@ TEST(VanteqBankInKuvo, KuvoAndVanteqNeverWriteOneWorkspaceBank) {
     EXPECT_EQ(f32(bnk, 95), 102.0f);
 }
 
+// A compressed or hashed bank read by vanteq and by kuvo gives the same
+// series: a plain record holds as many floats as its count says, and the
+// bytes after them are the next record, never a value of this one.
+TEST(VanteqBankInKuvo, PlainRecordsOfCompressedAndHashedBanksReadAlike) {
+    struct Case {
+        const char* ext;
+        const char* assign;  // the kuvo command that assigns such a bank
+    } cases[] = {{"cbk", "cbk"}, {"hbk", "hbk"}};
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        const std::vector<std::pair<std::string, PackedRecord>> series = {
+            {"pl", {90, 1, 1, 255, {1.5f, 2.5f, 3.5f}, 0, {}}},
+            {"pk", {90, 1, 1, 0x00, {}, 10, {1, 2}}},
+        };
+        if (std::string(c.ext) == "cbk") writeCompressedBank("hist", series);
+        else writeHashedBank("hist", 7, series);
+        writeText("build.cfg", buildCfg("vq", std::string("hist.") + c.ext, "1990 1992 1995", 1990, 6));
+        writeText("master", "f a2 = pl + 0\nf b2 = pk + 0\nend\n");
+        ASSERT_EQ(shell("'" VANTEQ_BINARY "' master < /dev/null > vanteq.log 2>&1"), 0) << c.ext << readText("vanteq.log");
+        // The series vanteq stored: three values, then missing to the end.
+        const auto bnk = readBytes("vq.bnk");
+        ASSERT_EQ(bnk.size(), static_cast<size_t>(86 + 4 * (1 + 4 * 6))) << c.ext;
+        for (int rec : {0, 1}) {  // pl as read from the bank, then a2
+            const size_t at = 86 + static_cast<size_t>(rec) * (1 + 4 * 6) + 1;
+            const float want[6] = {1.5f, 2.5f, 3.5f, -0.000001f, -0.000001f, -0.000001f};
+            for (size_t k = 0; k < 6; ++k) EXPECT_EQ(f32(bnk, at + 4 * k), want[k]) << c.ext << " record " << rec << " obs " << k;
+        }
+
+        std::string kcfg = kKcfg;
+        kcfg.replace(kcfg.find("1990.001 1990.012 1991.012"), 26, "1990 1992 1995");
+        writeText("k.cfg", kcfg);
+        writeText("run.add", std::string("addprint n\n") + c.assign + " hist c\nbank vq b\ndfreq 1\ntdates 1990 1995\n" +
+                                 "type c.pl\ntype b.a2\ntype c.pk\ntype b.b2\n");
+        ASSERT_EQ(shell("'" KUVO_BINARY "' --batch run.add < /dev/null > kuvo.out 2>&1"), 0) << readText("kuvo.out");
+        const std::string out = readText("kuvo.out");
+        const std::string plain = "    1990   1.500000   2.500000   3.500000  -0.000001  -0.000001\n    1995  -0.000001\n";
+        const std::string packed = "    1990  10.000000   11.00000   13.00000  -0.000001  -0.000001\n    1995  -0.000001\n";
+        EXPECT_NE(out.find("c.pl\n" + plain), std::string::npos) << c.ext << out;
+        EXPECT_NE(out.find("b.a2\n" + plain), std::string::npos) << c.ext << out;
+        EXPECT_NE(out.find("c.pk\n" + packed), std::string::npos) << c.ext << out;
+        EXPECT_NE(out.find("b.b2\n" + packed), std::string::npos) << c.ext << out;
+    }
+}
+
+// A run that stops on an error in its master file leaves a workspace bank
+// whose index names the series stored before the error: kuvo opens the pair
+// and reads them.
+TEST(VanteqBankInKuvo, ARunStoppedByAnErrorLeavesABankKuvoOpens) {
+    ScratchDir dir;
+    writeStandardBank("hist", 1990, 1, 3, {{"gdp", 1, {100, 101, 102}}, {"inv", 1, {20, 21, 22}}});
+    writeText("build.cfg", buildCfg("vq", "hist.bnk", "1990 1991 1992", 1990, 3));
+    writeText("master", "f cons = gdp - inv\nf bad = gdp - \nf never = gdp\nend\n");
+    EXPECT_EQ(shell("'" VANTEQ_BINARY "' master < /dev/null > vanteq.log 2>&1"), 1) << readText("vanteq.log");
+    std::string kcfg = kKcfg;
+    kcfg.replace(kcfg.find("1990.001 1990.012 1991.012"), 26, "1990 1991 1992");
+    writeText("k.cfg", kcfg);
+    writeText("run.add", "addprint n\nbank vq b\nlnc b *\ndfreq 1\ntdates 1990 1992\ntype b.cons\n");
+    EXPECT_EQ(shell("'" KUVO_BINARY "' --batch run.add < /dev/null > kuvo.out 2>&1"), 0) << readText("kuvo.out");
+    const std::string out = readText("kuvo.out");
+    EXPECT_EQ(out.find("Error:"), std::string::npos) << out;
+    EXPECT_NE(out.find("b.cons\n    1990   80.00000   80.00000   80.00000\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("never"), std::string::npos) << out;
+}
+
 #endif

@@ -62,7 +62,9 @@ TEST(VanteqSpine, CleanRunExitsZeroAndRunWithoutEndExitsNonZero) {
     // Without end the sources are incomplete; the end of standard input stops the run.
     writeText("m2.mod", "data x 1970 1 2 3\n");
     EXPECT_EQ(run({"m2.mod"}, out), 1);
-    EXPECT_EQ(readBytes("ws.ind").size(), 0u);
+    // The bank of the stopped run still has its index: x, stored before the
+    // input ended, is in it.
+    EXPECT_EQ(readBytes("ws.ind").size(), 9u);
     // ... while an end typed at the prompt finishes it.
     EXPECT_EQ(run({"m2.mod"}, out, "end\n"), 0) << out;
     EXPECT_EQ(readBytes("ws.ind").size(), 9u);
@@ -142,7 +144,11 @@ TEST(VanteqSpine, OverlongInputIsRefused) {
     writeText("m.mod", "data " + std::string(90, 'a') + " 1970 1\nend\n");
     EXPECT_EQ(run({"m.mod"}, out), 1);
     EXPECT_NE(out.find("word longer than 79 characters"), std::string::npos) << out;
-    EXPECT_EQ(readBytes("ws.ind").size(), 0u);
+    // The stopped run leaves an index that names every record of the bank.
+    const auto ind = readBytes("ws.ind"), bnk = readBytes("ws.bnk");
+    ASSERT_GE(ind.size(), 2u);
+    ASSERT_GE(bnk.size(), 86u);
+    EXPECT_EQ(static_cast<size_t>(i16(ind, 0)), (bnk.size() - 86) / (1 + 4 * 40));
 }
 
 TEST(VanteqSpine, BuildCfgRefusesToTruncateTheDefaultBank) {

@@ -230,9 +230,12 @@ TEST(VamCreate, EntryLimitWritesWhatWasRead) {
     create(cfg);
     EXPECT_TRUE(cap.printed("Error:  To many matrices and vectors specified in vam config file.\n"
                             "Maximum number of vectors and matrices is 999.\nLast element added was \"e998\"\n"));
-    VamFile v("hist", 1);
-    ASSERT_TRUE(v.isopen());
-    EXPECT_EQ(v.nelements(), 999);
+    {
+        // Closed before the file is made anew: an open one is not replaced.
+        VamFile v("hist", 1);
+        ASSERT_TRUE(v.isopen());
+        EXPECT_EQ(v.nelements(), 999);
+    }
 
     cap.clear();
     cfg = "1990 1990\n";

@@ -277,7 +277,7 @@ TEST(VamFile, ElementSeries) {
         }
         ASSERT_EQ(r, 0) << c.name;
         for (int t = 0; t < 6; ++t) EXPECT_EQ(d[static_cast<size_t>(t)], fileval(t, c.element)) << c.name << t;
-        for (int t = 6; t < MAXOBS; ++t) ASSERT_EQ(d[static_cast<size_t>(t)], 0.0f) << c.name << t;
+        for (int t = 6; t < MAXOBS; ++t) ASSERT_EQ(d[static_cast<size_t>(t)], MISSING) << c.name << t;
     }
     int r = 0;
     fetch(v, "gdp", &r);
@@ -319,14 +319,15 @@ TEST(VamFile, ElementSeriesAlignToTheWorkspaceStart) {
     ASSERT_EQ(r, 0);
     EXPECT_EQ(d[0], fileval(3, 0));
     EXPECT_EQ(d[2], fileval(5, 0));
-    for (int t = 3; t < MAXOBS; ++t) ASSERT_EQ(d[static_cast<size_t>(t)], 0.0f) << t;
+    for (int t = 3; t < MAXOBS; ++t) ASSERT_EQ(d[static_cast<size_t>(t)], MISSING) << t;
 
     wsstart = KDate(1985, 1, 1, 13);
     d = fetch(v, "flows3.1", &r);
     ASSERT_EQ(r, 0);
-    for (int t = 0; t < 5; ++t) EXPECT_EQ(d[static_cast<size_t>(t)], 0.0f);
+    // Years outside the file are missing, not 0.
+    for (int t = 0; t < 5; ++t) EXPECT_EQ(d[static_cast<size_t>(t)], MISSING);
     for (int t = 0; t < 6; ++t) EXPECT_EQ(d[static_cast<size_t>(t + 5)], fileval(t, 9));
-    EXPECT_EQ(d[11], 0.0f);
+    EXPECT_EQ(d[11], MISSING);
 
     // A file of as many periods as a series holds: shifted either way, the
     // values stay within the caller's 1999 and only the file's values move.
@@ -338,11 +339,11 @@ TEST(VamFile, ElementSeriesAlignToTheWorkspaceStart) {
     ASSERT_EQ(r, 0);
     EXPECT_EQ(d[0], fileval(10, 0));
     EXPECT_EQ(d[MAXOBS - 11], fileval(MAXOBS - 1, 0));
-    for (int t = MAXOBS - 10; t < MAXOBS; ++t) ASSERT_EQ(d[static_cast<size_t>(t)], 0.0f) << t;
+    for (int t = MAXOBS - 10; t < MAXOBS; ++t) ASSERT_EQ(d[static_cast<size_t>(t)], MISSING) << t;
     wsstart = KDate(1980, 1, 1, 13);
     d = fetch(lv, "x1", &r);
     ASSERT_EQ(r, 0);
-    EXPECT_EQ(d[9], 0.0f);
+    EXPECT_EQ(d[9], MISSING);
     EXPECT_EQ(d[10], fileval(0, 0));
     EXPECT_EQ(d[MAXOBS - 1], fileval(MAXOBS - 11, 0));
 
@@ -350,7 +351,7 @@ TEST(VamFile, ElementSeriesAlignToTheWorkspaceStart) {
     wsstart.year = -100;
     d = fetch(v, "gdp1", &r);
     EXPECT_EQ(r, 0);
-    for (float x : d) ASSERT_EQ(x, 0.0f);
+    for (float x : d) ASSERT_EQ(x, MISSING);
 }
 
 TEST(VamFile, ViewsLoadAndStoreWhereTheyCameFrom) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -204,5 +205,50 @@ TEST(TwoWriters, GroupsThatTwoKuvoDefineInOneFolderAreAllKept) {
         std::snprintf(want, sizeof want, " %3d \n %3d \n", i, i + 100);
         EXPECT_NE(check.out.find(want), std::string::npos) << i << "\n" << check.out;
     }
+}
+// Two kuvo saving into one save file: the second is refused while the first
+// saves, whether it would start the file anew or append to it, and again
+// after a further dos command of the first has put the file written so far
+// in its place; the file then holds the first program's lines alone.
+TEST(TwoWriters, TheSecondKuvoSavingIntoOneSaveFileIsRefused) {
+    TempFolder tmp;
+    twowritetext("k.cfg", SMALL_KCFG);
+    const std::string prelude = "addprint n\nfdates 2000 2009\ntdates 2000 2000\n";
+    // While saving, ic lines go to the save file: what the first has printed
+    // shows how far it is.
+    twowritetext("first.run", prelude + "f gdp = 1\nsave same.sav\nprint gdp\n" + HOLD +
+                                  "dos true\nf mark = 5\nprint mark\n" + HOLD +
+                                  "f gdp = 3\nprint gdp\nsave off\nic done\n");
+    twowritetext("anew.run", prelude + "f gdp = 2\nsave same.sav\nprint gdp\nsave off\nic saved anew\n");
+    twowritetext("append.run", prelude + "f gdp = 2\nsave -a same.sav\nprint gdp\nsave off\nic appended\n");
+    const std::string refused = "Error:  same.sav is being written by another program; it is not opened for writing.";
+
+    Kuvo first("first");
+    ASSERT_TRUE(first.waitfor("gdp\n")) << first.out;
+    for (const char* phase : {"while the first waits", "after its next dos command"}) {
+        Kuvo anew("anew");
+        EXPECT_NE(anew.finish(), 0) << phase << anew.out;
+        EXPECT_NE(anew.out.find(refused), std::string::npos) << phase << anew.out;
+        EXPECT_EQ(anew.out.find("saved anew"), std::string::npos) << phase << anew.out;
+        Kuvo append("append");
+        EXPECT_NE(append.finish(), 0) << phase << append.out;
+        EXPECT_NE(append.out.find(refused), std::string::npos) << phase << append.out;
+        if (std::string(phase) != "while the first waits") break;
+        twowritetext("go", "");
+        ASSERT_TRUE(first.waitfor("mark\n")) << first.out;
+        std::remove("go");
+    }
+    twowritetext("go", "");
+    EXPECT_EQ(first.finish(), 0) << first.out;
+    std::ifstream in("same.sav");
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved.find("2.000000"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("1.000000"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("3.000000"), std::string::npos) << saved;
+
+    // Saving once the first has stopped works as ever.
+    Kuvo later("anew");
+    EXPECT_EQ(later.finish(), 0) << later.out;
+    EXPECT_NE(later.out.find("saved anew"), std::string::npos) << later.out;
 }
 #endif

@@ -354,12 +354,20 @@ TEST(Excel, ClosingWarnsAboutUnsavedWork) {
     EXPECT_EQ(fx.xl.CloseWorkbook(), 0);  // never saved: closed, and said so
     EXPECT_EQ(excelsaid(cap), "Warning:  closing Untitled 1 without saving.\n");
     EXPECT_FALSE(fake->docs[1].open);
-    // Saved once: closing stores it to its own file.
+    // Saved once and changed since: closing stores it to its own file.
     ASSERT_EQ(fx.xl.CreateNew("keep", "wb", "", ""), 0);
     const SheetHandle doc = fake->docs.rbegin()->first;
+    fake->docs[doc].modified = true;
     EXPECT_EQ(fx.xl.CloseWorkbook(), 0);
     ASSERT_EQ(fake->docs[doc].stores.size(), 2u);
     EXPECT_EQ(fake->docs[doc].stores[1].second, "own");
+    // Saved and unchanged since: closing writes nothing (a text file such as
+    // a CSV would lose what the office does not keep of it).
+    ASSERT_EQ(fx.xl.CreateNew("same", "wb", "", ""), 0);
+    const SheetHandle same = fake->docs.rbegin()->first;
+    EXPECT_EQ(fx.xl.CloseWorkbook(), 0);
+    EXPECT_EQ(fake->docs[same].stores.size(), 1u);
+    EXPECT_FALSE(fake->docs[same].open);
     // A modified document left open in the program is named at quit.
     CaptureHost cap2;
     ASSERT_EQ(fx.xl.CreateNew("", "wb", "", ""), 0);

@@ -242,6 +242,9 @@ public:
     bool modified(SheetHandle doc) override {
         ++calls_;
         return guard([&] {
+            // Asked with the views unlocked: while they are locked the mark
+            // of a change made meanwhile is held back (see Unlocked).
+            Unlocked open(*this, docOf(doc));
             Reference<util::XModifiable> m(docOf(doc).doc, UNO_QUERY_THROW);
             return static_cast<bool>(m->isModified());
         });
