@@ -485,6 +485,30 @@ private slots:
         }
     }
 
+    // Escape closes the grid that a script shows; its release may go to
+    // another program's window and never reach us. The script went no
+    // further and a quit behind it never finished: the wait for the release
+    // now ends when the key sends neither a repeat nor a release.
+    void escapeLetGoOutsideTheProgramLetsTheScriptGoOn() {
+        type(QStringLiteral("data gdp 1990 1.5 2.25 3;"));
+        writeFile(QStringLiteral("gs.add"), "gridtype 1990 1991 gdp\nic after grid\n");
+        TMattyFm& m = grids().mattyForm();
+        bool pressed = false;
+        whenUp([&] { return m.runningModal(); }, [&] {
+            activate(&m);
+            QWidget* focus = QApplication::focusWidget();
+            pressed = focus && focus->window() == &m;
+            QTest::keyPress(focus ? focus : &m, Qt::Key_Escape);  // and no release ever comes
+        });
+        w->results()->clear();
+        type(QStringLiteral("add gs.add"));
+        QVERIFY(pressed);
+        QVERIFY(!m.isVisible());
+        QVERIFY2(w->resultsLines().contains(QStringLiteral(" after grid")), qPrintable(w->resultsLines().join('|')));
+        QVERIFY(!GridWindow::escapeHeld());
+        QVERIFY(!w->qtHost().escapePressed());
+    }
+
     void gridtypeFileInAFolderUnquoted() {
         type(QStringLiteral("data gdp 1990 1.5 2.25 ?;"));
         QVERIFY(QDir().mkpath(QStringLiteral("sub")));
