@@ -234,6 +234,12 @@ CmdStatus EditorTable::eddcmd(CmdSource* src) {
         rprintf("\nError:  %s is a folder, not a file.\n", buf);
         return CMD_ERR;
     }
+    // A device or a pipe has no end to read to (/dev/zero would fill the
+    // memory), and the text could not be saved back over it.
+    if (QFileInfo::exists(name) && !QFileInfo(name).isFile()) {
+        rprintf("\nError:  %s is not a regular file.\n", buf);
+        return CMD_ERR;
+    }
     const bool exists = QFileInfo::exists(name);
     const QString full = editorFullPath(name);
     if (TEditForm* other = findOpen(full)) {

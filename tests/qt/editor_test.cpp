@@ -243,6 +243,29 @@ private slots:
         QCOMPARE(readFile(workFile("out.sav")), QByteArray("kept\n"));
     }
 
+    // A device has no end: edd and Insert text from file read for ever and
+    // filled the memory. Refused as a folder is, also through a link.
+    void aDeviceIsNoFileToEdit() {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), workFile("zero.txt")));
+        for (const QString& name : {QStringLiteral("/dev/zero"), QStringLiteral("zero.txt")}) {
+            w->results()->clear();
+            type(QStringLiteral("edd ") + name);
+            QVERIFY2(resultsHave(QStringLiteral("Error:  %1 is not a regular file.").arg(name)),
+                     qPrintable(w->resultsLines().join('|')));
+            QCOMPARE(table().editorCount(), 0);
+        }
+        type(QStringLiteral("edd"));
+        TEditForm* ed = last();
+        QVERIFY(ed);
+        typeText(ed->Editor, QStringLiteral("l0\nl1"));
+        w->results()->clear();
+        answers.files = {QStringLiteral("/dev/zero")};
+        ed->findChild<QAction*>(QStringLiteral("Inserttextfromfile1"))->trigger();
+        QVERIFY2(resultsHave(QStringLiteral("Error:  /dev/zero is not a regular file.")),
+                 qPrintable(w->resultsLines().join('|')));
+        QCOMPARE(ed->Editor->toPlainText(), QStringLiteral("l0\nl1"));
+    }
+
     void theConsoleAnswerWithoutTheWindow() {
         auto keep = eddhook;
         eddhook = nullptr;
