@@ -249,7 +249,10 @@ CmdStatus EditorTable::eddcmd(CmdSource* src) {
     }
     TEditForm* ed = create();
     CmdStatus result = CMD_OK;
-    if (exists && heldBySave(full)) {
+    // The save command writes beside its file and puts it in place at
+    // "save off", so its file may not exist yet; an editor's text saved there
+    // meanwhile would be replaced without a word.
+    if (heldBySave(full)) {
         rprintf("\nWarning:  File \"%s\" is open with the save command.  \nPlease close with \"save off\" before "
                 "opening in the editor.\n",
                 buf);

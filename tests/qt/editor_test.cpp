@@ -266,6 +266,31 @@ private slots:
         QCOMPARE(ed->Editor->toPlainText(), QStringLiteral("l0\nl1"));
     }
 
+    // The save command's file does not exist until "save off" puts it in
+    // place; a text saved to it from an editor meanwhile was lost without a
+    // word, so the editor is refused as for a save file that exists.
+    void aSaveFileNotYetWrittenIsNotOpenedInAnEditor() {
+        type(QStringLiteral("save notes.sav"));
+        type(QStringLiteral("ic probe"));
+        QVERIFY(!QFileInfo::exists(workFile("notes.sav")));
+        w->results()->clear();
+        type(QStringLiteral("edd notes.sav"));
+        QVERIFY2(resultsHave(QStringLiteral("Warning:  File \"notes.sav\" is open with the save command.  ")),
+                 qPrintable(w->resultsLines().join('|')));
+        QVERIFY(resultsHave(QStringLiteral("Please close with \"save off\" before opening in the editor.")));
+        TEditForm* ed = last();
+        QVERIFY(ed);
+        QCOMPARE(ed->pathName, QStringLiteral("Untitled"));
+        QVERIFY(!table().findOpen(full("notes.sav")));
+        type(QStringLiteral("save off"));
+        QVERIFY(readFile(workFile("notes.sav")).contains("probe"));
+        // Once the save file is closed the editor opens it.
+        w->results()->clear();
+        type(QStringLiteral("edd notes.sav"));
+        QVERIFY(table().findOpen(full("notes.sav")));
+        QVERIFY(!resultsHave(QStringLiteral("Please close with \"save off\" before opening in the editor.")));
+    }
+
     void theConsoleAnswerWithoutTheWindow() {
         auto keep = eddhook;
         eddhook = nullptr;
