@@ -2,6 +2,8 @@
 // the command cache, the settings and the shutdown of the window.
 #include "shell/mainwindow.h"
 
+#include <cstdio>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -709,5 +711,9 @@ void TMain::formDestroy() {
     ini.load(userFile("KREG.INI"));
     savesettings(settings_, ini);
     ini.save(userFile("KREG.INI"));
-    writeHistory(userFile("HIST.DAT"), history_);
+    // The window is gone by now; the terminal kuvo runs from is the one place
+    // left to say that the typed commands were not kept.
+    const std::string hist = userFile("HIST.DAT");
+    if (!writeHistory(hist, history_))
+        std::fprintf(stderr, "kuvo: cannot write %s; the command history is not kept.\n", hist.c_str());
 }

@@ -11,10 +11,15 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QToolBar>
 
+#include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 #include "answers.h"
 #include "lang/cmdcache.h"
@@ -150,6 +155,33 @@ private slots:
         QByteArray want;
         for (int i = 35; i >= 7; --i) want += "c" + QByteArray::number(i) + "\r\n";
         QCOMPARE(readFile(userFile("HIST.DAT")), want);
+    }
+
+    // A HIST.DAT that cannot be written (here a folder of that name) lost
+    // the typed commands without a word; the terminal gets a message.
+    void aHistDatThatCannotBeWrittenIsReported() {
+        start(true);
+        QVERIFY(QDir().mkpath(userFile("HIST.DAT")));
+        typeCommand(*w, QStringLiteral("ic line for hist"));
+        QTemporaryFile err;
+        QVERIFY(err.open());
+        std::fflush(stderr);
+        const int keep = ::dup(2);
+        QVERIFY(::dup2(err.handle(), 2) == 2);
+        w->findChild<QAction*>(QStringLiteral("Exit1"))->trigger();
+        w->formDestroy();  // what the program does when its message loop ends
+        std::fflush(stderr);
+        ::dup2(keep, 2);
+        ::close(keep);
+        QVERIFY(!w->isVisible());
+        err.seek(0);
+        const QByteArray said = err.readAll();
+        const QByteArray want = "kuvo: cannot write " + userFile("HIST.DAT").toLocal8Bit() +
+                                "; the command history is not kept.\n";
+        QVERIFY2(said.contains(want), said.constData());
+        QVERIFY(QFileInfo(userFile("HIST.DAT")).isDir());
+        // KREG.INI beside it is written as at any close.
+        QVERIFY(QFile::exists(userFile("KREG.INI")));
     }
 
     void replayRunsTheCacheInOrderAndDisplayListsIt() {
