@@ -1,6 +1,7 @@
 // The main window: construction, start-up, the command box and its history,
 // the command cache, the settings and the shutdown of the window.
 #include "shell/mainwindow.h"
+#include "shell/stepdialog.h"
 
 #include <cstdio>
 
@@ -195,9 +196,14 @@ TMain::TMain() {
         close();
     };
     host_->stopSeen = [this] { stopSignalArrived(); };
+    // Step mode asks in the window; the terminal prompt of the program without
+    // a window would leave the window frozen with nothing to answer in it.
+    scriptControl_ = new TKuvoScriptControl(this);
+    stepdialog = [this](const char* word) { return scriptControl_->ask(word); };
 }
 
 TMain::~TMain() {
+    stepdialog = nullptr;
     setwindowfonthook(nullptr);
     formDestroy();
     if (&host() == static_cast<Host*>(host_)) setHost(nullptr);
