@@ -202,11 +202,13 @@ private slots:
         auto* poll = new QTimer(this);
         connect(poll, &QTimer::timeout, this, [&] {
             auto* d = dynamic_cast<TKuvoScriptControl*>(QApplication::activeModalWidget());
-            if (!d || answers.isEmpty()) return;
-            QVERIFY(d->isVisible());
-            QCOMPARE(d->windowTitle(), QStringLiteral("Kuvo Script Control"));
+            // Up and holding the keyboard, as a person sees it before answering.
+            if (!d || answers.isEmpty() || QApplication::activeWindow() != d || !QApplication::focusWidget()) return;
             asked << d->CommandName->text();
+            QCOMPARE(d->windowTitle(), QStringLiteral("Kuvo Script Control"));
             answers.takeFirst()(*d);
+            // A failed answer leaves no dialog waiting for ever.
+            if (QTest::currentTestFailed() && d->isVisible()) d->CancelButtonClick();
         });
         poll->start(20);
         auto alt = [](Qt::Key k) {
