@@ -31,8 +31,9 @@ CmdStatus problem(FILE* in, int k, const char* question) {
     return CMD_OK;
 }
 
-// The rest of the input line from the read position, without its line feed.
-std::string restofline() {
+}  // namespace
+
+std::string restofinputline() {
     std::string rest;
     if (pushch) rest.push_back(pushch);
     if (linep) {
@@ -40,7 +41,6 @@ std::string restofline() {
     }
     return rest;
 }
-}  // namespace
 
 void replaceinputline(const char* word, const std::string& text) {
     size_t n = text.size();
@@ -73,7 +73,7 @@ int terminalstepdialog(const char* word, FILE* in, FILE* out) {
             return 27;
         case 'v':
         case 'V': {
-            std::fprintf(out, "%s\nNew text (empty keeps it): ", restofline().c_str());
+            std::fprintf(out, "%s\nNew text (empty keeps it): ", restofinputline().c_str());
             std::fflush(out);
             if (!std::fgets(reply, sizeof reply, in)) return 27;
             std::string text = reply;

@@ -18,6 +18,10 @@ int headlessstepdialog(const char* word);
 // The terminal form, reading answers from in and writing prompts to out.
 int terminalstepdialog(const char* word, FILE* in, FILE* out);
 
+// The rest of the input line from the read position, without its line feed:
+// what the command about to run will read its arguments from.
+std::string restofinputline();
+
 // Puts an edited rest of the line into the input line so that the command
 // about to run reads its arguments from it, and prints the word and the text.
 void replaceinputline(const char* word, const std::string& text);

@@ -241,6 +241,8 @@ void TEditForm::applyFontAndColor() {
 }
 
 bool TEditForm::loadFile(const QString& path) {
+    // Only a regular file has an end to read to.
+    if (!QFileInfo(path).isFile()) return false;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
     LoadedText t = fromFileBytes(f.readAll());
@@ -572,6 +574,10 @@ void TEditForm::insertTextFromFile() {
                                               QDir::currentPath());
     backToWorkdir();
     if (chosen.isEmpty()) return;
+    if (QFileInfo::exists(chosen) && !QFileInfo(chosen).isFile()) {
+        rprintf("\nError:  %s is not a regular file.\n", chosen.toLocal8Bit().constData());
+        return;
+    }
     QFile f(chosen);
     if (!f.exists() || !f.open(QIODevice::ReadOnly)) {
         notFound(chosen);

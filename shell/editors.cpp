@@ -234,6 +234,12 @@ CmdStatus EditorTable::eddcmd(CmdSource* src) {
         rprintf("\nError:  %s is a folder, not a file.\n", buf);
         return CMD_ERR;
     }
+    // A device or a pipe has no end to read to (/dev/zero would fill the
+    // memory), and the text could not be saved back over it.
+    if (QFileInfo::exists(name) && !QFileInfo(name).isFile()) {
+        rprintf("\nError:  %s is not a regular file.\n", buf);
+        return CMD_ERR;
+    }
     const bool exists = QFileInfo::exists(name);
     const QString full = editorFullPath(name);
     if (TEditForm* other = findOpen(full)) {
@@ -243,7 +249,10 @@ CmdStatus EditorTable::eddcmd(CmdSource* src) {
     }
     TEditForm* ed = create();
     CmdStatus result = CMD_OK;
-    if (exists && heldBySave(full)) {
+    // The save command writes beside its file and puts it in place at
+    // "save off", so its file may not exist yet; an editor's text saved there
+    // meanwhile would be replaced without a word.
+    if (heldBySave(full)) {
         rprintf("\nWarning:  File \"%s\" is open with the save command.  \nPlease close with \"save off\" before "
                 "opening in the editor.\n",
                 buf);

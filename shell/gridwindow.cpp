@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTableView>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -21,21 +22,27 @@
 #include "shell/showcopy.h"
 
 namespace {
+// Longer than the usual delay before a held key repeats (X starts at 660 ms).
+constexpr qint64 kReleaseLost = 1000;
+
 // Follows the Escape key over the whole program: pressed by its press (or
 // by the shortcut check that runs before a press is delivered), let go by a
 // release that is not an automatic repeat.
 class EscapeWatch : public QObject {
 public:
     bool held = false;
+    QElapsedTimer lastPress;  // since the last press or repeat of Escape
     bool eventFilter(QObject*, QEvent* ev) override {
         const QEvent::Type t = ev->type();
         if (t == QEvent::KeyPress || t == QEvent::ShortcutOverride || t == QEvent::KeyRelease) {
             auto* k = static_cast<QKeyEvent*>(ev);
             if (k->key() == Qt::Key_Escape) {
-                if (t != QEvent::KeyRelease)
+                if (t != QEvent::KeyRelease) {
                     held = true;
-                else if (!k->isAutoRepeat())
+                    lastPress.start();
+                } else if (!k->isAutoRepeat()) {
                     held = false;
+                }
             }
         }
         return false;
@@ -99,11 +106,17 @@ void GridWindow::endModal() {
 void GridWindow::closeAndWaitForEscape() {
     close();
     bool waited = false;
-    while (watch().held) {
+    // A key held down keeps repeating; when neither a repeat nor the release
+    // comes for longer than the keyboard's delay before repeating, the
+    // release went to a window that is not ours (the pointer or the focus
+    // left the program as the grid closed) and the key is taken as let go.
+    // Waiting on would never end, and a quit behind it would never finish.
+    while (watch().held && watch().lastPress.isValid() && watch().lastPress.elapsed() < kReleaseLost) {
         waited = true;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(10);
     }
+    watch().held = false;
     // The repeats of the held key reached the main window meanwhile; they
     // were the same press.
     if (waited) host().clearEscape();

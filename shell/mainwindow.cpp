@@ -1,6 +1,9 @@
 // The main window: construction, start-up, the command box and its history,
 // the command cache, the settings and the shutdown of the window.
 #include "shell/mainwindow.h"
+#include "shell/stepdialog.h"
+
+#include <cstdio>
 
 #include <QAction>
 #include <QApplication>
@@ -193,9 +196,14 @@ TMain::TMain() {
         close();
     };
     host_->stopSeen = [this] { stopSignalArrived(); };
+    // Step mode asks in the window; the terminal prompt of the program without
+    // a window would leave the window frozen with nothing to answer in it.
+    scriptControl_ = new TKuvoScriptControl(this);
+    stepdialog = [this](const char* word) { return scriptControl_->ask(word); };
 }
 
 TMain::~TMain() {
+    stepdialog = nullptr;
     setwindowfonthook(nullptr);
     formDestroy();
     if (&host() == static_cast<Host*>(host_)) setHost(nullptr);
@@ -709,5 +717,9 @@ void TMain::formDestroy() {
     ini.load(userFile("KREG.INI"));
     savesettings(settings_, ini);
     ini.save(userFile("KREG.INI"));
-    writeHistory(userFile("HIST.DAT"), history_);
+    // The window is gone by now; the terminal kuvo runs from is the one place
+    // left to say that the typed commands were not kept.
+    const std::string hist = userFile("HIST.DAT");
+    if (!writeHistory(hist, history_))
+        std::fprintf(stderr, "kuvo: cannot write %s; the command history is not kept.\n", hist.c_str());
 }

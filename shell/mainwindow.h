@@ -29,6 +29,8 @@ class EditorTable;
 class GraphMenu;
 class MainTools;
 
+class TKuvoScriptControl;
+
 class TMain : public QMainWindow {
 public:
     TMain();
@@ -72,6 +74,8 @@ public:
     // The command cache: the engine's, shared with the commandcache command.
     const std::vector<std::string>& cmdcache() const;
     ShellShutdown& shutdown() { return shutdown_; }
+    // The dialog that asks before each command of a script in step mode.
+    TKuvoScriptControl* scriptControl() const { return scriptControl_; }
     // The Model menu's tool-chain items and their forms.
     ModelMenu* modelMenu() const { return modelMenu_; }
     // The editor windows, the file history and the Window menu.
@@ -142,6 +146,7 @@ private:
     Settings settings_;
     std::vector<std::string> history_;
     ShellShutdown shutdown_;
+    TKuvoScriptControl* scriptControl_ = nullptr;
     QString loadName_;  // the Load dialog's file name, kept after Cancel
     bool shown_ = false;
     bool destroyed_ = false;

@@ -1,8 +1,11 @@
 // The Mattype Display window of gridtype.
 #include "shell/mattyform.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMenuBar>
 #include <QScreen>
 
@@ -69,10 +72,27 @@ TMattyFm::TMattyFm(TShowCopy& copyDialog, TDateConfig1& dates, QWidget* parent)
 }
 
 void TMattyFm::showTable(bool modal) {
+    fitColumns();
     const QRect wa = workArea();
     move(wa.center() - rect().center());
     view_->scrollToFirst(1, 1);
     present(modal);
+}
+
+void TMattyFm::fitColumns() {
+    // The cells are right-aligned and not elided, so a column narrower than
+    // its widest text would cut the leading digits off and show a different,
+    // plausible number: every column is made as wide as its text.
+    const QFontMetrics fm = view_->fontMetrics();
+    const int cols = model_->columnCount(), rows = model_->rowCount();
+    const int base = view_->horizontalHeader()->defaultSectionSize();
+    for (int c = 0; c < cols; ++c) {
+        int need = 0;
+        for (int r = 0; r < rows; ++r)
+            need = std::max(need, fm.horizontalAdvance(model_->index(r, c).data(Qt::DisplayRole).toString()));
+        // The delegate keeps two pixels clear on each side; one more for the grid line.
+        view_->setColumnWidthAll(c, std::max(base, need + 6));
+    }
 }
 
 void TMattyFm::closeEvent(QCloseEvent* ev) {

@@ -38,6 +38,8 @@ protected:
     void closeEvent(QCloseEvent* ev) override;
 
 private:
+    void fitColumns();
+
     TShowCopy& copy_;
     TDateConfig1& dates_;
     FrozenTableView* view_;

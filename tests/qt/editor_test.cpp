@@ -243,6 +243,54 @@ private slots:
         QCOMPARE(readFile(workFile("out.sav")), QByteArray("kept\n"));
     }
 
+    // A device has no end: edd and Insert text from file read for ever and
+    // filled the memory. Refused as a folder is, also through a link.
+    void aDeviceIsNoFileToEdit() {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), workFile("zero.txt")));
+        for (const QString& name : {QStringLiteral("/dev/zero"), QStringLiteral("zero.txt")}) {
+            w->results()->clear();
+            type(QStringLiteral("edd ") + name);
+            QVERIFY2(resultsHave(QStringLiteral("Error:  %1 is not a regular file.").arg(name)),
+                     qPrintable(w->resultsLines().join('|')));
+            QCOMPARE(table().editorCount(), 0);
+        }
+        type(QStringLiteral("edd"));
+        TEditForm* ed = last();
+        QVERIFY(ed);
+        typeText(ed->Editor, QStringLiteral("l0\nl1"));
+        w->results()->clear();
+        answers.files = {QStringLiteral("/dev/zero")};
+        ed->findChild<QAction*>(QStringLiteral("Inserttextfromfile1"))->trigger();
+        QVERIFY2(resultsHave(QStringLiteral("Error:  /dev/zero is not a regular file.")),
+                 qPrintable(w->resultsLines().join('|')));
+        QCOMPARE(ed->Editor->toPlainText(), QStringLiteral("l0\nl1"));
+    }
+
+    // The save command's file does not exist until "save off" puts it in
+    // place; a text saved to it from an editor meanwhile was lost without a
+    // word, so the editor is refused as for a save file that exists.
+    void aSaveFileNotYetWrittenIsNotOpenedInAnEditor() {
+        type(QStringLiteral("save notes.sav"));
+        type(QStringLiteral("ic probe"));
+        QVERIFY(!QFileInfo::exists(workFile("notes.sav")));
+        w->results()->clear();
+        type(QStringLiteral("edd notes.sav"));
+        QVERIFY2(resultsHave(QStringLiteral("Warning:  File \"notes.sav\" is open with the save command.  ")),
+                 qPrintable(w->resultsLines().join('|')));
+        QVERIFY(resultsHave(QStringLiteral("Please close with \"save off\" before opening in the editor.")));
+        TEditForm* ed = last();
+        QVERIFY(ed);
+        QCOMPARE(ed->pathName, QStringLiteral("Untitled"));
+        QVERIFY(!table().findOpen(full("notes.sav")));
+        type(QStringLiteral("save off"));
+        QVERIFY(readFile(workFile("notes.sav")).contains("probe"));
+        // Once the save file is closed the editor opens it.
+        w->results()->clear();
+        type(QStringLiteral("edd notes.sav"));
+        QVERIFY(table().findOpen(full("notes.sav")));
+        QVERIFY(!resultsHave(QStringLiteral("Please close with \"save off\" before opening in the editor.")));
+    }
+
     void theConsoleAnswerWithoutTheWindow() {
         auto keep = eddhook;
         eddhook = nullptr;

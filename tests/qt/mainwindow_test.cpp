@@ -8,16 +8,25 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QFileInfo>
 #include <QTest>
+#include <QTimer>
+#include <QPushButton>
 #include <QToolBar>
 
+#include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 #include "answers.h"
 #include "lang/cmdcache.h"
+#include "lang/cmdloop.h"
 #include "platform/fpu.h"
 #include "lang/savefiles.h"
 #include "modelkit.h"
@@ -25,6 +34,7 @@
 #include "shell/mainwindow.h"
 #include "shell/modelmenu.h"
 #include "shell/runform.h"
+#include "shell/stepdialog.h"
 #include "shell/runrevform.h"
 #include "shell/qthost.h"
 
@@ -75,6 +85,7 @@ private slots:
     void cleanup() {
         if (w) finish();
         w.reset();
+        stepmode = 0;
         setDialogs(nullptr);
         QDir::setCurrent(QDir::tempPath());
     }
@@ -150,6 +161,92 @@ private slots:
         QByteArray want;
         for (int i = 35; i >= 7; --i) want += "c" + QByteArray::number(i) + "\r\n";
         QCOMPARE(readFile(userFile("HIST.DAT")), want);
+    }
+
+    // A HIST.DAT that cannot be written (here a folder of that name) lost
+    // the typed commands without a word; the terminal gets a message.
+    void aHistDatThatCannotBeWrittenIsReported() {
+        start(true);
+        QVERIFY(QDir().mkpath(userFile("HIST.DAT")));
+        typeCommand(*w, QStringLiteral("ic line for hist"));
+        QTemporaryFile err;
+        QVERIFY(err.open());
+        std::fflush(stderr);
+        const int keep = ::dup(2);
+        QVERIFY(::dup2(err.handle(), 2) == 2);
+        w->findChild<QAction*>(QStringLiteral("Exit1"))->trigger();
+        w->formDestroy();  // what the program does when its message loop ends
+        std::fflush(stderr);
+        ::dup2(keep, 2);
+        ::close(keep);
+        QVERIFY(!w->isVisible());
+        err.seek(0);
+        const QByteArray said = err.readAll();
+        const QByteArray want = "kuvo: cannot write " + userFile("HIST.DAT").toLocal8Bit() +
+                                "; the command history is not kept.\n";
+        QVERIFY2(said.contains(want), said.constData());
+        QVERIFY(QFileInfo(userFile("HIST.DAT")).isDir());
+        // KREG.INI beside it is written as at any close.
+        QVERIFY(QFile::exists(userFile("KREG.INI")));
+    }
+
+    // In step mode the window asks in its own dialog before each command;
+    // it asked on the terminal and the window froze until an answer came there.
+    void stepAsksInTheStepDialog() {
+        start(true);
+        writeFile(work->path() + QStringLiteral("/ws.add"), "step -n\nic s1 first\nic s2\nic s3\n");
+        writeFile(work->path() + QStringLiteral("/wc.add"), "step -n\nic c1\nic c2\n");
+        // Each answer is given when the dialog is up: the keys go to its focus.
+        QStringList asked;       // the command word each dialog showed
+        QList<std::function<void(TKuvoScriptControl&)>> answers;
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [&] {
+            auto* d = dynamic_cast<TKuvoScriptControl*>(QApplication::activeModalWidget());
+            // Up and holding the keyboard, as a person sees it before answering.
+            if (!d || answers.isEmpty() || QApplication::activeWindow() != d || !QApplication::focusWidget()) return;
+            asked << d->CommandName->text();
+            QCOMPARE(d->windowTitle(), QStringLiteral("Kuvo Script Control"));
+            answers.takeFirst()(*d);
+            // A failed answer leaves no dialog waiting for ever.
+            if (QTest::currentTestFailed() && d->isVisible()) d->CancelButtonClick();
+        });
+        poll->start(20);
+        auto alt = [](Qt::Key k) {
+            return [k](TKuvoScriptControl&) { pressKey(k, Qt::AltModifier); };
+        };
+        // View Buffer, edit the rest of the line, Save, Step; Step; Cancel.
+        answers << [](TKuvoScriptControl& d) {
+            pressKey(Qt::Key_V, Qt::AltModifier);
+            QVERIFY(d.Buffer->isVisible());
+            QCOMPARE(d.Buffer->text(), QStringLiteral(" s1 first"));
+            QVERIFY(!d.SaveButton->isVisible());
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Buffer));
+            pressKey(Qt::Key_A, Qt::ControlModifier);
+            typeText(QStringLiteral(" edited"));
+            QVERIFY(d.SaveButton->isVisible() && d.SaveButton->isEnabled());
+            QTest::mouseClick(d.SaveButton, Qt::LeftButton);
+            QVERIFY(!d.SaveButton->isEnabled());
+            pressKey(Qt::Key_S, Qt::AltModifier);
+        } << alt(Qt::Key_S) << alt(Qt::Key_N);
+        w->results()->clear();
+        typeCommand(*w, QStringLiteral("add ws.add"));
+        QCOMPARE(asked, (QStringList{"ic", "ic", "ic"}));
+        QStringList lines = w->resultsLines();
+        QVERIFY2(lines.contains(QStringLiteral("ic  edited")) && lines.contains(QStringLiteral(" edited")) &&
+                     lines.contains(QStringLiteral(" s2")) && !lines.contains(QStringLiteral(" s1 first")) &&
+                     !lines.contains(QStringLiteral(" s3")),
+                 qPrintable(lines.join('|')));
+        // Continue runs the rest without asking again; the window takes
+        // commands afterwards.
+        asked.clear();
+        answers << alt(Qt::Key_C);
+        w->results()->clear();
+        typeCommand(*w, QStringLiteral("add wc.add"));
+        QCOMPARE(asked, QStringList{"ic"});
+        lines = w->resultsLines();
+        QVERIFY2(lines.contains(QStringLiteral(" c1")) && lines.contains(QStringLiteral(" c2")), qPrintable(lines.join('|')));
+        QVERIFY(!w->scriptControl()->isVisible());
+        poll->stop();
     }
 
     void replayRunsTheCacheInOrderAndDisplayListsIt() {

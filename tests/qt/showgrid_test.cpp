@@ -451,6 +451,64 @@ private slots:
         QCOMPARE(shown, QStringLiteral("1.5000000000"));
     }
 
+    void gridtypeColumnsShowTheirWholeNumbers() {
+        // Right-aligned cells that are not elided: a column narrower than its
+        // text showed 98765432.5 as "8765432.000" and 100 with ten decimals as
+        // "0000000000".
+        type(QStringLiteral("data big 1990 1234567.891 98765432.5;"));
+        type(QStringLiteral("data cpi 1990 100 50;"));
+        const struct {
+            const char* command;
+            int row, col;
+            const char* widest;
+        } cases[] = {
+            {"gridtype 1990 1991 big", 2, 1, "98765432.000"},
+            {"gridtype 1990 1991 cpi 10", 1, 1, "100.0000000000"},
+            {"gridtype 1990 1991 cpi 1 big 4", 2, 2, "98765432.0000"},
+        };
+        for (const auto& c : cases) {
+            type(QString::fromLatin1(c.command));
+            TMattyFm& m = grids().mattyForm();
+            QVERIFY(m.isVisible());
+            QCOMPARE(cell(m.model(), c.row, c.col), QString::fromLatin1(c.widest));
+            const QFontMetrics fm = m.view()->fontMetrics();
+            for (int r = 0; r < m.model()->rowCount(); ++r)
+                for (int col = 0; col < m.model()->columnCount(); ++col) {
+                    const QString t = cell(m.model(), r, col);
+                    // The delegate draws inside two pixels of each edge.
+                    QVERIFY2(fm.horizontalAdvance(t) <= m.view()->columnWidth(col) - 4,
+                             qPrintable(QStringLiteral("%1: \"%2\" in a column %3 wide")
+                                            .arg(QLatin1String(c.command), t)
+                                            .arg(m.view()->columnWidth(col))));
+                }
+            action(&m, "Close1")->trigger();
+        }
+    }
+
+    // Escape closes the grid that a script shows; its release may go to
+    // another program's window and never reach us. The script went no
+    // further and a quit behind it never finished: the wait for the release
+    // now ends when the key sends neither a repeat nor a release.
+    void escapeLetGoOutsideTheProgramLetsTheScriptGoOn() {
+        type(QStringLiteral("data gdp 1990 1.5 2.25 3;"));
+        writeFile(QStringLiteral("gs.add"), "gridtype 1990 1991 gdp\nic after grid\n");
+        TMattyFm& m = grids().mattyForm();
+        bool pressed = false;
+        whenUp([&] { return m.runningModal(); }, [&] {
+            activate(&m);
+            QWidget* focus = QApplication::focusWidget();
+            pressed = focus && focus->window() == &m;
+            QTest::keyPress(focus ? focus : &m, Qt::Key_Escape);  // and no release ever comes
+        });
+        w->results()->clear();
+        type(QStringLiteral("add gs.add"));
+        QVERIFY(pressed);
+        QVERIFY(!m.isVisible());
+        QVERIFY2(w->resultsLines().contains(QStringLiteral(" after grid")), qPrintable(w->resultsLines().join('|')));
+        QVERIFY(!GridWindow::escapeHeld());
+        QVERIFY(!w->qtHost().escapePressed());
+    }
+
     void gridtypeFileInAFolderUnquoted() {
         type(QStringLiteral("data gdp 1990 1.5 2.25 ?;"));
         QVERIFY(QDir().mkpath(QStringLiteral("sub")));
