@@ -104,7 +104,8 @@ int readparams(float* values, int n, CmdSource* src, const char* cmdname) {
                 return -1;
             }
             if (k == TK_NUMBER) break;
-            if (k == TK_OTHER && std::strcmp(tok, "-") == 0) {
+            // The tokenizer gives a lone minus sign its own character as kind.
+            if (k == '-') {
                 negate = true;
                 k = gettoken(tok, fp, 0, 80);
                 if (k == TK_EOF || k == TK_ABORT) {

@@ -342,6 +342,12 @@ int xmatrix(DataRows& data, CmdSource* src, NameTable& names, int& n, int& inter
         rprintf("An = sign is expected in an r command.\n");
         return CMD_ERR;
     }
+    // With no text before the '=' (or none at all) there is nothing to
+    // explain: an all-zero dependent would be fitted as if it were data.
+    if (names[0].empty()) {
+        rprintf("A dependent variable is expected in an r command.\n");
+        return CMD_ERR;
+    }
     fpecheck("before place.", -1);
     addrow();
     fpecheck("after place.", -1);

@@ -189,6 +189,9 @@ int evaluate(float* R, CmdSource* src, char*& cur, int clearlen) {
             wrotehead();
             opfreq = 0;
             if (!operand) {
+                // Not part of the expression: its text is no part of the name.
+                cur = tokstart;
+                *cur = 0;
                 ungettoken();
                 status = 0;
                 finished = true;
@@ -221,7 +224,12 @@ int evaluate(float* R, CmdSource* src, char*& cur, int clearlen) {
             opfreq = curfreq;
             cur += std::strlen(cur);
             if (!operand) {
+                // An operand after a complete expression ends it unused; the
+                // expression's text (a regressor's name, a save-file line)
+                // stays as it was, not glued to the word.
                 if (depth == 1) unusedoperand.assign(tokstart, cur);
+                cur = tokstart;
+                *cur = 0;
                 finished = true;
                 break;
             }
@@ -238,7 +246,12 @@ int evaluate(float* R, CmdSource* src, char*& cur, int clearlen) {
             if (atfunction(V, src, cur) != 0) return fail(-1);
             opfreq = curfreq;
             if (!operand) {
+                // An operand after a complete expression ends it unused; the
+                // expression's text (a regressor's name, a save-file line)
+                // stays as it was, not glued to the word.
                 if (depth == 1) unusedoperand.assign(tokstart, cur);
+                cur = tokstart;
+                *cur = 0;
                 finished = true;
                 break;
             }

@@ -149,6 +149,12 @@ int storeRead(CmdSource* src, const std::string& name, const std::vector<float>&
     } else {
         // A series that cannot be read is not overwritten with what was.
         if (getseries(name.c_str(), series.data(), nullptr, src, 1) == GS_READERROR) return -1;
+        // The cells are placed by the dates' own periods: into a series of
+        // another frequency they would land on the wrong observations.
+        if (curfreq != 0 && curfreq != first.frequency) {
+            rprintf("\nError:  frequency of dates for xl command does not match frequency of series.\n");
+            return -1;
+        }
         std::copy(values.begin(), values.end(), series.begin() + i1);
         wsbank->setfreq(curfreq);
     }

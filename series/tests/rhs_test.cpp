@@ -47,7 +47,7 @@ TEST(Rhs, ReturnCodesAndTexts) {
         {"2 + 3 * 4\n", RHS_EOL, "2+3*4", 14},   {"(2 + 3) * 4,\n", RHS_COMMA, "(2+3)*4", 20},
         {"8 / 2 / 2)\n", RHS_RPAREN, "8/2/2)", 2}, {"- 3;\n", RHS_SEMI, "-3", -3},
         {"1 < 2\n", RHS_LESS, "1", 1},           {"7 = 1\n", RHS_EQUALS, "7", 7},
-        {"5 > 1\n", RHS_GREATER, "5", 5},        {"2 3\n", 0, "23", 2},
+        {"5 > 1\n", RHS_GREATER, "5", 5},        {"2 3\n", 0, "2", 2},
     };
     for (const auto& c : cases) {
         Expr x(c.in);

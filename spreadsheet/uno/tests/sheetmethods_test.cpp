@@ -225,6 +225,21 @@ TEST_F(SheetMethods, PageSetUpAndPrinting) {
     EXPECT_EQ(out, "Area ['$A$1:$H$40'] landscape\nNone None portrait\n");
 }
 
+// A print the office cannot deliver is a failure, not a quiet success: here
+// the print file names a folder, which the office leaves as it was.
+TEST_F(SheetMethods, PrintingToAFolderFails) {
+    Book b;
+    Excel& xl = b.xl;
+    ASSERT_EQ(xl.setFormula("A", 1, "A", 1, "printed"), 0);
+    const std::string folder = b.dir.path() + "/prints";
+    std::filesystem::create_directory(folder);
+    setenv("KUVO_PRINT_FILE", folder.c_str(), 1);
+    EXPECT_EQ(xl.PrintSheet(), -1);
+    unsetenv("KUVO_PRINT_FILE");
+    EXPECT_EQ(said(b.cap), "Error:  in Excel::PrintSheet().\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
 TEST_F(SheetMethods, ChartsAndTheirTitles) {
     Book b;
     Excel& xl = b.xl;
