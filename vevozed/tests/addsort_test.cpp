@@ -171,6 +171,52 @@ TEST(VevozedFCommand, StoresTheSeriesInEachScratchBank) {
     EXPECT_EQ(std::vector<float>(at, at + 6), (std::vector<float>{200, 212, 224, 236, 250, 266.2f}));
 }
 
+// The scratch banks start where the base alternative's bank starts; a series
+// made by \f for an alternative whose bank starts elsewhere stands at the same
+// dates as the series it was made from, whichever bank comes first.
+TEST(VevozedFCommand, AnAlternativeStartingInAnotherYearKeepsItsDates) {
+    Folder f;
+    {
+        KBank late((f.dir / "late").string().c_str(), "New", 1993, 20, 1, 1);
+        ASSERT_TRUE(late.isopen());
+        late.settitle("Late start");
+        std::vector<float> g(MAXOBS + 1, MISSING);
+        // 1993 to 1995.
+        g[0] = 80;
+        g[1] = 90;
+        g[2] = 150;
+        ASSERT_GE(late.addser("gdp", g.data()), 0);
+    }
+    const std::string stub = "\\dates 1990 1993 1995\n&\ngdp;Direct\n\\f x = gdp\nx;Via f\n";
+    struct Case {
+        const char* answers;
+        std::string rows;
+    };
+    const Case cases[] = {
+        {"2\nw\nbase\nw\nlate\na\nt.stb\nout.txt\n",
+         block("Direct", "  100.0  112.0  121.0", "    0.0   80.0  150.0") +
+             block("Via f", "  100.0  112.0  121.0", "    0.0   80.0  150.0")},
+        {"2\nw\nlate\nw\nbase\na\nt.stb\nout.txt\n",
+         block("Direct", "    0.0   80.0  150.0", "  100.0  112.0  121.0") +
+             // The scratch banks start in 1993, so 1990 cannot be kept: it reads as missing.
+             block("Via f", "    0.0   80.0  150.0", "   -0.0  112.0  121.0")},
+    };
+    for (const Case& c : cases) {
+        for (const char* name : {"cws0", "cws1"}) {
+            fs::remove(f.dir / (std::string(name) + ".bnk"));
+            fs::remove(f.dir / (std::string(name) + ".ind"));
+        }
+        writeText(f.dir / "t.stb", stub);
+        writeText(f.dir / "tables.in", c.answers);
+        Outcome r = f.exec();
+        EXPECT_EQ(r.code, 0) << r.console;
+        const std::string head = "as actual values.\n\n";
+        size_t at = r.table.find(head);
+        ASSERT_NE(at, std::string::npos) << r.table;
+        EXPECT_EQ(r.table.substr(at + head.size()), b(32) + "   1990   1993   1995\n" + c.rows) << c.answers;
+    }
+}
+
 TEST(VevozedFCommand, RefusalsStoreNothing) {
     Folder f;
     Outcome r = f.run(kDates + "\\f 3 = x\n\\f g x\n\\f h = nosuch*2\n\\f k = " + std::string(600, 'g') +
