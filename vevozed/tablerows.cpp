@@ -53,6 +53,14 @@ const char kBothGrowth2[] = "   give growth rate ranges in the \\dates command.\
 
 std::string cutRight(const std::string& text, int w) { return strPrintf("%*.*s", w, w, text.c_str()); }
 
+// A number that does not fit its field is shown as a field of '*': cutting its
+// text would show another number, and widening it would push every later
+// column out of line.
+std::string fitNumber(const std::string& text, int w) {
+    if (w <= 0 || static_cast<int>(text.size()) <= w) return text;
+    return std::string(static_cast<size_t>(w), '*');
+}
+
 }  // namespace
 
 short TableLine::printComment(const std::string& text) {
@@ -189,7 +197,7 @@ short TableLine::printRow() {
                     cell = std::string(static_cast<size_t>(std::max(w, 0)), ' ');
                     if (prn && w >= 2) cell.front() = cell.back() = '"';
                 } else {
-                    cell = commas ? cutRight(formatWithCommas(v, w, d), w) : strPrintf("%*.*f", w, d, v);
+                    cell = commas ? cutRight(fitNumber(formatWithCommas(v, w, d), w), w) : fitNumber(strPrintf("%*.*f", w, d, v), w);
                     if (sheet && written) wk1Writer->writeNumber(row, c + 1, v, d);
                 }
                 line += padCopy(cell, w);
@@ -302,7 +310,7 @@ short TableLine::printOnePerLine() {
         const DateStruct& ds = dates[static_cast<size_t>(c)];
         const int d = ds.growthRange || growth == 'g' ? growthDecimals : matlistRows ? coefDecimals : decimals;
         std::string line = padCopy(rowTitle, titleWidth) + ds.text(yearFormat) +
-                           padCopy(strPrintf("%*.*f", fieldWidth, d, values[static_cast<size_t>(c)]), fieldWidth);
+                           padCopy(fitNumber(strPrintf("%*.*f", fieldWidth, d, values[static_cast<size_t>(c)]), fieldWidth), fieldWidth);
         writeLine(line);
         countLine();
     }
