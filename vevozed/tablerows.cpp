@@ -154,7 +154,9 @@ short TableLine::printRow() {
                 m = std::max(m, std::fabs(static_cast<double>(v)));
             }
         if (m < 0.000001 && skipZeroRows) return 0;
-        const bool shown = m >= static_cast<double>(threshold) * static_cast<double>(divisor);
+        // The values are already divided by the divisor, so the threshold is
+        // compared with them as shown; scaling it again would divide twice.
+        const bool shown = m >= static_cast<double>(threshold);
         for (int a = 0; a < alts; ++a) {
             const bool written = shown && (printBase || a != 0);
             const int row = sheetRow;
@@ -305,7 +307,7 @@ short TableLine::printOnePerLine() {
         values[static_cast<size_t>(c)] = computeColumn(0, c, dates[static_cast<size_t>(c)]);
         m = std::max(m, std::fabs(static_cast<double>(values[static_cast<size_t>(c)])));
     }
-    if ((skipZeroRows && m < 0.000001) || m < static_cast<double>(threshold) * static_cast<double>(divisor)) return 0;
+    if ((skipZeroRows && m < 0.000001) || m < static_cast<double>(threshold)) return 0;
     for (int c = 0; c < cols; ++c) {
         const DateStruct& ds = dates[static_cast<size_t>(c)];
         const int d = ds.growthRange || growth == 'g' ? growthDecimals : matlistRows ? coefDecimals : decimals;

@@ -127,3 +127,16 @@ TEST(VevozedTables, ANumberWiderThanItsFieldIsShownAsStars) {
                   "Fits" + b(28) + "10000.012100.0\n" + b(32) + "    0.0 1210.0\n" + "Commas" + b(26) + stars +
                   stars + "\n" + b(32) + "    0.0" + stars + "\n");
 }
+
+// \threshhold is compared with the values as shown after \div: GDP divided by
+// 10 (10.0 to 12.1) reaches 5 and stays, a row of 0.1 is left out.
+TEST(VevozedTables, TheThresholdHoldsForTheDividedValues) {
+    Folder f;
+    Outcome r = f.run("\\div 10\n\\threshhold 5\n\\dates 1990 1995\n&\ngdp;GDP\ngdp/100;Small\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    const std::string head = "\nAlternatives are shown in deviations from base values.\n\n";
+    size_t at = r.table.find(head);
+    ASSERT_NE(at, std::string::npos) << r.table;
+    EXPECT_EQ(r.table.substr(at + head.size()),
+              b(32) + "   1990   1995\n" + "GDP" + b(29) + "   10.0   12.1\n" + b(32) + "    0.0    1.2\n");
+}
