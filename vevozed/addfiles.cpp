@@ -14,6 +14,7 @@
 #include "lang/cmdstatus.h"
 #include "lang/tokens.h"
 #include "platform/console.h"
+#include "platform/paths.h"
 #include "series/databank.h"
 #include "series/kbank.h"
 #include "series/missing.h"
@@ -119,7 +120,8 @@ short addStub(TableLine* t) {
     if (!readArgs(r, args)) return -1;
     if (tooDeep()) return -1;
     const bool keyboard = std::strcmp(name, "keyboard") == 0;
-    FILE* f = keyboard ? stdin : std::fopen(name, "r");
+    // hostfopen refuses a folder, which would otherwise read as an empty file.
+    FILE* f = keyboard ? stdin : hostfopen(name, "r");
     if (!f) {
         conPrintf("Error opening add file %s.\r\n", name);
         return -1;
@@ -153,7 +155,7 @@ short faddStub(TableLine* t) {
         return -1;
     }
     if (tooDeep()) return -1;
-    FILE* argFile = std::fopen(argName, "r");
+    FILE* argFile = hostfopen(argName, "r");
     if (!argFile) {
         conPrintf("Unable to open %s.\n", argName);
         return -1;
@@ -192,7 +194,7 @@ short faddStub(TableLine* t) {
             if (!readArgs(words, args)) continue;
             if (args.count == 0) continue;
             r.setFile(guard.file());
-            FILE* f = std::fopen(cmd, "r");
+            FILE* f = hostfopen(cmd, "r");
             if (!f) {
                 conPrintf("Unable to open %s.\n", cmd);
                 result = -1;

@@ -112,6 +112,22 @@ TEST(VevozedAddFiles, RefusedNamesFilesAndOverlongArguments) {
     EXPECT_EQ(body(r), kDatesRow + kGdp);
 }
 
+// A folder named as an add file, a \fadd command file or a \fadd argument
+// file is refused as a file that cannot be opened; nothing is read from it
+// and the rows around it still print.
+TEST(VevozedAddFiles, AFolderIsRefusedAsAFileThatCannotBeOpened) {
+    Folder f;
+    fs::create_directory(f.dir / "sub");
+    f.file("cmd.stb", "%1;From fadd\n");
+    f.file("args.txt", "gdp\n");
+    Outcome r = f.run(kDates + "\\add sub\n\\fadd sub args.txt\n\\fadd cmd.stb sub\ngdp;GDP\n");
+    EXPECT_TRUE(has(r, "Error opening add file sub.\n")) << r.console;
+    size_t first = r.console.find("Unable to open sub.\n");
+    ASSERT_NE(first, std::string::npos) << r.console;
+    EXPECT_NE(r.console.find("Unable to open sub.\n", first + 1), std::string::npos) << r.console;
+    EXPECT_EQ(body(r), kDatesRow + kGdp);
+}
+
 TEST(VevozedAddFiles, AFileAddingItselfStopsAtFiftyLevels) {
     Folder f;
     f.file("self.stb", "\\add self.stb\n");
