@@ -284,6 +284,17 @@ TEST(VevozedSort, PrintsTheCollectedRowsInKeyOrder) {
     EXPECT_EQ(body(r), expect);
 }
 
+// A total open around a sort block counts each sorted row once.
+TEST(VevozedSort, ATotalAroundASortCountsEachRowOnce) {
+    Folder f;
+    Outcome r = f.run("\\dates 1990 1995\n&\n\\starttotal\n\\ss 1995\ngdp;GDP\ncons;Consumption\n\\es\n\\ps\n"
+                      "\\endtotal\n\\printtotal Total\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_EQ(body(r), b(32) + "   1990   1995\n" + block("GDP", "  100.0  121.0", "    0.0   12.1") +
+                           block("Consumption", "   60.0   70.0", "    0.0    5.0") +
+                           block("Total", "  160.0  191.0", "    0.0   17.1"));
+}
+
 TEST(VevozedSort, FullTableAndPrintWithoutSortEndTheStub) {
     Folder f;
     Outcome r = f.run("\\dates 1995\n&\n\\startsort 1995 3\n" + kFive + "\\endsort\n\\printsort\ncons;C\n");
