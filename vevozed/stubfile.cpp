@@ -161,7 +161,7 @@ short dataRow(TableLine* t, Chopper& r, int first, bool nameFont = true) {
         evaluateRow(t, i, expr.c_str());
     t->textRow = 0;
     // Rows collected for sorting are printed by the sort command, not here.
-    if (sortActive) return collectSortRow(t);
+    if (sortActive) return collectSortRow(t, r);
     return (nameFont ? printWithNameFont(t) : t->printRow()) == -1 ? -1 : 0;
 }
 

@@ -284,6 +284,19 @@ TEST(VevozedSort, PrintsTheCollectedRowsInKeyOrder) {
     EXPECT_EQ(body(r), expect);
 }
 
+// Rows read from an add file inside a sort block are sorted with the others
+// and printed as the add file gave them (its arguments put in), not taken
+// again from whatever the stub file holds at the same place.
+TEST(VevozedSort, RowsFromAnAddFileAreSortedWithTheRest) {
+    Folder f;
+    f.file("rows.add", "# a comment line of forty characters ...\n%1;From add\n");
+    Outcome r = f.run("\\dates 1990 1995\n&\n# padding  gdp;WRONG ROW\n\\ss 1995\n\\add rows.add cons\n"
+                      "gdp;GDP\n\\es\n\\ps\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_EQ(body(r), b(32) + "   1990   1995\n" + block("GDP", "  100.0  121.0", "    0.0   12.1") +
+                           block("From add", "   60.0   70.0", "    0.0    5.0"));
+}
+
 // A total open around a sort block counts each sorted row once.
 TEST(VevozedSort, ATotalAroundASortCountsEachRowOnce) {
     Folder f;
