@@ -222,10 +222,6 @@ short printsortCmd(TableLine* t, Chopper& r) {
         return kStubDone;
     }
     sortActive = 0;
-    // Each sorted row was added to an open total when it was collected;
-    // reading it again to print it must not add it a second time.
-    const auto totalWas = t->totalOpen;
-    t->totalOpen = 0;
     sortTable->print(
         n, order,
         [&](FILE* stub, const std::string& text) {
@@ -234,7 +230,6 @@ short printsortCmd(TableLine* t, Chopper& r) {
             return rereadDataRow(t, r);
         },
         file);
-    t->totalOpen = totalWas;
     if (file) {
         std::fseek(file, resume, SEEK_SET);
         r.setFile(file);

@@ -226,7 +226,9 @@ short evaluateRow(TableLine* t, int alt, const char* expression) {
         values[static_cast<size_t>(k)] =
             divide && !ismissing(x) ? static_cast<float>(static_cast<double>(x) / t->divisor) : x;
     }
-    if (t->totalOpen) {
+    // A row collected for sorting is added to an open total when it is
+    // printed, not also now: it would count twice.
+    if (t->totalOpen && !sortActive) {
         std::vector<float>& total = t->altTotals[alt];
         if (total.size() != static_cast<size_t>(kAltValues)) total.assign(kAltValues, 0.0f);
         for (int k = 0; k < obsCount; ++k) total[static_cast<size_t>(k)] += values[static_cast<size_t>(k)];
