@@ -14,6 +14,7 @@
 #include "lang/cmdstatus.h"
 #include "lang/tokens.h"
 #include "platform/console.h"
+#include "platform/paths.h"
 #include "series/databank.h"
 #include "series/kbank.h"
 #include "series/missing.h"
@@ -119,7 +120,8 @@ short addStub(TableLine* t) {
     if (!readArgs(r, args)) return -1;
     if (tooDeep()) return -1;
     const bool keyboard = std::strcmp(name, "keyboard") == 0;
-    FILE* f = keyboard ? stdin : std::fopen(name, "r");
+    // hostfopen refuses a folder, which would otherwise read as an empty file.
+    FILE* f = keyboard ? stdin : hostfopen(name, "r");
     if (!f) {
         conPrintf("Error opening add file %s.\r\n", name);
         return -1;
@@ -153,7 +155,7 @@ short faddStub(TableLine* t) {
         return -1;
     }
     if (tooDeep()) return -1;
-    FILE* argFile = std::fopen(argName, "r");
+    FILE* argFile = hostfopen(argName, "r");
     if (!argFile) {
         conPrintf("Unable to open %s.\n", argName);
         return -1;
@@ -192,7 +194,7 @@ short faddStub(TableLine* t) {
             if (!readArgs(words, args)) continue;
             if (args.count == 0) continue;
             r.setFile(guard.file());
-            FILE* f = std::fopen(cmd, "r");
+            FILE* f = hostfopen(cmd, "r");
             if (!f) {
                 conPrintf("Unable to open %s.\n", cmd);
                 result = -1;
@@ -268,6 +270,17 @@ short stubFcmd(Chopper& r, int alt) {
     KBank* scratch = scratchBanks[alt];
     if (!bank || !scratch) return -1;
     int code;
+    // The scratch banks all start where the base alternative's bank starts,
+    // while the expression is computed over this alternative's own range: the
+    // values are moved onto the scratch bank's start before they are stored, or
+    // a later row of this alternative would read them shifted in time.
+    const std::unique_ptr<float[]> placed(new (std::nothrow) float[MAXOBS + 1]);
+    if (!placed) {
+        conPrintf("\r\n Out of memory in fcmd.\r\n");
+        conPrintf("  Hit a key, and Vevozed will quit:");
+        tapKey();
+        std::exit(1);
+    }
     {
         EvalScope scope(bank, scratch);
         InputStateGuard guard;
@@ -280,6 +293,15 @@ short stubFcmd(Chopper& r, int alt) {
         char text[kFLineMax + RHS_TEXTMIN];
         char* cursor = text;
         code = rhs(work.get(), &src, cursor, text + sizeof text);
+        const int fr = bank->freq() > 0 ? bank->freq() : 1;
+        KDate home;
+        home.setmonth(fullBaseYear(scratch), scratch->firstperiod() > 0 ? scratch->firstperiod() : 1, fr);
+        const int off = home.wsindex();
+        const int n = scope.observations();
+        for (int j = 0; j <= MAXOBS; ++j) {
+            const long from = static_cast<long>(j) + off;
+            placed[j] = from >= 0 && from < n ? work[from] : MISSING;
+        }
     }
     if (code == CMD_ESC) return 27;
     if (code == CMD_ERR) return -1;
@@ -287,7 +309,7 @@ short stubFcmd(Chopper& r, int alt) {
     if (bank->type() == 'w' && f <= 0) bank->setfreq(1);
     if (f <= 0) f = 1;
     scratch->setfreq(f);
-    if (scratch->addser(name, work.get(), 'y') < 0) return -1;
+    if (scratch->addser(name, placed.get(), 'y') < 0) return -1;
     return 0;
 }
 

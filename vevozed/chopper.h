@@ -69,6 +69,8 @@ public:
     int lastKind() const { return lastKind_; }
     bool keyboard() const { return keyboard_ == 'y'; }
     FILE* file() const { return file_; }
+    // The line last read from the file, arguments put in, with its line end.
+    const char* lineText() const { return line_; }
 
 private:
     int readLine();

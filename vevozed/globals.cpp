@@ -65,6 +65,18 @@ void dropOutFile() {
     outAtomic().reset();
 }
 
+FILE* replaceOutFile(const char* name, const char* oldName) {
+    auto f = std::make_unique<AtomicFile>(hostpath(name));
+    FILE* fp = f->open();
+    if (!fp) return nullptr;
+    const bool had = outFile != nullptr;
+    dropOutFile();
+    if (had && oldName && oldName[0]) std::remove(hostpath(oldName).c_str());
+    outAtomic() = std::move(f);
+    outFile = fp;
+    return fp;
+}
+
 FILE* openOutFileAppending(const char* name) {
     // The old text is copied into the new file first, so the file stays whole
     // whatever becomes of the run.

@@ -46,6 +46,10 @@ void dropOutFile();
 // As openOutFile, keeping what the file of that name holds: the new text
 // follows it.
 FILE* openOutFileAppending(const char* name);
+// The table file given up for a new one on name: the new file is made first,
+// and only then is the current one dropped and the file of oldName deleted,
+// so a name that cannot be opened (null) leaves the tables where they were.
+FILE* replaceOutFile(const char* name, const char* oldName);
 // A table or worksheet file of the run could not be written whole: the run
 // ends with an error status.
 extern bool outputFailed;

@@ -213,6 +213,8 @@ short grouplistCmd(TableLine*, Chopper& r) {
     if (k != 'a' && k != 'n') {
         conPrintf("\r\ngrouplist command needs a group name!\r\n");
         if (k != 'f' && k != 'e') r.skipLineTokens();
+        // The line is done with: skipping it again would take the next one.
+        lineEnded = 1;
         return kStubDone;
     }
     const std::string name = tokenBuf;

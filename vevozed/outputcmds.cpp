@@ -169,23 +169,32 @@ short breakCmd(TableLine* t, Chopper& r) {
 }
 
 short rtfCmd(TableLine* t, Chopper& r) {
+    const short was = t->toRtf;
     int k = nextToken(r);
     if (outEndKind(k))
         t->toRtf = 1;
     else if (k == 'a')
         t->toRtf = lowerFirst() == 'n' || tokenBuf[0] == '0' ? 0 : 1;
-    // Turning rich text off keeps the output where it is.
-    if (!t->toRtf) return kStubDone;
+    // Turning rich text off keeps the output where it is. A rich-text file
+    // already begun stays rich text to its end: its closing brace and page
+    // marks are what keep the document readable.
+    if (!t->toRtf) {
+        if (was && outFile && t->tableFile == outFile) t->toRtf = was;
+        return kStubDone;
+    }
     const std::string name = cutExtension(outName) + ".rtf";
     if (!nameFits(name, "rtf")) return kStubDone;
-    dropTableFile(t);
-    setOutName(name);
-    FILE* f = openOutFile(outName);
+    // The new file is opened before the table file is given up, so a name
+    // that cannot be opened costs none of the tables written so far.
+    const std::string oldName = outName;
+    FILE* f = replaceOutFile(name.c_str(), oldName.c_str());
     if (!f) {
-        conPrintf("Unable to open %s for writing.  Check if it is open in WordPad.\r\n", outName);
+        conPrintf("Unable to open %s for writing.  Check if it is open in WordPad.\r\n", name.c_str());
+        t->toRtf = was;
         return kStubStop;
     }
     t->tableFile = f;
+    setOutName(name);
     t->noFormat = 1;
     conPrintf("You gave the \\rtf command.  Output will be in %s.\r\n", outName);
     rtfHeader(f);

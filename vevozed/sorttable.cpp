@@ -100,18 +100,20 @@ int SortTable::init(int maxRows) {
         return -1;
     }
     positions_.assign(static_cast<size_t>(maxRows), 0);
+    texts_.assign(static_cast<size_t>(maxRows), std::string());
     keys_.assign(static_cast<size_t>(maxRows), 0.0f);
     maxRows_ = maxRows;
     count_ = 0;
     return 0;
 }
 
-int SortTable::addRow(long position, float key) {
+int SortTable::addRow(long position, float key, const std::string& text) {
     if (count_ >= maxRows_) {
         conPrintf("\nError:  too many lines in the sort table.  Have %d, but maximum is %d.\n", count_, maxRows_);
         return -1;
     }
     positions_[static_cast<size_t>(count_)] = position;
+    texts_[static_cast<size_t>(count_)] = text;
     keys_[static_cast<size_t>(count_)] = key;
     return count_++;
 }
@@ -126,8 +128,9 @@ int SortTable::print(int n, char order, const RowPrinter& printer, FILE* stub) {
     qcksrt(count_, keys_.data(), index.get());
     for (int i = 0; i < n && i < count_; ++i) {
         int k = order == 'a' ? index[static_cast<size_t>(i)] : index[static_cast<size_t>(count_ - 1 - i)];
-        if (stub) std::fseek(stub, positions_[static_cast<size_t>(k)], SEEK_SET);
-        printer(stub);
+        const std::string& text = texts_[static_cast<size_t>(k)];
+        if (stub && text.empty()) std::fseek(stub, positions_[static_cast<size_t>(k)], SEEK_SET);
+        printer(stub, text);
     }
     return n;
 }
@@ -138,11 +141,16 @@ void resetSortState() {
     sortActive = 0;
 }
 
-short collectSortRow(TableLine* t) {
+short collectSortRow(TableLine* t, Chopper& r) {
     if (!sortTable) return 0;
     DateStruct date(sortDate);
     float key = t->computeColumn(0, 0, date);
-    return sortTable->addRow(rowStart, key) < 0 ? -1 : 0;
+    std::string text;
+    if (r.file() != sortTable->stubFile()) {
+        text = r.lineText();
+        if (text.empty()) text = "\n";
+    }
+    return sortTable->addRow(rowStart, key, text) < 0 ? -1 : 0;
 }
 
 short startsortCmd(TableLine*, Chopper& r) {
@@ -216,8 +224,9 @@ short printsortCmd(TableLine* t, Chopper& r) {
     sortActive = 0;
     sortTable->print(
         n, order,
-        [&](FILE* stub) {
+        [&](FILE* stub, const std::string& text) {
             r.setFile(stub);
+            if (!text.empty()) r.setString(text.c_str());
             return rereadDataRow(t, r);
         },
         file);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace vz {
@@ -19,12 +20,16 @@ void qcksrt(int n, const float* keys, int16_t* index);
 
 class SortTable {
 public:
-    using RowPrinter = std::function<short(FILE* stub)>;
+    // text is the row's own line when it was kept, else empty (read it at the stub file's position).
+    using RowPrinter = std::function<short(FILE* stub, const std::string& text)>;
 
     // A maximum not above 0 is refused with its message (-1); else 0.
     int init(int maxRows);
     // The row's index, or -1 with the message when the table is full.
-    int addRow(long position, float key);
+    // text, when given, is the row's line itself, kept for a row read from
+    // another file than the stub file (an add file is closed by the time the
+    // rows print, so its positions would be read in the wrong file).
+    int addRow(long position, float key, const std::string& text = std::string());
     // Prints n rows ('a' ascending, else descending) through printer, the
     // stub file positioned at each row's line; n, or 0 when none was kept.
     int print(int n, char order, const RowPrinter& printer, FILE* stub);
@@ -38,6 +43,7 @@ private:
     int maxRows_ = 0;
     FILE* stubFile_ = nullptr;
     std::vector<long> positions_;
+    std::vector<std::string> texts_;
     std::vector<float> keys_;
 };
 
@@ -46,7 +52,7 @@ void resetSortState();
 
 // A data row while sorting is active (its values evaluated): its key and
 // rowStart are stored; -1 when the table is full.
-short collectSortRow(TableLine* t);
+short collectSortRow(TableLine* t, Chopper& r);
 
 // Commands of totals and sorted rows.
 short starttotalCmd(TableLine* t, Chopper& r);

@@ -161,7 +161,7 @@ short dataRow(TableLine* t, Chopper& r, int first, bool nameFont = true) {
         evaluateRow(t, i, expr.c_str());
     t->textRow = 0;
     // Rows collected for sorting are printed by the sort command, not here.
-    if (sortActive) return collectSortRow(t);
+    if (sortActive) return collectSortRow(t, r);
     return (nameFont ? printWithNameFont(t) : t->printRow()) == -1 ? -1 : 0;
 }
 
@@ -226,7 +226,9 @@ short evaluateRow(TableLine* t, int alt, const char* expression) {
         values[static_cast<size_t>(k)] =
             divide && !ismissing(x) ? static_cast<float>(static_cast<double>(x) / t->divisor) : x;
     }
-    if (t->totalOpen) {
+    // A row collected for sorting is added to an open total when it is
+    // printed, not also now: it would count twice.
+    if (t->totalOpen && !sortActive) {
         std::vector<float>& total = t->altTotals[alt];
         if (total.size() != static_cast<size_t>(kAltValues)) total.assign(kAltValues, 0.0f);
         for (int k = 0; k < obsCount; ++k) total[static_cast<size_t>(k)] += values[static_cast<size_t>(k)];

@@ -53,6 +53,14 @@ const char kBothGrowth2[] = "   give growth rate ranges in the \\dates command.\
 
 std::string cutRight(const std::string& text, int w) { return strPrintf("%*.*s", w, w, text.c_str()); }
 
+// A number that does not fit its field is shown as a field of '*': cutting its
+// text would show another number, and widening it would push every later
+// column out of line.
+std::string fitNumber(const std::string& text, int w) {
+    if (w <= 0 || static_cast<int>(text.size()) <= w) return text;
+    return std::string(static_cast<size_t>(w), '*');
+}
+
 }  // namespace
 
 short TableLine::printComment(const std::string& text) {
@@ -146,7 +154,9 @@ short TableLine::printRow() {
                 m = std::max(m, std::fabs(static_cast<double>(v)));
             }
         if (m < 0.000001 && skipZeroRows) return 0;
-        const bool shown = m >= static_cast<double>(threshold) * static_cast<double>(divisor);
+        // The values are already divided by the divisor, so the threshold is
+        // compared with them as shown; scaling it again would divide twice.
+        const bool shown = m >= static_cast<double>(threshold);
         for (int a = 0; a < alts; ++a) {
             const bool written = shown && (printBase || a != 0);
             const int row = sheetRow;
@@ -189,7 +199,7 @@ short TableLine::printRow() {
                     cell = std::string(static_cast<size_t>(std::max(w, 0)), ' ');
                     if (prn && w >= 2) cell.front() = cell.back() = '"';
                 } else {
-                    cell = commas ? cutRight(formatWithCommas(v, w, d), w) : strPrintf("%*.*f", w, d, v);
+                    cell = commas ? cutRight(fitNumber(formatWithCommas(v, w, d), w), w) : fitNumber(strPrintf("%*.*f", w, d, v), w);
                     if (sheet && written) wk1Writer->writeNumber(row, c + 1, v, d);
                 }
                 line += padCopy(cell, w);
@@ -297,12 +307,12 @@ short TableLine::printOnePerLine() {
         values[static_cast<size_t>(c)] = computeColumn(0, c, dates[static_cast<size_t>(c)]);
         m = std::max(m, std::fabs(static_cast<double>(values[static_cast<size_t>(c)])));
     }
-    if ((skipZeroRows && m < 0.000001) || m < static_cast<double>(threshold) * static_cast<double>(divisor)) return 0;
+    if ((skipZeroRows && m < 0.000001) || m < static_cast<double>(threshold)) return 0;
     for (int c = 0; c < cols; ++c) {
         const DateStruct& ds = dates[static_cast<size_t>(c)];
         const int d = ds.growthRange || growth == 'g' ? growthDecimals : matlistRows ? coefDecimals : decimals;
         std::string line = padCopy(rowTitle, titleWidth) + ds.text(yearFormat) +
-                           padCopy(strPrintf("%*.*f", fieldWidth, d, values[static_cast<size_t>(c)]), fieldWidth);
+                           padCopy(fitNumber(strPrintf("%*.*f", fieldWidth, d, values[static_cast<size_t>(c)]), fieldWidth), fieldWidth);
         writeLine(line);
         countLine();
     }

@@ -58,8 +58,11 @@ short cutoffCmd(TableLine*, Chopper& r) {
     const int k = nextToken(r);
     if (k != 'n') {
         conPrintf("cutoff rate must be a number\r\n");
-        if (k != 'f' && k != 'e') r.ungetWord();
-        return kStubKeepRest;
+        // The refused rest of the line goes with it: handed back, its first
+        // word would be taken for the next line's command word.
+        if (k != 'f' && k != 'e') r.skipLineTokens();
+        lineEnded = 1;
+        return kStubDone;
     }
     const double rate = tokenValue();
     if (rate < 0 || rate > 1) conPrintf("cutoff rate is normally between zero and one.\r\n");
@@ -78,8 +81,9 @@ short loadCmd(TableLine* t, Chopper& r) {
     const int k = nextToken(r);
     if (k != 'a') {
         conPrintf("Format for \\load command is \\load <vecname|matname> [<row>].\tContinuing...\n");
-        if (k != 'f' && k != 'e') r.ungetWord();
-        return kStubKeepRest;
+        if (k != 'f' && k != 'e') r.skipLineTokens();
+        lineEnded = 1;
+        return kStubDone;
     }
     const std::string name = tokenBuf;
     bool rowRead = false;

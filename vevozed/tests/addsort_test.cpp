@@ -112,6 +112,22 @@ TEST(VevozedAddFiles, RefusedNamesFilesAndOverlongArguments) {
     EXPECT_EQ(body(r), kDatesRow + kGdp);
 }
 
+// A folder named as an add file, a \fadd command file or a \fadd argument
+// file is refused as a file that cannot be opened; nothing is read from it
+// and the rows around it still print.
+TEST(VevozedAddFiles, AFolderIsRefusedAsAFileThatCannotBeOpened) {
+    Folder f;
+    fs::create_directory(f.dir / "sub");
+    f.file("cmd.stb", "%1;From fadd\n");
+    f.file("args.txt", "gdp\n");
+    Outcome r = f.run(kDates + "\\add sub\n\\fadd sub args.txt\n\\fadd cmd.stb sub\ngdp;GDP\n");
+    EXPECT_TRUE(has(r, "Error opening add file sub.\n")) << r.console;
+    size_t first = r.console.find("Unable to open sub.\n");
+    ASSERT_NE(first, std::string::npos) << r.console;
+    EXPECT_NE(r.console.find("Unable to open sub.\n", first + 1), std::string::npos) << r.console;
+    EXPECT_EQ(body(r), kDatesRow + kGdp);
+}
+
 TEST(VevozedAddFiles, AFileAddingItselfStopsAtFiftyLevels) {
     Folder f;
     f.file("self.stb", "\\add self.stb\n");
@@ -171,6 +187,52 @@ TEST(VevozedFCommand, StoresTheSeriesInEachScratchBank) {
     EXPECT_EQ(std::vector<float>(at, at + 6), (std::vector<float>{200, 212, 224, 236, 250, 266.2f}));
 }
 
+// The scratch banks start where the base alternative's bank starts; a series
+// made by \f for an alternative whose bank starts elsewhere stands at the same
+// dates as the series it was made from, whichever bank comes first.
+TEST(VevozedFCommand, AnAlternativeStartingInAnotherYearKeepsItsDates) {
+    Folder f;
+    {
+        KBank late((f.dir / "late").string().c_str(), "New", 1993, 20, 1, 1);
+        ASSERT_TRUE(late.isopen());
+        late.settitle("Late start");
+        std::vector<float> g(MAXOBS + 1, MISSING);
+        // 1993 to 1995.
+        g[0] = 80;
+        g[1] = 90;
+        g[2] = 150;
+        ASSERT_GE(late.addser("gdp", g.data()), 0);
+    }
+    const std::string stub = "\\dates 1990 1993 1995\n&\ngdp;Direct\n\\f x = gdp\nx;Via f\n";
+    struct Case {
+        const char* answers;
+        std::string rows;
+    };
+    const Case cases[] = {
+        {"2\nw\nbase\nw\nlate\na\nt.stb\nout.txt\n",
+         block("Direct", "  100.0  112.0  121.0", "    0.0   80.0  150.0") +
+             block("Via f", "  100.0  112.0  121.0", "    0.0   80.0  150.0")},
+        {"2\nw\nlate\nw\nbase\na\nt.stb\nout.txt\n",
+         block("Direct", "    0.0   80.0  150.0", "  100.0  112.0  121.0") +
+             // The scratch banks start in 1993, so 1990 cannot be kept: it reads as missing.
+             block("Via f", "    0.0   80.0  150.0", "   -0.0  112.0  121.0")},
+    };
+    for (const Case& c : cases) {
+        for (const char* name : {"cws0", "cws1"}) {
+            fs::remove(f.dir / (std::string(name) + ".bnk"));
+            fs::remove(f.dir / (std::string(name) + ".ind"));
+        }
+        writeText(f.dir / "t.stb", stub);
+        writeText(f.dir / "tables.in", c.answers);
+        Outcome r = f.exec();
+        EXPECT_EQ(r.code, 0) << r.console;
+        const std::string head = "as actual values.\n\n";
+        size_t at = r.table.find(head);
+        ASSERT_NE(at, std::string::npos) << r.table;
+        EXPECT_EQ(r.table.substr(at + head.size()), b(32) + "   1990   1993   1995\n" + c.rows) << c.answers;
+    }
+}
+
 TEST(VevozedFCommand, RefusalsStoreNothing) {
     Folder f;
     Outcome r = f.run(kDates + "\\f 3 = x\n\\f g x\n\\f h = nosuch*2\n\\f k = " + std::string(600, 'g') +
@@ -220,6 +282,30 @@ TEST(VevozedSort, PrintsTheCollectedRowsInKeyOrder) {
              block("R3", "    3.0", "    0.3") + block("R2", "    2.0", "    0.2") + block("R1", "    1.0", "    0.1") +
              block("Consumption", "   70.0", "    5.0");
     EXPECT_EQ(body(r), expect);
+}
+
+// Rows read from an add file inside a sort block are sorted with the others
+// and printed as the add file gave them (its arguments put in), not taken
+// again from whatever the stub file holds at the same place.
+TEST(VevozedSort, RowsFromAnAddFileAreSortedWithTheRest) {
+    Folder f;
+    f.file("rows.add", "# a comment line of forty characters ...\n%1;From add\n");
+    Outcome r = f.run("\\dates 1990 1995\n&\n# padding  gdp;WRONG ROW\n\\ss 1995\n\\add rows.add cons\n"
+                      "gdp;GDP\n\\es\n\\ps\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_EQ(body(r), b(32) + "   1990   1995\n" + block("GDP", "  100.0  121.0", "    0.0   12.1") +
+                           block("From add", "   60.0   70.0", "    0.0    5.0"));
+}
+
+// A total open around a sort block counts each sorted row once.
+TEST(VevozedSort, ATotalAroundASortCountsEachRowOnce) {
+    Folder f;
+    Outcome r = f.run("\\dates 1990 1995\n&\n\\starttotal\n\\ss 1995\ngdp;GDP\ncons;Consumption\n\\es\n\\ps\n"
+                      "\\endtotal\n\\printtotal Total\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_EQ(body(r), b(32) + "   1990   1995\n" + block("GDP", "  100.0  121.0", "    0.0   12.1") +
+                           block("Consumption", "   60.0   70.0", "    0.0    5.0") +
+                           block("Total", "  160.0  191.0", "    0.0   17.1"));
 }
 
 TEST(VevozedSort, FullTableAndPrintWithoutSortEndTheStub) {

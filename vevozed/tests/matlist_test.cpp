@@ -151,6 +151,31 @@ TEST(MatrixListing, TheProgramListsTwoVamRuns) {
     EXPECT_NE(table.find(kSector5), std::string::npos) << table;
 }
 
+// A refused argument of \cutoff, \load or \glist ends its own line only: the
+// stub command and the text row after it are carried out.
+TEST(MatrixListing, ARefusedArgumentLeavesTheNextLineAlone) {
+    TempFolder tmp;
+    writeFile("base.vam", vamBytes(100));
+    writeFile("sec.ttl", kTitles);
+    writeFile("matlist.cfg", kConfig);
+    writeFile("t.stb", "\\dates 1995 2000\n&\n\\cutoff x\n\\announce after-cutoff\n\\load 5\n\\announce after-load\n"
+                       "\\glist :\n;after glist\n");
+    writeFile("tables.in", "1\nv\nbase\nt.stb\nout.txt\n");
+    const int st = std::system("'" VEVOZED_BINARY "' tables.in -s </dev/null >console.out 2>&1");
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    std::ifstream c("console.out", std::ios::binary);
+    const std::string console((std::istreambuf_iterator<char>(c)), std::istreambuf_iterator<char>());
+    EXPECT_NE(console.find("cutoff rate must be a number"), std::string::npos) << console;
+    EXPECT_NE(console.find("after-cutoff"), std::string::npos) << console;
+    EXPECT_NE(console.find("Format for \\load command"), std::string::npos) << console;
+    EXPECT_NE(console.find("after-load"), std::string::npos) << console;
+    EXPECT_NE(console.find("grouplist command needs a group name!"), std::string::npos) << console;
+    std::ifstream f("out.txt", std::ios::binary);
+    const std::string table((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_NE(table.find("after glist"), std::string::npos) << table;
+}
+
 TEST(MatrixListing, SettingsChangeWhatIsListed) {
     struct Case {
         const char* settings;

@@ -574,3 +574,27 @@ TEST(VevozedOutput, RuleRowsAndCentredTextInTheTable) {
                                                 "Middle\n" + row))
         << f.file("out.txt");
 }
+
+// A rich-text file that cannot be made (a folder holds its name) stops the run
+// with an error status and leaves the tables written so far in the text file;
+// "\rtf n" after "\rtf" keeps the document whole, closing brace included.
+TEST(VevozedOutput, RichTextFailuresKeepTheTablesAndTheDocumentWhole) {
+    Folder f;
+    fs::create_directory(f.dir / "out.rtf");
+    Outcome r = f.run("\\dates 1990 1995\n&\ngdp;Before\n\\rtf\ngdp;After\n");
+    EXPECT_EQ(r.code, 1) << r.console;
+    EXPECT_TRUE(contains(r.console, "Unable to open out.rtf for writing.  Check if it is open in WordPad.\n"))
+        << r.console;
+    EXPECT_TRUE(contains(r.table, "Before" + b(26) + "  100.0  121.0\n")) << r.table;
+    EXPECT_FALSE(contains(r.table, "After"));
+    EXPECT_FALSE(contains(r.table, "}"));
+
+    fs::remove(f.dir / "out.rtf");
+    r = f.run("\\dates 1990 1995\n&\n\\rtf\ngdp;Rich\n\\rtf n\ngdp;Still rich\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    const std::string rtf = f.file("out.rtf");
+    EXPECT_TRUE(contains(rtf, "Still rich" + b(22) + "  100.0  121.0\\par\n")) << rtf;
+    ASSERT_GE(rtf.size(), 2u);
+    EXPECT_EQ(rtf.substr(rtf.size() - 2), "\n}");
+    EXPECT_FALSE(f.has("out.txt"));
+}

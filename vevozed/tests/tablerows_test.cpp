@@ -68,7 +68,7 @@ TEST(TableRows, Cells) {
         const char* cell;  // the line after the 4-character title field "row "
     } cases[] = {
         {"default width and decimals", 1234.56f, [](TableLine&) {}, " 1234.6"},
-        {"too wide: the leftmost characters", 12345678.9f, [](TableLine&) {}, "1234567"},
+        {"too wide: a field of stars, never a cut number", 12345678.9f, [](TableLine&) {}, "*******"},
         {"missing", MISSING, [](TableLine&) {}, "   -0.0"},
         {"missing text of the stub", MISSING, [](TableLine& t) { std::snprintf(t.missingText, 16, "n.a."); }, "   n.a."},
         {"missing text cut to the field", MISSING,
