@@ -266,13 +266,14 @@ private slots:
         QCOMPARE(ed->Editor->toPlainText(), QStringLiteral("l0\nl1"));
     }
 
-    // The save command's file does not exist until "save off" puts it in
-    // place; a text saved to it from an editor meanwhile was lost without a
-    // word, so the editor is refused as for a save file that exists.
+    // The save command's text reaches its file only when "save off" puts it
+    // in place (until then the name holds nothing, or an empty file held for
+    // the lock); a text saved to it from an editor meanwhile was lost without
+    // a word, so the editor is refused as for a save file already written.
     void aSaveFileNotYetWrittenIsNotOpenedInAnEditor() {
         type(QStringLiteral("save notes.sav"));
         type(QStringLiteral("ic probe"));
-        QVERIFY(!QFileInfo::exists(workFile("notes.sav")));
+        QVERIFY(!readFile(workFile("notes.sav")).contains("probe"));
         w->results()->clear();
         type(QStringLiteral("edd notes.sav"));
         QVERIFY2(resultsHave(QStringLiteral("Warning:  File \"notes.sav\" is open with the save command.  ")),
