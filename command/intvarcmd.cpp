@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "lang/output.h"
@@ -15,25 +14,6 @@
 #include "series/kdate.h"
 #include "series/missing.h"
 #include "series/workspace.h"
-
-namespace {
-// The blank-delimited word of the input line that holds the token just read:
-// a date typed as 199x reads as the number 199 and the word x, and only the
-// whole shows the person what was typed.
-std::string intvarword(const char* tok) {
-    const size_t toklen = std::strlen(tok);
-    const char* end = linep;
-    if (toklen == 0 || end < linebuf || end > linebuf + LINEBUF_SIZE) return tok;
-    const std::string_view line(linebuf, static_cast<size_t>(end - linebuf));
-    const size_t at = line.rfind(std::string_view(tok, toklen));
-    if (at == std::string_view::npos) return tok;
-    auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == 0; };
-    size_t from = at, to = at + toklen;
-    while (from > 0 && !blank(linebuf[from - 1])) --from;
-    while (to < LINEBUF_SIZE - 1 && !blank(linebuf[to])) ++to;
-    return std::string(linebuf + from, to - from);
-}
-}  // namespace
 
 CmdStatus intvarcmd(CmdSource* src, const CmdEntry&) {
     FILE* in = fpof(src);
@@ -63,7 +43,7 @@ CmdStatus intvarcmd(CmdSource* src, const CmdEntry&) {
         // make a series from it: the command is refused and stores nothing.
         // The date reader's message has no line end of its own.
         if (d.parse(tok) != 0) {
-            const std::string word = intvarword(tok);
+            const std::string word = typedword(tok);
             skipline(in);
             rprintf("\nError:  intvar cannot read the date %s.\n", word.c_str());
             return CMD_ERR;

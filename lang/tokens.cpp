@@ -700,3 +700,17 @@ int readdataline(FILE* src, std::string& line, size_t maxlen) {
     if (listmode == 'y' && (line.empty() || line.back() != '\n')) line.push_back('\n');
     return 0;
 }
+
+std::string typedword(const char* tok) {
+    const size_t toklen = std::strlen(tok);
+    const char* end = linep;
+    if (toklen == 0 || end < linebuf || end > linebuf + LINEBUF_SIZE) return tok;
+    const std::string_view line(linebuf, static_cast<size_t>(end - linebuf));
+    const size_t at = line.rfind(std::string_view(tok, toklen));
+    if (at == std::string_view::npos) return tok;
+    auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == 0; };
+    size_t from = at, to = at + toklen;
+    while (from > 0 && !blank(linebuf[from - 1])) --from;
+    while (to < LINEBUF_SIZE - 1 && !blank(linebuf[to])) ++to;
+    return std::string(linebuf + from, to - from);
+}

@@ -71,6 +71,12 @@ std::string placedline(const char* text, size_t len, bool& cutlong);
 // The input state.
 extern char linebuf[LINEBUF_SIZE];
 extern char* linep;
+
+// The blank-delimited word of the input line that holds the token just read,
+// as the person typed it: a number with letters glued to it (199x, 1959q1,
+// 1e3) reads as a number and a word, and only the whole shows what to change.
+// The token itself when the line no longer holds it.
+std::string typedword(const char* tok);
 extern int lastch;
 extern char pushch;
 extern char lasttoken[LINEBUF_SIZE];

@@ -550,7 +550,7 @@ int pmxrow(VamFile* vam, const char* file, float base, const IndexGuide& guide, 
         for (int r = first; r <= last; ++r) {
             const int n = pf.counts[static_cast<size_t>(r - 1)];
             if (n <= 0) continue;
-            if (guide.kind == 2 && (seriesbase(guide, bd, r, gb) != 0 || gb == 0)) continue;
+            if (guide.kind == 2 && seriesbase(guide, bd, r, gb) != 0) continue;
             // Rows whose guide is 0 at the base have nothing to scale by.
             if (gb == 0) continue;
             try {

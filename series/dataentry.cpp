@@ -39,22 +39,6 @@ void showname(const char* name) {
     if (boxinput != 'y' && !addprintflag) rprintf("data %-20s\n", name);
 }
 
-// The blank-delimited text of the input line that holds the token just read:
-// a number with letters glued to it (1959q1, 1e3) reads as a number and a
-// word, and only the whole shows the person what to change.
-std::string junkitem(const char* tok) {
-    const size_t toklen = std::strlen(tok);
-    const char* end = linep;
-    if (toklen == 0 || end < linebuf || end > linebuf + LINEBUF_SIZE) return tok;
-    const std::string_view line(linebuf, static_cast<size_t>(end - linebuf));
-    const size_t at = line.rfind(std::string_view(tok, toklen));
-    if (at == std::string_view::npos) return tok;
-    auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == 0; };
-    size_t from = at, to = at + toklen;
-    while (from > 0 && !blank(linebuf[from - 1])) --from;
-    while (to < LINEBUF_SIZE - 1 && !blank(linebuf[to])) ++to;
-    return std::string(linebuf + from, to - from);
-}
 
 // A line of advice for the two slips that give junk most often: a quarter or
 // month written with a letter, and an exponent with a small e.
@@ -87,7 +71,7 @@ std::string junkadvice(const std::string& item) {
 }
 
 int junk(const char* tok) {
-    const std::string item = junkitem(tok);
+    const std::string item = typedword(tok);
     rprintf("\nError:  in data command, Junk on data line: \"%s\".\n", item.c_str());
     const std::string advice = junkadvice(item);
     if (!advice.empty()) rprintf("%s", advice.c_str());
@@ -135,7 +119,7 @@ int readdata(float* x, CmdSource* src, int wantfreq, bool toworkspace) {
         if (wantfreq <= 0 || curfreq == wantfreq) return false;
         // A date glued to letters (1990m3) is a slip in writing the date,
         // which the junk message explains.
-        if (junkitem(tok) != tok) {
+        if (typedword(tok) != tok) {
             junk(tok);
             return true;
         }

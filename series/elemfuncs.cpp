@@ -127,7 +127,7 @@ int atround(float* x, CmdSource* src, char*& cursor, int) {
         // bits): the value has no more decimals to round away and stays as it
         // is. Forcing it through a 32-bit integer would turn 3000000000 into
         // -2147483648 without a word.
-        if (std::isinf(s) || std::fabs(s) >= 4503599627370496.0) continue;
+        if (std::fabs(s) >= 4503599627370496.0) continue;
         const double r = std::trunc(x[i] >= 0 ? s + 0.5 : s - 0.5);
         if (std::isnan(r)) {
             x[i] = elemtofloat(static_cast<double>(INT_MIN) * inv);

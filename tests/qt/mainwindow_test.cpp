@@ -199,18 +199,27 @@ private slots:
         // Each answer is given when the dialog is up: the keys go to its focus.
         QStringList asked;       // the command word each dialog showed
         QList<std::function<void(TKuvoScriptControl&)>> answers;
-        auto* poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [&] {
+        // The poll lives in this scope: a failed check ends the test without
+        // leaving it to fire on these locals in a later test.
+        QTimer poll;
+        int waited = 0;
+        connect(&poll, &QTimer::timeout, this, [&] {
             auto* d = dynamic_cast<TKuvoScriptControl*>(QApplication::activeModalWidget());
-            // Up and holding the keyboard, as a person sees it before answering.
-            if (!d || answers.isEmpty() || QApplication::activeWindow() != d || !QApplication::focusWidget()) return;
+            // Up and holding the keyboard, as a person sees it before answering;
+            // a dialog that never takes the keyboard is cancelled after 30 s
+            // (the checks below then fail) rather than waiting for ever.
+            const bool ready = d && !answers.isEmpty() && QApplication::activeWindow() == d && QApplication::focusWidget();
+            if (!ready) {
+                if (d && ++waited > 1500) d->CancelButtonClick();
+                return;
+            }
+            waited = 0;
             asked << d->CommandName->text();
-            QCOMPARE(d->windowTitle(), QStringLiteral("Kuvo Script Control"));
             answers.takeFirst()(*d);
             // A failed answer leaves no dialog waiting for ever.
             if (QTest::currentTestFailed() && d->isVisible()) d->CancelButtonClick();
         });
-        poll->start(20);
+        poll.start(20);
         auto alt = [](Qt::Key k) {
             return [k](TKuvoScriptControl&) { pressKey(k, Qt::AltModifier); };
         };
@@ -246,7 +255,7 @@ private slots:
         lines = w->resultsLines();
         QVERIFY2(lines.contains(QStringLiteral(" c1")) && lines.contains(QStringLiteral(" c2")), qPrintable(lines.join('|')));
         QVERIFY(!w->scriptControl()->isVisible());
-        poll->stop();
+        QCOMPARE(w->scriptControl()->windowTitle(), QStringLiteral("Kuvo Script Control"));
     }
 
     void replayRunsTheCacheInOrderAndDisplayListsIt() {
