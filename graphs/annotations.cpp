@@ -24,6 +24,17 @@ bool endofread(int c) { return c == '\n' || c == -1 || c == 18 || c == 27; }
 bool lineended(int kind) { return kind == TK_EOL || kind == TK_EOF || kind == TK_ABORT; }
 
 const char kTooMany[] = "\nToo many annotations.\n";
+
+// One coordinate: a number with its sign (a word reads as 0, as strtod gives).
+// False when the line ended first.
+bool readcoord(char* tok, FILE* in, float& out) {
+    bool negative = false;
+    const int k = getsignedtoken(tok, in, 78, negative);
+    if (lineended(k)) return false;
+    const double v = std::strtod(tok, nullptr);
+    out = static_cast<float>(negative ? -v : v);
+    return true;
+}
 }  // namespace
 
 CmdStatus anntextcmd(CmdSource* src, const CmdEntry&) {
@@ -35,15 +46,8 @@ CmdStatus anntextcmd(CmdSource* src, const CmdEntry&) {
     AnnText& a = anntexts[nanntexts];
     a = AnnText{};
     char tok[LINEBUF_SIZE];
-    bool ended = false;
-    int k = gettoken(tok, in, 0, 78);
-    ended = lineended(k);
-    a.x = ended ? 0.0f : static_cast<float>(std::strtod(tok, nullptr));
-    if (!ended) {
-        k = gettoken(tok, in, 0, 78);
-        ended = lineended(k);
-        a.y = ended ? 0.0f : static_cast<float>(std::strtod(tok, nullptr));
-    }
+    bool ended = !readcoord(tok, in, a.x);
+    if (!ended) ended = !readcoord(tok, in, a.y);
     // The text is everything after the second number, its separating blank included.
     if (!ended)
         for (int c = chop(in); !endofread(c); c = chop(in)) a.text.push_back(static_cast<char>(c));
@@ -66,12 +70,10 @@ CmdStatus annlinecmd(CmdSource* src, const CmdEntry&) {
     char tok[LINEBUF_SIZE];
     bool ended = false;
     for (float* p : v) {
-        int k = gettoken(tok, in, 0, 78);
-        if (lineended(k)) {
+        if (!readcoord(tok, in, *p)) {
             ended = true;
             break;
         }
-        *p = static_cast<float>(std::strtod(tok, nullptr));
     }
     if (!ended) {
         int k = gettoken(tok, in, 0, 78);

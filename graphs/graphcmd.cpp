@@ -184,8 +184,9 @@ namespace {
 
 // An observation number of a ':' range, truncated; values beyond the series
 // arrays are held at their ends, which the drawing then clips to.
-int16_t obsnumber(const char* tok) {
+int16_t obsnumber(const char* tok, bool negative) {
     double x = std::strtod(tok, nullptr);
+    if (negative) x = -x;
     if (std::isnan(x)) x = 0;
     x = std::clamp(std::trunc(x), -1.0, static_cast<double>(MAXOBS - 1));
     return static_cast<int16_t>(x);
@@ -269,15 +270,28 @@ CmdStatus graphcmd(CmdSource* src, char m, char l, char s) {
             static const char* const shorthand[3] = {"Predicted", "Actual", "BasePred"};
             for (int k = 0; k < nnames; ++k) g.setlegend(shorthand[k], static_cast<int16_t>(base + k));
         } else if (kind == ':') {
-            int k = gettoken(tok, in, 0, 78);
-            obsfirst = endoflist(k) ? 0 : obsnumber(tok);
-            k = endoflist(k) ? k : gettoken(tok, in, 0, 78);
-            obslast = endoflist(k) ? 0 : obsnumber(tok);
+            // Signed: a first index before the workspace is refused when drawn,
+            // not read as the '-' and the digits of two indexes.
+            bool negative = false;
+            int k = getsignedtoken(tok, in, 78, negative);
+            obsfirst = endoflist(k) ? 0 : obsnumber(tok, negative);
+            if (!endoflist(k)) k = getsignedtoken(tok, in, 78, negative);
+            obslast = endoflist(k) ? 0 : obsnumber(tok, negative);
             obsrange = true;
             ended = true;
         } else if (kind == TK_NUMBER) {
             takedate(0, std::strtod(tok, nullptr), first);
-            if (holds(first < laststart)) {
+            // Dates typed in another frequency than the series' (annual dates for
+            // a quarterly series) are compared as they will be drawn: in the
+            // series' frequency, the first date from its first period and the
+            // others to their last.
+            auto asdrawn = [&](const KDate& d, bool isfirst) {
+                if (laststart.frequency == 0) return d;
+                KDate a = d, b = d, c = d;
+                aligngraphdates(a, b, c, laststart.frequency);
+                return isfirst ? a : c;
+            };
+            if (holds(asdrawn(first, true) < laststart)) {
                 rprintf("%s", kFirstDate);
                 return CMD_ERR;
             }
@@ -286,7 +300,7 @@ CmdStatus graphcmd(CmdSource* src, char m, char l, char s) {
             auto readthird = [&](int k3) -> int {
                 if (k3 == TK_NUMBER) {
                     takedate(2, std::strtod(tok, nullptr), last);
-                    if (holds(last >= end)) {
+                    if (holds(asdrawn(last, false) >= end)) {
                         rprintf("%s", kThirdDate);
                         return CMD_ERR;
                     }
@@ -299,7 +313,7 @@ CmdStatus graphcmd(CmdSource* src, char m, char l, char s) {
             int k = gettoken(tok, in, 0, 78);
             if (k == TK_NUMBER) {
                 takedate(1, std::strtod(tok, nullptr), middle);
-                if (holds(middle >= end)) {
+                if (holds(asdrawn(middle, false) >= end)) {
                     rprintf("%s", kSecondDate);
                     return CMD_ERR;
                 }

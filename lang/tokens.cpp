@@ -556,6 +556,13 @@ int getfloat(FILE* src, float* value) {
     return k;
 }
 
+int getsignedtoken(char* buf, FILE* src, int maxlen, bool& negative) {
+    int k = gettoken(buf, src, 0, maxlen);
+    negative = k == '-';
+    if (negative) k = gettoken(buf, src, 0, maxlen);
+    return k;
+}
+
 int skipcmd(FILE* src) {
     char tok[LINEBUF_SIZE];
     int prev = 0;

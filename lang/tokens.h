@@ -106,6 +106,11 @@ int getpathtoken(char* buf, FILE* src, int maxlen);
 double getnum(FILE* src);
 int getint(FILE* src);
 int getfloat(FILE* src, float* value);
+// The next token with a leading '-' taken as the sign of what follows, so that
+// a coordinate or an index typed "-0.1" is one signed value and not a '-'
+// followed by a number: returns the kind of the token after the sign and sets
+// negative when a '-' came first.
+int getsignedtoken(char* buf, FILE* src, int maxlen, bool& negative);
 int skipcmd(FILE* src);
 int skipline(FILE* src);
 
