@@ -480,9 +480,8 @@ int printcurgraph() {
 
 void setgraphprinter(GraphPrinter p) { printer = p; }
 
-CmdStatus gprintcmd(CmdSource*, const CmdEntry&) {
-    printcurgraph();
-    return CMD_OK;
-}
+// A print job that cannot be written is a failed write: its message, and an
+// error status that stops a running script.
+CmdStatus gprintcmd(CmdSource*, const CmdEntry&) { return printcurgraph() == 0 ? CMD_OK : CMD_ERR; }
 
 CmdStatus printercmd(CmdSource*, const CmdEntry&) { return CMD_OK; }

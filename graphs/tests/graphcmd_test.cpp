@@ -504,14 +504,14 @@ TEST_F(GraphCmd, ZipDrawsAndCountsWithoutShowingPausingOrPrinting) {
 }
 
 TEST_F(GraphCmd, GprintHandsTheCurrentGraphToThePrinter) {
-    gprintcmd(nullptr, kEntry);
+    EXPECT_EQ(gprintcmd(nullptr, kEntry), CMD_ERR);
     EXPECT_EQ(out.text(), "Error:  this kuvo cannot print graphs.\n");
     setgraphprinter(fakeprinter);
     printed = 0;
-    gprintcmd(nullptr, kEntry);  // no graph: an empty page
+    EXPECT_EQ(gprintcmd(nullptr, kEntry), CMD_OK);  // no graph: an empty page
     EXPECT_EQ(printed, 100);
     graph("a");
-    gprintcmd(nullptr, kEntry);
+    EXPECT_EQ(gprintcmd(nullptr, kEntry), CMD_OK);
     EXPECT_EQ(printed, 101);
     EXPECT_EQ(printercmd(nullptr, kEntry), 0);
 }

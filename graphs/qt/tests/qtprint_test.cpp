@@ -63,6 +63,26 @@ TEST(QtPrint, EachJobIsOnePdfPageNumberedFromOne) {
     EXPECT_EQ(h.text(), "");
 }
 
+// A job that cannot be written (its folder does not exist) is a failed write:
+// the message and an error status, so that a running script stops.
+TEST(QtPrint, AJobThatCannotBeWrittenFailsTheCommand) {
+    ensureguiapp();
+    installqtgraphs();
+    RecordingHost h;
+    GraphEnv env;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string missing = dir.path().toStdString() + "/nodir";
+    ASSERT_EQ(setenv("KUVO_PRINT_PDF", missing.c_str(), 1), 0);
+    GraphSpec g;
+    g.series.push_back({"a", annualseries(1971, {1, 2, 3})});
+    curgraph = drawgraph(g, graphmeasurer()).pic;
+    const CmdStatus st = gprintcmd(nullptr, CmdEntry{"gprint", Match::Prefix, 2, nullptr});
+    unsetenv("KUVO_PRINT_PDF");
+    EXPECT_EQ(st, CMD_ERR);
+    EXPECT_EQ(h.text(), "Error:  cannot print the graph.\n");
+}
+
 TEST(QtGsave, PngAndSvgNamesAreWrittenAsGiven) {
     ensureguiapp();
     installqtgraphs();
