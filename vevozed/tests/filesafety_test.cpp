@@ -1,0 +1,79 @@
+// The files a vevozed run writes never take the place of a file it was not
+// asked to replace: the run's own inputs named as its output, a bank of the
+// user's that has a scratch bank's name, what an earlier writer of the same
+// run wrote, an old workbook while the new one is not saved whole, and a
+// workbook another program holds open. Each runs the vevozed program on
+// banks made by the test.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "series/kbank.h"
+#include "spreadsheet/wk1records.h"
+#include "vevozed/tests/runkit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using vztest::Outcome;
+using vztest::readAll;
+using vztest::writeText;
+
+bool contains(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
+
+struct SafeFolder : vztest::RunFolder {
+    SafeFolder() : RunFolder("vzsafe") {}
+    Outcome run(const std::string& stub, const std::string& answers = "1\nw\nbase\nt.stb\nout.txt\n") const {
+        writeText(dir / "t.stb", stub);
+        writeText(dir / "tables.in", answers);
+        return exec();
+    }
+    std::string file(const std::string& name) const { return readAll(dir / name); }
+};
+
+}  // namespace
+
+// An output name that is the answers file, the stub or a file of a bank the
+// run compares is refused before anything is written: the file stays as it
+// was and the run ends with an error.
+TEST(VevozedFileSafety, TheOutputIsNeverAnInputOfTheRun) {
+    SafeFolder f;
+    struct Case {
+        const char* output;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"base.bnk", "a file of the bank of alternative 1"},
+        {"alt.ind", "a file of the bank of alternative 2"},
+        {"./base.ind", "a file of the bank of alternative 1"},
+        {"t.stb", "the stub file"},
+        {"tables.in", "the answers file"},
+    };
+    const std::string stub = "\\dates 1990\n&\ngdp;GDP\n";
+    for (const Case& c : cases) {
+        const std::string answers = std::string("2\nw\nbase\nw\nalt\nd\nt.stb\n") + c.output + "\n";
+        writeText(f.dir / "t.stb", stub);
+        writeText(f.dir / "tables.in", answers);
+        const std::string before = f.file(c.output);
+        Outcome r = f.exec();
+        EXPECT_EQ(r.code, 1) << c.output << "\n" << r.console;
+        EXPECT_TRUE(contains(r.console, std::string("\nError:  ") + c.output + " is " + c.what +
+                                            "; the table is not written over it.\n"))
+            << r.console;
+        EXPECT_EQ(f.file(c.output), before) << c.output;
+    }
+    // The banks still read as banks.
+    KBank base((f.dir / "base").string().c_str(), "Read", 1965, 200, 1, 1);
+    EXPECT_TRUE(base.isopen());
+    // Any other name is written.
+    Outcome r = f.run(stub, "2\nw\nbase\nw\nalt\nd\nt.stb\nbase.txt\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_TRUE(contains(f.file("base.txt"), "GDP"));
+}
+
