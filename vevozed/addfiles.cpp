@@ -211,6 +211,22 @@ short faddStub(TableLine* t) {
     return result;
 }
 
+namespace {
+
+const char kScratchTitle[] = "Vevozed workspace bank for: ";
+
+// A bank of a scratch bank's name that the program did not make (its title
+// tells) is the user's: true for one, or for any file of those names that is
+// no bank at all.
+bool userBankInTheWay(const char* root) {
+    const std::string r = root;
+    if (!pathexists(r + ".bnk") && !pathexists(r + ".ind")) return false;
+    KBank old(root, "Read", 1965, 200, 1, 1);
+    return !old.isopen() || std::strncmp(old.gettitle(), kScratchTitle, sizeof kScratchTitle - 1) != 0;
+}
+
+}  // namespace
+
 void openScratchBanks(int altCount) {
     if (scratchOpen) return;
     DataBank* base = altBanks[0];
@@ -220,6 +236,17 @@ void openScratchBanks(int altCount) {
     for (int i = 0; i < altCount && i < kMaxAlternatives; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "cws%d", i);
+        // Each run makes its scratch banks new; a bank of the user's that has
+        // their name is never emptied for them.
+        if (userBankInTheWay(name)) {
+            conPrintf("\r\nError:  the bank %s in the working folder is not a scratch bank of Vevozed; it is left "
+                      "as it is.\r\n",
+                      name);
+            conPrintf("  Hit a key and Vevozed will quit:");
+            tapKey();
+            conPrintf("\r\n");
+            std::exit(1);
+        }
         KBank* bank = new KBank(name, "New", baseYear, maxObs, first < 1 ? 1 : first, 1);
         if (!bank->isopen()) {
             delete bank;
@@ -229,7 +256,7 @@ void openScratchBanks(int altCount) {
             conPrintf("\r\n");
             std::exit(1);
         }
-        std::string title = "Vevozed workspace bank for: " + bankName(altBanks[i]);
+        std::string title = kScratchTitle + bankName(altBanks[i]);
         if (title.size() > 78) title.resize(78);
         bank->settitle(title.c_str());
         scratchBanks[i] = bank;

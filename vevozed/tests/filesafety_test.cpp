@@ -77,3 +77,35 @@ TEST(VevozedFileSafety, TheOutputIsNeverAnInputOfTheRun) {
     EXPECT_TRUE(contains(f.file("base.txt"), "GDP"));
 }
 
+// The first \f makes the scratch banks cws0, cws1 anew. Scratch banks of an
+// earlier run are replaced; a bank of the user's of that name (or any file
+// there that is no bank) is left as it was, and the run ends with an error.
+TEST(VevozedFileSafety, ScratchBanksNeverReplaceABankOfTheUsers) {
+    SafeFolder f;
+    const std::string stub = "\\dates 1990\n&\n\\f x = gdp*2\nx;Doubled\n";
+    const std::string answers = "2\nw\nbase\nw\nalt\na\nt.stb\nout.txt\n";
+    Outcome r = f.run(stub, answers);
+    ASSERT_EQ(r.code, 0) << r.console;
+    r = f.run(stub, answers);
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_TRUE(contains(r.table, "Doubled")) << r.table;
+
+    vztest::makeBank(f.dir, "cws1", "Precious", {1, 2, 3});
+    const std::string bnk = f.file("cws1.bnk"), ind = f.file("cws1.ind");
+    r = f.run(stub, answers);
+    EXPECT_EQ(r.code, 1) << r.console;
+    EXPECT_TRUE(contains(r.console, "\nError:  the bank cws1 in the working folder is not a scratch bank of "
+                                    "Vevozed; it is left as it is.\n"))
+        << r.console;
+    EXPECT_EQ(f.file("cws1.bnk"), bnk);
+    EXPECT_EQ(f.file("cws1.ind"), ind);
+
+    fs::remove(f.dir / "cws1.bnk");
+    fs::remove(f.dir / "cws1.ind");
+    writeText(f.dir / "cws0.bnk", "notes, not a bank\n");
+    r = f.run(stub, answers);
+    EXPECT_EQ(r.code, 1) << r.console;
+    EXPECT_TRUE(contains(r.console, "the bank cws0 in the working folder is not a scratch bank")) << r.console;
+    EXPECT_EQ(f.file("cws0.bnk"), "notes, not a bank\n");
+}
+
