@@ -109,3 +109,46 @@ TEST(VevozedFileSafety, ScratchBanksNeverReplaceABankOfTheUsers) {
     EXPECT_EQ(f.file("cws0.bnk"), "notes, not a bank\n");
 }
 
+// An old workbook stays as it was until the new one is saved whole: when the
+// office cannot be started, and when another program holds it open (the
+// office's lock file beside it, or a record lock on it).
+TEST(VevozedFileSafety, AnOldWorkbookStaysUntilTheNewOneIsWhole) {
+    SafeFolder f;
+    const std::string old = "the old workbook's bytes";
+    writeText(f.dir / "keep.xlsx", old);
+    const std::string stub = "\\xls keep.xlsx\n\\dates 1990\n&\ngdp;GDP\n";
+
+    setenv("KUVO_SOFFICE", (f.dir / "no-such-office").c_str(), 1);
+    Outcome r = f.run(stub);
+    unsetenv("KUVO_SOFFICE");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.console, "Unable to open keep for writing.\n")) << r.console;
+    EXPECT_EQ(f.file("keep.xlsx"), old);
+
+    writeText(f.dir / ".~lock.keep.xlsx#", ",ann,desk,18.12.2026 09:15,file:///home/ann/.config/office;");
+    r = f.run(stub);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.console, "\nError:  the workbook keep.xlsx is in use by ann on desk since 18.12.2026 "
+                                    "09:15.\nIf the file is open, please close it.\n"))
+        << r.console;
+    EXPECT_EQ(f.file("keep.xlsx"), old);
+    fs::remove(f.dir / ".~lock.keep.xlsx#");
+
+    // This test's process holds a record lock on it, as an office does.
+    const int fd = ::open((f.dir / "keep.xlsx").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fd, F_SETLK, &fl), 0);
+    r = f.run(stub);
+    ::close(fd);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.console, "\nError:  the workbook keep.xlsx is in use by another program.\n")) << r.console;
+    EXPECT_EQ(f.file("keep.xlsx"), old);
+    // Nothing is left beside it.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(f.dir)) names.push_back(e.path().filename().string());
+    for (const std::string& n : names) EXPECT_FALSE(contains(n, "keep.xlsx.new")) << n;
+}
+
