@@ -61,6 +61,22 @@ bool sameTarget(const std::string& a, const std::string& b) {
     return pa == pb || samefile(a, b);
 }
 
+// A file name runs to the next blank, quoted or not: the rest of a word the
+// tokenizer ended early (at a '/', after its longest length) or of a number
+// (as "../x") is read on to the blank. The kind is 'a' once anything was added.
+int nameToBlank(Chopper& r, int kind) {
+    std::string name = tokenBuf;
+    int c = r.getChar();
+    for (; c != -1 && c != ' ' && c != '\t' && c != '\n' && c != 0; c = r.getChar()) {
+        if (echoStub) conPrintf("%c", c);
+        name.push_back(static_cast<char>(c));
+    }
+    r.putBack(c);
+    if (name.size() == std::strlen(tokenBuf)) return kind;
+    std::snprintf(tokenBuf, sizeof tokenBuf, "%s", name.c_str());
+    return 'a';
+}
+
 // The spreadsheet is switched off: the tables go on in the text table file
 // they went to before it, reopened with what it holds kept, and the writer is
 // finished. When that file cannot take them (it is the spreadsheet's own file,
@@ -234,6 +250,7 @@ short wk1Cmd(TableLine* t, Chopper& r) {
     if (workbook) excelOpen = 1;
     std::string newName;
     int k = nextToken(r);
+    if (k == 'a' || k == 'n') k = nameToBlank(r, k);
     if (outEndKind(k)) {
         t->toSpreadsheet = 1;
     } else if (k == 'a') {

@@ -37,6 +37,18 @@ struct SafeFolder : vztest::RunFolder {
     std::string file(const std::string& name) const { return readAll(dir / name); }
 };
 
+// The row titles of a .wk1 worksheet, in order.
+std::vector<std::string> sheetTitles(const std::string& bytes) {
+    std::vector<wk1::Record> recs;
+    std::string why;
+    EXPECT_TRUE(wk1::readRecords(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), recs, &why))
+        << why;
+    std::vector<std::string> out;
+    for (const wk1::Record& x : recs)
+        if (x.opcode == wk1::kLabel && x.column == 0 && !x.text.empty() && x.text[0] != ' ') out.push_back(x.text);
+    return out;
+}
+
 }  // namespace
 
 // An output name that is the answers file, the stub or a file of a bank the
@@ -107,6 +119,25 @@ TEST(VevozedFileSafety, ScratchBanksNeverReplaceABankOfTheUsers) {
     EXPECT_EQ(r.code, 1) << r.console;
     EXPECT_TRUE(contains(r.console, "the bank cws0 in the working folder is not a scratch bank")) << r.console;
     EXPECT_EQ(f.file("cws0.bnk"), "notes, not a bank\n");
+}
+
+// A worksheet name runs to the next blank, folder and all, quoted or not.
+TEST(VevozedFileSafety, SpreadsheetNamesRunToTheBlank) {
+    SafeFolder f;
+    fs::create_directory(f.dir / "sub");
+    const std::string longName = "a_worksheet_name_longer_than_any_word_of_a_stub";
+    Outcome r = f.run("\\wk1 sub/x.out\n\\dates 1990\n&\ngdp;GDP\n\\wk1 " + longName + "\ngdp;Long\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_TRUE(contains(r.console, "Writing Lotus WK1 spreadsheet to sub/x.wk1.\n")) << r.console;
+    EXPECT_EQ(sheetTitles(f.file("sub/x.wk1")), std::vector<std::string>{"GDP"});
+    EXPECT_EQ(sheetTitles(f.file(longName + ".wk1")), std::vector<std::string>{"Long"});
+    EXPECT_FALSE(fs::exists(f.dir / "sub.wk1"));
+    // The workbook's name too: without an office its message names it whole.
+    setenv("KUVO_SOFFICE", (f.dir / "no-such-office").c_str(), 1);
+    r = f.run("\\xls sub/x.ods\n\\dates 1990\n&\ngdp;GDP\n");
+    unsetenv("KUVO_SOFFICE");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.console, "Unable to open sub/x for writing.\n")) << r.console;
 }
 
 // An old workbook stays as it was until the new one is saved whole: when the
