@@ -226,8 +226,11 @@ void XlsBook::clearPending() {
 int XlsBook::flush(bool inDestructor) {
     if (!holdsNumbers()) return 0;
     if (excel_.setDecimals(rowDecimals_) != 0) {
+        // The workbook shows 0 to 9 decimals: the values are written all the
+        // same, with the nearest it has, or the row would stay held back and
+        // take the next row's numbers with it.
         conPrintf("\nError:  cannot format values in Excel file.\n");
-        if (!inDestructor) return -1;
+        excel_.setDecimals(std::clamp(rowDecimals_, 0, 9));
     }
     excel_.setFont(rowFont_);
     const int r = excel_.WriteNumberArray(Excel::ColNumToLetters(firstColumn_ + 1), pendingRow_ + 1, 'r',

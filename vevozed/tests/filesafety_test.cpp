@@ -183,3 +183,31 @@ TEST(VevozedFileSafety, AnOldWorkbookStaysUntilTheNewOneIsWhole) {
     for (const std::string& n : names) EXPECT_FALSE(contains(n, "keep.xlsx.new")) << n;
 }
 
+// Against a real office: the workbook named with a folder and no quotes is
+// written there, taking the old one's place; a row with more decimals than a
+// workbook shows keeps its numbers, and so does the row after it.
+TEST(VevozedFileSafety, WorkbookInAFolderReplacedWholeWithEveryRow) {
+    const std::string lsan = std::string("suppressions=") + KUVO_SOURCE_DIR +
+                             "/spreadsheet/uno/tests/lsan.supp:print_suppressions=0";
+    setenv("LSAN_OPTIONS", lsan.c_str(), 1);
+    ASSERT_EQ(std::system("command -v soffice >/dev/null"), 0) << "LibreOffice Calc is needed (scripts/deps installs it)";
+    SafeFolder f;
+    fs::create_directory(f.dir / "sub");
+    writeText(f.dir / "sub/x.xlsx", "the old workbook's bytes");
+    Outcome r = f.run("\\xls sub/x.xlsx\n\\dates 1990 1995\n&\n\\decs 12\ngdp;GDP12\n\\decs 2\ngdp;GDP2\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_TRUE(contains(r.console, "\nError:  cannot format values in Excel file.\n")) << r.console;
+    EXPECT_FALSE(fs::exists(f.dir / "sub.xls"));
+    writeText(f.dir / "check.py", R"PY(
+import openpyxl
+ws = openpyxl.load_workbook('sub/x.xlsx').worksheets[0]
+for r in range(1, ws.max_row + 1):
+    if ws.cell(r, 1).value in ('GDP12', 'GDP2'):
+        print(ws.cell(r, 1).value, [ws.cell(r, k).value for k in (2, 3)], ws.cell(r, 2).number_format)
+)PY");
+    const std::string cmd = "cd '" + f.dir.string() + "' && " + KUVO_PYTHON3 + " check.py > check.out 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << readAll(f.dir / "check.out");
+    EXPECT_EQ(readAll(f.dir / "check.out"), "GDP12 [100, 121] 0.000000000\nGDP2 [100, 121] 0.00\n");
+    for (const auto& e : fs::directory_iterator(f.dir / "sub"))
+        EXPECT_EQ(e.path().filename().string(), "x.xlsx");
+}
