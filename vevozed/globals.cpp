@@ -5,6 +5,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/atomicfile.h"
 #include "platform/console.h"
@@ -77,6 +79,29 @@ FILE* replaceOutFile(const char* name, const char* oldName) {
     return fp;
 }
 
+namespace {
+std::vector<std::string>& writtenFiles() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+std::string fullPath(const std::string& name) {
+    std::error_code ec;
+    return std::filesystem::absolute(hostpath(name), ec).lexically_normal().string();
+}
+}  // namespace
+
+void noteWritten(const std::string& name) {
+    if (!writtenThisRun(name)) writtenFiles().push_back(fullPath(name));
+}
+
+bool writtenThisRun(const std::string& name) {
+    const std::string full = fullPath(name);
+    for (const std::string& f : writtenFiles())
+        if (f == full || samefile(f, full)) return true;
+    return false;
+}
+
 FILE* openOutFileAppending(const char* name) {
     // The old text is copied into the new file first, so the file stays whole
     // whatever becomes of the run.
@@ -130,6 +155,7 @@ void resetRunState() {
     lineEnded = 0;
     tableName[0] = 0;
     outputFailed = false;
+    writtenFiles().clear();
     resetSortState();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "vevozed/chopper.h"
 #include "vevozed/tableline.h"
@@ -50,6 +51,11 @@ FILE* openOutFileAppending(const char* name);
 // and only then is the current one dropped and the file of oldName deleted,
 // so a name that cannot be opened (null) leaves the tables where they were.
 FILE* replaceOutFile(const char* name, const char* oldName);
+// The files the run's rich-text, worksheet and workbook writers have taken
+// (by full path). A later writer of the run never starts one of them again:
+// that would throw away the tables already in it.
+void noteWritten(const std::string& name);
+bool writtenThisRun(const std::string& name);
 // A table or worksheet file of the run could not be written whole: the run
 // ends with an error status.
 extern bool outputFailed;

@@ -61,6 +61,15 @@ bool sameTarget(const std::string& a, const std::string& b) {
     return pa == pb || samefile(a, b);
 }
 
+// A writer of the run is not started on a file another writer of the run
+// has taken: the message, and true.
+bool refusedAsWritten(const std::string& name, const char* command) {
+    if (!writtenThisRun(name)) return false;
+    conPrintf("\nError:  %s already holds tables of this run; \\%s does not write over it.\n", name.c_str(),
+              command);
+    return true;
+}
+
 // A file name runs to the next blank, quoted or not: the rest of a word the
 // tokenizer ended early (at a '/', after its longest length) or of a number
 // (as "../x") is read on to the blank. The kind is 'a' once anything was added.
@@ -200,6 +209,16 @@ short rtfCmd(TableLine* t, Chopper& r) {
     }
     const std::string name = cutExtension(outName) + ".rtf";
     if (!nameFits(name, "rtf")) return kStubDone;
+    // The tables already go to this rich-text file: starting it again would
+    // throw them away, so they simply go on in it.
+    if (was && outFile && t->tableFile == outFile && sameTarget(name, outName)) {
+        conPrintf("You gave the \\rtf command.  Output will be in %s.\r\n", outName);
+        return kStubDone;
+    }
+    if (refusedAsWritten(name, "rtf")) {
+        t->toRtf = was;
+        return kStubStop;
+    }
     // The new file is opened before the table file is given up, so a name
     // that cannot be opened costs none of the tables written so far.
     const std::string oldName = outName;
@@ -209,6 +228,7 @@ short rtfCmd(TableLine* t, Chopper& r) {
         t->toRtf = was;
         return kStubStop;
     }
+    noteWritten(name);
     t->tableFile = f;
     setOutName(name);
     t->noFormat = 1;
@@ -269,6 +289,17 @@ short wk1Cmd(TableLine* t, Chopper& r) {
         }
         t->toSpreadsheet = 0;
         excelOpen = 0;
+    }
+    if (t->toSpreadsheet) {
+        // The file the new writer will take (the workbook's or the worksheet's).
+        const std::string name = newName.empty() ? std::string(outName) : newName;
+        std::string target = wk1WorkName(name, t->fileType);
+        if (excelOpen) {
+            std::string work, extension;
+            workbookName(name, t->fileType, work, extension);
+            target = work + "." + extension;
+        }
+        if (refusedAsWritten(target, workbook ? "xls" : "wk1")) return kStubStop;
     }
     if (t->wk1Writer) {
         if (!t->toSpreadsheet) {

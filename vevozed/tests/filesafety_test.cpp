@@ -121,6 +121,39 @@ TEST(VevozedFileSafety, ScratchBanksNeverReplaceABankOfTheUsers) {
     EXPECT_EQ(f.file("cws0.bnk"), "notes, not a bank\n");
 }
 
+// A writer of the run never starts again on a file that a writer of the same
+// run has written: a second \rtf goes on in the document, and a \wk1 that would
+// start its worksheet (or an earlier one) again is refused, the worksheet kept.
+TEST(VevozedFileSafety, WritersOfARunKeepWhatTheyWrote) {
+    SafeFolder f;
+    Outcome r = f.run("\\dates 1990\n&\n\\rtf\ngdp;First\n\\rtf\ngdp;Second\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    const std::string rtf = f.file("out.rtf");
+    EXPECT_TRUE(contains(rtf, "First")) << rtf;
+    EXPECT_TRUE(contains(rtf, "Second")) << rtf;
+    EXPECT_EQ(rtf.rfind("{\\rtf1"), 0u) << rtf;  // one prolog
+    EXPECT_EQ(rtf.substr(rtf.size() - 2), "\n}");
+
+    struct Case {
+        const char* stub;
+        const char* file;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {"\\wk1\n\\dates 1990\n&\ngdp;First\n\\wk1\ngdp;Second\n", "out.wk1", {"First"}},
+        {"\\wk1 a.out\n\\dates 1990\n&\ngdp;First\n\\wk1 b\ngdp;Second\n\\wk1 a\ngdp;Third\n", "a.wk1", {"First"}},
+    };
+    for (const Case& c : cases) {
+        r = f.run(c.stub);
+        EXPECT_EQ(r.code, 1) << c.stub << r.console;
+        EXPECT_TRUE(contains(r.console, std::string("\nError:  ") + c.file +
+                                            " already holds tables of this run; \\wk1 does not write over it.\n"))
+            << r.console;
+        EXPECT_EQ(sheetTitles(f.file(c.file)), c.titles) << c.stub;
+    }
+    EXPECT_EQ(sheetTitles(f.file("b.wk1")), std::vector<std::string>{"Second"});
+}
+
 // A worksheet name runs to the next blank, folder and all, quoted or not.
 TEST(VevozedFileSafety, SpreadsheetNamesRunToTheBlank) {
     SafeFolder f;
