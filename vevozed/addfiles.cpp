@@ -265,7 +265,9 @@ void openScratchBanks(int altCount) {
 }
 
 short stubFcmd(Chopper& r, int alt) {
-    const std::unique_ptr<float[]> work(new (std::nothrow) float[MAXOBS + 1]);
+    // One block: the expression's values, then the same moved onto the
+    // scratch bank's start (below).
+    const std::unique_ptr<float[]> work(new (std::nothrow) float[2 * (MAXOBS + 1)]);
     if (!work) {
         conPrintf("\r\n Out of memory in fcmd.\r\n");
         conPrintf("  Hit a key, and Vevozed will quit:");
@@ -301,13 +303,7 @@ short stubFcmd(Chopper& r, int alt) {
     // while the expression is computed over this alternative's own range: the
     // values are moved onto the scratch bank's start before they are stored, or
     // a later row of this alternative would read them shifted in time.
-    const std::unique_ptr<float[]> placed(new (std::nothrow) float[MAXOBS + 1]);
-    if (!placed) {
-        conPrintf("\r\n Out of memory in fcmd.\r\n");
-        conPrintf("  Hit a key, and Vevozed will quit:");
-        tapKey();
-        std::exit(1);
-    }
+    float* const placed = work.get() + MAXOBS + 1;
     {
         EvalScope scope(bank, scratch);
         InputStateGuard guard;
@@ -336,7 +332,7 @@ short stubFcmd(Chopper& r, int alt) {
     if (bank->type() == 'w' && f <= 0) bank->setfreq(1);
     if (f <= 0) f = 1;
     scratch->setfreq(f);
-    if (scratch->addser(name, placed.get(), 'y') < 0) return -1;
+    if (scratch->addser(name, placed, 'y') < 0) return -1;
     return 0;
 }
 

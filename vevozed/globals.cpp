@@ -67,13 +67,17 @@ void dropOutFile() {
     outAtomic().reset();
 }
 
+void discardOutFile(const char* name) {
+    const bool had = outFile != nullptr;
+    dropOutFile();
+    if (had && name && name[0]) std::remove(hostpath(name).c_str());
+}
+
 FILE* replaceOutFile(const char* name, const char* oldName) {
     auto f = std::make_unique<AtomicFile>(hostpath(name));
     FILE* fp = f->open();
     if (!fp) return nullptr;
-    const bool had = outFile != nullptr;
-    dropOutFile();
-    if (had && oldName && oldName[0]) std::remove(hostpath(oldName).c_str());
+    discardOutFile(oldName);
     outAtomic() = std::move(f);
     outFile = fp;
     return fp;

@@ -44,6 +44,9 @@ extern char tableName[kNameBuf];
 FILE* openOutFile(const char* name);
 bool closeOutFile();
 void dropOutFile();
+// The table file given up with the text written to it: dropped, and (when
+// one was open) the file of its name deleted too.
+void discardOutFile(const char* name);
 // As openOutFile, keeping what the file of that name holds: the new text
 // follows it.
 FILE* openOutFileAppending(const char* name);

@@ -46,9 +46,7 @@ void closeTableFile(TableLine* t) {
 // text written to it so far (the file of its name is gone too).
 void dropTableFile(TableLine* t) {
     if (t->tableFile == outFile) t->tableFile = nullptr;
-    const bool had = outFile != nullptr;
-    dropOutFile();
-    if (had && outName[0]) std::remove(hostpath(outName).c_str());
+    discardOutFile(outName);
 }
 
 // The same file, also while neither exists yet (the workbook is saved only
