@@ -162,12 +162,14 @@ XlsBook::~XlsBook() {
     if (excel_.backend()) excel_.CloseExcel();
     if (opened_) {
         // Only a workbook saved whole takes the old one's place.
-        std::error_code ec;
         const char* why = nullptr;
-        if (!saved)
+        if (!saved) {
             why = "the office could not save it";
-        else if (std::filesystem::rename(stagePath_, fullName_, ec), ec)
-            why = "it could not be put in place";
+        } else {
+            std::error_code ec;
+            std::filesystem::rename(stagePath_, fullName_, ec);
+            if (ec) why = "it could not be put in place";
+        }
         if (why) {
             conPrintf("\nError:  cannot finish writing %s (%s); the old file is left as it was.\n", fullName_.c_str(),
                       why);
