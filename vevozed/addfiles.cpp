@@ -211,6 +211,22 @@ short faddStub(TableLine* t) {
     return result;
 }
 
+namespace {
+
+const char kScratchTitle[] = "Vevozed workspace bank for: ";
+
+// A bank of a scratch bank's name that the program did not make (its title
+// tells) is the user's: true for one, or for any file of those names that is
+// no bank at all.
+bool userBankInTheWay(const char* root) {
+    const std::string r = root;
+    if (!pathexists(r + ".bnk") && !pathexists(r + ".ind")) return false;
+    KBank old(root, "Read", 1965, 200, 1, 1);
+    return !old.isopen() || std::strncmp(old.gettitle(), kScratchTitle, sizeof kScratchTitle - 1) != 0;
+}
+
+}  // namespace
+
 void openScratchBanks(int altCount) {
     if (scratchOpen) return;
     DataBank* base = altBanks[0];
@@ -220,6 +236,17 @@ void openScratchBanks(int altCount) {
     for (int i = 0; i < altCount && i < kMaxAlternatives; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "cws%d", i);
+        // Each run makes its scratch banks new; a bank of the user's that has
+        // their name is never emptied for them.
+        if (userBankInTheWay(name)) {
+            conPrintf("\r\nError:  the bank %s in the working folder is not a scratch bank of Vevozed; it is left "
+                      "as it is.\r\n",
+                      name);
+            conPrintf("  Hit a key and Vevozed will quit:");
+            tapKey();
+            conPrintf("\r\n");
+            std::exit(1);
+        }
         KBank* bank = new KBank(name, "New", baseYear, maxObs, first < 1 ? 1 : first, 1);
         if (!bank->isopen()) {
             delete bank;
@@ -229,7 +256,7 @@ void openScratchBanks(int altCount) {
             conPrintf("\r\n");
             std::exit(1);
         }
-        std::string title = "Vevozed workspace bank for: " + bankName(altBanks[i]);
+        std::string title = kScratchTitle + bankName(altBanks[i]);
         if (title.size() > 78) title.resize(78);
         bank->settitle(title.c_str());
         scratchBanks[i] = bank;
@@ -238,7 +265,9 @@ void openScratchBanks(int altCount) {
 }
 
 short stubFcmd(Chopper& r, int alt) {
-    const std::unique_ptr<float[]> work(new (std::nothrow) float[MAXOBS + 1]);
+    // One block: the expression's values, then the same moved onto the
+    // scratch bank's start (below).
+    const std::unique_ptr<float[]> work(new (std::nothrow) float[2 * (MAXOBS + 1)]);
     if (!work) {
         conPrintf("\r\n Out of memory in fcmd.\r\n");
         conPrintf("  Hit a key, and Vevozed will quit:");
@@ -274,13 +303,7 @@ short stubFcmd(Chopper& r, int alt) {
     // while the expression is computed over this alternative's own range: the
     // values are moved onto the scratch bank's start before they are stored, or
     // a later row of this alternative would read them shifted in time.
-    const std::unique_ptr<float[]> placed(new (std::nothrow) float[MAXOBS + 1]);
-    if (!placed) {
-        conPrintf("\r\n Out of memory in fcmd.\r\n");
-        conPrintf("  Hit a key, and Vevozed will quit:");
-        tapKey();
-        std::exit(1);
-    }
+    float* const placed = work.get() + MAXOBS + 1;
     {
         EvalScope scope(bank, scratch);
         InputStateGuard guard;
@@ -309,7 +332,7 @@ short stubFcmd(Chopper& r, int alt) {
     if (bank->type() == 'w' && f <= 0) bank->setfreq(1);
     if (f <= 0) f = 1;
     scratch->setfreq(f);
-    if (scratch->addser(name, placed.get(), 'y') < 0) return -1;
+    if (scratch->addser(name, placed, 'y') < 0) return -1;
     return 0;
 }
 

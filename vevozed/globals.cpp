@@ -5,6 +5,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/atomicfile.h"
 #include "platform/console.h"
@@ -65,16 +67,43 @@ void dropOutFile() {
     outAtomic().reset();
 }
 
+void discardOutFile(const char* name) {
+    const bool had = outFile != nullptr;
+    dropOutFile();
+    if (had && name && name[0]) std::remove(hostpath(name).c_str());
+}
+
 FILE* replaceOutFile(const char* name, const char* oldName) {
     auto f = std::make_unique<AtomicFile>(hostpath(name));
     FILE* fp = f->open();
     if (!fp) return nullptr;
-    const bool had = outFile != nullptr;
-    dropOutFile();
-    if (had && oldName && oldName[0]) std::remove(hostpath(oldName).c_str());
+    discardOutFile(oldName);
     outAtomic() = std::move(f);
     outFile = fp;
     return fp;
+}
+
+namespace {
+std::vector<std::string>& writtenFiles() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+std::string fullPath(const std::string& name) {
+    std::error_code ec;
+    return std::filesystem::absolute(hostpath(name), ec).lexically_normal().string();
+}
+}  // namespace
+
+void noteWritten(const std::string& name) {
+    if (!writtenThisRun(name)) writtenFiles().push_back(fullPath(name));
+}
+
+bool writtenThisRun(const std::string& name) {
+    const std::string full = fullPath(name);
+    for (const std::string& f : writtenFiles())
+        if (f == full || samefile(f, full)) return true;
+    return false;
 }
 
 FILE* openOutFileAppending(const char* name) {
@@ -130,6 +159,7 @@ void resetRunState() {
     lineEnded = 0;
     tableName[0] = 0;
     outputFailed = false;
+    writtenFiles().clear();
     resetSortState();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "vevozed/chopper.h"
 #include "vevozed/tableline.h"
@@ -43,6 +44,9 @@ extern char tableName[kNameBuf];
 FILE* openOutFile(const char* name);
 bool closeOutFile();
 void dropOutFile();
+// The table file given up with the text written to it: dropped, and (when
+// one was open) the file of its name deleted too.
+void discardOutFile(const char* name);
 // As openOutFile, keeping what the file of that name holds: the new text
 // follows it.
 FILE* openOutFileAppending(const char* name);
@@ -50,6 +54,11 @@ FILE* openOutFileAppending(const char* name);
 // and only then is the current one dropped and the file of oldName deleted,
 // so a name that cannot be opened (null) leaves the tables where they were.
 FILE* replaceOutFile(const char* name, const char* oldName);
+// The files the run's rich-text, worksheet and workbook writers have taken
+// (by full path). A later writer of the run never starts one of them again:
+// that would throw away the tables already in it.
+void noteWritten(const std::string& name);
+bool writtenThisRun(const std::string& name);
 // A table or worksheet file of the run could not be written whole: the run
 // ends with an error status.
 extern bool outputFailed;

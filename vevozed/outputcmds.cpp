@@ -46,9 +46,7 @@ void closeTableFile(TableLine* t) {
 // text written to it so far (the file of its name is gone too).
 void dropTableFile(TableLine* t) {
     if (t->tableFile == outFile) t->tableFile = nullptr;
-    const bool had = outFile != nullptr;
-    dropOutFile();
-    if (had && outName[0]) std::remove(hostpath(outName).c_str());
+    discardOutFile(outName);
 }
 
 // The same file, also while neither exists yet (the workbook is saved only
@@ -59,6 +57,31 @@ bool sameTarget(const std::string& a, const std::string& b) {
     const std::filesystem::path pa = std::filesystem::absolute(hostpath(a), ec).lexically_normal();
     const std::filesystem::path pb = std::filesystem::absolute(hostpath(b), ec).lexically_normal();
     return pa == pb || samefile(a, b);
+}
+
+// A writer of the run is not started on a file another writer of the run
+// has taken: the message, and true.
+bool refusedAsWritten(const std::string& name, const char* command) {
+    if (!writtenThisRun(name)) return false;
+    conPrintf("\nError:  %s already holds tables of this run; \\%s does not write over it.\n", name.c_str(),
+              command);
+    return true;
+}
+
+// A file name runs to the next blank, quoted or not: the rest of a word the
+// tokenizer ended early (at a '/', after its longest length) or of a number
+// (as "../x") is read on to the blank. The kind is 'a' once anything was added.
+int nameToBlank(Chopper& r, int kind) {
+    std::string name = tokenBuf;
+    int c = r.getChar();
+    for (; c != -1 && c != ' ' && c != '\t' && c != '\n' && c != 0; c = r.getChar()) {
+        if (echoStub) conPrintf("%c", c);
+        name.push_back(static_cast<char>(c));
+    }
+    r.putBack(c);
+    if (name.size() == std::strlen(tokenBuf)) return kind;
+    std::snprintf(tokenBuf, sizeof tokenBuf, "%s", name.c_str());
+    return 'a';
 }
 
 // The spreadsheet is switched off: the tables go on in the text table file
@@ -184,6 +207,16 @@ short rtfCmd(TableLine* t, Chopper& r) {
     }
     const std::string name = cutExtension(outName) + ".rtf";
     if (!nameFits(name, "rtf")) return kStubDone;
+    // The tables already go to this rich-text file: starting it again would
+    // throw them away, so they simply go on in it.
+    if (was && outFile && t->tableFile == outFile && sameTarget(name, outName)) {
+        conPrintf("You gave the \\rtf command.  Output will be in %s.\r\n", outName);
+        return kStubDone;
+    }
+    if (refusedAsWritten(name, "rtf")) {
+        t->toRtf = was;
+        return kStubStop;
+    }
     // The new file is opened before the table file is given up, so a name
     // that cannot be opened costs none of the tables written so far.
     const std::string oldName = outName;
@@ -193,6 +226,7 @@ short rtfCmd(TableLine* t, Chopper& r) {
         t->toRtf = was;
         return kStubStop;
     }
+    noteWritten(name);
     t->tableFile = f;
     setOutName(name);
     t->noFormat = 1;
@@ -234,6 +268,7 @@ short wk1Cmd(TableLine* t, Chopper& r) {
     if (workbook) excelOpen = 1;
     std::string newName;
     int k = nextToken(r);
+    if (k == 'a' || k == 'n') k = nameToBlank(r, k);
     if (outEndKind(k)) {
         t->toSpreadsheet = 1;
     } else if (k == 'a') {
@@ -252,6 +287,17 @@ short wk1Cmd(TableLine* t, Chopper& r) {
         }
         t->toSpreadsheet = 0;
         excelOpen = 0;
+    }
+    if (t->toSpreadsheet) {
+        // The file the new writer will take (the workbook's or the worksheet's).
+        const std::string name = newName.empty() ? std::string(outName) : newName;
+        std::string target = wk1WorkName(name, t->fileType);
+        if (excelOpen) {
+            std::string work, extension;
+            workbookName(name, t->fileType, work, extension);
+            target = work + "." + extension;
+        }
+        if (refusedAsWritten(target, workbook ? "xls" : "wk1")) return kStubStop;
     }
     if (t->wk1Writer) {
         if (!t->toSpreadsheet) {

@@ -155,6 +155,21 @@ void release() {
     answersFile = nullptr;
 }
 
+// What the output name is when it names a file the run reads (the answers
+// file, the stub or a file of an alternative's bank): the run would replace
+// it with the table. Empty for any other name.
+std::string inputNamed(const char* name, const Args& args) {
+    auto same = [name](const char* other) { return other && other[0] && samefile(name, other); };
+    if (args.count() == 2 && same(args.arg(1))) return "the answers file";
+    if (same(stubName)) return "the stub file";
+    for (int i = 0; i < bankCount; ++i) {
+        for (DataBank* b = altBanks[i]; b; b = b == altBanks[i] ? b->companion() : nullptr)
+            if (same(b->filename()) || same(b->indexname()))
+                return "a file of the bank of alternative " + std::to_string(i + 1);
+    }
+    return std::string();
+}
+
 }  // namespace
 
 Args::Args(int argc, char** argv, char** envp) {
@@ -483,6 +498,12 @@ int runVevozed(int argc, char** argv, char** envp) {
     // The output file.
     if (!quiet) conPrintf("\r\nName of output file: ");
     answer(outName, kNameAnswer);
+    const std::string input = outName[0] ? inputNamed(outName, args) : std::string();
+    if (!input.empty()) {
+        conPrintf("\nError:  %s is %s; the table is not written over it.\r\n", outName, input.c_str());
+        release();
+        return kRunAbandoned;
+    }
     if (!outName[0] || !openOutFile(outName)) {
         conPrintf("\nError: Can't open %s to write output.\r\n", outName);
         release();

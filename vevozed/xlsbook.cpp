@@ -2,7 +2,9 @@
 // numbers, the cell writers, worksheet names, frozen panes and the save.
 #include "vevozed/xlsbook.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +16,8 @@
 #include "platform/console.h"
 #include "platform/paths.h"
 #include "series/missing.h"
+#include "spreadsheet/officelock.h"
+#include "vevozed/globals.h"
 #include "vevozed/tableline.h"
 #include "vevozed/wk1sheet.h"
 
@@ -93,25 +97,44 @@ XlsBook::XlsBook(std::string& path, TableLine* table) : table_(table) {
         conPrintf("Unable to open %s for writing.\n", work.c_str());
         return;
     }
-    // The old workbook of this name goes, and nothing else: not a file named
-    // as typed without the extension, nor one that differs only in case.
+    // The workbook of this name, exactly as typed (not one that differs only
+    // in case, nor one named without the extension), is replaced only when
+    // the new one is saved whole: until then it stays as it is.
     const std::string file = work + "." + extension_;
+    std::string exact = hostpath(file);
+    const std::string leaf = file.substr(lastComponent(file));
+    if (exact.substr(lastComponent(exact)) != leaf) exact = exact.substr(0, lastComponent(exact)) + leaf;
     std::error_code ec;
-    const std::string old = hostpath(file);
-    if (pathexists(old) && old.substr(lastComponent(old)) == file.substr(lastComponent(file)) &&
-        !std::filesystem::remove(old, ec)) {
+    std::filesystem::path full = std::filesystem::path(exact);
+    if (full.is_relative()) full = std::filesystem::current_path(ec) / full;
+    fullName_ = full.lexically_normal().string();
+    if (std::filesystem::is_directory(fullName_, ec)) {
         conPrintf("\nError:  cannot delete %s.\n", work.c_str());
         conPrintf("If the file is open, please close it.\n");
         return;
     }
-    if (excel_.CreateNew(file, "wb", "", "1") != 0) {
+    const std::string holder = workbookHolder(fullName_);
+    if (!holder.empty()) {
+        conPrintf("\nError:  the workbook %s is in use by %s.\n", file.c_str(), holder.c_str());
+        conPrintf("If the file is open, please close it.\n");
+        return;
+    }
+    // The new workbook is made in a folder of its own beside the old one
+    // (the same disk, so that putting it in place is a rename), under the
+    // name it will have.
+    std::string stage = fullName_ + ".new-XXXXXX";
+    if (!mkdtemp(stage.data())) {
         conPrintf("Unable to open %s for writing.\n", work.c_str());
         return;
     }
-    std::filesystem::path full = std::filesystem::path(file);
-    if (full.is_relative()) full = std::filesystem::current_path(ec) / full;
-    fullName_ = full.lexically_normal().string();
-    path = fullName_.substr(lastComponent(fullName_));
+    stageDir_ = stage;
+    stagePath_ = stageDir_ + "/" + leaf;
+    if (excel_.CreateNew(stagePath_, "wb", "", "1") != 0) {
+        conPrintf("Unable to open %s for writing.\n", work.c_str());
+        dropStage();
+        return;
+    }
+    path = leaf;
     // The first page's sheet: the \wstitle text, the heading, or Page-1.
     const std::string base = pageBase();
     const std::string first = uniqueName(base, base == "Page-" ? "1" : "", "");
@@ -125,17 +148,59 @@ XlsBook::XlsBook(std::string& path, TableLine* table) : table_(table) {
     excel_.setUnderlineStyle("xlUnderlineStyleNone");
     openMode_ = 1;
     opened_ = 1;
+    noteWritten(fullName_);
 }
 
 XlsBook::~XlsBook() {
     // A workbook that was made is saved, also after a sheet was refused: the
     // pages written before it are kept.
+    bool saved = false;
     if (opened_ && excel_.workbookOpen()) {
         flush(true);
-        excel_.SaveWorksheet(fullName_, extension_, 2);
+        saved = excel_.SaveWorksheet(stagePath_, extension_, 2) == 0;
     }
     if (excel_.backend()) excel_.CloseExcel();
+    if (opened_) {
+        // Only a workbook saved whole takes the old one's place.
+        const char* why = nullptr;
+        if (!saved) {
+            why = "the office could not save it";
+        } else {
+            std::error_code ec;
+            std::filesystem::rename(stagePath_, fullName_, ec);
+            if (ec) why = "it could not be put in place";
+        }
+        if (why) {
+            conPrintf("\nError:  cannot finish writing %s (%s); the old file is left as it was.\n", fullName_.c_str(),
+                      why);
+            outputFailed = true;
+        }
+    }
+    dropStage();
     if (table_) table_->chartRecording = false;
+}
+
+void XlsBook::dropStage() {
+    if (stageDir_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(stageDir_, ec);
+    stageDir_.clear();
+}
+
+std::string workbookHolder(const std::string& path) {
+    OfficeLock lock;
+    bool present = false;
+    if (readofficelock(path, lock, present)) return officelockholder(lock);
+    if (present) return "another program";
+    // An office that has the file open keeps a record lock on it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::string();
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    const bool held = ::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return held ? "another program" : std::string();
 }
 
 std::string XlsBook::pageBase() const {
@@ -164,8 +229,11 @@ void XlsBook::clearPending() {
 int XlsBook::flush(bool inDestructor) {
     if (!holdsNumbers()) return 0;
     if (excel_.setDecimals(rowDecimals_) != 0) {
+        // The workbook shows 0 to 9 decimals: the values are written all the
+        // same, with the nearest it has, or the row would stay held back and
+        // take the next row's numbers with it.
         conPrintf("\nError:  cannot format values in Excel file.\n");
-        if (!inDestructor) return -1;
+        excel_.setDecimals(std::clamp(rowDecimals_, 0, 9));
     }
     excel_.setFont(rowFont_);
     const int r = excel_.WriteNumberArray(Excel::ColNumToLetters(firstColumn_ + 1), pendingRow_ + 1, 'r',

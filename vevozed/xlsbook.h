@@ -34,15 +34,23 @@ bool workbookExtensionKnown(const std::string& extension);
 // base + suffix as a worksheet name: [ ] : * ? / \ become '_', and base is
 // cut so that the name holds at most 31 characters; an empty base is "Page-".
 std::string sheetNameOf(const std::string& base, const std::string& suffix);
+// Who holds the file at path open, for a message (the office's lock file beside
+// it names its user; a record lock on it is "another program"); empty when nobody.
+std::string workbookHolder(const std::string& path);
 
 class XlsBook : public WK1File {
 public:
-    // Deletes the exact path when a file is there, creates the workbook
-    // (saved once under its work name and extension) and names its first
-    // sheet from the table's \wstitle text, its heading or "Page-1". On
-    // failure prints "Unable to open %s for writing." and isOpen gives 0.
+    // Creates the workbook in a private folder beside the exact path (saved
+    // once there under its work name and extension) and names its first
+    // sheet from the table's \wstitle text, its heading or "Page-1". A
+    // workbook of that path that another program holds open is refused. On
+    // failure prints a message ("Unable to open %s for writing." when the
+    // workbook cannot be made) and isOpen gives 0; the file of the path is
+    // left as it was.
     XlsBook(std::string& path, TableLine* table);
-    // Flushes the held-back numbers, saves the workbook and ends the office.
+    // Flushes the held-back numbers, saves the workbook, ends the office and
+    // puts the saved workbook in the place of the file of its path; when it
+    // cannot, that file stays as it was and the run fails.
     ~XlsBook() override;
     XlsBook(const XlsBook&) = delete;
     XlsBook& operator=(const XlsBook&) = delete;
@@ -98,6 +106,8 @@ private:
     // Sends the held-back numbers; inDestructor picks the destructor's wording.
     int flush(bool inDestructor);
     void clearPending();
+    // Removes the private folder the workbook was made in, with what is left in it.
+    void dropStage();
     bool holdsNumbers() const { return pendingRow_ >= 0 && firstColumn_ != kNoNumbers; }
     // A column the workbook has, else the message and false.
     bool columnFits(int column);
@@ -120,7 +130,9 @@ private:
     KFont defaultFont_;
     KFont rowFont_;
     std::string extension_;
-    std::string fullName_;
+    std::string fullName_;   // the workbook's own path, made full
+    std::string stageDir_;   // the private folder beside it, while it exists
+    std::string stagePath_;  // the workbook as written, in that folder
     std::vector<int> recordedRows_;
     size_t rowCursor_ = 0;
     bool recordRows_ = false;

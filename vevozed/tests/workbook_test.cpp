@@ -35,10 +35,12 @@ struct Saved {
 class KeptBackend : public FakeBackend {
 public:
     explicit KeptBackend(Saved* s) : saved(s) {}
+    // The file is written, as the office writes it, with the filter for its text.
     void storeAs(SheetHandle doc, const std::string& path, const std::string& filter,
                  const std::string& options) override {
         FakeBackend::storeAs(doc, path, filter, options);
         saved->stores.push_back({path, filter});
+        vztest::writeText(path, "saved as " + filter);
     }
     Saved* saved;
 };
@@ -208,23 +210,25 @@ TEST_F(Workbook, NameCaseAndSaveFilter) {
     EXPECT_EQ(fake, nullptr);  // the office was never started
 }
 
-// The old workbook of the name is deleted before the new one is made; a file
-// that differs in case, or is named as typed without the extension, stays;
-// one that cannot be deleted ends the stub.
+// The old workbook of the name stays until the new one is saved whole, and
+// then the new one takes its place; a file that differs in case, or is named
+// as typed without the extension, stays; a folder of the name ends the stub.
 TEST_F(Workbook, TheOldFileOfTheName) {
     StubRun s(kRuns, 'd');
     vztest::writeText("tab.xls", "old");
     vztest::writeText("TAB.XLS", "other");
     ASSERT_EQ(s.run(std::string("\\xls tab.xls\n") + kTable), 101) << s.console;
-    EXPECT_FALSE(std::filesystem::exists("tab.xls"));  // the in-memory office writes no file
-    EXPECT_TRUE(std::filesystem::exists("TAB.XLS"));
+    EXPECT_EQ(vztest::readAll("tab.xls"), "old");
     vz::finishWriter(&s.t);
+    EXPECT_EQ(vztest::readAll("tab.xls"), "saved as MS Excel 97");
+    EXPECT_EQ(vztest::readAll("TAB.XLS"), "other");
     vztest::writeText("plain", "notes");
     vztest::writeText("plain.xls", "old");
     ASSERT_EQ(s.run(std::string("\\xls plain\n") + kTable), 101) << s.console;
-    EXPECT_TRUE(std::filesystem::exists("plain"));
-    EXPECT_FALSE(std::filesystem::exists("plain.xls"));
+    EXPECT_EQ(vztest::readAll("plain.xls"), "old");
     vz::finishWriter(&s.t);
+    EXPECT_EQ(vztest::readAll("plain"), "notes");
+    EXPECT_EQ(vztest::readAll("plain.xls"), "saved as MS Excel 97");
     std::filesystem::create_directories("dir.xls/inside");
     EXPECT_EQ(s.run(std::string("\\xls dir.xls\n") + kTable), -1);
     EXPECT_TRUE(has(s.console, "\nError:  cannot delete dir.\nIf the file is open, please close it.\n")) << s.console;

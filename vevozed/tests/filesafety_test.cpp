@@ -1,0 +1,246 @@
+// The files a vevozed run writes never take the place of a file it was not
+// asked to replace: the run's own inputs named as its output, a bank of the
+// user's that has a scratch bank's name, what an earlier writer of the same
+// run wrote, an old workbook while the new one is not saved whole, and a
+// workbook another program holds open. Each runs the vevozed program on
+// banks made by the test.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "series/kbank.h"
+#include "spreadsheet/wk1records.h"
+#include "vevozed/tests/runkit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using vztest::Outcome;
+using vztest::readAll;
+using vztest::writeText;
+
+bool contains(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
+
+struct SafeFolder : vztest::RunFolder {
+    SafeFolder() : RunFolder("vzsafe") {}
+    Outcome run(const std::string& stub, const std::string& answers = "1\nw\nbase\nt.stb\nout.txt\n") const {
+        writeText(dir / "t.stb", stub);
+        writeText(dir / "tables.in", answers);
+        return exec();
+    }
+    std::string file(const std::string& name) const { return readAll(dir / name); }
+};
+
+// The row titles of a .wk1 worksheet, in order.
+std::vector<std::string> sheetTitles(const std::string& bytes) {
+    std::vector<wk1::Record> recs;
+    std::string why;
+    EXPECT_TRUE(wk1::readRecords(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), recs, &why))
+        << why;
+    std::vector<std::string> out;
+    for (const wk1::Record& x : recs)
+        if (x.opcode == wk1::kLabel && x.column == 0 && !x.text.empty() && x.text[0] != ' ') out.push_back(x.text);
+    return out;
+}
+
+}  // namespace
+
+// An output name that is the answers file, the stub or a file of a bank the
+// run compares is refused before anything is written: the file stays as it
+// was and the run ends with an error.
+TEST(VevozedFileSafety, TheOutputIsNeverAnInputOfTheRun) {
+    SafeFolder f;
+    struct Case {
+        const char* output;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"base.bnk", "a file of the bank of alternative 1"},
+        {"alt.ind", "a file of the bank of alternative 2"},
+        {"./base.ind", "a file of the bank of alternative 1"},
+        {"t.stb", "the stub file"},
+        {"tables.in", "the answers file"},
+    };
+    const std::string stub = "\\dates 1990\n&\ngdp;GDP\n";
+    for (const Case& c : cases) {
+        const std::string answers = std::string("2\nw\nbase\nw\nalt\nd\nt.stb\n") + c.output + "\n";
+        writeText(f.dir / "t.stb", stub);
+        writeText(f.dir / "tables.in", answers);
+        const std::string before = f.file(c.output);
+        Outcome r = f.exec();
+        EXPECT_EQ(r.code, 1) << c.output << "\n" << r.console;
+        EXPECT_TRUE(contains(r.console, std::string("\nError:  ") + c.output + " is " + c.what +
+                                            "; the table is not written over it.\n"))
+            << r.console;
+        EXPECT_EQ(f.file(c.output), before) << c.output;
+    }
+    // The banks still read as banks.
+    KBank base((f.dir / "base").string().c_str(), "Read", 1965, 200, 1, 1);
+    EXPECT_TRUE(base.isopen());
+    // Any other name is written.
+    Outcome r = f.run(stub, "2\nw\nbase\nw\nalt\nd\nt.stb\nbase.txt\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_TRUE(contains(f.file("base.txt"), "GDP"));
+}
+
+// The first \f makes the scratch banks cws0, cws1 anew. Scratch banks of an
+// earlier run are replaced; a bank of the user's of that name (or any file
+// there that is no bank) is left as it was, and the run ends with an error.
+TEST(VevozedFileSafety, ScratchBanksNeverReplaceABankOfTheUsers) {
+    SafeFolder f;
+    const std::string stub = "\\dates 1990\n&\n\\f x = gdp*2\nx;Doubled\n";
+    const std::string answers = "2\nw\nbase\nw\nalt\na\nt.stb\nout.txt\n";
+    Outcome r = f.run(stub, answers);
+    ASSERT_EQ(r.code, 0) << r.console;
+    r = f.run(stub, answers);
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_TRUE(contains(r.table, "Doubled")) << r.table;
+
+    vztest::makeBank(f.dir, "cws1", "Precious", {1, 2, 3});
+    const std::string bnk = f.file("cws1.bnk"), ind = f.file("cws1.ind");
+    r = f.run(stub, answers);
+    EXPECT_EQ(r.code, 1) << r.console;
+    EXPECT_TRUE(contains(r.console, "\nError:  the bank cws1 in the working folder is not a scratch bank of "
+                                    "Vevozed; it is left as it is.\n"))
+        << r.console;
+    EXPECT_EQ(f.file("cws1.bnk"), bnk);
+    EXPECT_EQ(f.file("cws1.ind"), ind);
+
+    fs::remove(f.dir / "cws1.bnk");
+    fs::remove(f.dir / "cws1.ind");
+    writeText(f.dir / "cws0.bnk", "notes, not a bank\n");
+    r = f.run(stub, answers);
+    EXPECT_EQ(r.code, 1) << r.console;
+    EXPECT_TRUE(contains(r.console, "the bank cws0 in the working folder is not a scratch bank")) << r.console;
+    EXPECT_EQ(f.file("cws0.bnk"), "notes, not a bank\n");
+}
+
+// A writer of the run never starts again on a file that a writer of the same
+// run has written: a second \rtf goes on in the document, and a \wk1 that would
+// start its worksheet (or an earlier one) again is refused, the worksheet kept.
+TEST(VevozedFileSafety, WritersOfARunKeepWhatTheyWrote) {
+    SafeFolder f;
+    Outcome r = f.run("\\dates 1990\n&\n\\rtf\ngdp;First\n\\rtf\ngdp;Second\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    const std::string rtf = f.file("out.rtf");
+    EXPECT_TRUE(contains(rtf, "First")) << rtf;
+    EXPECT_TRUE(contains(rtf, "Second")) << rtf;
+    EXPECT_EQ(rtf.rfind("{\\rtf1"), 0u) << rtf;  // one prolog
+    EXPECT_EQ(rtf.substr(rtf.size() - 2), "\n}");
+
+    struct Case {
+        const char* stub;
+        const char* file;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {"\\wk1\n\\dates 1990\n&\ngdp;First\n\\wk1\ngdp;Second\n", "out.wk1", {"First"}},
+        {"\\wk1 a.out\n\\dates 1990\n&\ngdp;First\n\\wk1 b\ngdp;Second\n\\wk1 a\ngdp;Third\n", "a.wk1", {"First"}},
+    };
+    for (const Case& c : cases) {
+        r = f.run(c.stub);
+        EXPECT_EQ(r.code, 1) << c.stub << r.console;
+        EXPECT_TRUE(contains(r.console, std::string("\nError:  ") + c.file +
+                                            " already holds tables of this run; \\wk1 does not write over it.\n"))
+            << r.console;
+        EXPECT_EQ(sheetTitles(f.file(c.file)), c.titles) << c.stub;
+    }
+    EXPECT_EQ(sheetTitles(f.file("b.wk1")), std::vector<std::string>{"Second"});
+}
+
+// A worksheet name runs to the next blank, folder and all, quoted or not.
+TEST(VevozedFileSafety, SpreadsheetNamesRunToTheBlank) {
+    SafeFolder f;
+    fs::create_directory(f.dir / "sub");
+    const std::string longName = "a_worksheet_name_longer_than_any_word_of_a_stub";
+    Outcome r = f.run("\\wk1 sub/x.out\n\\dates 1990\n&\ngdp;GDP\n\\wk1 " + longName + "\ngdp;Long\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_TRUE(contains(r.console, "Writing Lotus WK1 spreadsheet to sub/x.wk1.\n")) << r.console;
+    EXPECT_EQ(sheetTitles(f.file("sub/x.wk1")), std::vector<std::string>{"GDP"});
+    EXPECT_EQ(sheetTitles(f.file(longName + ".wk1")), std::vector<std::string>{"Long"});
+    EXPECT_FALSE(fs::exists(f.dir / "sub.wk1"));
+    // The workbook's name too: without an office its message names it whole.
+    setenv("KUVO_SOFFICE", (f.dir / "no-such-office").c_str(), 1);
+    r = f.run("\\xls sub/x.ods\n\\dates 1990\n&\ngdp;GDP\n");
+    unsetenv("KUVO_SOFFICE");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.console, "Unable to open sub/x for writing.\n")) << r.console;
+}
+
+// An old workbook stays as it was until the new one is saved whole: when the
+// office cannot be started, and when another program holds it open (the
+// office's lock file beside it, or a record lock on it).
+TEST(VevozedFileSafety, AnOldWorkbookStaysUntilTheNewOneIsWhole) {
+    SafeFolder f;
+    const std::string old = "the old workbook's bytes";
+    writeText(f.dir / "keep.xlsx", old);
+    const std::string stub = "\\xls keep.xlsx\n\\dates 1990\n&\ngdp;GDP\n";
+
+    setenv("KUVO_SOFFICE", (f.dir / "no-such-office").c_str(), 1);
+    Outcome r = f.run(stub);
+    unsetenv("KUVO_SOFFICE");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.console, "Unable to open keep for writing.\n")) << r.console;
+    EXPECT_EQ(f.file("keep.xlsx"), old);
+
+    writeText(f.dir / ".~lock.keep.xlsx#", ",ann,desk,18.12.2026 09:15,file:///home/ann/.config/office;");
+    r = f.run(stub);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.console, "\nError:  the workbook keep.xlsx is in use by ann on desk since 18.12.2026 "
+                                    "09:15.\nIf the file is open, please close it.\n"))
+        << r.console;
+    EXPECT_EQ(f.file("keep.xlsx"), old);
+    fs::remove(f.dir / ".~lock.keep.xlsx#");
+
+    // This test's process holds a record lock on it, as an office does.
+    const int fd = ::open((f.dir / "keep.xlsx").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fd, F_SETLK, &fl), 0);
+    r = f.run(stub);
+    ::close(fd);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.console, "\nError:  the workbook keep.xlsx is in use by another program.\n")) << r.console;
+    EXPECT_EQ(f.file("keep.xlsx"), old);
+    // Nothing is left beside it.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(f.dir)) names.push_back(e.path().filename().string());
+    for (const std::string& n : names) EXPECT_FALSE(contains(n, "keep.xlsx.new")) << n;
+}
+
+// Against a real office: the workbook named with a folder and no quotes is
+// written there, taking the old one's place; a row with more decimals than a
+// workbook shows keeps its numbers, and so does the row after it.
+TEST(VevozedFileSafety, WorkbookInAFolderReplacedWholeWithEveryRow) {
+    const std::string lsan = std::string("suppressions=") + KUVO_SOURCE_DIR +
+                             "/spreadsheet/uno/tests/lsan.supp:print_suppressions=0";
+    setenv("LSAN_OPTIONS", lsan.c_str(), 1);
+    ASSERT_EQ(std::system("command -v soffice >/dev/null"), 0) << "LibreOffice Calc is needed (scripts/deps installs it)";
+    SafeFolder f;
+    fs::create_directory(f.dir / "sub");
+    writeText(f.dir / "sub/x.xlsx", "the old workbook's bytes");
+    Outcome r = f.run("\\xls sub/x.xlsx\n\\dates 1990 1995\n&\n\\decs 12\ngdp;GDP12\n\\decs 2\ngdp;GDP2\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_TRUE(contains(r.console, "\nError:  cannot format values in Excel file.\n")) << r.console;
+    EXPECT_FALSE(fs::exists(f.dir / "sub.xls"));
+    writeText(f.dir / "check.py", R"PY(
+import openpyxl
+ws = openpyxl.load_workbook('sub/x.xlsx').worksheets[0]
+for r in range(1, ws.max_row + 1):
+    if ws.cell(r, 1).value in ('GDP12', 'GDP2'):
+        print(ws.cell(r, 1).value, [ws.cell(r, k).value for k in (2, 3)], ws.cell(r, 2).number_format)
+)PY");
+    const std::string cmd = "cd '" + f.dir.string() + "' && " + KUVO_PYTHON3 + " check.py > check.out 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << readAll(f.dir / "check.out");
+    EXPECT_EQ(readAll(f.dir / "check.out"), "GDP12 [100, 121] 0.000000000\nGDP2 [100, 121] 0.00\n");
+    for (const auto& e : fs::directory_iterator(f.dir / "sub"))
+        EXPECT_EQ(e.path().filename().string(), "x.xlsx");
+}
