@@ -278,13 +278,15 @@ CmdStatus runadd(const char* path, CmdSource* src, int quiet) {
                 --i;
                 if (++at[i] < g[i].size()) break;
                 at[i] = 0;
-                if (i == 0) return last;
+                if (i == 0) return last == CMD_CONTINUE ? CMD_OK : last;
             }
         }
         break;
     }
     }
-    return last;
+    // continue ends its pass only, the last pass's too: the loop has taken
+    // it, and the script that ran the loop goes on.
+    return last == CMD_CONTINUE ? CMD_OK : last;
 }
 
 CmdStatus addcmd(CmdSource* src, const CmdEntry&) {
@@ -500,7 +502,8 @@ CmdStatus faddcmd(CmdSource* src, const CmdEntry&) {
         closesource(&run);
         if (stops(last)) break;
     }
-    return last;
+    // As in a group loop, continue on the last line ends that run only.
+    return last == CMD_CONTINUE ? CMD_OK : last;
 }
 
 CmdStatus colonskip(CmdSource* src, const CmdEntry&) {
