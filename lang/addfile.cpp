@@ -18,6 +18,7 @@
 #include "lang/groupspec.h"
 
 int addpause = 0;
+bool addusageshown = false;
 
 namespace {
 
@@ -26,6 +27,7 @@ void addusage() {
     rprintflong("Format for add command: \r\n");
     rprintflong(" add <addfile> [RegularArguments] [(Group)]\r\n");
     rprintflong(" eg: add afile.add \"sector\" (1-30(10))\r\n");
+    addusageshown = true;
 }
 
 // Standard input as a script of its own: the loop closes what it reads, and
@@ -323,7 +325,9 @@ CmdStatus addcmd(CmdSource* src, const CmdEntry&) {
         }
         s = runadd(name, src, 0);
     }
-    if (s == CMD_ERR) addusage();
+    // A failure inside a nested add has had its usage lines there already:
+    // one failure gets them once, however many add files it ends.
+    if (s == CMD_ERR && !addusageshown) addusage();
     return s;
 }
 

@@ -11,6 +11,9 @@
 
 // When non-zero every add asks before it runs.
 extern int addpause;
+// Set when a failed add has printed its usage lines, cleared when the next
+// command starts: the add files that the same failure ends print them no more.
+extern bool addusageshown;
 
 // Runs a script: path is a file name, "keyboard" for standard input, or null
 // for the current line list. The arguments and group specifications are read

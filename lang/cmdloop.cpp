@@ -154,6 +154,7 @@ CmdStatus cmdloop(CmdSource* src) {
                 }
             }
             loopaction = LoopAction::None;
+            addusageshown = false;
             CmdStatus status = dispatch(word, src);
             LoopAction action = loopaction;
             loopaction = LoopAction::None;
