@@ -171,8 +171,11 @@ CmdStatus cmdloop(CmdSource* src) {
                 endflag = 2;
                 break;
             case LoopAction::StepFailed:
+                // A step command refused (Cancel to its question) is a failed
+                // command: the scripts that ran this one stop too, and a batch
+                // run ends with an error status.
                 closesource(src);
-                return CMD_END;
+                return CMD_ERR;
             case LoopAction::FontError:
                 return CMD_ERR;
             case LoopAction::None:
