@@ -263,9 +263,18 @@ CmdStatus runadd(const char* path, CmdSource* src, int quiet) {
         break;
     }
     case LoopMode::Combinations: {
-        // Each group keeps its first 12000 members here.
+        // The loop's table holds 12000 members of each group. A larger group
+        // is refused before any pass runs: cut to the table, its later
+        // members would be lost without a word.
         std::vector<std::vector<int>> g;
-        for (const auto& grp : groups) g.push_back(members(grp, 12000));
+        for (size_t i = 0; i < ngroups; ++i) {
+            g.push_back(members(groups[i], groups[i].size()));
+            if (g.back().size() > static_cast<size_t>(ADD_MAXCOMBOMEMBERS)) {
+                rprintf("\nError:  group %d has %d members: with three or more groups each may hold at most %d.\n",
+                        static_cast<int>(i + 1), static_cast<int>(g.back().size()), ADD_MAXCOMBOMEMBERS);
+                return CMD_ERR;
+            }
+        }
         for (const auto& m : g)
             if (m.empty()) return CMD_OK;
         std::vector<size_t> at(ngroups, 0);
@@ -411,7 +420,7 @@ CmdStatus faddcmd(CmdSource* src, const CmdEntry&) {
     for (;;) {
         int k = gettoken(tok, in, 0, 250);
         if (k == TK_EOL || k == TK_EOF || k == TK_ABORT) break;
-        if (extra.size() < static_cast<size_t>(ADD_MAXARGS)) extra.emplace_back(tok);
+        extra.emplace_back(tok);  // more than fit a run are refused with the first line
     }
 
     RunnerGuard guard(false);
@@ -454,9 +463,16 @@ CmdStatus faddcmd(CmdSource* src, const CmdEntry&) {
         int used = 0;
         bool aborted = false;
         bool toolong = false;
-        while (static_cast<int>(args.args.size()) < ADD_MAXARGS) {
+        bool toomany = false;
+        for (;;) {
             int k = gettoken(tok, nullptr, 0, LINEBUF_SIZE);
             if (k == TK_EOL || k == TK_EOF) break;
+            // A run with only the first 99 words would lose the rest without
+            // a word: the line is refused instead.
+            if (static_cast<int>(args.args.size()) == ADD_MAXARGS) {
+                toomany = true;
+                break;
+            }
             if (k == TK_ABORT) {
                 aborted = true;
                 break;
@@ -475,6 +491,7 @@ CmdStatus faddcmd(CmdSource* src, const CmdEntry&) {
             }
             args.push(t);
         }
+        if (args.args.size() + extra.size() > static_cast<size_t>(ADD_MAXARGS)) toomany = true;
         for (size_t i = 0; i < extra.size() && args.args.size() < static_cast<size_t>(ADD_MAXARGS); ++i)
             args.push(extra[i]);
         linebuf[0] = '\n';
@@ -490,6 +507,11 @@ CmdStatus faddcmd(CmdSource* src, const CmdEntry&) {
         if (toolong) {
             rprintf("\nError:  in fadd, the arguments of a line are too long: together they may hold %d characters.\n",
                     ADD_ARGSTORE);
+            last = CMD_ERR;
+            break;
+        }
+        if (toomany) {
+            rprintf("\nError:  in fadd, a line and the extra words hold more than %d arguments.\n", ADD_MAXARGS);
             last = CMD_ERR;
             break;
         }

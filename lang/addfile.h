@@ -38,5 +38,7 @@ constexpr int ADD_MAXARGS = 99;
 constexpr int ADD_ARGSTORE = 3000;
 constexpr int ADD_SLOTSIZE = 7;  // any 16-bit member number and its zero
 constexpr int ADD_MAXGROUPS = 10;
+// With three or more groups each group holds at most this many members.
+constexpr int ADD_MAXCOMBOMEMBERS = 12000;
 constexpr int NESTED_MAXARGS = 10;
 constexpr int NESTED_ARGSTORE = 92;
