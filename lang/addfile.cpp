@@ -500,7 +500,9 @@ CmdStatus faddcmd(CmdSource* src, const CmdEntry&) {
         lastch = '\n';
         pushch = 0;
         tokenback = 0;
-        if (aborted) {
+        // A line whose reading stopped on an error (a %-item that could not
+        // be expanded) is not run with the words read before it.
+        if (aborted || inputfailed) {
             last = CMD_ERR;
             break;
         }
