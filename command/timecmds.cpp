@@ -33,8 +33,7 @@ std::string timestring() {
                          : t.hour < 16 ? " in the afternoon, on "
                          : t.hour < 22 ? " in the evening, on "
                                        : " at night, on ";
-    int h = t.hour > 12 ? t.hour - 12 : t.hour == 0 ? 12 : t.hour;
-    return kformat("%2d:%02d:%02d%s%02d/%02d/%04d.\n", h, t.minute, t.second, phrase, t.month, t.day, t.year);
+    return kformat("%2d:%02d:%02d%s%02d/%02d/%04d.\n", hour12(t), t.minute, t.second, phrase, t.month, t.day, t.year);
 }
 
 CmdStatus timecmd(CmdSource*, const CmdEntry&) {
@@ -73,9 +72,7 @@ CmdStatus timercmd(CmdSource* src, const CmdEntry&) {
 CmdStatus timestampcmd(CmdSource*, const CmdEntry&) {
     SysTime t = localtimenow();
     std::string date = kformat("%2d/%2d/%4d", t.month, t.day, t.year);
-    // Midnight is 12 AM on the 12-hour clock, as noon is 12 PM.
-    int h = t.hour % 12 == 0 ? 12 : t.hour % 12;
-    std::string time = kformat("%d:%02d %s", h, t.minute, t.hour >= 12 ? "PM" : "AM");
+    std::string time = kformat("%d:%02d %s", hour12(t), t.minute, halfofday(t));
     std::string line = kformat(" Created on %s %s.", date.c_str(), time.c_str());
     if (saveflag == 'y' && savefp)
         std::fprintf(savefp, "#%s\n", line.c_str());

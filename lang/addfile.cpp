@@ -18,6 +18,7 @@
 #include "lang/groupspec.h"
 
 int addpause = 0;
+bool addusageshown = false;
 
 namespace {
 
@@ -26,6 +27,7 @@ void addusage() {
     rprintflong("Format for add command: \r\n");
     rprintflong(" add <addfile> [RegularArguments] [(Group)]\r\n");
     rprintflong(" eg: add afile.add \"sector\" (1-30(10))\r\n");
+    addusageshown = true;
 }
 
 // Standard input as a script of its own: the loop closes what it reads, and
@@ -261,9 +263,18 @@ CmdStatus runadd(const char* path, CmdSource* src, int quiet) {
         break;
     }
     case LoopMode::Combinations: {
-        // Each group keeps its first 12000 members here.
+        // The loop's table holds 12000 members of each group. A larger group
+        // is refused before any pass runs: cut to the table, its later
+        // members would be lost without a word.
         std::vector<std::vector<int>> g;
-        for (const auto& grp : groups) g.push_back(members(grp, 12000));
+        for (size_t i = 0; i < ngroups; ++i) {
+            g.push_back(members(groups[i], groups[i].size()));
+            if (g.back().size() > static_cast<size_t>(ADD_MAXCOMBOMEMBERS)) {
+                rprintf("\nError:  group %d has %d members: with three or more groups each may hold at most %d.\n",
+                        static_cast<int>(i + 1), static_cast<int>(g.back().size()), ADD_MAXCOMBOMEMBERS);
+                return CMD_ERR;
+            }
+        }
         for (const auto& m : g)
             if (m.empty()) return CMD_OK;
         std::vector<size_t> at(ngroups, 0);
@@ -278,13 +289,15 @@ CmdStatus runadd(const char* path, CmdSource* src, int quiet) {
                 --i;
                 if (++at[i] < g[i].size()) break;
                 at[i] = 0;
-                if (i == 0) return last;
+                if (i == 0) return last == CMD_CONTINUE ? CMD_OK : last;
             }
         }
         break;
     }
     }
-    return last;
+    // continue ends its pass only, the last pass's too: the loop has taken
+    // it, and the script that ran the loop goes on.
+    return last == CMD_CONTINUE ? CMD_OK : last;
 }
 
 CmdStatus addcmd(CmdSource* src, const CmdEntry&) {
@@ -321,7 +334,9 @@ CmdStatus addcmd(CmdSource* src, const CmdEntry&) {
         }
         s = runadd(name, src, 0);
     }
-    if (s == CMD_ERR) addusage();
+    // A failure inside a nested add has had its usage lines there already:
+    // one failure gets them once, however many add files it ends.
+    if (s == CMD_ERR && !addusageshown) addusage();
     return s;
 }
 
@@ -405,7 +420,7 @@ CmdStatus faddcmd(CmdSource* src, const CmdEntry&) {
     for (;;) {
         int k = gettoken(tok, in, 0, 250);
         if (k == TK_EOL || k == TK_EOF || k == TK_ABORT) break;
-        if (extra.size() < static_cast<size_t>(ADD_MAXARGS)) extra.emplace_back(tok);
+        extra.emplace_back(tok);  // more than fit a run are refused with the first line
     }
 
     RunnerGuard guard(false);
@@ -448,9 +463,16 @@ CmdStatus faddcmd(CmdSource* src, const CmdEntry&) {
         int used = 0;
         bool aborted = false;
         bool toolong = false;
-        while (static_cast<int>(args.args.size()) < ADD_MAXARGS) {
+        bool toomany = false;
+        for (;;) {
             int k = gettoken(tok, nullptr, 0, LINEBUF_SIZE);
             if (k == TK_EOL || k == TK_EOF) break;
+            // A run with only the first 99 words would lose the rest without
+            // a word: the line is refused instead.
+            if (static_cast<int>(args.args.size()) == ADD_MAXARGS) {
+                toomany = true;
+                break;
+            }
             if (k == TK_ABORT) {
                 aborted = true;
                 break;
@@ -469,6 +491,7 @@ CmdStatus faddcmd(CmdSource* src, const CmdEntry&) {
             }
             args.push(t);
         }
+        if (args.args.size() + extra.size() > static_cast<size_t>(ADD_MAXARGS)) toomany = true;
         for (size_t i = 0; i < extra.size() && args.args.size() < static_cast<size_t>(ADD_MAXARGS); ++i)
             args.push(extra[i]);
         linebuf[0] = '\n';
@@ -477,13 +500,20 @@ CmdStatus faddcmd(CmdSource* src, const CmdEntry&) {
         lastch = '\n';
         pushch = 0;
         tokenback = 0;
-        if (aborted) {
+        // A line whose reading stopped on an error (a %-item that could not
+        // be expanded) is not run with the words read before it.
+        if (aborted || inputfailed) {
             last = CMD_ERR;
             break;
         }
         if (toolong) {
             rprintf("\nError:  in fadd, the arguments of a line are too long: together they may hold %d characters.\n",
                     ADD_ARGSTORE);
+            last = CMD_ERR;
+            break;
+        }
+        if (toomany) {
+            rprintf("\nError:  in fadd, a line and the extra words hold more than %d arguments.\n", ADD_MAXARGS);
             last = CMD_ERR;
             break;
         }
@@ -500,7 +530,8 @@ CmdStatus faddcmd(CmdSource* src, const CmdEntry&) {
         closesource(&run);
         if (stops(last)) break;
     }
-    return last;
+    // As in a group loop, continue on the last line ends that run only.
+    return last == CMD_CONTINUE ? CMD_OK : last;
 }
 
 CmdStatus colonskip(CmdSource* src, const CmdEntry&) {

@@ -11,6 +11,9 @@
 
 // When non-zero every add asks before it runs.
 extern int addpause;
+// Set when a failed add has printed its usage lines, cleared when the next
+// command starts: the add files that the same failure ends print them no more.
+extern bool addusageshown;
 
 // Runs a script: path is a file name, "keyboard" for standard input, or null
 // for the current line list. The arguments and group specifications are read
@@ -35,5 +38,7 @@ constexpr int ADD_MAXARGS = 99;
 constexpr int ADD_ARGSTORE = 3000;
 constexpr int ADD_SLOTSIZE = 7;  // any 16-bit member number and its zero
 constexpr int ADD_MAXGROUPS = 10;
+// With three or more groups each group holds at most this many members.
+constexpr int ADD_MAXCOMBOMEMBERS = 12000;
 constexpr int NESTED_MAXARGS = 10;
 constexpr int NESTED_ARGSTORE = 92;

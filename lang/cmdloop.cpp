@@ -154,6 +154,7 @@ CmdStatus cmdloop(CmdSource* src) {
                 }
             }
             loopaction = LoopAction::None;
+            addusageshown = false;
             CmdStatus status = dispatch(word, src);
             LoopAction action = loopaction;
             loopaction = LoopAction::None;
@@ -170,8 +171,11 @@ CmdStatus cmdloop(CmdSource* src) {
                 endflag = 2;
                 break;
             case LoopAction::StepFailed:
+                // A step command refused (Cancel to its question) is a failed
+                // command: the scripts that ran this one stop too, and a batch
+                // run ends with an error status.
                 closesource(src);
-                return CMD_END;
+                return CMD_ERR;
             case LoopAction::FontError:
                 return CMD_ERR;
             case LoopAction::None:

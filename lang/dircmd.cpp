@@ -41,9 +41,7 @@ bool filetimetext(const std::string& path, std::string& date, std::string& time)
     SysTime t;
     if (!filemtimelocal(path, t)) return false;
     date = kformat("%02d\\%02d\\%04d", t.month, t.day, t.year);
-    // On the 12-hour clock noon is 12 PM and midnight 12 AM: there is no hour 0.
-    int h = t.hour % 12 == 0 ? 12 : t.hour % 12;
-    time = kformat("%02d:%02d %s", h, t.minute, t.hour >= 12 ? "PM" : "AM");
+    time = kformat("%02d:%02d %s", hour12(t), t.minute, halfofday(t));
     return true;
 }
 }  // namespace

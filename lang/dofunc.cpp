@@ -62,7 +62,9 @@ CmdStatus docmd(CmdSource* src, const CmdEntry&) {
     linepos = 0;
     CmdSource none;
     CmdStatus s = runadd(nullptr, &none, 0);
-    return s == CMD_BREAK ? CMD_OK : s;
+    // The block is the loop (of one pass without a group): break leaves it
+    // and continue ends its pass, and either way the script goes on after it.
+    return s == CMD_BREAK || s == CMD_CONTINUE ? CMD_OK : s;
 }
 
 CmdStatus functioncmd(CmdSource* src, const CmdEntry&) {

@@ -81,7 +81,8 @@ int missingargument() {
         "You either called an add file that required an argument (like %%1), and you\r\n  did not provide it, or "
         "you typed '%%' without giving a number.\r\n  Please click OK to continue or Cancel to quit.");
     if (okcancel(msg.c_str(), "Error") == 27) return 27;
-    // OK: this source ends and the one that ran it goes on, as asked.
+    // OK: the source ends on an error (the reader stops it); Cancel stops it
+    // as a cancel.
     missingok = true;
     return -1;
 }

@@ -83,12 +83,20 @@ FILE* opensaved(FILE*& fp, const char* name, const std::string& path, const char
         busy = true;
         return nullptr;
     }
-    FILE* f = mode[0] == 'w' ? openreplacing(path) : hostfopen(path, mode);
+    // Appending writes a copy of the old file too, which takes its place when
+    // saving stops: a failed append leaves the old file as it was.
+    FILE* f = mode[0] == 'w' ? openreplacing(path) : openappending(path);
     if (!f) {
         locks.release();
         return nullptr;
     }
-    locks.own.acquirefd(fileno(f));
+    // Without its lock the stream could be written under another program's:
+    // it is dropped and the old file stays.
+    if (!locks.own.acquirefd(fileno(f))) {
+        dropreplacing(f);
+        locks.release();
+        return nullptr;
+    }
     return f;
 }
 
@@ -162,7 +170,7 @@ CmdStatus savecmd(CmdSource* src, const CmdEntry&) {
     savename.clear();
     const std::string path = hostpath(tok);
     // A new file is written beside the old one and takes its place when
-    // saving stops; appending adds to the file itself.
+    // saving stops; so is an appended one, starting as a copy of the old.
     bool busy = false;
     savefp = opensaved(savefp, tok, path, mode, busy);
     if (!savefp) {

@@ -36,6 +36,9 @@ CmdStatus iccmd(CmdSource* src, const CmdEntry&) {
     std::string text;
     int r = readrest(fpof(src), 499, text);
     if (r == 18 || r == 27) return r;
+    // The reader stopped on an error it has reported: the text read before it
+    // is half a line, and neither printed nor saved.
+    if (r == -1 && inputfailed) return CMD_ERR;
     if (saving())
         std::fprintf(savefp, "#%s\n", text.c_str());
     else
@@ -70,6 +73,7 @@ CmdStatus cccmd(CmdSource* src, const CmdEntry&) {
     std::string text;
     int r = readrest(in, 2989, text);
     if (r == 18 || r == 27) return r;
+    if (r == -1 && inputfailed) return CMD_ERR;  // as in ic
     // The save file records the whole line, command word included.
     const char* end = std::strchr(linebuf, '\n');
     size_t n = end ? static_cast<size_t>(end - linebuf) : std::strlen(linebuf);

@@ -20,7 +20,8 @@ const char* const helptext =
     "\"step -y\"  turns on the stepping procedure and turns addprint on.\n"
     "\"step -n off\" stops the stepping procedure and turns addprint off.\r\n";
 
-// OK skips the rest of the line and goes on; Cancel ends the running script.
+// OK skips the rest of the line and goes on; Cancel fails the command, which
+// ends the running script and the scripts that ran it.
 CmdStatus problem(FILE* in, int k, const char* question) {
     rprintf("%s", helptext);
     if (okcancel(question, "") == 27) {

@@ -15,6 +15,10 @@ struct SysTime {
 // Now, in UTC and in local time.
 SysTime systemtimeutc();
 SysTime localtimenow();
+// The hour of t on the 12-hour clock: noon is 12 PM and midnight 12 AM, there
+// is no hour 0. halfofday gives the "AM" or "PM" that goes with it.
+inline int hour12(const SysTime& t) { return t.hour % 12 == 0 ? 12 : t.hour % 12; }
+inline const char* halfofday(const SysTime& t) { return t.hour >= 12 ? "PM" : "AM"; }
 // Now as 100-nanosecond units since 1970 (for differences).
 int64_t systemticks();
 

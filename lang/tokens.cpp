@@ -281,7 +281,10 @@ int chop(FILE* src) {
             const unsigned long shown = outputcount();
             missingok = false;
             int r = expandpct(value, text, pos);
-            if (r == -1 && missingok) return -1;
+            // The question about a missing argument has been answered OK: the
+            // source ends, as on any error of the reader (the command that
+            // met it fails and no later read asks again), not as at its end.
+            if (r == -1 && missingok) return fail(nullptr);
             if (r == -1)
                 return fail(outputcount() == shown ? "\nError:  in routine trying to interpret \"%\"\n" : nullptr);
             if (r != 0) return r;

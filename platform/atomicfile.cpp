@@ -140,6 +140,58 @@ FILE* openreplacing(const std::string& path) {
     return fp;
 }
 
+FILE* openappending(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return std::fopen(path.c_str(), "ab");
+    FILE* fp = openreplacing(path);
+    if (!fp) return nullptr;
+    bool ok = true;
+    int err = 0;
+    if (FILE* old = std::fopen(path.c_str(), "rb")) {
+        char buf[65536];
+        size_t n;
+        while (ok && (n = std::fread(buf, 1, sizeof buf, old)) > 0) {
+            if (std::fwrite(buf, 1, n, fp) != n) {
+                ok = false;
+                err = errno;
+            }
+        }
+        if (ok && std::ferror(old)) {
+            ok = false;
+            err = errno;
+        }
+        std::fclose(old);
+    } else if (errno != ENOENT) {
+        ok = false;
+        err = errno;
+    }
+    // The copy must be on the disk before anything is appended to it: a disk
+    // that is full now refuses the append at once.
+    if (ok && std::fflush(fp) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        dropreplacing(fp);
+        errno = err ? err : EIO;
+        return nullptr;
+    }
+    return fp;
+}
+
+void dropreplacing(FILE* fp) {
+    if (!fp) return;
+    auto& m = replacing();
+    auto it = m.find(fp);
+    if (it == m.end()) {
+        std::fclose(fp);
+        return;
+    }
+    std::unique_ptr<AtomicFile> f = std::move(it->second);
+    m.erase(it);
+    f->abort();
+}
+
 bool closereplacing(FILE* fp) {
     if (!fp) return true;
     auto& m = replacing();

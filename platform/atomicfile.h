@@ -57,9 +57,16 @@ inline bool writefileatomic(const std::string& path, const std::string& data, st
 // is closed. Streams still open when the program ends normally are closed
 // then; a program killed first leaves the old file as it was.
 FILE* openreplacing(const std::string& path);
+// As openreplacing, but the new file starts as a copy of the old one and the
+// stream writes on after it: an append that fails (a full disk) leaves the old
+// file whole. Null when the copy cannot be made (errno says why). A target
+// that is no regular file is opened for appending as it is.
+FILE* openappending(const std::string& path);
 // Closes fp: through its replacement when openreplacing gave it, else with
 // fclose. False when the file could not be written (the old file stays).
 bool closereplacing(FILE* fp);
+// Closes fp and drops what it wrote: the target stays as it was.
+void dropreplacing(FILE* fp);
 // Puts every such stream's file in its target's place as it stands, for
 // another program to read (the dos command): from then on those streams
 // write their target itself.

@@ -382,6 +382,13 @@ int xmatrix(DataRows& data, CmdSource* src, NameTable& names, int& n, int& inter
         fpecheckat("after place, k = %d.", k);
         ++k;
     } while (r == RHS_COMMA);
+    // The reader stopped on an error it has reported (a %-item that could not
+    // be expanded): the list is cut short there, and no regression is run on
+    // what was read of it.
+    if (inputfailed) {
+        rprintf("\nError:  the variables of the regression could not be read to the end of the line.\n");
+        return CMD_ERR;
+    }
     if (r == 0) warnunused(src);
     n = k - 1;
     data.emplace_back(rowlen, 0.0f);  // the residual row

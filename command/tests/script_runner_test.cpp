@@ -88,10 +88,11 @@ TEST_F(ScriptRunner, ContinueEndsAPassAndBreakTheLoop) {
     write("outer.add", "do {\nadd b.add %1\n} (1-3)\nic outer goes on\n");
     EXPECT_EQ(run("add outer.add", &s), (Lines{" in 1", " after 1", " in 2", " outer goes on"}));
     EXPECT_EQ(s, CMD_ONE);
-    // A continue in the last pass is the status of the loop.
-    write("cont.add", "do {\nic %1\ncontinue\n} (1-2)\nic not reached\n");
-    EXPECT_EQ(run("add cont.add", &s), (Lines{" 1", " 2"}));
-    EXPECT_EQ(s, CMD_CONTINUE);
+    // A continue in the last pass ends that pass only: the loop has taken
+    // it, and the script goes on after the loop.
+    write("cont.add", "do {\nic %1\ncontinue\n} (1-2)\nic after the loop\n");
+    EXPECT_EQ(run("add cont.add", &s), (Lines{" 1", " 2", " after the loop"}));
+    EXPECT_EQ(s, CMD_ONE);
 }
 
 TEST_F(ScriptRunner, NestedRunsGiveBackTheCallersArgumentsAndLine) {

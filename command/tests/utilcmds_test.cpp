@@ -304,7 +304,7 @@ TEST(Step, BadArgumentsAskAndCancelEndsTheScript) {
     CmdStatus st;
     cap.h.setAnswer(HeadlessHost::Answer::Cancel);
     auto lines = script(cap, "step -x\ntext after\n", &st);
-    EXPECT_EQ(st, CMD_END);
+    EXPECT_EQ(st, CMD_ERR);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "step  -x\r\nProblem in step command!");
     EXPECT_EQ(lines[1], "\"-x\" is not a valid argument.");

@@ -82,6 +82,30 @@ TEST(AtomicFile, ASessionStreamTakesItsPlaceWhenClosedOrWhenPublished) {
     EXPECT_EQ(entries(), 1u);
 }
 
+TEST(AtomicFile, AnAppendedStreamCopiesTheOldFileAndADroppedOneLeavesIt) {
+    ScratchFolder tmp("kuvo-safety");
+    put("a.sav", "old\n");
+    FILE* fp = openappending("a.sav");
+    ASSERT_NE(fp, nullptr);
+    std::fputs("more\n", fp);
+    EXPECT_EQ(slurp("a.sav"), "old\n");  // the old file is not written to
+    ASSERT_TRUE(closereplacing(fp));
+    EXPECT_EQ(slurp("a.sav"), "old\nmore\n");
+    // Dropped, neither the copy nor what was appended reaches the file.
+    fp = openappending("a.sav");
+    ASSERT_NE(fp, nullptr);
+    std::fputs("lost\n", fp);
+    dropreplacing(fp);
+    EXPECT_EQ(slurp("a.sav"), "old\nmore\n");
+    // A file that is not there yet starts empty.
+    fp = openappending("new.sav");
+    ASSERT_NE(fp, nullptr);
+    std::fputs("first\n", fp);
+    ASSERT_TRUE(closereplacing(fp));
+    EXPECT_EQ(slurp("new.sav"), "first\n");
+    EXPECT_EQ(entries(), 2u);
+}
+
 TEST(Journal, ACompleteJournalIsReplayedAndAnIncompleteOneDropped) {
     ScratchFolder tmp("kuvo-safety");
     put("d.bin", std::string(16, 'a'));
