@@ -198,13 +198,17 @@ float TableLine::computeColumn(int alt, int column, const DateStruct& ds) {
     double b = column >= 0 && static_cast<size_t>(column) < baseValues.size()
                    ? baseValues[static_cast<size_t>(column)]
                    : 0.0;
+    // The base keeps its figure as a float; the alternative's is compared in
+    // the same precision, so two runs with the same data differ by exactly 0
+    // rather than by the last bits of a double.
+    const double r = static_cast<float>(R);
     switch (mode) {
     case 'a': return static_cast<float>(R);
-    case 'd': return missingValue(R) || missingValue(b) ? MISSING : static_cast<float>(R - b);
+    case 'd': return missingValue(r) || missingValue(b) ? MISSING : static_cast<float>(r - b);
     case 'p':
-        if (missingValue(R) || missingValue(b)) return MISSING;
+        if (missingValue(r) || missingValue(b)) return MISSING;
         if (std::fabs(b) < 1e-7) return 0;
-        return static_cast<float>((R - b) * 100.0 / b);
+        return static_cast<float>((r - b) * 100.0 / b);
     default: return 0;
     }
 }

@@ -140,3 +140,59 @@ TEST(VevozedTables, TheThresholdHoldsForTheDividedValues) {
     EXPECT_EQ(r.table.substr(at + head.size()),
               b(32) + "   1990   1995\n" + "GDP" + b(29) + "   10.0   12.1\n" + b(32) + "    0.0    1.2\n");
 }
+
+namespace {
+
+// The lines of the table under the row titled title: its own line and the
+// other runs' lines after it (count lines in all).
+std::vector<std::string> rowLines(const std::string& table, const std::string& title, int count) {
+    std::vector<std::string> out;
+    size_t at = table.find("\n" + title + " ");
+    if (at == std::string::npos) return out;
+    for (++at; static_cast<int>(out.size()) < count && at < table.size();) {
+        size_t end = table.find('\n', at);
+        if (end == std::string::npos) end = table.size();
+        out.push_back(table.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+std::string cells(int n, const std::string& cell) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += cell;
+    return s;
+}
+
+}  // namespace
+
+// A run compared with itself differs by exactly 0 in every kind of column:
+// growth ranges, averages and sums over values that a float does not hold
+// exactly (133.1 in 1995), and one-period growth rates, in both modes.
+TEST(VevozedTables, ARunComparedWithItselfDiffersByExactlyZero) {
+    Folder f;
+    struct Case {
+        const char* mode;
+        const char* columns;
+        int count;
+    } cases[] = {
+        {"d", "\\dates 1990 1995 1990-1995 1990|1995 1990+1995\n", 5},
+        {"p", "\\dates 1990 1995 1990-1995 1990|1995 1990+1995\n", 5},
+        {"d", "\\g\n\\dates 1991:1995\n", 5},
+        {"p", "\\g\n\\dates 1991:1995\n", 5},
+        {"d", "\\dates 1990-1995 1993-1995 1990|1995\n", 3},
+    };
+    for (const Case& c : cases) {
+        const bool nine = c.count == 5;
+        const std::string stub = std::string("\\noformat\n") + (nine ? "\\decs 9\n\\gd 9\n\\field 15\n\\gw 15\n" : "") +
+                                 c.columns + "&\ngdp;GDP\ncons;Consumption\n";
+        Outcome r = f.run(stub, std::string("2\nw\nalt\nw\nalt\n") + c.mode + "\nt.stb\nout.txt\n");
+        EXPECT_EQ(r.code, 0) << r.console;
+        const std::string zeros = b(32) + cells(c.count, nine ? b(4) + "0.000000000" : b(4) + "0.0");
+        for (const char* title : {"GDP", "Consumption"}) {
+            std::vector<std::string> lines = rowLines(r.table, title, 2);
+            ASSERT_EQ(lines.size(), 2u) << c.columns << r.table;
+            EXPECT_EQ(lines[1], zeros) << c.mode << " " << c.columns << title << "\n" << r.table;
+        }
+    }
+}
