@@ -96,6 +96,11 @@ double rate(char type, double q, double span) {
 
 float TableLine::computeColumn(int alt, int column, const DateStruct& ds) {
     if (alt < 0 || alt >= kMaxAlternatives) return 0;
+    // Until the base run's figure is had, the column has none: when it
+    // cannot be had (flagged or failed, shown as 0) the other runs are
+    // compared with the missing value, not with 0 or the previous row's base.
+    if (alt == 0 && column >= 0 && static_cast<size_t>(column) < baseValues.size())
+        baseValues[static_cast<size_t>(column)] = MISSING;
     if (altFlags[alt]) return 0;
     const std::vector<float>& values = printingTotal ? altTotals[alt] : altValues[alt];
     if (values.empty()) return 0;

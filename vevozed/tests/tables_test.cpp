@@ -196,3 +196,36 @@ TEST(VevozedTables, ARunComparedWithItselfDiffersByExactlyZero) {
         }
     }
 }
+
+// When the base run's column cannot be had (a date before its bank starts,
+// a series its bank lacks) it shows 0 with the message, and the other runs
+// have nothing to be compared with: the missing value in modes d and p,
+// their own levels in mode a.
+TEST(VevozedTables, AColumnTheBaseRunLacksIsMissingForTheOthers) {
+    Folder f;
+    // From 1993, and without consumption.
+    vztest::makeBank(f.dir, "late", "Late run", {112, 116, 121}, {}, 1993);
+    struct Case {
+        const char* mode;
+        std::string gdp, cons;  // the other run's lines
+    } cases[] = {
+        {"d", "   -0.0   12.1", "   -0.0   -0.0"},
+        {"p", "   -0.0   10.0", "   -0.0   -0.0"},
+        {"a", "  106.0  133.1", "   63.0   75.0"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = f.run("\\noformat\n\\dates 1991 1995\n&\ngdp;GDP\ncons;Consumption\n",
+                          std::string("2\nw\nlate\nw\nalt\n") + c.mode + "\nt.stb\nout.txt\n");
+        EXPECT_EQ(r.code, 0) << r.console;
+        EXPECT_NE(r.console.find("Date 1991 specified is before starting date for alternative 0.\n"),
+                  std::string::npos)
+            << r.console;
+        std::vector<std::string> gdp = rowLines(r.table, "GDP", 2), cons = rowLines(r.table, "Consumption", 2);
+        ASSERT_EQ(gdp.size(), 2u) << r.table;
+        ASSERT_EQ(cons.size(), 2u) << r.table;
+        EXPECT_EQ(gdp[0], "GDP" + b(29) + "    0.0  121.0") << c.mode;
+        EXPECT_EQ(gdp[1], b(32) + c.gdp) << c.mode;
+        EXPECT_EQ(cons[0], "Consumption" + b(21) + "    0.0    0.0") << c.mode;
+        EXPECT_EQ(cons[1], b(32) + c.cons) << c.mode;
+    }
+}
