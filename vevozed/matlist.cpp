@@ -297,6 +297,9 @@ int matlist(Chopper& r, TableLine* t) {
     matlistSectors(r, sectors);
     const int alts = altCountOf(t);
     int result = 0;
+    // The coefficient decimals belong to this listing's rows only: a later
+    // listing of flows, or a data row, takes the table's decimals again.
+    t->matlistRows = matlistFlows ? 0 : 1;
     {
         MatListStruc config(matlistCfg[0] ? matlistCfg : "matlist.cfg", vamOf(0));
         config.altCount = alts;
@@ -334,6 +337,7 @@ int matlist(Chopper& r, TableLine* t) {
     }
     for (int a = 0; a < alts; ++a)
         if (VamFile* v = vamOf(a)) v->unload();
+    t->matlistRows = 0;
     return result;
 }
 

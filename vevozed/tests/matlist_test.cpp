@@ -151,6 +151,51 @@ TEST(MatrixListing, TheProgramListsTwoVamRuns) {
     EXPECT_NE(table.find(kSector5), std::string::npos) << table;
 }
 
+// The program run on tables.in naming the two VAM runs (mode a) in the
+// current folder, with the stub given: its status, console and table file.
+struct ProgramRun {
+    int status = -1;
+    std::string console, table;
+};
+
+ProgramRun runProgram(const std::string& stub, const char* config = kConfig) {
+    writeFile("base.vam", vamBytes(100));
+    writeFile("alt.vam", vamBytes(200));
+    writeFile("sec.ttl", kTitles);
+    writeFile("matlist.cfg", config);
+    writeFile("t.stb", stub);
+    writeFile("tables.in", "2\nv\nbase\nv\nalt\na\nt.stb\nout.txt\n");
+    std::remove("out.txt");
+    ProgramRun r;
+    const int st = std::system("'" VEVOZED_BINARY "' tables.in -s </dev/null >console.out 2>&1");
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::ifstream c("console.out", std::ios::binary);
+    r.console.assign(std::istreambuf_iterator<char>(c), std::istreambuf_iterator<char>());
+    std::ifstream f("out.txt", std::ios::binary);
+    r.table.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return r;
+}
+
+// The coefficient decimals hold for the coefficient listing only: the flows
+// listed after it, and a data row, show the table's one decimal again.
+TEST(MatrixListing, CoefficientDecimalsEndWithTheirListing) {
+    TempFolder tmp;
+    ProgramRun r = runProgram("\\pl 120\n\\dates 1995 2000\n&\n\\cutoff 0.05\n\\coef\n\\matlist 5\n\\flow\n\\matlist 5\n"
+                              "\\load fd\nfd5;Fifth\n\\coef\n\\matlist 5\nfd5;Fifth again\n");
+    EXPECT_EQ(r.status, 0) << r.console;
+    const std::string coef = centred("Seller:   5 Utilities") + kDates + centred("Sales to Intermediate sales") +
+                             rows("  2 Mining", " 0.1000 0.1000", " 0.1000 0.1000") +
+                             rows("  4 Trade", " 0.0200 0.0800", " 0.0200 0.0800") +
+                             rows("  5 Utilities", " 0.3000 0.3000", " 0.3000 0.3000") +
+                             rows("SUM: Intermediate sales", " 0.4700 0.5300", " 0.4700 0.5300");
+    const std::string fifth = rows("Fifth", "   53.0   47.0", "  106.0   94.0");
+    const std::string again = rows("Fifth again", "   53.0   47.0", "  106.0   94.0");
+    const std::string want = kDates + "\n" + coef + "\n" + kSector5 + fifth + "\n" + coef + again;
+    const size_t at = r.table.find("shown as actual values.\n\n");
+    ASSERT_NE(at, std::string::npos) << r.table;
+    EXPECT_EQ(r.table.substr(at + 25), want) << r.console;
+}
+
 // A refused argument of \cutoff, \load or \glist ends its own line only: the
 // stub command and the text row after it are carried out.
 TEST(MatrixListing, ARefusedArgumentLeavesTheNextLineAlone) {
