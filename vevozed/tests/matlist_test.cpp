@@ -196,6 +196,31 @@ TEST(MatrixListing, CoefficientDecimalsEndWithTheirListing) {
     EXPECT_EQ(r.table.substr(at + 25), want) << r.console;
 }
 
+// Years the VAM files do not hold (1994 before them, 2001 after) show the
+// missing text in every listed row, without a message; a data row after the
+// listing finds the runs' own years again.
+TEST(MatrixListing, YearsTheFilesLackShowTheMissingText) {
+    TempFolder tmp;
+    ProgramRun r = runProgram("\\pl 120\n\\dates 1994 1995 2000 2001\n&\n\\cutoff 0.05\n\\matlist 5\n"
+                              "\\dates 1995 2000\n\\load fd\nfd5;Fifth\n");
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.console.find("before starting date"), std::string::npos) << r.console;
+    const std::string dates4 = b(32) + "   1994   1995   2000   2001\n";
+    const std::string want =
+        dates4 + "\n" + centred("Seller:   5 Utilities", 60) + dates4 + centred("Sales to Intermediate sales", 60) +
+        rows("  2 Mining", "   -0.0   10.0   10.0   -0.0", "   -0.0   20.0   20.0   -0.0") +
+        rows("  4 Trade", "   -0.0    2.0    8.0   -0.0", "   -0.0    4.0   16.0   -0.0") +
+        rows("  5 Utilities", "   -0.0   30.0   30.0   -0.0", "   -0.0   60.0   60.0   -0.0") +
+        rows("SUM: Intermediate sales", "   -0.0   47.0   53.0   -0.0", "   -0.0   94.0  106.0   -0.0") +
+        centred("Sales to Other Final Demand", 60) +
+        rows("Final demand", "   -0.0   53.0   47.0   -0.0", "   -0.0  106.0   94.0   -0.0") +
+        rows("Output", "   -0.0  100.0  100.0   -0.0", "   -0.0  200.0  200.0   -0.0") +
+        rows("Fifth", "   53.0   47.0", "  106.0   94.0");
+    const size_t at = r.table.find("shown as actual values.\n\n");
+    ASSERT_NE(at, std::string::npos) << r.table;
+    EXPECT_EQ(r.table.substr(at + 25), want) << r.console;
+}
+
 // A refused argument of \cutoff, \load or \glist ends its own line only: the
 // stub command and the text row after it are carried out.
 TEST(MatrixListing, ARefusedArgumentLeavesTheNextLineAlone) {
