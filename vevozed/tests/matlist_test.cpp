@@ -221,6 +221,32 @@ TEST(MatrixListing, YearsTheFilesLackShowTheMissingText) {
     EXPECT_EQ(r.table.substr(at + 25), want) << r.console;
 }
 
+// An identity cut short by a wrong character, a sign without its vector or
+// a second vector in one term is refused with its message: the run stops with
+// status 1 and lists nothing, rather than listing a part of the identity
+// under titles and labels counted for another.
+TEST(MatrixListing, AnIdentityReadOnlyInPartIsRefused) {
+    struct Case {
+        const char* identity;
+        const char* message;
+    } cases[] = {
+        {"q = AM * q / fd", "Incorrect expression\n"},
+        {"q = AM + q + fd", "invalid operations\n"},
+        {"q = AM * q fd + fd", "= missing in matrix listing identity\n"},
+    };
+    for (const Case& c : cases) {
+        TempFolder tmp;
+        const std::string config = std::string("Cut; ") + c.identity +
+                                   "\n\"sec.ttl\" \"sec.ttl\"\n\"Output\" \"Intermediate sales\" \"Final demand\"\n";
+        ProgramRun r = runProgram("\\dates 1995 2000\n\\matlist 5\n;after\n", config.c_str());
+        EXPECT_EQ(r.status, 1) << c.identity << "\n" << r.console;
+        EXPECT_NE(r.console.find(c.message), std::string::npos) << c.identity << "\n" << r.console;
+        EXPECT_EQ(r.console.find("Processing sector"), std::string::npos) << c.identity << "\n" << r.console;
+        for (const char* text : {"sec.ttl", "Output", "Utilities", "after"})
+            EXPECT_EQ(r.table.find(text), std::string::npos) << c.identity << ": " << text << "\n" << r.table;
+    }
+}
+
 // A refused argument of \cutoff, \load or \glist ends its own line only: the
 // stub command and the text row after it are carried out.
 TEST(MatrixListing, ARefusedArgumentLeavesTheNextLineAlone) {
@@ -386,8 +412,10 @@ TEST(MatrixListing, ConfigurationIdentities) {
         {"q AM * q", -1, 0, "= missing in matrix listing identity\n"},
         {"q = AM * zz", -1, 0, "Cannot find zz\r\n"},
         {"q = AM * fd6", -1, 0, "Cannot find fd6\r\n"},
-        {"q = AM * q / fd", 0, 1, "Incorrect expression\n"},
-        {"q = + + AM * q", 0, 1, "invalid operations\n"},
+        // An identity that cannot be read whole is refused whole.
+        {"q = AM * q / fd", -1, 0, "Incorrect expression\n"},
+        {"q = + + AM * q", -1, 0, "invalid operations\n"},
+        {"q = AM * q fd", -1, 0, "= missing in matrix listing identity\n"},
     };
     VamRun v;
     for (const Case& c : cases) {
