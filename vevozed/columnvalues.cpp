@@ -96,6 +96,11 @@ double rate(char type, double q, double span) {
 
 float TableLine::computeColumn(int alt, int column, const DateStruct& ds) {
     if (alt < 0 || alt >= kMaxAlternatives) return 0;
+    // Until the base run's figure is had, the column has none: when it
+    // cannot be had (flagged or failed, shown as 0) the other runs are
+    // compared with the missing value, not with 0 or the previous row's base.
+    if (alt == 0 && column >= 0 && static_cast<size_t>(column) < baseValues.size())
+        baseValues[static_cast<size_t>(column)] = MISSING;
     if (altFlags[alt]) return 0;
     const std::vector<float>& values = printingTotal ? altTotals[alt] : altValues[alt];
     if (values.empty()) return 0;
@@ -198,13 +203,17 @@ float TableLine::computeColumn(int alt, int column, const DateStruct& ds) {
     double b = column >= 0 && static_cast<size_t>(column) < baseValues.size()
                    ? baseValues[static_cast<size_t>(column)]
                    : 0.0;
+    // The base keeps its figure as a float; the alternative's is compared in
+    // the same precision, so two runs with the same data differ by exactly 0
+    // rather than by the last bits of a double.
+    const double r = static_cast<float>(R);
     switch (mode) {
     case 'a': return static_cast<float>(R);
-    case 'd': return missingValue(R) || missingValue(b) ? MISSING : static_cast<float>(R - b);
+    case 'd': return missingValue(r) || missingValue(b) ? MISSING : static_cast<float>(r - b);
     case 'p':
-        if (missingValue(R) || missingValue(b)) return MISSING;
+        if (missingValue(r) || missingValue(b)) return MISSING;
         if (std::fabs(b) < 1e-7) return 0;
-        return static_cast<float>((R - b) * 100.0 / b);
+        return static_cast<float>((r - b) * 100.0 / b);
     default: return 0;
     }
 }

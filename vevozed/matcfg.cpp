@@ -152,7 +152,7 @@ int MatListStruc::readIdentity(const char* identity) {
             }
             if (e.vector < 0) {
                 conPrintf("invalid operations\n");
-                break;
+                return fail();
             }
             ++entryCount;
             if (entryCount < kMaxIdentityEntries) entries[entryCount].op = static_cast<short>(k);
@@ -174,14 +174,17 @@ int MatListStruc::readIdentity(const char* identity) {
             } else if (isVectorType(type)) {
                 if (e.vector >= 0) {
                     conPrintf("= missing in matrix listing identity\n");
-                    break;
+                    return fail();
                 }
                 e.vector = static_cast<short>(i);
             }
             continue;
         }
+        // An identity read only in part would be listed with the titles
+        // files and labels counted for the part, so they would fall on the
+        // wrong terms: it is refused whole, as the other identity errors.
         conPrintf("Incorrect expression\n");
-        break;
+        return fail();
     }
     if (!complete && entryCount >= kMaxIdentityEntries) {
         conPrintf("Error: Two many matrix-vector pairs in Matlist.cfg file.\r\n");

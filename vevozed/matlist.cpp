@@ -11,6 +11,7 @@
 #include "matrix/vamfile.h"
 #include "platform/console.h"
 #include "series/databank.h"
+#include "series/missing.h"
 #include "vevozed/globals.h"
 #include "vevozed/tableline.h"
 #include "vevozed/titlefile.h"
@@ -30,6 +31,38 @@ VamFile* vamOf(int a) { return dynamic_cast<VamFile*>(altBanks[a]); }
 
 // The first vector term of a sector opens the section of final demand.
 bool firstVectorSection = true;
+
+// A listed row holds the file's years after kLeadYears missing ones, and the
+// alternatives' starts move back as far while it is printed: a table date
+// before or after the years of the VAM file then shows the missing value, as
+// a date without data does in any other row, not 0.
+constexpr int kLeadYears = 500;
+
+class LeadYears {
+public:
+    LeadYears(TableLine* t, int alts) : t_(t), alts_(alts) {
+        for (int a = 0; a < alts_; ++a) {
+            kept_[a] = t_->altStart[a];
+            t_->altStart[a].year -= kLeadYears;
+        }
+    }
+    ~LeadYears() {
+        for (int a = 0; a < alts_; ++a) t_->altStart[a] = kept_[a];
+    }
+    LeadYears(const LeadYears&) = delete;
+    LeadYears& operator=(const LeadYears&) = delete;
+
+private:
+    TableLine* t_;
+    int alts_;
+    KDate kept_[kMaxAlternatives];
+};
+
+// Year y (from 1) of a row goes to its place after the lead years; the rest stays missing.
+void placeYear(std::vector<float>& dst, int y, float v) {
+    const long i = kLeadYears + y - 1;
+    if (i >= 0 && i < kAltValues) dst[static_cast<size_t>(i)] = v;
+}
 
 }  // namespace
 
@@ -243,7 +276,7 @@ void MatList::print(TableLine* t, int matrixTermNo) {
         }
         for (int a = 0; a < altCount_; ++a) {
             std::vector<float>& dst = t->altValues[a];
-            if (dst.size() < static_cast<size_t>(kAltValues)) dst.assign(kAltValues, 0.0f);
+            dst.assign(kAltValues, MISSING);
             const std::vector<float>& src = values_[static_cast<size_t>(a)];
             const int width = width_[a];
             const int column = isMatrix ? e : 1;
@@ -252,9 +285,10 @@ void MatList::print(TableLine* t, int matrixTermNo) {
                                                        static_cast<size_t>(column - 1)]
                                           : 0.0f;
                 if (divisor != 1.0f) v /= divisor;
-                dst[static_cast<size_t>(y - 1)] = v;
+                placeYear(dst, y, v);
             }
         }
+        LeadYears lead(t, altCount_);
         if (gdata) {
             const char* vname = config.vam ? config.vam->getName(isMatrix ? matrix : vector) : "";
             std::string name = isMatrix ? strPrintf("%s%03d%d", vname, s, e) : strPrintf("%s%d", vname, s);
@@ -276,13 +310,15 @@ void MatList::print(TableLine* t, int matrixTermNo) {
         const float sumSign = op == '+' ? 1.0f : -1.0f;
         for (int a = 0; a < altCount_; ++a) {
             std::vector<float>& dst = t->altValues[a];
+            dst.assign(kAltValues, MISSING);
             const std::vector<float>& sum = sums[static_cast<size_t>(a)];
             for (int y = 1; y < static_cast<int>(sum.size()) && y <= kAltValues; ++y) {
                 float v = sumSign * sum[static_cast<size_t>(y)];
                 if (divisor != 1.0f) v /= divisor;
-                dst[static_cast<size_t>(y - 1)] = v;
+                placeYear(dst, y, v);
             }
         }
+        LeadYears lead(t, altCount_);
         if (gdata) {
             const char* vname = config.vam ? config.vam->getName(matrix) : "";
             t->printGdataRow(strPrintf("%stot%d", vname, s).c_str());
@@ -297,6 +333,9 @@ int matlist(Chopper& r, TableLine* t) {
     matlistSectors(r, sectors);
     const int alts = altCountOf(t);
     int result = 0;
+    // The coefficient decimals belong to this listing's rows only: a later
+    // listing of flows, or a data row, takes the table's decimals again.
+    t->matlistRows = matlistFlows ? 0 : 1;
     {
         MatListStruc config(matlistCfg[0] ? matlistCfg : "matlist.cfg", vamOf(0));
         config.altCount = alts;
@@ -334,6 +373,7 @@ int matlist(Chopper& r, TableLine* t) {
     }
     for (int a = 0; a < alts; ++a)
         if (VamFile* v = vamOf(a)) v->unload();
+    t->matlistRows = 0;
     return result;
 }
 

@@ -436,17 +436,24 @@ int runVevozed(int argc, char** argv, char** envp) {
         ++bankCount;
     }
 
-    // Display mode.
+    // Display mode. Any other letter would leave the tables without a
+    // comparison (every alternative 0): it is refused as the other answers
+    // are, and the sixth refusal ends the run.
     if (bankCount > 1) {
-        for (int tries = 0; tries < 5; ++tries) {
+        wrongResponses = 0;
+        for (;;) {
             if (!quiet) conPrintf("\r\nShow alternatives as (a)ctual,(d)eviations, or (p)ercentages? ");
             answer(tokenBuf, kShortAnswer);
-            if (!tokenBuf[0]) continue;
             char m = static_cast<char>(std::tolower(static_cast<unsigned char>(tokenBuf[0])));
-            table.mode = m;
             if (m == 'a' || m == 'd' || m == 'p') {
+                table.mode = m;
                 if (!quiet) conPrintf("%c\r\n", m);
                 break;
+            }
+            conPrintf("Illegal choice.  Pick a,d or p\n");
+            if (tooManyWrong()) {
+                release();
+                return kRunAbandoned;
             }
         }
     }

@@ -82,6 +82,15 @@ short openGraph(TableLine* t, Chopper& r, XlsBook& book, int kind) {
         return kStubStop;
     }
     t->datesGiven = 1;
+    // The first page starts before the chart's dates row, as it does for a
+    // '&' row: started by the first data row instead, its heading would
+    // stand between the dates and the rows, and the chart would lose its
+    // categories.
+    if (!firstRowDone) {
+        if (t->newPage() == -1) return kStubStop;
+        firstRowDone = 1;
+        t->setSheetColumnWidths();
+    }
     if (t->printDates() == -1) return kStubStop;
     if (nextToken(r) != 'a' || book.setChartType(tokenBuf) != 0) {
         conPrintf("\nError:  Invalide type for xl graph.\n");

@@ -236,6 +236,15 @@ TEST(VevozedRun, RefusedAnswers) {
          {{"\nError:  Stub file is not accessible.\n", 1}}},
         {"too many wrong types", "1\nx\ny\nz\nq\nr\ns\n", 1,
          {{"Illegal choice.  Pick w,c,h,d or v\n", 6}, {kWarning, 1}}},
+        // A mode letter other than a, d or p would show no comparison at all.
+        {"mode letter refused, then one folded", "2\nw\nbase\nw\nalt\nx\n\nD\nt.stb\nout.txt\n", 0,
+         {{"Illegal choice.  Pick a,d or p\n", 2}, {"  2. High growth\n", 1}}},
+        {"five refused modes, then a good one", "2\nw\nbase\nw\nalt\nx\ny\nz\nq\nr\np\nt.stb\nout.txt\n", 0,
+         {{"Illegal choice.  Pick a,d or p\n", 5}, {kWarning, 0}, {"Now making", 1}}},
+        {"six refused modes", "2\nw\nbase\nw\nalt\nx\ny\nz\nq\nr\ns\nt.stb\nout.txt\n", 1,
+         {{"Illegal choice.  Pick a,d or p\n", 6}, {kWarning, 1}, {"Now making", 0}}},
+        {"answers end at the mode", "2\nw\nbase\nw\nalt\n", 1,
+         {{"\nEnd of File on input.\n", 1}, {"Illegal choice.  Pick a,d or p\n", 6}, {kWarning, 1}}},
     };
     for (const auto& c : cases) {
         Result r = f.answers(c.answers);

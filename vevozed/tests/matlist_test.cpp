@@ -151,6 +151,102 @@ TEST(MatrixListing, TheProgramListsTwoVamRuns) {
     EXPECT_NE(table.find(kSector5), std::string::npos) << table;
 }
 
+// The program run on tables.in naming the two VAM runs (mode a) in the
+// current folder, with the stub given: its status, console and table file.
+struct ProgramRun {
+    int status = -1;
+    std::string console, table;
+};
+
+ProgramRun runProgram(const std::string& stub, const char* config = kConfig) {
+    writeFile("base.vam", vamBytes(100));
+    writeFile("alt.vam", vamBytes(200));
+    writeFile("sec.ttl", kTitles);
+    writeFile("matlist.cfg", config);
+    writeFile("t.stb", stub);
+    writeFile("tables.in", "2\nv\nbase\nv\nalt\na\nt.stb\nout.txt\n");
+    std::remove("out.txt");
+    ProgramRun r;
+    const int st = std::system("'" VEVOZED_BINARY "' tables.in -s </dev/null >console.out 2>&1");
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::ifstream c("console.out", std::ios::binary);
+    r.console.assign(std::istreambuf_iterator<char>(c), std::istreambuf_iterator<char>());
+    std::ifstream f("out.txt", std::ios::binary);
+    r.table.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return r;
+}
+
+// The coefficient decimals hold for the coefficient listing only: the flows
+// listed after it, and a data row, show the table's one decimal again.
+TEST(MatrixListing, CoefficientDecimalsEndWithTheirListing) {
+    TempFolder tmp;
+    ProgramRun r = runProgram("\\pl 120\n\\dates 1995 2000\n&\n\\cutoff 0.05\n\\coef\n\\matlist 5\n\\flow\n\\matlist 5\n"
+                              "\\load fd\nfd5;Fifth\n\\coef\n\\matlist 5\nfd5;Fifth again\n");
+    EXPECT_EQ(r.status, 0) << r.console;
+    const std::string coef = centred("Seller:   5 Utilities") + kDates + centred("Sales to Intermediate sales") +
+                             rows("  2 Mining", " 0.1000 0.1000", " 0.1000 0.1000") +
+                             rows("  4 Trade", " 0.0200 0.0800", " 0.0200 0.0800") +
+                             rows("  5 Utilities", " 0.3000 0.3000", " 0.3000 0.3000") +
+                             rows("SUM: Intermediate sales", " 0.4700 0.5300", " 0.4700 0.5300");
+    const std::string fifth = rows("Fifth", "   53.0   47.0", "  106.0   94.0");
+    const std::string again = rows("Fifth again", "   53.0   47.0", "  106.0   94.0");
+    const std::string want = kDates + "\n" + coef + "\n" + kSector5 + fifth + "\n" + coef + again;
+    const size_t at = r.table.find("shown as actual values.\n\n");
+    ASSERT_NE(at, std::string::npos) << r.table;
+    EXPECT_EQ(r.table.substr(at + 25), want) << r.console;
+}
+
+// Years the VAM files do not hold (1994 before them, 2001 after) show the
+// missing text in every listed row, without a message; a data row after the
+// listing finds the runs' own years again.
+TEST(MatrixListing, YearsTheFilesLackShowTheMissingText) {
+    TempFolder tmp;
+    ProgramRun r = runProgram("\\pl 120\n\\dates 1994 1995 2000 2001\n&\n\\cutoff 0.05\n\\matlist 5\n"
+                              "\\dates 1995 2000\n\\load fd\nfd5;Fifth\n");
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.console.find("before starting date"), std::string::npos) << r.console;
+    const std::string dates4 = b(32) + "   1994   1995   2000   2001\n";
+    const std::string want =
+        dates4 + "\n" + centred("Seller:   5 Utilities", 60) + dates4 + centred("Sales to Intermediate sales", 60) +
+        rows("  2 Mining", "   -0.0   10.0   10.0   -0.0", "   -0.0   20.0   20.0   -0.0") +
+        rows("  4 Trade", "   -0.0    2.0    8.0   -0.0", "   -0.0    4.0   16.0   -0.0") +
+        rows("  5 Utilities", "   -0.0   30.0   30.0   -0.0", "   -0.0   60.0   60.0   -0.0") +
+        rows("SUM: Intermediate sales", "   -0.0   47.0   53.0   -0.0", "   -0.0   94.0  106.0   -0.0") +
+        centred("Sales to Other Final Demand", 60) +
+        rows("Final demand", "   -0.0   53.0   47.0   -0.0", "   -0.0  106.0   94.0   -0.0") +
+        rows("Output", "   -0.0  100.0  100.0   -0.0", "   -0.0  200.0  200.0   -0.0") +
+        rows("Fifth", "   53.0   47.0", "  106.0   94.0");
+    const size_t at = r.table.find("shown as actual values.\n\n");
+    ASSERT_NE(at, std::string::npos) << r.table;
+    EXPECT_EQ(r.table.substr(at + 25), want) << r.console;
+}
+
+// An identity cut short by a wrong character, a sign without its vector or
+// a second vector in one term is refused with its message: the run stops with
+// status 1 and lists nothing, rather than listing a part of the identity
+// under titles and labels counted for another.
+TEST(MatrixListing, AnIdentityReadOnlyInPartIsRefused) {
+    struct Case {
+        const char* identity;
+        const char* message;
+    } cases[] = {
+        {"q = AM * q / fd", "Incorrect expression\n"},
+        {"q = AM + q + fd", "invalid operations\n"},
+        {"q = AM * q fd + fd", "= missing in matrix listing identity\n"},
+    };
+    for (const Case& c : cases) {
+        TempFolder tmp;
+        const std::string config = std::string("Cut; ") + c.identity +
+                                   "\n\"sec.ttl\" \"sec.ttl\"\n\"Output\" \"Intermediate sales\" \"Final demand\"\n";
+        ProgramRun r = runProgram("\\dates 1995 2000\n\\matlist 5\n;after\n", config.c_str());
+        EXPECT_EQ(r.status, 1) << c.identity << "\n" << r.console;
+        EXPECT_NE(r.console.find(c.message), std::string::npos) << c.identity << "\n" << r.console;
+        EXPECT_EQ(r.console.find("Processing sector"), std::string::npos) << c.identity << "\n" << r.console;
+        for (const char* text : {"sec.ttl", "Output", "Utilities", "after"})
+            EXPECT_EQ(r.table.find(text), std::string::npos) << c.identity << ": " << text << "\n" << r.table;
+    }
+}
+
 // A refused argument of \cutoff, \load or \glist ends its own line only: the
 // stub command and the text row after it are carried out.
 TEST(MatrixListing, ARefusedArgumentLeavesTheNextLineAlone) {
@@ -316,8 +412,10 @@ TEST(MatrixListing, ConfigurationIdentities) {
         {"q AM * q", -1, 0, "= missing in matrix listing identity\n"},
         {"q = AM * zz", -1, 0, "Cannot find zz\r\n"},
         {"q = AM * fd6", -1, 0, "Cannot find fd6\r\n"},
-        {"q = AM * q / fd", 0, 1, "Incorrect expression\n"},
-        {"q = + + AM * q", 0, 1, "invalid operations\n"},
+        // An identity that cannot be read whole is refused whole.
+        {"q = AM * q / fd", -1, 0, "Incorrect expression\n"},
+        {"q = + + AM * q", -1, 0, "invalid operations\n"},
+        {"q = AM * q fd", -1, 0, "= missing in matrix listing identity\n"},
     };
     VamRun v;
     for (const Case& c : cases) {

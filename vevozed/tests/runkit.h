@@ -35,11 +35,11 @@ inline void writeText(const fs::path& p, const std::string& text) {
     f << text;
 }
 
-// An annual bank from 1990 holding gdp and, when given, cons.
+// An annual bank from 1990 (or baseYear) holding gdp and, when given, cons.
 inline void makeBank(const fs::path& dir, const char* root, const char* title, const std::vector<float>& gdp,
-                     const std::vector<float>& cons = {}) {
+                     const std::vector<float>& cons = {}, int baseYear = 1990) {
     std::string path = (dir / root).string();
-    KBank b(path.c_str(), "New", 1990, 20, 1, 1);
+    KBank b(path.c_str(), "New", baseYear, 20, 1, 1);
     ASSERT_TRUE(b.isopen());
     b.settitle(title);
     std::vector<float> g(MAXOBS + 1, MISSING), c(MAXOBS + 1, MISSING);

@@ -140,3 +140,92 @@ TEST(VevozedTables, TheThresholdHoldsForTheDividedValues) {
     EXPECT_EQ(r.table.substr(at + head.size()),
               b(32) + "   1990   1995\n" + "GDP" + b(29) + "   10.0   12.1\n" + b(32) + "    0.0    1.2\n");
 }
+
+namespace {
+
+// The lines of the table under the row titled title: its own line and the
+// other runs' lines after it (count lines in all).
+std::vector<std::string> rowLines(const std::string& table, const std::string& title, int count) {
+    std::vector<std::string> out;
+    size_t at = table.find("\n" + title + " ");
+    if (at == std::string::npos) return out;
+    for (++at; static_cast<int>(out.size()) < count && at < table.size();) {
+        size_t end = table.find('\n', at);
+        if (end == std::string::npos) end = table.size();
+        out.push_back(table.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+std::string cells(int n, const std::string& cell) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += cell;
+    return s;
+}
+
+}  // namespace
+
+// A run compared with itself differs by exactly 0 in every kind of column:
+// growth ranges, averages and sums over values that a float does not hold
+// exactly (133.1 in 1995), and one-period growth rates, in both modes.
+TEST(VevozedTables, ARunComparedWithItselfDiffersByExactlyZero) {
+    Folder f;
+    struct Case {
+        const char* mode;
+        const char* columns;
+        int count;
+    } cases[] = {
+        {"d", "\\dates 1990 1995 1990-1995 1990|1995 1990+1995\n", 5},
+        {"p", "\\dates 1990 1995 1990-1995 1990|1995 1990+1995\n", 5},
+        {"d", "\\g\n\\dates 1991:1995\n", 5},
+        {"p", "\\g\n\\dates 1991:1995\n", 5},
+        {"d", "\\dates 1990-1995 1993-1995 1990|1995\n", 3},
+    };
+    for (const Case& c : cases) {
+        const bool nine = c.count == 5;
+        const std::string stub = std::string("\\noformat\n") + (nine ? "\\decs 9\n\\gd 9\n\\field 15\n\\gw 15\n" : "") +
+                                 c.columns + "&\ngdp;GDP\ncons;Consumption\n";
+        Outcome r = f.run(stub, std::string("2\nw\nalt\nw\nalt\n") + c.mode + "\nt.stb\nout.txt\n");
+        EXPECT_EQ(r.code, 0) << r.console;
+        const std::string zeros = b(32) + cells(c.count, nine ? b(4) + "0.000000000" : b(4) + "0.0");
+        for (const char* title : {"GDP", "Consumption"}) {
+            std::vector<std::string> lines = rowLines(r.table, title, 2);
+            ASSERT_EQ(lines.size(), 2u) << c.columns << r.table;
+            EXPECT_EQ(lines[1], zeros) << c.mode << " " << c.columns << title << "\n" << r.table;
+        }
+    }
+}
+
+// When the base run's column cannot be had (a date before its bank starts,
+// a series its bank lacks) it shows 0 with the message, and the other runs
+// have nothing to be compared with: the missing value in modes d and p,
+// their own levels in mode a.
+TEST(VevozedTables, AColumnTheBaseRunLacksIsMissingForTheOthers) {
+    Folder f;
+    // From 1993, and without consumption.
+    vztest::makeBank(f.dir, "late", "Late run", {112, 116, 121}, {}, 1993);
+    struct Case {
+        const char* mode;
+        std::string gdp, cons;  // the other run's lines
+    } cases[] = {
+        {"d", "   -0.0   12.1", "   -0.0   -0.0"},
+        {"p", "   -0.0   10.0", "   -0.0   -0.0"},
+        {"a", "  106.0  133.1", "   63.0   75.0"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = f.run("\\noformat\n\\dates 1991 1995\n&\ngdp;GDP\ncons;Consumption\n",
+                          std::string("2\nw\nlate\nw\nalt\n") + c.mode + "\nt.stb\nout.txt\n");
+        EXPECT_EQ(r.code, 0) << r.console;
+        EXPECT_NE(r.console.find("Date 1991 specified is before starting date for alternative 0.\n"),
+                  std::string::npos)
+            << r.console;
+        std::vector<std::string> gdp = rowLines(r.table, "GDP", 2), cons = rowLines(r.table, "Consumption", 2);
+        ASSERT_EQ(gdp.size(), 2u) << r.table;
+        ASSERT_EQ(cons.size(), 2u) << r.table;
+        EXPECT_EQ(gdp[0], "GDP" + b(29) + "    0.0  121.0") << c.mode;
+        EXPECT_EQ(gdp[1], b(32) + c.gdp) << c.mode;
+        EXPECT_EQ(cons[0], "Consumption" + b(21) + "    0.0    0.0") << c.mode;
+        EXPECT_EQ(cons[1], b(32) + c.cons) << c.mode;
+    }
+}

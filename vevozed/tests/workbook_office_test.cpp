@@ -146,6 +146,50 @@ TEST(WorkbookOffice, TablesChartAndPanesInTheSavedWorkbook) {
     EXPECT_EQ(out, expected);
 }
 
+// A chart opened before the first page has started: the page's heading is
+// written first and the chart's dates row stands right above its rows, so
+// the dates are the categories and every series is a row of the table (the
+// dates themselves are no series).
+TEST(WorkbookOffice, AChartOpenedBeforeTheFirstPageTakesItsDatesAsCategories) {
+    std::string office;
+    ASSERT_EQ(shell("/", "command -v soffice", office), 0) << "LibreOffice Calc is needed (scripts/deps installs it)";
+    officeEnvironment();
+    vztest::RunFolder f("vzxlsgraph");
+    writeText(f.dir / "tables.in", kAnswers);
+    writeText(f.dir / "t.stb", "\\xls tab.xlsx\n\\dates 1990 1995\n\\xlgraph 1990 1995 line\ngdp;GDP\ncons;Consumption\n"
+                               "\\xlgraph\n");
+    Outcome r = f.exec();
+    ASSERT_EQ(r.code, 0) << r.console;
+    writeText(f.dir / "chart.py", R"PY(
+import openpyxl, zipfile, re, html
+wb = openpyxl.load_workbook('tab.xlsx')
+z = zipfile.ZipFile('tab.xlsx')
+charts = [n for n in z.namelist() if re.match(r'xl/charts/chart\d+\.xml$', n)]
+print('charts', len(charts))
+x = z.read(charts[0]).decode('utf-8')
+print('series', x.count('<c:ser>'))
+names = []
+for ref in re.findall(r'<c:tx><c:strRef><c:f>([^<]*)</c:f>', x):
+    sheet, cell = html.unescape(ref).rsplit('!', 1)
+    names.append(wb[sheet.strip("'")][cell.replace('$', '')].value)
+print('names', names)
+cats = re.findall(r'<c:cat>.*?<c:f>([^<]*)</c:f>', x, re.S)
+if cats:
+    sheet, cells = html.unescape(cats[0]).rsplit('!', 1)
+    a, b = cells.replace('$', '').split(':')
+    vals = [v.value for row in wb[sheet.strip("'")][a:b] for v in row]
+    print('categories', [v.year if hasattr(v, 'year') else v for v in vals])
+)PY");
+    std::string out;
+    ASSERT_EQ(shell(f.dir, std::string(KUVO_PYTHON3) + " chart.py", out), 0) << out;
+    EXPECT_EQ(out,
+              "charts 1\n"
+              "series 4\n"
+              "names ['GDP', 'Alternative 1a', 'Consumption', 'Alternative 2a']\n"
+              "categories [1990, 1991, 1992, 1993, 1994, 1995]\n")
+        << r.console;
+}
+
 // \xls n finishes the workbook, and the rows after it go to the table file
 // again (reopened: the workbook took it over); when the table file is the
 // workbook itself the command is refused and the run ends with an error.
