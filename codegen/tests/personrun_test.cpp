@@ -1,0 +1,200 @@
+// vanteq run as a person runs it, in a folder of its own: `vanteq master`
+// (or the start menu typed on standard input), with build.cfg as the model
+// dialog writes it, and its files read back with the kuvo program where the
+// model's data are meant to go next: the workspace bank's names, data typed
+// past the workspace's end, the menu's two-digit base year, vectors changed by
+// mop, the run.xog script and a default bank that a kuvo is writing.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "codegen/tests/fixtures.h"
+
+using namespace vqtest;
+
+#if defined(VANTEQ_BINARY) && defined(KUVO_BINARY)
+
+namespace personrun {
+
+int sh(const std::string& cmd) {
+    const int st = std::system(cmd.c_str());
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// vanteq on the master file, its standard input empty (as tmmodel.sh runs it).
+int vanteqOn(const std::string& master, std::string& out) {
+    const int st = sh("'" VANTEQ_BINARY "' " + master + " < /dev/null > vanteq.log 2>&1");
+    out = readText("vanteq.log");
+    return st;
+}
+
+// The k.cfg of kuvo: an annual workspace of its own.
+void kuvoCfg() {
+    writeText("k.cfg",
+              "Name of workspace; kws.bnk\n"
+              "Name of workspace index; kws.ind\n"
+              "Name of default bank;\n"
+              "Name of default bank index;\n"
+              "Path to help files; x\n"
+              "Reserved for future use; x\n"
+              "Default regression limits; 1990 1995 2001\n"
+              "Default base year of workspace file; 1990\n"
+              "First month covered; 1\n"
+              "Default maximum number of observations per series in workspace; 12\n"
+              "Add file to run at startup;\n");
+}
+
+// kuvo --batch on the add file text.
+int kuvoRuns(const std::string& add, std::string& out) {
+    kuvoCfg();
+    writeText("kuvo.add", add);
+    const int st = sh("'" KUVO_BINARY "' --batch kuvo.add < /dev/null > kuvo.log 2>&1");
+    out = readText("kuvo.log");
+    return st;
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The names an index file holds, each followed by a blank: the name pool up
+// to the offset where the next name would go.
+std::string indexNames(const std::string& file) {
+    const auto b = readBytes(file);
+    if (b.size() < 2) return "";
+    const size_t count = static_cast<size_t>(i16(b, 0));
+    const size_t pool = 2 + 2 * (count + 1);
+    if (b.size() < pool) return "?";
+    const size_t end = pool + static_cast<size_t>(i16(b, 2 + 2 * count));
+    std::string names;
+    for (size_t at = pool; at < end && at < b.size(); ++at) names += b[at] ? static_cast<char>(b[at]) : ' ';
+    return names;
+}
+
+// The history bank of the tests: annual from 1990, twelve observations.
+void history() {
+    std::vector<float> gdp, inv, c1, c2;
+    for (int i = 0; i < 12; ++i) {
+        gdp.push_back(static_cast<float>(100 + 3 * i));
+        inv.push_back(static_cast<float>(20 + i));
+        c1.push_back(static_cast<float>(1 + i));
+        c2.push_back(static_cast<float>(2 + i));
+    }
+    writeStandardBank("hist", 1990, 1, 12, {{"gdp", 1, gdp}, {"inv", 1, inv}, {"c1", 1, c1}, {"c2", 1, c2}});
+}
+
+// A program beside the test, its standard input a pipe the test writes.
+struct Beside {
+    pid_t pid = -1;
+    int in = -1, out = -1;
+    std::string text;
+    explicit Beside(const std::vector<std::string>& argv) {
+        int i[2], o[2];
+        if (pipe(i) != 0 || pipe(o) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(i[0], 0);
+            dup2(o[1], 1);
+            dup2(o[1], 2);
+            close(i[1]);
+            close(o[0]);
+            std::vector<char*> a;
+            for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+            a.push_back(nullptr);
+            execv(a[0], a.data());
+            _exit(127);
+        }
+        close(i[0]);
+        close(o[1]);
+        in = i[1];
+        out = o[0];
+    }
+    void type(const std::string& s) {
+        if (write(in, s.data(), s.size()) != static_cast<ssize_t>(s.size())) ADD_FAILURE() << "write";
+    }
+    // Reads until the output holds want (true) or the program ends (false).
+    bool waitfor(const std::string& want) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        char buf[4096];
+        while (!has(text, want)) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            const ssize_t n = read(out, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            text.append(buf, static_cast<size_t>(n));
+        }
+        return true;
+    }
+    int finish() {
+        if (in >= 0) close(in);
+        in = -1;
+        waitfor("\x01never");
+        close(out);
+        int st = 0;
+        waitpid(pid, &st, 0);
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+};
+
+}  // namespace personrun
+
+using namespace personrun;
+
+// Lines 1 and 2 of build.cfg name the workspace bank and its index, which the
+// run empties and writes. A name with a blank used to be read up to the blank,
+// so that both became the file "my" and the bank and its index were written
+// into it over each other, with status 0. Such a name, and one file named on
+// both lines, now stop the run before anything is made; a name in double
+// quotes keeps its blank.
+TEST(VanteqAsRun, WorkspaceFileNamesOfBuildCfg) {
+    struct Case {
+        const char* bnk;
+        const char* ind;
+        int status;
+        const char* message;  // empty: the run goes through
+        const char* made;     // the bank file the run leaves ("" for none)
+    } cases[] = {
+        {"my model.bnk", "my model.ind", 1,
+         "Error:  the file name on line 1 of build.cfg, my model.bnk, holds a blank; write it in double quotes or "
+         "without the blank.",
+         ""},
+        {"model.bnk", "my model.ind", 1,
+         "Error:  the file name on line 2 of build.cfg, my model.ind, holds a blank; write it in double quotes or "
+         "without the blank.",
+         ""},
+        {"model.bnk", "model.bnk", 1, "The workspace file model.bnk is the workspace index file model.bnk.", ""},
+        {"\"my model.bnk\"", "\"my model.ind\"", 0, "", "my model.bnk"},
+        {"model.bnk   ", "model.ind", 0, "", "model.bnk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.bnk) + " / " + c.ind);
+        ScratchDir dir;
+        history();
+        std::string cfg = buildCfg("ws", "hist.bnk", "1991 1995 2001", 1990, 12);
+        cfg.replace(cfg.find("ws.bnk"), 6, c.bnk);
+        cfg.replace(cfg.find("ws.ind"), 6, c.ind);
+        writeText("build.cfg", cfg);
+        writeText("master", "f cons = gdp - inv\nend\n");
+        std::string out;
+        EXPECT_EQ(vanteqOn("master", out), c.status) << out;
+        EXPECT_FALSE(fileExists("my")) << out;
+        if (*c.message) {
+            EXPECT_TRUE(has(out, c.message)) << out;
+            EXPECT_FALSE(fileExists("heart.cpp")) << "nothing is made before build.cfg is read";
+        }
+        if (*c.made) {
+            // The bank holds gdp, inv and cons, each record 1 + 4 * 12 bytes.
+            EXPECT_EQ(readBytes(c.made).size(), 86u + 3u * 49u) << out;
+            const std::string ind = std::string(c.made).substr(0, std::string(c.made).size() - 3) + "ind";
+            EXPECT_EQ(indexNames(ind), "gdp inv cons ") << out;
+        }
+    }
+}
+
+#endif
