@@ -197,4 +197,57 @@ TEST(VanteqAsRun, WorkspaceFileNamesOfBuildCfg) {
     }
 }
 
+// A value of a data or update statement past the workspace's last
+// observation used to be dropped without a word (the workspace bank keeps n
+// values a series). The statement is now refused as kuvo refuses it, naming
+// the value's date and the workspace's last date at the data's frequency,
+// and the run stops with status 1 without storing the series.
+TEST(VanteqAsRun, DataPastTheWorkspaceEndIsRefused) {
+    struct Case {
+        const char* statement;
+        const char* message;  // empty: stored
+        const char* name;
+    } cases[] = {
+        {"data z 2000 1 2 3 4 ;",
+         "Error:  in data command, a value for 2002, past the end of the workspace (2001).", "z"},
+        {"data z2 2035 1 ;", "Error:  in data command, a value for 2035, past the end of the workspace (2001).",
+         "z2"},
+        {"data u\n2001 1\n2002 2\n;", "Error:  in data command, a value for 2002, past the end of the workspace (2001).",
+         "u"},
+        {"data q 1992.3 1 2 3 ;",
+         "Error:  in data command, a value for 1993.1, past the end of the workspace (1992.4).", "q"},
+        {"data m 1990.011 1 2 3 ;",
+         "Error:  in data command, a value for 1991.001, past the end of the workspace (1990.012).", "m"},
+        {"data h 1995.6 1 2 ;", "Error:  in data command, a value for 1996.5, past the end of the workspace (1995.6).",
+         "h"},
+        // gdp itself is in the workspace: update copied it from the bank.
+        {"update gdp 2000 7 8 9 ;",
+         "Error:  in data command, a value for 2002, past the end of the workspace (2001).", ""},
+        {"data last 2000 1 2 ;", "", "last"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        ScratchDir dir;
+        history();
+        writeText("build.cfg", buildCfg("model", "hist.bnk", "1991 1995 2001", 1990, 12));
+        writeText("master", std::string(c.statement) + "\nf after = 1\nend\n");
+        std::string out;
+        const int st = vanteqOn("master", out);
+        if (*c.message) {
+            EXPECT_EQ(st, 1) << out;
+            EXPECT_TRUE(has(out, c.message)) << out;
+            // The statement stored nothing and the run went no further.
+            if (*c.name) {
+                EXPECT_EQ(indexNames("model.ind").find(std::string(c.name) + " "), std::string::npos) << out;
+            }
+            EXPECT_EQ(indexNames("model.ind").find("after"), std::string::npos) << out;
+            continue;
+        }
+        EXPECT_EQ(st, 0) << out;
+        std::string kout;
+        EXPECT_EQ(kuvoRuns("addprint n\nbank model m\ntdates 1999 2001\ntype m.last\n", kout), 0) << kout;
+        EXPECT_TRUE(has(kout, "m.last\n    1999  -0.000001  1.0000000   2.000000\n")) << kout;
+    }
+}
+
 #endif
