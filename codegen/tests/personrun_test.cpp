@@ -250,4 +250,38 @@ TEST(VanteqAsRun, DataPastTheWorkspaceEndIsRefused) {
     }
 }
 
+// The start menu asks for the last two digits of the base year. Kept as
+// typed (91), the base year put every series of a four-digit bank some 1900
+// years away: all missing, status 0. A short year is now read as kuvo reads
+// one in a date; four digits are kept.
+TEST(VanteqAsRun, StartMenuBaseYear) {
+    struct Case {
+        const char* typed;
+        int base;  // in the workspace bank's header
+        float x0;  // x = gdp at the workspace's first year
+    } cases[] = {
+        {"91", 1991, 103.0f},
+        {"1991", 1991, 103.0f},
+        {"95", 1995, 115.0f},
+        {"05", 2005, -0.000001f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ScratchDir dir;
+        history();
+        writeText("build.cfg", buildCfg("model", "hist.bnk", "1991 1995 2001", 1990, 12));
+        writeText("typed", std::string("a\n") + c.typed + "\n1\n10\nf x = gdp\nend\n");
+        EXPECT_EQ(sh("'" VANTEQ_BINARY "' < typed > vanteq.log 2>&1"), 0) << readText("vanteq.log");
+        const auto bnk = readBytes("model.bnk");
+        ASSERT_GE(bnk.size(), 86u + 2u * 41u) << readText("vanteq.log");
+        EXPECT_EQ(i16(bnk, 0), c.base);
+        EXPECT_EQ(i16(bnk, 4), 10);
+        // Records: gdp (read from the bank), then x.
+        EXPECT_EQ(f32(bnk, 86 + 41 + 1), c.x0);
+        std::string kout;
+        EXPECT_EQ(kuvoRuns("addprint n\nbank model m\n", kout), 0) << kout;
+        EXPECT_TRUE(has(kout, "Base year " + std::to_string(c.base) + "; first month covered 1")) << kout;
+    }
+}
+
 #endif
