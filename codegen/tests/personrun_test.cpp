@@ -284,4 +284,38 @@ TEST(VanteqAsRun, StartMenuBaseYear) {
     }
 }
 
+// mop writes code by which the element series of a vector built from series
+// follow the vector's new values: the model computes them. They used to stay
+// "Exogenous variable" in run.gr and got trend blocks in exogall.reg and
+// lines in run.xog as data to be supplied; they are endogenous now. The
+// series of an operand vector that mop does not change stay exogenous.
+TEST(VanteqAsRun, SeriesOfAVectorChangedByMopAreEndogenous) {
+    ScratchDir dir;
+    history();
+    writeText("build.cfg", buildCfg("model", "hist.bnk", "1991 1995 2001", 1990, 12));
+    writeText("master",
+              "vector c = 2,1,c1,c2\n"
+              "vector d = 2,1,inv,gdp\n"
+              "mop c = c + d\n"
+              "vector e = 1,2,c1,c2\n"
+              "matrix t = 2,1\n"
+              "mop t = e '\n"
+              "end\n");
+    std::string out;
+    ASSERT_EQ(vanteqOn("master", out), 0) << out;
+    EXPECT_EQ(readText("run.gr"),
+              "ti    0 c1          Endogenous variable\ngr b.c1 c.c1\n"
+              "ti    1 c2          Endogenous variable\ngr b.c2 c.c2\n"
+              "ti    2 inv         Exogenous variable\ngr b.inv c.inv\n"
+              "ti    3 gdp         Exogenous variable\ngr b.gdp c.gdp\n");
+    const std::string reg = readText("exogall.reg");
+    EXPECT_FALSE(has(reg, "ti c1\n")) << reg;
+    EXPECT_FALSE(has(reg, "ti c2\n")) << reg;
+    EXPECT_TRUE(has(reg, "ti inv\nr b.inv = timet\n")) << reg;
+    EXPECT_TRUE(has(reg, "ti gdp\nr b.gdp = timet\n")) << reg;
+    EXPECT_TRUE(has(readText("heart.cpp"), "/* modifying vector c */\ndum[cumul[0]]=c[0][0];\ndum[cumul[1]]=c[1][0];\n"));
+    EXPECT_EQ(readText("run.xog"),
+              "dos cp hist.bnk base.bnk && cp hist.ind base.ind\nwsb base\nadd inv.xog\nadd gdp.xog\nwsb ws\n");
+}
+
 #endif
