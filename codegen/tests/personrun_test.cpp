@@ -318,4 +318,33 @@ TEST(VanteqAsRun, SeriesOfAVectorChangedByMopAreEndogenous) {
               "dos cp hist.bnk base.bnk && cp hist.ind base.ind\nwsb base\nadd inv.xog\nadd gdp.xog\nwsb ws\n");
 }
 
+// run.xog is a kuvo script: copy the history bank to base, make base the
+// workspace and add each exogenous series' NAME.xog into it. Its copy line
+// was "dos copy hist.* base.*", which the POSIX shell under kuvo's dos does
+// not know ("copy: not found"): base was made empty and held the added
+// series alone. Run by kuvo as written, it now leaves base a copy of hist
+// with the trend series added.
+TEST(VanteqAsRun, RunXogScriptCopiesTheHistoryBankInKuvo) {
+    ScratchDir dir;
+    history();
+    writeText("build.cfg", buildCfg("model", "hist.bnk", "1991 1995 2001", 1990, 12));
+    writeText("master", "f cons = gdp - inv\nend\n");
+    std::string out;
+    ASSERT_EQ(vanteqOn("master", out), 0) << out;
+    // What exogall.reg's sty lines would have saved for the two series.
+    writeText("gdp.xog", "data gdp 1999 127 130 200 ;\n");
+    writeText("inv.xog", "data inv 1999 29 30 50 ;\n");
+    std::string kout;
+    EXPECT_EQ(kuvoRuns("add run.xog\naddprint n\nbank base b\ntdates 1999 2001\ntype b.gdp\ntype b.inv\ntype b.c1\n",
+                       kout),
+              0)
+        << kout;
+    EXPECT_FALSE(has(kout, "not found")) << kout;
+    EXPECT_TRUE(has(kout, "b.gdp\n    1999   127.0000   130.0000   200.0000\n")) << kout;
+    EXPECT_TRUE(has(kout, "b.inv\n    1999   29.00000   30.00000   50.00000\n")) << kout;
+    EXPECT_TRUE(has(kout, "b.c1\n    1999  10.000000   11.00000   12.00000\n")) << kout;
+    // The history bank itself is untouched.
+    EXPECT_EQ(indexNames("hist.ind"), "gdp inv c1 c2 ");
+}
+
 #endif
