@@ -25,6 +25,12 @@ public:
     // Held, and by another user in this program as well (an open bank or
     // VAM file of it): a file in use here that must not be replaced.
     bool sharedhere() const;
+    // True when another program holds the write lock of the file open on fd
+    // (a bank it writes now, whose records and index may be half written).
+    // A reader asks this before it reads and takes no lock of its own: a
+    // shared lock is taken and let go at once, so a writer that starts
+    // afterwards is not kept out.
+    static bool writtenelsewhere(int fd);
 
 private:
     bool take(int fd);  // locks on fd, which is then the lock's or closed

@@ -347,4 +347,61 @@ TEST(VanteqAsRun, RunXogScriptCopiesTheHistoryBankInKuvo) {
     EXPECT_EQ(indexNames("hist.ind"), "gdp inv c1 c2 ");
 }
 
+// A kuvo that has the default bank open for writing (as its workspace or a
+// bank it saves into) holds the bank's lock; its records and index may be
+// half written. vanteq used to read it all the same. It now refuses with a
+// message, at the assignment of build.cfg and at a series read after kuvo
+// began to write, and the run stops with status 1; once kuvo has let the
+// bank go, the same run goes through.
+TEST(VanteqAsRun, DefaultBankBeingWrittenByKuvoIsNotRead) {
+    ScratchDir dir;
+    history();
+    writeText("build.cfg", buildCfg("model", "hist.bnk", "1991 1995 2001", 1990, 12));
+    writeText("master", "f cons = gdp - inv\nend\n");
+    const char hold[] = "dos -i while [ ! -e go ]; do sleep 0.01; done\n";
+    const char refusal[] = "Error:  hist.bnk is being written by another program; it is not opened for reading.";
+    kuvoCfg();
+    writeText("hold.add", std::string("addprint n\nwsbank hist\ndata gdp 1990 1 ;\nic holding\n") + hold + "ic done\n");
+
+    // kuvo first: vanteq is refused while kuvo holds the bank.
+    {
+        Beside kuvo({KUVO_BINARY, "--batch", "hold.add"});
+        ASSERT_TRUE(kuvo.waitfor("holding")) << kuvo.text;
+        std::string out;
+        EXPECT_EQ(vanteqOn("master", out), 1) << out;
+        EXPECT_TRUE(has(out, refusal)) << out;
+        writeText("go", "");
+        EXPECT_EQ(kuvo.finish(), 0) << kuvo.text;
+        std::remove("go");
+    }
+    // kuvo has let it go: the run reads gdp as kuvo left it.
+    {
+        std::string out;
+        EXPECT_EQ(vanteqOn("master", out), 0) << out;
+        EXPECT_FALSE(has(out, refusal)) << out;
+        const auto bnk = readBytes("model.bnk");
+        ASSERT_EQ(bnk.size(), 86u + 3u * 49u) << out;
+        EXPECT_EQ(f32(bnk, 86 + 2 * 49 + 1), 1.0f - 20.0f);  // cons 1990 = 1 - 20
+    }
+    // vanteq first, at its console with the bank assigned; a kuvo then opens
+    // the bank for writing: the next series vanteq reads from it is refused.
+    {
+        Beside vq({VANTEQ_BINARY});
+        vq.type("\nf a = c1 * 2\n");
+        // c1 copied from the bank and a stored: two records of 1 + 4 * 12 bytes.
+        for (int k = 0; k < 6000 && readBytes("model.bnk").size() < 86u + 2u * 49u; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_GE(readBytes("model.bnk").size(), 86u + 2u * 49u) << vq.text;
+        Beside kuvo({KUVO_BINARY, "--batch", "hold.add"});
+        ASSERT_TRUE(kuvo.waitfor("holding")) << kuvo.text;
+        vq.type("f b = c2 * 2\nend\n");
+        EXPECT_EQ(vq.finish(), 1) << vq.text;
+        EXPECT_TRUE(has(vq.text, refusal)) << vq.text;
+        writeText("go", "");
+        EXPECT_EQ(kuvo.finish(), 0) << kuvo.text;
+        std::remove("go");
+        EXPECT_EQ(indexNames("model.ind"), "c1 a ") << vq.text;
+    }
+}
+
 #endif
