@@ -78,9 +78,15 @@ pid_t startguard(pid_t group, int& tell) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return -1;
     const pid_t guard = ::fork();
     if (guard == 0) {
-        struct sigaction ign {};
+        // kuvo's own handlers (a shutdown that completes a bank's journal
+        // through shared mappings) are not the guard's: they go back to the
+        // defaults. Keys typed at the terminal reach kuvo's whole group, and
+        // kuvo deals with them: the guard ignores them.
+        struct sigaction dfl {}, ign {};
+        dfl.sa_handler = SIG_DFL;
         ign.sa_handler = SIG_IGN;
-        // Keys typed at the terminal reach kuvo's whole group: kuvo deals with them.
+        for (int s = 1; s < NSIG; ++s)
+            if (s != SIGKILL && s != SIGSTOP) ::sigaction(s, &dfl, nullptr);
         for (int s : {SIGINT, SIGQUIT, SIGHUP, SIGPIPE}) ::sigaction(s, &ign, nullptr);
         if (sv[1] != 3 && ::dup2(sv[1], 3) != 3) _exit(1);
         ::syscall(SYS_close_range, 4u, ~0u, 0u);
