@@ -2,7 +2,9 @@
 // this program writes. A lock is taken on the file's identity (device and
 // inode) for the whole program: banks of this program that write the same
 // file share it, as they always could, and it is let go when the last of
-// them closes. Programs that only read take no lock and are never stopped.
+// them closes. Programs that only read hold no lock and never stop a writer;
+// one may ask first whether another program writes the file (vanteq does, so
+// as not to read a bank half written).
 #pragma once
 
 #include <string>
