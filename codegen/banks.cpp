@@ -7,6 +7,7 @@
 
 #include "codegen/state.h"
 #include "platform/binio.h"
+#include "platform/filelock.h"
 #include "platform/console.h"
 #include "platform/paths.h"
 
@@ -43,6 +44,15 @@ int failNoBank() {
     return -1;
 }
 
+// A bank that a kuvo program writes now (its workspace, a bank it saves into)
+// may hold records its index does not name yet, or an index over records not
+// yet written: it is not read until that program lets it go.
+bool beingWritten(FILE* f, const std::string& name) {
+    if (!FileLock::writtenelsewhere(fileno(f))) return false;
+    conPrintf("\nError:  %s is being written by another program; it is not opened for reading.\n", name.c_str());
+    return true;
+}
+
 }  // namespace
 
 void closeBank() {
@@ -67,6 +77,10 @@ int bankCmd(Source src) {
     if (!f || !readi16(f, by) || !readi16(f, fm) || !readi16(f, nb) || !readTitle(f, title)) {
         if (f) fclose(f);
         conPrintf("\r\nCannot open %s\r\nNo bank now assigned\r\n", bnkName.c_str());
+        return failNoBank();
+    }
+    if (beingWritten(f, bnkName)) {
+        fclose(f);
         return failNoBank();
     }
     bank.data = f;
@@ -266,6 +280,11 @@ int cbkCmd(Source src) {
         conPrintf("\nCannot open %s.", cbkName.c_str());
         return failNoBank();
     }
+    if (beingWritten(cbk, cbkName)) {
+        fclose(cin);
+        fclose(cbk);
+        return failNoBank();
+    }
     bank.data = cbk;
     bank.dataName = cbkName;
     bank.dataSize = filesize(cbk);
@@ -321,6 +340,11 @@ int hbkCmd(Source src) {
     if (!hbk) {
         fclose(hin);
         conPrintf("\nCannot open %s.", hbkName.c_str());
+        return failNoBank();
+    }
+    if (beingWritten(hbk, hbkName)) {
+        fclose(hin);
+        fclose(hbk);
         return failNoBank();
     }
     bank.data = hbk;
@@ -389,11 +413,13 @@ int readFromBank(const std::string& name, std::vector<float>& buf, bool quiet) {
     case BankType::Standard: {
         auto it = bank.index.find(name);
         if (it == bank.index.end()) return 0;
+        if (beingWritten(bank.data, bank.dataName)) return -1;
         return readStandard(it->second, name, buf, quiet) == 0 ? 1 : -1;
     }
     case BankType::Compressed: {
         auto it = bank.records.find(name);
         if (it == bank.records.end()) return 0;
+        if (beingWritten(bank.data, bank.dataName)) return -1;
         if (readPackedRecord(bank.data, it->second, bank.dataSize, buf) == 0) return 1;
         if (!quiet) conPrintf("\nCannot read %s from %s.\n", name.c_str(), bank.dataName.c_str());
         return -1;
@@ -401,6 +427,7 @@ int readFromBank(const std::string& name, std::vector<float>& buf, bool quiet) {
     case BankType::Hashed: {
         long long rec = hashedLookup(name);
         if (rec < 0) return 0;
+        if (beingWritten(bank.data, bank.dataName)) return -1;
         if (readPackedRecord(bank.data, rec, bank.dataSize, buf) == 0) return 1;
         if (!quiet) conPrintf("\nCannot read %s from %s.\n", name.c_str(), bank.dataName.c_str());
         return -1;

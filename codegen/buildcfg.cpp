@@ -58,6 +58,28 @@ bool fileValue(FILE* f, std::string& v) {
 
 void restOfLine(FILE* f) { skipLine(f); }
 
+// The workspace bank and its index are made anew (emptied) under the names of
+// lines 1 and 2. A name with a blank in it is read up to the blank, so "my
+// model.bnk" and "my model.ind" would both be the file "my", and the bank and
+// its index would be written into that one file. Such a line stops the run;
+// a name in double quotes keeps its blanks.
+void wholeFileValue(FILE* f, int line, std::string& v) {
+    fileValue(f, v);
+    std::string rest;
+    int c;
+    while ((c = readLine(f)) != '\n' && c != -1)
+        if (c != '\r') rest += static_cast<char>(c);
+    pushBackChar(c);
+    const size_t from = rest.find_first_not_of(" \t");
+    if (v.empty() || from == std::string::npos) return;
+    rest = rest.substr(from, rest.find_last_not_of(" \t") + 1 - from);
+    conPrintf("\r\nBad entry in k.cfg file \r\n");
+    conPrintf("\nError:  the file name on line %d of build.cfg, %s %s, holds a blank; write it in double quotes "
+              "or without the blank.\n",
+              line, v.c_str(), rest.c_str());
+    fatalExit(1);
+}
+
 std::string rootOf(const std::string& name, std::string& ext) {
     size_t slash = name.find_last_of("/\\");
     size_t start = slash == std::string::npos ? 0 : slash + 1;
@@ -94,8 +116,8 @@ int readBuildCfg() {
         ~Closer() { fclose(f); }
     } closer{f};
 
-    if (toValue(f)) { fileValue(f, wsName); restOfLine(f); }
-    if (toValue(f)) { fileValue(f, indName); restOfLine(f); }
+    if (toValue(f)) { wholeFileValue(f, 1, wsName); restOfLine(f); }
+    if (toValue(f)) { wholeFileValue(f, 2, indName); restOfLine(f); }
     if (toValue(f)) { fileValue(f, defName); restOfLine(f); }
     if (toValue(f)) { fileValue(f, defIndex); restOfLine(f); }
     if (toValue(f)) { if (fileValue(f, v)) cfg.includePath = v; restOfLine(f); }
@@ -186,6 +208,13 @@ int readBuildCfg() {
     }
     if (wsName.empty() || indName.empty()) {
         conPrintf("\r\nCannot open %s.\r\n", wsName.empty() ? "the workspace" : "the workspace index");
+        conPrintf("\nError:  cannot open bank.\n");
+        fatalExit(1);
+    }
+    if (samefile(wsName, indName)) {
+        // Records and index written over each other make one file that no
+        // program can read as a bank.
+        conPrintf("\r\nThe workspace file %s is the workspace index file %s.\r\n", wsName.c_str(), indName.c_str());
         conPrintf("\nError:  cannot open bank.\n");
         fatalExit(1);
     }

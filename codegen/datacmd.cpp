@@ -3,6 +3,8 @@
 // ";" or the end of the source.
 #include "codegen/datacmd.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -23,12 +25,41 @@ void finishData(int k) {
     if (k != ';') pushBackToken();
 }
 
+// The date of workspace observation obs at the current frequency, written as
+// data lines write it (1995, 1995.2, 1995.011, 1995.6 for a second half).
+std::string obsDate(long obs) {
+    const long b = cfg.baseYear, m = cfg.firstMonth;
+    long freq = curFreq, offset = 0;
+    if (freq == 4) offset = (m - 1) / 3 + 1;
+    else if (freq == 12) offset = m;
+    else if (freq == 2) offset = (m - 1) / 6 + 1;
+    else freq = 1;
+    char text[64];
+    if (freq == 1) {
+        std::snprintf(text, sizeof text, "%ld", b + obs);
+        return text;
+    }
+    // The inverse of dateIndex: obs = (year - base) * freq + period - offset.
+    long k = obs + b * freq + offset - 1;
+    long year = k >= 0 ? k / freq : -((-k + freq - 1) / freq);
+    long period = k - year * freq + 1;
+    if (freq == 12) std::snprintf(text, sizeof text, "%ld.%03ld", year, period);
+    else if (freq == 4) std::snprintf(text, sizeof text, "%ld.%ld", year, period);
+    else std::snprintf(text, sizeof text, "%ld.%ld", year, period + 4);
+    return text;
+}
+
 // Stores one value at observation obs; false (after the message) when it lies
-// beyond the series buffer.
+// past the workspace's last observation. The workspace bank keeps n values a
+// series, so such a value would be lost without a word when the series is
+// stored: the statement is refused instead, naming the value's date and the
+// workspace's last date at that frequency.
 bool store(std::vector<float>& buf, long obs, double v) {
     if (obs < 0) return true;
-    if (obs >= static_cast<long>(buf.size())) {
-        conPrintf("\r\nData beyond the end of the workspace");
+    const long end = std::min(static_cast<long>(cfg.nobs), static_cast<long>(buf.size()));
+    if (obs >= end) {
+        conPrintf("\r\nError:  in data command, a value for %s, past the end of the workspace (%s).\r\n",
+                  obsDate(obs).c_str(), obsDate(end - 1).c_str());
         return false;
     }
     buf[static_cast<size_t>(obs)] = static_cast<float>(v);
@@ -39,7 +70,7 @@ int dateOf(const std::string& tok, bool& ok) { return dateIndex(strtod(tok.c_str
 
 // Reads the values that follow a date into buf from obs on, a '-' negating the
 // number after it. Gives 1 at a line end when atlineend is set, 0 when the data
-// ended (the ending token handled), -1 when a value lies past the buffer.
+// ended (the ending token handled), -1 when a value lies past the workspace.
 // Values before the workspace are not stored; *early counts them.
 int readValues(Source src, std::vector<float>& buf, long obs, bool atlineend, int* early = nullptr) {
     std::string tok;
@@ -66,7 +97,7 @@ int readValues(Source src, std::vector<float>& buf, long obs, bool atlineend, in
 }
 
 // Reads data lines of the series name into buf; 0, or -1 on junk or values
-// past the buffer.
+// past the workspace.
 int readDataLines(Source src, std::vector<float>& buf, const std::string& name) {
     std::string tok;
     int k = getToken(tok, src);

@@ -28,11 +28,6 @@ bool codeNameOk(const std::string& name) {
     return false;
 }
 
-void raiseUse(int idx) {
-    if (idx >= 0 && idx != kBankOnly && static_cast<size_t>(idx) < ws.useCount.size())
-        ++ws.useCount[static_cast<size_t>(idx)];
-}
-
 // Writes "@name" as the function name; for @csum the whole call. Returns 1
 // when the next name is the output series of @cum or @peak, 0 otherwise, -1
 // on a faulty @csum.

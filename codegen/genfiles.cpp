@@ -322,7 +322,10 @@ int finishFiles() {
     fprintf(reg, "bank hist b\nmode f\n");
     fprintf(reg, "tdates <StartType> <EndType>\n");
     fprintf(reg, "limits <StartReg> <EndReg> <EndForecast>\n");
-    fprintf(xog, "dos copy hist.* base.*\nwsb base\n");
+    // kuvo's dos runs its line through the POSIX shell, which has no copy
+    // command: the bank hist is copied to base as its two files, so that
+    // the trend series are added to a copy of the history bank.
+    fprintf(xog, "dos cp hist.bnk base.bnk && cp hist.ind base.ind\nwsb base\n");
     for (size_t i = 0; i < n; ++i) {
         if (ws.useCount[i] != 0) continue;
         const char* b = ws.names[i].c_str();

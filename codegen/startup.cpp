@@ -86,6 +86,17 @@ void askNumber(const char* question, int& value) {
     }
 }
 
+// The menu asks for the last two digits of the base year, but the banks,
+// build.cfg's limits and the dates of data lines carry four: a base year kept
+// as typed (91) would put every bank series some 1900 years away, all
+// missing. Years up to 299 are read as kuvo reads a short year in a date:
+// 0 to 24 in this century, 25 to 299 as years since 1900.
+int fullYear(int typed) {
+    if (typed >= 0 && typed <= 24) return typed + 2000;
+    if (typed >= 25 && typed <= 299) return typed + 1900;
+    return typed;
+}
+
 void resetAll() {
     resetState();
     resetReader();
@@ -130,6 +141,7 @@ int init(const std::vector<std::string>& args) {
         std::string line;
         if (readConsoleLine(line) && !line.empty() && line[0] == 'a') {
             askNumber("\n Last two digits of desired base year of workspace: ", cfg.baseYear);
+            cfg.baseYear = fullYear(cfg.baseYear);
             askNumber("\nFirst month covered:", cfg.firstMonth);
             int n = cfg.nobs;
             askNumber("\nNumber of observations per series:", n);

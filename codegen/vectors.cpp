@@ -370,6 +370,9 @@ int mopCmd(Source src) {
             int row = R.cols < R.rows ? static_cast<int>(e) : 0;
             int col = R.cols < R.rows ? 0 : static_cast<int>(e);
             codePrintf("dum[cumul[%d]]=%s[%d][%d];\n", R.elements[e], r, row, col);
+            // The model computes this series from the vector from now on:
+            // it is endogenous, not data for run.gr, exogall.reg and run.xog.
+            raiseUse(R.elements[e]);
         }
     }
     return kDone;

@@ -32,6 +32,10 @@ void removeLast() {
 }
 }  // namespace
 
+void raiseUse(int idx) {
+    if (idx >= 0 && static_cast<size_t>(idx) < ws.useCount.size()) ++ws.useCount[static_cast<size_t>(idx)];
+}
+
 int findInWorkspace(const std::string& name) {
     auto it = ws.index.find(name);
     return it == ws.index.end() ? -1 : it->second;

@@ -29,6 +29,9 @@ struct Workspace {
 extern Workspace ws;
 
 int findInWorkspace(const std::string& name);
+// Counts one more equation or operation that computes series idx in the
+// model (endogenous); an index that is no workspace series is passed over.
+void raiseUse(int idx);
 int addToWorkspace(const std::string& name, const std::vector<float>& values);
 // Reads series i into the buffer (the first n observations); sets the current
 // frequency. -1 after the messages (none when quiet) and waitKey.

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/mman.h>
 #include <sys/statvfs.h>
@@ -60,6 +61,66 @@ bool childended(pid_t pid) {
     siginfo_t si{};
     return waitid(P_PID, static_cast<id_t>(pid), &si, WEXITED | WNOHANG | WNOWAIT) == 0 && si.si_pid == pid;
 }
+
+// A command started by kuvo must not outlive it, and a kill (SIGKILL, a
+// crash) gives kuvo no chance to end it. A small guard process forked from
+// kuvo holds one end of a socket pair whose other end only kuvo holds: when
+// kuvo ends in any way the guard reads the end of the stream and kills the
+// command's process group, unless kuvo said first that the command is over.
+// The command's shell is not collected before that word is sent, so the
+// group's number cannot belong to anything else when the guard uses it.
+// Between fork and _exit the guard calls only async-signal-safe functions
+// (the window program has threads), and it keeps no descriptor of kuvo's: a
+// copy of a bank's lock or of the results pipe would outlive kuvo.
+pid_t startguard(pid_t group, int& tell) {
+    tell = -1;
+    int sv[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return -1;
+    const pid_t guard = ::fork();
+    if (guard == 0) {
+        // kuvo's own handlers (a shutdown that completes a bank's journal
+        // through shared mappings) are not the guard's: they go back to the
+        // defaults. Keys typed at the terminal reach kuvo's whole group, and
+        // kuvo deals with them: the guard ignores them.
+        struct sigaction dfl {}, ign {};
+        dfl.sa_handler = SIG_DFL;
+        ign.sa_handler = SIG_IGN;
+        for (int s = 1; s < NSIG; ++s)
+            if (s != SIGKILL && s != SIGSTOP) ::sigaction(s, &dfl, nullptr);
+        for (int s : {SIGINT, SIGQUIT, SIGHUP, SIGPIPE}) ::sigaction(s, &ign, nullptr);
+        if (sv[1] != 3 && ::dup2(sv[1], 3) != 3) _exit(1);
+        ::syscall(SYS_close_range, 4u, ~0u, 0u);
+        const int null = ::open("/dev/null", O_RDWR);
+        for (int fd = 0; fd < 3; ++fd)
+            if (null != fd) ::dup2(null, fd);
+        if (null > 3) ::close(null);
+        char c;
+        ssize_t n;
+        do n = ::read(3, &c, 1);
+        while (n < 0 && errno == EINTR);
+        if (n != 1) ::kill(-group, SIGKILL);
+        _exit(0);
+    }
+    ::close(sv[1]);
+    if (guard < 0) {
+        ::close(sv[0]);
+        return -1;
+    }
+    tell = sv[0];
+    return guard;
+}
+
+// Tells the guard that the command is over and collects it.
+void stopguard(pid_t guard, int tell) {
+    if (guard <= 0) return;
+    const char done = 1;
+    ssize_t n;
+    do n = ::send(tell, &done, 1, MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    ::close(tell);
+    while (::waitpid(guard, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
 }  // namespace
 
 ShellRun runshellwatched(const std::vector<std::string>& args, int outfd, bool quiet, int extrafd) {
@@ -100,6 +161,8 @@ ShellRun runshellwatched(const std::vector<std::string>& args, int outfd, bool q
     posix_spawnattr_destroy(&attr);
     if (high >= 0) ::close(high);
     if (rc != 0) return run;
+    int tell = -1;
+    const pid_t guard = startguard(pid, tell);
 
     // The child's end wakes the wait through its pidfd; a signal through the
     // program's wake pipe. Without a pidfd (an old kernel) the wait looks
@@ -128,6 +191,7 @@ ShellRun runshellwatched(const std::vector<std::string>& args, int outfd, bool q
     if (pidfd >= 0) ::close(pidfd);
     // What the shell started and left running goes with it.
     if (run.interrupted) ::kill(-pid, SIGKILL);
+    stopguard(guard, tell);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return run;

@@ -65,6 +65,19 @@ bool FileLock::take(int fd) {
     return true;
 }
 
+bool FileLock::writtenelsewhere(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return false;
+    // This program's own lock would stand in the way of the probe below.
+    if (heldlocks().count(Key{st.st_dev, st.st_ino}) != 0) return false;
+    int r;
+    do r = ::flock(fd, LOCK_SH | LOCK_NB);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) return errno == EWOULDBLOCK;
+    ::flock(fd, LOCK_UN);
+    return false;
+}
+
 bool FileLock::sharedhere() const {
     return key_ && static_cast<const std::pair<const Key, Held>*>(key_)->second.users > 1;
 }

@@ -76,7 +76,7 @@ TEST(VanteqEquations, ModelSourcesAndScripts) {
     EXPECT_EQ(readText("exogall.reg"),
               "bank hist b\nmode f\ntdates <StartType> <EndType>\nlimits <StartReg> <EndReg> <EndForecast>\n"
               "ti x\nr b.x = timet\ngr *\nf x = depvar\nsave x.xog\nsty x\nsave off\n");
-    EXPECT_EQ(readText("run.xog"), "dos copy hist.* base.*\nwsb base\nadd x.xog\nwsb ws\n");
+    EXPECT_EQ(readText("run.xog"), "dos cp hist.bnk base.bnk && cp hist.ind base.ind\nwsb base\nadd x.xog\nwsb ws\n");
     EXPECT_EQ(readBytes("run.lag"), (std::vector<unsigned char>{4, 0, 1, 0, 0, 0}));
     std::string callall = readText("callall.cpp");
     EXPECT_NE(callall.find("#include \"lib/source/tylosys.h\"\n#if defined(INCL_MACRO)\n#include \"heart.h\"\n#include \"user.h\"\n"
@@ -386,7 +386,7 @@ TEST(VanteqEquations, VectorElementFromTheBankOnTheLeftMarksNoSeriesEndogenous) 
     EXPECT_EQ(readText("run.gr"), "ti    0 z           Exogenous variable\ngr b.z c.z\n"
                                   "ti    1 y           Endogenous variable\ngr b.y c.y\n"
                                   "ti    2 x           Exogenous variable\ngr b.x c.x\n");
-    EXPECT_EQ(readText("run.xog"), "dos copy hist.* base.*\nwsb base\nadd z.xog\nadd x.xog\nwsb ws\n");
+    EXPECT_EQ(readText("run.xog"), "dos cp hist.bnk base.bnk && cp hist.ind base.ind\nwsb base\nadd z.xog\nadd x.xog\nwsb ws\n");
 }
 
 TEST(VanteqEquations, VectorBuiltFromBankSeriesNamedAsItsElements) {

@@ -192,7 +192,8 @@ TEST(VanteqSpine, StartupAddLineAndMenu) {
     EXPECT_EQ(run({}, out, "a\n70\n1\n12\nend\n"), 0) << out;
     EXPECT_NE(out.find("\r\n a     To set range of the workspace file.\r\n=>"), std::string::npos);
     auto b = readBytes("ws.bnk");
-    EXPECT_EQ(i16(b, 0), 70);
+    // The menu's two-digit base year is stored with its century.
+    EXPECT_EQ(i16(b, 0), 1970);
     EXPECT_EQ(i16(b, 4), 12);
     EXPECT_EQ(b.size(), 86u + 1 + 4 * 12);
     EXPECT_EQ(readBytes("ws.ind")[6], 'y');

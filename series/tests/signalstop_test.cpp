@@ -198,23 +198,40 @@ TEST(SignalStop, DosChildEndsWithKuvoAndNothingIsLeft) {
     }
 }
 
-TEST(SignalStop, DosKilledOutrightLeavesNoTemporaryFile) {
-    Scratch s;
-    for (int signo : {SIGKILL, SIGSEGV}) {
-        SCOPED_TRACE(sig(signo));
-        const std::string dir = s.fresh("hard" + std::to_string(signo));
+// SIGKILL and a crash give kuvo no chance to end its dos command; the
+// command's process group is ended for it all the same (by the guard kuvo
+// starts beside each command), whether the shell waits for its child, runs
+// a block script, or has become the long command itself.
+TEST(SignalStop, DosKilledOutrightLeavesNoTemporaryFileAndNoChild) {
+    struct Form {
+        const char* name;
+        const char* script;
+    } forms[] = {
+        {"line", DOSSCRIPT},
         // The block form too: its script is a temporary file as well.
-        put(dir + "/run.add", "dos x {\nsleep 600 & echo $! > child.pid; wait\n}\ntext not reached\n");
-        Kuvo k(dir);
-        pid_t child = 0;
-        ASSERT_TRUE(k.waitfor([&] { return (child = pidin(dir + "/child.pid")) > 0; })) << k.out;
-        kill(k.pid, signo);
-        ASSERT_TRUE(k.finish());
-        // A sanitizer build reports the SIGSEGV and aborts instead.
-        EXPECT_TRUE(k.diedof(signo) || (signo == SIGSEGV && !k.exitedwith(0))) << k.status;
-        EXPECT_EQ(k.tmpleft(), "");
-        // Nothing in kuvo handles these signals: the orphaned child is ended here.
-        kill(child, SIGKILL);
+        {"block", "dos x {\nsleep 600 & echo $! > child.pid; wait\n}\ntext not reached\n"},
+        // dos sleep 600 itself: the shell's own process becomes the sleep.
+        {"exec", "dos echo $$ > child.pid; exec sleep 600\ntext not reached\n"},
+    };
+    Scratch s;
+    for (const Form& f : forms) {
+        for (int signo : {SIGKILL, SIGSEGV}) {
+            SCOPED_TRACE(std::string(f.name) + " " + sig(signo));
+            const std::string dir = s.fresh(std::string("hard") + f.name + std::to_string(signo));
+            put(dir + "/run.add", f.script);
+            Kuvo k(dir);
+            pid_t child = 0;
+            ASSERT_TRUE(k.waitfor([&] { return (child = pidin(dir + "/child.pid")) > 0; })) << k.out;
+            kill(k.pid, signo);
+            ASSERT_TRUE(k.finish());
+            // A sanitizer build reports the SIGSEGV and aborts instead.
+            EXPECT_TRUE(k.diedof(signo) || (signo == SIGSEGV && !k.exitedwith(0))) << k.status;
+            EXPECT_EQ(k.tmpleft(), "");
+            const auto limit = Clock::now() + HANGLIMIT;
+            while (!gone(child) && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_TRUE(gone(child)) << "the child " << child << " outlived kuvo";
+            if (!gone(child)) kill(child, SIGKILL);
+        }
     }
 }
 
