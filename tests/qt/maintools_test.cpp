@@ -314,6 +314,41 @@ private slots:
         QVERIFY(rd1.isEmpty());
     }
 
+    // OK with changed values saves first. When that save's file dialog was
+    // cancelled the dialog closed anyway: the edits were lost and wsreset
+    // read the old k.cfg. It stays open now; a second OK saves and closes.
+    void okWithACancelledSaveKeepsTheEdits() {
+        w->settings().lastPath = workFile(QStringLiteral("k.cfg")).toStdString();
+        Tkconfig1* k = tools().kconfig();
+        bool openAfterCancel = false, closedAfterSave = false;
+        QString kept;
+        onModal([&](QWidget* m) {
+            QCOMPARE(m, static_cast<QWidget*>(k));
+            activate(k);
+            QWidget* f = QApplication::focusWidget();
+            QVERIFY(f && f->window() == k);
+            QCOMPARE(f->objectName(), QStringLiteral("wb"));
+            pressKey(Qt::Key_A, Qt::ControlModifier);
+            typeText(QStringLiteral("mine.bnk"));
+            pressKey(Qt::Key_O, Qt::AltModifier);  // the save dialog: cancelled
+            openAfterCancel = k->isVisible();
+            kept = k->edit(KC_WB)->text();
+            if (!openAfterCancel) return;
+            QVERIFY(k->saveButton()->isEnabled());
+            answers.files.push_back(workFile(QStringLiteral("k.cfg")));
+            pressKey(Qt::Key_O, Qt::AltModifier);
+            closedAfterSave = !k->isVisible();
+        });
+        typeCommand(*w, QStringLiteral("wsreset"));
+        QVERIFY(openAfterCancel);
+        QCOMPARE(kept, QStringLiteral("mine.bnk"));
+        QVERIFY(closedAfterSave);
+        QVERIFY(answers.files.empty());
+        QVERIFY(readFile(workFile(QStringLiteral("k.cfg"))).startsWith("Name of workspace; mine.bnk\n"));
+        // wsreset went on with the k.cfg just saved.
+        QVERIFY(QString::fromLocal8Bit(wsbank->filename()).endsWith(QStringLiteral("mine.bnk")));
+    }
+
     // ---- the bank dialogs
 
     void rowCommands() {
