@@ -349,6 +349,53 @@ private slots:
         QVERIFY(QString::fromLocal8Bit(wsbank->filename()).endsWith(QStringLiteral("mine.bnk")));
     }
 
+    // The folder wsreset entered is remembered as a whole path. The word as
+    // typed was remembered, and the configuration dialog, which moves to the
+    // remembered folder, took a relative word from the folder it was already
+    // in: after "wsreset .." or "wsreset ../k.cfg" it went one folder further
+    // up, and its Cancel left the workspace read from there.
+    void wsresetRemembersTheFolderItEntered_data() {
+        QTest::addColumn<QString>("from");      // the folder the commands start in
+        QTest::addColumn<QString>("first");     // wsreset without the dialog, or none
+        QTest::addColumn<QString>("withDialog");
+        QTest::addColumn<QString>("want");      // where the reset leaves kuvo
+        QTest::newRow("up from sub") << "sub" << "" << "wsreset .." << "";
+        QTest::newRow("k.cfg above, then the dialog") << "sub" << "wsreset ../k.cfg" << "wsreset" << "";
+        QTest::newRow("k.cfg below, then the dialog") << "" << "wsreset sub/k.cfg" << "wsreset" << "sub";
+    }
+
+    void wsresetRemembersTheFolderItEntered() {
+        QFETCH(QString, from);
+        QFETCH(QString, first);
+        QFETCH(QString, withDialog);
+        QFETCH(QString, want);
+        QVERIFY(QDir().mkpath(workFile(QStringLiteral("sub"))));
+        writeFile(workFile(QStringLiteral("sub/k.cfg")), modelKcfg("1990 2000 2010", "1990", "30"));
+        const QString start = from.isEmpty() ? work->path() : workFile(from);
+        const QString wanted = want.isEmpty() ? work->path() : workFile(want);
+        typeCommand(*w, QStringLiteral("cd ") + start);
+        QCOMPARE(here(), start);
+        if (!first.isEmpty()) typeCommand(*w, first);
+        w->results()->clear();
+        QString shownIn;
+        onModal([&](QWidget* m) {
+            QCOMPARE(m, static_cast<QWidget*>(tools().kconfig()));
+            shownIn = tools().kconfig()->pwdText();
+            activate(m);
+            pressKey(Qt::Key_Escape);  // Cancel
+        });
+        typeCommand(*w, withDialog);
+        QCOMPARE(shownIn, wanted);
+        QCOMPARE(here(), wanted);
+        QCOMPARE(w->resultsLines().filter(QStringLiteral("Your present working directory is ")).last(),
+                 QStringLiteral("Your present working directory is ") + wanted);
+        QVERIFY2(w->resultsLines().filter(QStringLiteral("Warning:  Cannot")).isEmpty(),
+                 qPrintable(w->resultsLines().join(QLatin1Char('|'))));
+        QVERIFY2(answers.boxes.filter(QStringLiteral("Fatal Error")).isEmpty(), qPrintable(answers.boxes.join('|')));
+        QCOMPARE(nobs, want == QLatin1String("sub") ? 30 : 40);
+        QCOMPARE(QString::fromStdString(w->settings().lastPath), wanted);
+    }
+
     // ---- the bank dialogs
 
     void rowCommands() {
