@@ -596,7 +596,7 @@ private slots:
         QCOMPARE(titlebuf, std::string("   gdp ; Gross output"));
         QCOMPARE(f->lookline(), 1);
 
-        // Find: down from the last line starts again at the second.
+        // Find (going round from the last line: lookFindGoesRoundToTheFirstLine).
         int sorry = 0;
         editorModalHook = [&sorry](QDialog&) {
             ++sorry;
@@ -652,6 +652,53 @@ private slots:
         QCOMPARE(answers.boxes.last(), QStringLiteral("Warning|Warning:  not found!"));
         QVERIFY(!f->isVisible());
         QCOMPARE(f->open('b'), CMD_OK);
+    }
+
+    // Find down from the last line goes round to the top. It started again
+    // at the second line, so a text only on the first line (the stub file's
+    // title) was never found.
+    void lookFindGoesRoundToTheFirstLine_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("found");  // -1: "Sorry, Not Found"
+        QTest::newRow("only the first line") << "HISTORY" << 0;
+        QTest::newRow("the second line") << "gross" << 1;
+        QTest::newRow("the last line itself") << "people" << 2;
+        QTest::newRow("no line") << "investment" << -1;
+    }
+
+    void lookFindGoesRoundToTheFirstLine() {
+        QFETCH(QString, text);
+        QFETCH(int, found);
+        writeFile(workFile(QStringLiteral("kb.stb")), "The history bank\ngdp ; Gross output\npop ; people\n");
+        typeCommand(*w, QStringLiteral("bank kb b"));
+        typeCommand(*w, QStringLiteral("look b"));
+        TLookForm* f = tools().lookForm();
+        QVERIFY(f->isVisible());
+        int sorry = 0;
+        editorModalHook = [&sorry](QDialog&) {
+            ++sorry;
+            return 0;
+        };
+        // The last line chosen with End in the list, then Ctrl+F, the text
+        // and Enter (Find Next) in the find dialog, down as it starts.
+        activate(f);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->lookWin()));
+        pressKey(Qt::Key_End);
+        QCOMPARE(f->lookWin()->currentRow(), 2);
+        pressKey(Qt::Key_F, Qt::ControlModifier);
+        FindDialog* d = f->findDialog();
+        QVERIFY(d->isVisible());
+        QVERIFY(d->down->isChecked());
+        activate(d);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d->findEdit));
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeText(text);
+        pressKey(Qt::Key_Return);
+        QCOMPARE(sorry, found < 0 ? 1 : 0);
+        QCOMPARE(f->lookWin()->currentRow(), found < 0 ? 2 : found);
+        editorModalHook = nullptr;
+        d->close();
+        f->close();
     }
 
     void lookLetters() {
