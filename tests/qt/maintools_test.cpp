@@ -542,6 +542,40 @@ private slots:
         QCOMPARE(nbanks, 0);
     }
 
+    // Bank > List Loaded Banks printed the list and left no window: the
+    // list now stays on the screen, and the main window goes on taking
+    // commands while it shows; a second listing fills it afresh.
+    void listLoadedBanksShowsTheList() {
+        typeCommand(*w, QStringLiteral("bank kb b"));
+        w->results()->clear();
+        focusCommandBox(*w);
+        pressKey(Qt::Key_B, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        pressKey(Qt::Key_T);
+        TBankListForm* l = tools().bankForms()->bankList();
+        QTRY_VERIFY(l->isVisible());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(l->windowTitle(), QStringLiteral("Currently Assigned Banks"));
+        const QString lineB = QStringLiteral("Bank b: kb.bnk") + QString(45 - 6, QLatin1Char(' ')) + QStringLiteral("  Type: bnk ");
+        QCOMPARE(l->bankList()->count(), 1);
+        QCOMPARE(l->bankList()->item(0)->text(), lineB);
+        QCOMPARE(w->resultsLines().mid(0, 2), (QStringList{QStringLiteral("1 databanks loaded:"), lineB}));
+        // Not modal: a command typed meanwhile runs, and the listing taken
+        // again shows its bank.
+        typeCommand(*w, QStringLiteral("bank kb c"));
+        QCOMPARE(banktype[2], 'w');
+        QVERIFY(l->isVisible());
+        QAction* item = action("List1");
+        QVERIFY(item);
+        item->trigger();
+        QCOMPARE(l->bankList()->count(), 2);
+        QVERIFY(l->isVisible());
+        // Escape, where the keyboard is, closes it as Cancel does.
+        activate(l);
+        pressKey(Qt::Key_Escape);
+        QVERIFY(!l->isVisible());
+    }
+
     // The bank list shows a line whole, its "Type:" column too, and no line
     // looks chosen before the user picks one: the list taking the focus
     // marks none, and Enter there is OK without a choice.
