@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "lang/addfile.h"
@@ -258,7 +259,6 @@ CmdStatus wsresetcmd(CmdSource* src, const CmdEntry&) {
     bool namedkcfg = false;
     if (k == TK_WORD || k == TK_STRING) {
         std::string folder = tok;
-        if (kconfigpathhook) kconfigpathhook(folder);
         if (size_t p = folder.find("k.cfg"); p != std::string::npos) {
             folder.resize(p);
             namedkcfg = true;
@@ -271,6 +271,15 @@ CmdStatus wsresetcmd(CmdSource* src, const CmdEntry&) {
         if (!folder.empty() && changefolder(folder) != 0) {
             showcwd();
             return CMD_ERR;
+        }
+        // Remembered as the folder now entered, not as the word: the
+        // configuration dialog moves to the remembered folder from wherever
+        // it is shown, and a relative word ("..", "../k.cfg") taken from
+        // there again would land in another folder.
+        if (kconfigpathhook) {
+            std::error_code ec;
+            std::string here = std::filesystem::current_path(ec).string();
+            if (!ec) kconfigpathhook(namedkcfg ? here + "/k.cfg" : here);
         }
         showcwd();
     } else {

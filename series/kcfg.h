@@ -24,7 +24,8 @@ extern std::string kcfghelpdir;
 
 // The window's side of wsreset: the configuration dialog, shown modally when
 // no k.cfg path is given, and the remembered configuration path, which takes
-// the folder word when one is. Nothing is shown without a window.
+// the folder a folder word has entered (as a whole path, k.cfg after it when
+// the word named it). Nothing is shown without a window.
 extern std::function<void()> kconfigdialoghook;
 extern std::function<void(const std::string& path)> kconfigpathhook;
 

@@ -405,6 +405,9 @@ void BankForms::closeAllBanks1Click() {
 }
 
 int BankForms::pickBank() {
+    // The listing of List Loaded Banks may be on the screen: shown again as
+    // the modal choice, with a fresh list and no answer of its own yet.
+    if (list_->isVisible()) list_->hide();
     centreOnScreen(list_);
     keepShown(main_, list_);
     list_->exec();
@@ -412,7 +415,19 @@ int BankForms::pickBank() {
 }
 
 void BankForms::list1Click() {
-    list_->fill();
+    // The list stays on the screen beside the main window, where the person
+    // can go on working: shown, not waited for. Its showing fills it; one
+    // shown already is filled afresh.
+    if (!list_->isVisible()) {
+        list_->setModal(false);
+        centreOnScreen(list_);
+        keepShown(main_, list_);
+        list_->show();
+    } else {
+        list_->fill();
+    }
+    list_->raise();
+    list_->activateWindow();
     const int n = list_->bankList()->count();
     if (n > 0)
         rprintf("%d databanks loaded:\n", n);

@@ -241,7 +241,14 @@ void Tkconfig1::saveButtonClick() {
 }
 
 void Tkconfig1::okButtonClick() {
-    if (saveButton_->isEnabled()) saveButtonClick();
+    if (saveButton_->isEnabled()) {
+        saveButtonClick();
+        // Save left on: its file dialog was cancelled or the file could not
+        // be written. Closing now would throw the edits away and have the
+        // caller read the old k.cfg, so the dialog stays for another try or
+        // for Cancel.
+        if (saveButton_->isEnabled()) return;
+    }
     accept();
 }
 

@@ -209,7 +209,9 @@ void TLookForm::search(bool down, bool matchCase, const QString& text) {
         int start = sel + 1;
         if (sel == n - 1) {
             find_->close();
-            start = 1;
+            // From the last line the search goes round to the top, the first
+            // line (often the bank's title) included.
+            start = 0;
         }
         for (int i = start; i < n; ++i) {
             if (lookWin_->item(i)->text().contains(text, cs)) {

@@ -712,13 +712,20 @@ void TMain::formDestroy() {
     }
     settings_.executeBoxEntry = executeBox_->text().toStdString();
     const std::string dir = userDir.empty() ? configDir() : userDir;
-    if (!makeConfigDir(dir)) return;
-    IniFile ini;
-    ini.load(userFile("KREG.INI"));
-    savesettings(settings_, ini);
-    ini.save(userFile("KREG.INI"));
     // The window is gone by now; the terminal kuvo runs from is the one place
-    // left to say that the typed commands were not kept.
+    // left to say that the settings or the typed commands were not kept.
+    if (!makeConfigDir(dir)) {
+        std::fprintf(stderr, "kuvo: cannot make the folder %s; the settings and the command history are not kept.\n",
+                     dir.c_str());
+        return;
+    }
+    // Written beside the old file and renamed over it, so a failed write
+    // leaves the settings of the last run whole.
+    const std::string kreg = userFile("KREG.INI");
+    IniFile ini;
+    ini.load(kreg);
+    savesettings(settings_, ini);
+    if (!ini.save(kreg)) std::fprintf(stderr, "kuvo: cannot write %s; the settings are not kept.\n", kreg.c_str());
     const std::string hist = userFile("HIST.DAT");
     if (!writeHistory(hist, history_))
         std::fprintf(stderr, "kuvo: cannot write %s; the command history is not kept.\n", hist.c_str());

@@ -85,6 +85,50 @@ def bank_list_escape(d):
     expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
 
 
+# ---- the configuration dialog after "wsreset ..", and the bank listing
+
+def config_cancel_and_bank_listing(d):
+    """wsreset .. from a sub-folder: the configuration dialog opens on the
+    folder wsreset entered (it went one further up). OK whose save dialog is
+    cancelled keeps the dialog (it closed, losing the edits); Cancel then
+    leaves kuvo in that folder. Bank > List Loaded Banks shows its window
+    (it showed none) and the command box still takes commands meanwhile."""
+    d.copy_fixture("tests/scripts/bankcmd_assign/kb.bnk")
+    d.copy_fixture("tests/scripts/bankcmd_assign/kb.ind")
+    d.write("sub/k.cfg", d.read("k.cfg"))
+    where = d.path("where.txt")
+    d.start()
+    d.command("cd sub")
+    d.command("catch " + where)
+    d.command("wsreset ..")
+    cfg = d.wait_window("Kuvo Configuration Utility")
+    d.focus(cfg)
+    d.key("alt+d", "alt+o")  # Default Values enables Save; OK saves first
+    answer(d, "Save", "Escape")
+    d.wait_closed("Save")
+    time.sleep(0.5 * SLOW)
+    expect(d.windows("Kuvo Configuration Utility"), "the dialog closed when its save was cancelled")
+    d.key_to_close(cfg, "Kuvo Configuration Utility", "alt+c")
+    never_shows(d, "Fatal Error", 1.0)
+    d.command("bank kb b")
+    d.focus_command_box()
+    d.key("alt+b", "t")
+    lst = d.wait_window("Currently Assigned Banks")
+    d.command("ic typed while the list shows")
+    d.command("catch off")
+    t = d.wait_file("where.txt", lambda t: "typed while the list shows" in t, what="the caught commands")
+    lines = t.splitlines()
+    work = os.path.realpath(d.work)
+    moves = [l for l in lines if l.startswith("Your present working directory is")]
+    expect(moves and all(l == "Your present working directory is " + work for l in moves),
+           "wsreset .. from sub did not stay in the folder above sub:\n" + t)
+    expect("Bank b: kb.bnk" in t and "1 databanks loaded:" in lines, "the listing was not printed:\n" + t)
+    expect(d.windows("Currently Assigned Banks"), "the bank listing closed by itself")
+    d.key_to_close(lst, "Currently Assigned Banks", "Escape")
+    d.command("quit")
+    expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
+
+
 # ---- Run Vanteq: keys while its help text shows
 
 BUILD_CFG = ("Name of workspace; hist.bnk\n"
@@ -342,6 +386,7 @@ def help_browser(d):
 
 SCENARIOS = {
     "bank_list_escape": bank_list_escape,
+    "config_cancel_listing": config_cancel_and_bank_listing,
     "vanteq_help_keys": vanteq_help_keys,
     "graph_colour_cancel": graph_colour_cancel,
     "help_viewer": help_viewer,

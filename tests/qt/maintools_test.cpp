@@ -314,6 +314,88 @@ private slots:
         QVERIFY(rd1.isEmpty());
     }
 
+    // OK with changed values saves first. When that save's file dialog was
+    // cancelled the dialog closed anyway: the edits were lost and wsreset
+    // read the old k.cfg. It stays open now; a second OK saves and closes.
+    void okWithACancelledSaveKeepsTheEdits() {
+        w->settings().lastPath = workFile(QStringLiteral("k.cfg")).toStdString();
+        Tkconfig1* k = tools().kconfig();
+        bool openAfterCancel = false, closedAfterSave = false;
+        QString kept;
+        onModal([&](QWidget* m) {
+            QCOMPARE(m, static_cast<QWidget*>(k));
+            activate(k);
+            QWidget* f = QApplication::focusWidget();
+            QVERIFY(f && f->window() == k);
+            QCOMPARE(f->objectName(), QStringLiteral("wb"));
+            pressKey(Qt::Key_A, Qt::ControlModifier);
+            typeText(QStringLiteral("mine.bnk"));
+            pressKey(Qt::Key_O, Qt::AltModifier);  // the save dialog: cancelled
+            openAfterCancel = k->isVisible();
+            kept = k->edit(KC_WB)->text();
+            if (!openAfterCancel) return;
+            QVERIFY(k->saveButton()->isEnabled());
+            answers.files.push_back(workFile(QStringLiteral("k.cfg")));
+            pressKey(Qt::Key_O, Qt::AltModifier);
+            closedAfterSave = !k->isVisible();
+        });
+        typeCommand(*w, QStringLiteral("wsreset"));
+        QVERIFY(openAfterCancel);
+        QCOMPARE(kept, QStringLiteral("mine.bnk"));
+        QVERIFY(closedAfterSave);
+        QVERIFY(answers.files.empty());
+        QVERIFY(readFile(workFile(QStringLiteral("k.cfg"))).startsWith("Name of workspace; mine.bnk\n"));
+        // wsreset went on with the k.cfg just saved.
+        QVERIFY(QString::fromLocal8Bit(wsbank->filename()).endsWith(QStringLiteral("mine.bnk")));
+    }
+
+    // The folder wsreset entered is remembered as a whole path. The word as
+    // typed was remembered, and the configuration dialog, which moves to the
+    // remembered folder, took a relative word from the folder it was already
+    // in: after "wsreset .." or "wsreset ../k.cfg" it went one folder further
+    // up, and its Cancel left the workspace read from there.
+    void wsresetRemembersTheFolderItEntered_data() {
+        QTest::addColumn<QString>("from");      // the folder the commands start in
+        QTest::addColumn<QString>("first");     // wsreset without the dialog, or none
+        QTest::addColumn<QString>("withDialog");
+        QTest::addColumn<QString>("want");      // where the reset leaves kuvo
+        QTest::newRow("up from sub") << "sub" << "" << "wsreset .." << "";
+        QTest::newRow("k.cfg above, then the dialog") << "sub" << "wsreset ../k.cfg" << "wsreset" << "";
+        QTest::newRow("k.cfg below, then the dialog") << "" << "wsreset sub/k.cfg" << "wsreset" << "sub";
+    }
+
+    void wsresetRemembersTheFolderItEntered() {
+        QFETCH(QString, from);
+        QFETCH(QString, first);
+        QFETCH(QString, withDialog);
+        QFETCH(QString, want);
+        QVERIFY(QDir().mkpath(workFile(QStringLiteral("sub"))));
+        writeFile(workFile(QStringLiteral("sub/k.cfg")), modelKcfg("1990 2000 2010", "1990", "30"));
+        const QString start = from.isEmpty() ? work->path() : workFile(from);
+        const QString wanted = want.isEmpty() ? work->path() : workFile(want);
+        typeCommand(*w, QStringLiteral("cd ") + start);
+        QCOMPARE(here(), start);
+        if (!first.isEmpty()) typeCommand(*w, first);
+        w->results()->clear();
+        QString shownIn;
+        onModal([&](QWidget* m) {
+            QCOMPARE(m, static_cast<QWidget*>(tools().kconfig()));
+            shownIn = tools().kconfig()->pwdText();
+            activate(m);
+            pressKey(Qt::Key_Escape);  // Cancel
+        });
+        typeCommand(*w, withDialog);
+        QCOMPARE(shownIn, wanted);
+        QCOMPARE(here(), wanted);
+        QCOMPARE(w->resultsLines().filter(QStringLiteral("Your present working directory is ")).last(),
+                 QStringLiteral("Your present working directory is ") + wanted);
+        QVERIFY2(w->resultsLines().filter(QStringLiteral("Warning:  Cannot")).isEmpty(),
+                 qPrintable(w->resultsLines().join(QLatin1Char('|'))));
+        QVERIFY2(answers.boxes.filter(QStringLiteral("Fatal Error")).isEmpty(), qPrintable(answers.boxes.join('|')));
+        QCOMPARE(nobs, want == QLatin1String("sub") ? 30 : 40);
+        QCOMPARE(QString::fromStdString(w->settings().lastPath), wanted);
+    }
+
     // ---- the bank dialogs
 
     void rowCommands() {
@@ -460,6 +542,40 @@ private slots:
         QCOMPARE(nbanks, 0);
     }
 
+    // Bank > List Loaded Banks printed the list and left no window: the
+    // list now stays on the screen, and the main window goes on taking
+    // commands while it shows; a second listing fills it afresh.
+    void listLoadedBanksShowsTheList() {
+        typeCommand(*w, QStringLiteral("bank kb b"));
+        w->results()->clear();
+        focusCommandBox(*w);
+        pressKey(Qt::Key_B, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        pressKey(Qt::Key_T);
+        TBankListForm* l = tools().bankForms()->bankList();
+        QTRY_VERIFY(l->isVisible());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(l->windowTitle(), QStringLiteral("Currently Assigned Banks"));
+        const QString lineB = QStringLiteral("Bank b: kb.bnk") + QString(45 - 6, QLatin1Char(' ')) + QStringLiteral("  Type: bnk ");
+        QCOMPARE(l->bankList()->count(), 1);
+        QCOMPARE(l->bankList()->item(0)->text(), lineB);
+        QCOMPARE(w->resultsLines().mid(0, 2), (QStringList{QStringLiteral("1 databanks loaded:"), lineB}));
+        // Not modal: a command typed meanwhile runs, and the listing taken
+        // again shows its bank.
+        typeCommand(*w, QStringLiteral("bank kb c"));
+        QCOMPARE(banktype[2], 'w');
+        QVERIFY(l->isVisible());
+        QAction* item = action("List1");
+        QVERIFY(item);
+        item->trigger();
+        QCOMPARE(l->bankList()->count(), 2);
+        QVERIFY(l->isVisible());
+        // Escape, where the keyboard is, closes it as Cancel does.
+        activate(l);
+        pressKey(Qt::Key_Escape);
+        QVERIFY(!l->isVisible());
+    }
+
     // The bank list shows a line whole, its "Type:" column too, and no line
     // looks chosen before the user picks one: the list taking the focus
     // marks none, and Enter there is OK without a choice.
@@ -514,7 +630,7 @@ private slots:
         QCOMPARE(titlebuf, std::string("   gdp ; Gross output"));
         QCOMPARE(f->lookline(), 1);
 
-        // Find: down from the last line starts again at the second.
+        // Find (going round from the last line: lookFindGoesRoundToTheFirstLine).
         int sorry = 0;
         editorModalHook = [&sorry](QDialog&) {
             ++sorry;
@@ -570,6 +686,53 @@ private slots:
         QCOMPARE(answers.boxes.last(), QStringLiteral("Warning|Warning:  not found!"));
         QVERIFY(!f->isVisible());
         QCOMPARE(f->open('b'), CMD_OK);
+    }
+
+    // Find down from the last line goes round to the top. It started again
+    // at the second line, so a text only on the first line (the stub file's
+    // title) was never found.
+    void lookFindGoesRoundToTheFirstLine_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("found");  // -1: "Sorry, Not Found"
+        QTest::newRow("only the first line") << "HISTORY" << 0;
+        QTest::newRow("the second line") << "gross" << 1;
+        QTest::newRow("the last line itself") << "people" << 2;
+        QTest::newRow("no line") << "investment" << -1;
+    }
+
+    void lookFindGoesRoundToTheFirstLine() {
+        QFETCH(QString, text);
+        QFETCH(int, found);
+        writeFile(workFile(QStringLiteral("kb.stb")), "The history bank\ngdp ; Gross output\npop ; people\n");
+        typeCommand(*w, QStringLiteral("bank kb b"));
+        typeCommand(*w, QStringLiteral("look b"));
+        TLookForm* f = tools().lookForm();
+        QVERIFY(f->isVisible());
+        int sorry = 0;
+        editorModalHook = [&sorry](QDialog&) {
+            ++sorry;
+            return 0;
+        };
+        // The last line chosen with End in the list, then Ctrl+F, the text
+        // and Enter (Find Next) in the find dialog, down as it starts.
+        activate(f);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->lookWin()));
+        pressKey(Qt::Key_End);
+        QCOMPARE(f->lookWin()->currentRow(), 2);
+        pressKey(Qt::Key_F, Qt::ControlModifier);
+        FindDialog* d = f->findDialog();
+        QVERIFY(d->isVisible());
+        QVERIFY(d->down->isChecked());
+        activate(d);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d->findEdit));
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeText(text);
+        pressKey(Qt::Key_Return);
+        QCOMPARE(sorry, found < 0 ? 1 : 0);
+        QCOMPARE(f->lookWin()->currentRow(), found < 0 ? 2 : found);
+        editorModalHook = nullptr;
+        d->close();
+        f->close();
     }
 
     void lookLetters() {

@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "answers.h"
@@ -188,6 +190,58 @@ private slots:
         QVERIFY(QFileInfo(userFile("HIST.DAT")).isDir());
         // KREG.INI beside it is written as at any close.
         QVERIFY(QFile::exists(userFile("KREG.INI")));
+    }
+
+    // The settings written at exit: a write that failed said nothing. The
+    // terminal now says so, and the KREG.INI of the last run stays as it was
+    // (a folder of that name; a file system with no room for the new file,
+    // made here by a limit on the size of files written).
+    void aKregIniThatCannotBeWrittenIsReportedAndKeptWhole_data() {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("KREG.INI a folder") << true;
+        QTest::newRow("no room for the new file") << false;
+    }
+
+    void aKregIniThatCannotBeWrittenIsReportedAndKeptWhole() {
+        QFETCH(bool, folder);
+        const QByteArray old = "[Misc]\nLastPath=/old/k.cfg\n";
+        start(true, "", folder ? QByteArray() : old);
+        if (folder) QVERIFY(QDir().mkpath(userFile("KREG.INI")));
+        typeCommand(*w, QStringLiteral("mainfontsize 13"));
+        int pipefd[2];
+        QVERIFY(::pipe(pipefd) == 0);
+        std::fflush(stderr);
+        const int keep = ::dup(2);
+        QVERIFY(::dup2(pipefd[1], 2) == 2);
+        ::close(pipefd[1]);
+        struct rlimit was;
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &was) == 0);
+        void (*xfsz)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        if (!folder) {
+            struct rlimit small = was;
+            small.rlim_cur = old.size() + 16;  // the new file is far longer
+            QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        }
+        item(*w, "Exit1")->trigger();
+        w->formDestroy();  // what the program does when its message loop ends
+        ::setrlimit(RLIMIT_FSIZE, &was);
+        std::signal(SIGXFSZ, xfsz);
+        std::fflush(stderr);
+        ::dup2(keep, 2);
+        ::close(keep);
+        QByteArray said;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;) said.append(buf, int(n));
+        ::close(pipefd[0]);
+        const QByteArray want = "kuvo: cannot write " + userFile("KREG.INI").toLocal8Bit() + "; the settings are not kept.\n";
+        QVERIFY2(said.contains(want), said.constData());
+        if (folder) {
+            QVERIFY(QFileInfo(userFile("KREG.INI")).isDir());
+        } else {
+            QCOMPARE(readFile(userFile("KREG.INI")), old);
+        }
+        // Nothing half-written is left beside it.
+        QCOMPARE(QDir(conf->path()).entryList(QStringList{QStringLiteral("KREG.INI.*")}, QDir::Files), QStringList());
     }
 
     // In step mode the window asks in its own dialog before each command;
