@@ -223,6 +223,42 @@ private slots:
         QCOMPARE(buf[obsno(1991)], 7.0f);
     }
 
+    void closeOfTheBankAnsweredCancelKeepsTheBankAndTheEdits() {
+        TShowFm* f = showGdp();
+        const float original = gdpOf1990(1);
+        typeInto(f, 1, 2, QStringLiteral("42"));
+        QVERIFY(f->grid()->changed);
+        // Cancel at the Save Query of close b, and of close all: the bank,
+        // the window and its edits stay, and the command says so.
+        for (const char* command : {"close b", "close all"}) {
+            modals.clear();
+            saveAnswers = {TSaveQuFm::Cancel};
+            w->results()->clear();
+            type(QString::fromLatin1(command));
+            QCOMPARE(modals, QStringList{QStringLiteral("Save Query")});
+            QVERIFY2(w->resultsLines().contains(QStringLiteral("Bank b not closed.")),
+                     qPrintable(w->resultsLines().join('|')));
+            QVERIFY(banks[1] && banktype[1] == 'v');
+            QCOMPARE(form(), f);
+            QVERIFY(f->isVisible());
+            QVERIFY(ShowFm && f->grid() == ShowFm && ShowFm->changed);
+            QCOMPARE(cell(f->model(), 1, 2), QStringLiteral("42.00"));
+        }
+        w->results()->clear();
+        type(QStringLiteral("lb"));
+        QVERIFY(!w->resultsLines().join('|').contains(QStringLiteral("0 assigned banks")));
+        // No: asked once, the edits go and the bank closes; the file keeps
+        // its value.
+        modals.clear();
+        saveAnswers = {TSaveQuFm::No};
+        type(QStringLiteral("close b"));
+        QCOMPARE(modals, QStringList{QStringLiteral("Save Query")});
+        QCOMPARE(banktype[1], ' ');
+        QVERIFY(ShowFm == nullptr);
+        type(QStringLiteral("vam hist b"));
+        QCOMPARE(gdpOf1990(1), original);
+    }
+
     void copyPasteAndDelete() {
         TShowFm* f = showGdp();
         QAbstractItemModel* m = f->model();
