@@ -1,7 +1,8 @@
-# End-to-end scenarios of the show grid: a stop signal (SIGTERM) while the
-# grid holds edits that were never saved, from the command box and from a
-# script.
+# End-to-end scenarios of the show grid: its display options while a script
+# waits on the grid, and a stop signal (SIGTERM) while the grid holds edits
+# that were never saved, from the command box and from a script.
 import os
+import re
 import signal
 import stat
 
@@ -36,6 +37,41 @@ def grid_window(d, main):
         out = d.xdo("search", "--onlyvisible", "--name", "")
         return [w for w in out.split() if w != main and d.title(w) == MAIN_TITLE]
     return wait_for("the show grid", look)[0]
+
+
+def options_over_a_script_grid(d):
+    vam_fixtures(d)
+    d.write("sh.add", "vam hist b\ndvam b\nshow gdp\ncatch after.txt\nic after show\ncatch off\n")
+    main = d.start()
+    d.command("add sh.add")
+    grid = grid_window(d, main)
+    # Options > Display from the grid's menu, by its keys.
+    d.focus(grid)
+    d.key("alt+o", "d")
+    title = "Specify Options for Show Command"
+    opts = d.wait_window(title)
+    d.screenshot("options-over-grid")
+    # The Default decimals box has the keyboard when the dialog opens: 4,
+    # then Return for OK. A dialog that takes no input stays open.
+    d.focus(opts)
+    d.key("ctrl+a")
+    d.type("4")
+    d.key("Return")
+    try:
+        d.wait_closed(title)
+    except Failure:
+        raise Failure("the display options over a script's grid took no keys (OK did not close them)")
+    expect(d.read("after.txt") is None, "the script went on while its grid was still up")
+    expect(d.title(grid) == MAIN_TITLE and grid in d.xdo("search", "--onlyvisible", "--name", "").split(),
+           "the grid closed with its options")
+    d.focus(grid)
+    d.key("Escape")
+    d.wait_file("after.txt", lambda t: "after show" in t, what="the script to go on after its grid")
+    d.command("quit")
+    expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
+    ini = d.config_file("KREG.INI") or ""
+    expect(re.search(r"\[Show\][^\[]*Decimals=4", ini), "KREG.INI does not keep the decimals set in the options:\n"
+           + ini)
 
 
 def stop_with_unsaved_grid_edits(d):
@@ -74,5 +110,6 @@ def stop_with_unsaved_grid_edits(d):
 
 
 SCENARIOS = {
+    "grid_options_modal": options_over_a_script_grid,
     "grid_stop_signal": stop_with_unsaved_grid_edits,
 }

@@ -259,6 +259,49 @@ private slots:
         QCOMPARE(gdpOf1990(1), original);
     }
 
+    void displayOptionsOverTheGridOfAScript() {
+        // A script's grid holds every other window; its Options > Display
+        // must still take the keyboard and the mouse.
+        writeFile(QStringLiteral("sh.add"), "vam hist b\ndvam b\nshow gdp\nic after show\n");
+        TShwOptFm& o = grids().showOptions();
+        bool onTop = false, closed = false, stillModal = false;
+        QString typed;
+        int decimals = -1;
+        whenUp([&] { TShowFm* f = form(); return f && f->runningModal(); }, [&] {
+            TShowFm* f = form();
+            if (!f) return;
+            activate(f);
+            action(f, "Display1")->trigger();
+            onTop = o.isVisible() && QGuiApplication::modalWindow() == o.windowHandle();
+            activate(&o);
+            QTest::mouseClick(o.defaultDecimals, Qt::LeftButton);
+            if (QApplication::focusWidget() == o.defaultDecimals) {
+                pressKey(Qt::Key_A, Qt::ControlModifier);
+                typeText(QStringLiteral("4"));
+                typed = o.defaultDecimals->text();
+                pressKey(Qt::Key_Return);  // OK is the default button
+            }
+            closed = !o.isVisible();
+            decimals = f->model()->decimals();
+            stillModal = f->runningModal() && f->isVisible();
+            action(f, "Close1")->trigger();
+        });
+        type(QStringLiteral("add sh.add"));
+        QVERIFY(onTop);
+        QCOMPARE(typed, QStringLiteral("4"));
+        QVERIFY(closed);
+        QCOMPARE(decimals, 4);
+        QCOMPARE(w->settings().showDecimals, 4);
+        QVERIFY(stillModal);
+        QVERIFY(w->resultsLines().contains(QStringLiteral(" after show")));
+        // From the command box the grid and the options stay modeless.
+        type(QStringLiteral("show gdp"));
+        action(form(), "Display1")->trigger();
+        QVERIFY(o.isVisible());
+        QCOMPARE(o.windowModality(), Qt::NonModal);
+        o.cancelClick();
+    }
+
     void copyPasteAndDelete() {
         TShowFm* f = showGdp();
         QAbstractItemModel* m = f->model();
