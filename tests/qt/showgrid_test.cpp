@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -23,6 +24,7 @@
 #include <memory>
 
 #include "answers.h"
+#include "lang/options.h"
 #include "series/datecmds.h"
 #include "matrix/gridtype.h"
 #include "matrix/vamshow.h"
@@ -528,6 +530,60 @@ private slots:
         type(QStringLiteral("add g.add"));
         QVERIFY(sawModal);
         QCOMPARE(shown, QStringLiteral("1.5000000000"));
+    }
+
+    void theDateEditorSetsThePrintDates() {
+        type(QStringLiteral("data gdp 1990 1 2 3 4;"));
+        type(QStringLiteral("gridtype 1990 1991 gdp"));
+        TMattyFm& m = grids().mattyForm();
+        TDateConfig1& d = grids().dateConfig();
+        tdates[0] = 1991;
+        tdates[1] = 1993;
+        action(&m, "Gdates1")->trigger();
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.edit1->text(), QStringLiteral("1991"));
+        QCOMPARE(d.edit2->text(), QStringLiteral("1993"));
+        // A click into Date 1, the new date, Tab to Date 2, Return for OK.
+        activate(&d);
+        auto enter = [&](const QString& first, const QString& last) {
+            QTest::mouseClick(d.edit1, Qt::LeftButton);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.edit1));
+            pressKey(Qt::Key_A, Qt::ControlModifier);
+            typeText(first);
+            pressKey(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.edit2));
+            pressKey(Qt::Key_A, Qt::ControlModifier);
+            typeText(last);
+            pressKey(Qt::Key_Return);
+        };
+        enter(QStringLiteral("1992"), QStringLiteral("1995.2"));
+        QVERIFY(!d.isVisible());
+        QCOMPARE(tdates[0], 1992.0f);
+        QCOMPARE(tdates[1], 1995.2f);
+        QCOMPARE(tdatesflag, 'y');
+        w->results()->clear();
+        type(QStringLiteral("tdates"));
+        QVERIFY2(w->resultsLines().join('|').contains(QStringLiteral("Present print dates are 1992.000 1995.200")),
+                 qPrintable(w->resultsLines().join('|')));
+        // A date that is not a number: the message, the dialog stays and
+        // the dates do not change; Cancel then leaves them.
+        action(&m, "Gdates1")->trigger();
+        QCOMPARE(d.edit2->text(), QStringLiteral("1995.2"));
+        activate(&d);
+        answers.boxes.clear();
+        enter(QStringLiteral("abc"), QStringLiteral("1996"));
+        QCOMPARE(answers.boxes, QStringList{QStringLiteral("Error|Need two dates.")});
+        QVERIFY(d.isVisible());
+        QCOMPARE(tdates[0], 1992.0f);
+        QPushButton* cancel = nullptr;
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Cancel")) cancel = b;
+        QVERIFY(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(tdates[0], 1992.0f);
+        QCOMPARE(tdates[1], 1995.2f);
+        action(&m, "Close1")->trigger();
     }
 
     void gridtypeColumnsShowTheirWholeNumbers() {
