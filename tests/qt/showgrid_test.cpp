@@ -473,6 +473,8 @@ private slots:
             action(f, "Close1")->trigger();
         }
         QVERIFY(t.elapsed() >= 100);
+        // Ended by the release, not by the wait for a release that is lost.
+        QCOMPARE(f->lastEscapeWait(), GridWindow::EscapeWait::Released);
         QVERIFY(!f->isVisible());
         QVERIFY(!GridWindow::escapeHeld());
         QVERIFY(!w->qtHost().escapePressed());
@@ -639,6 +641,7 @@ private slots:
         type(QStringLiteral("add gs.add"));
         QVERIFY(pressed);
         QVERIFY(!m.isVisible());
+        QCOMPARE(m.lastEscapeWait(), GridWindow::EscapeWait::Lost);
         QVERIFY2(w->resultsLines().contains(QStringLiteral(" after grid")), qPrintable(w->resultsLines().join('|')));
         QVERIFY(!GridWindow::escapeHeld());
         QVERIFY(!w->qtHost().escapePressed());
