@@ -139,6 +139,8 @@ CmdStatus zapcmd(CmdSource* src, const CmdEntry&) {
 // Assigning banks to slots, closing them, the default VAM file, the show grid
 // and bank titles.
 
+bool (*bankkeptopen)(DataBank* bank) = nullptr;
+
 void freeslot(int slot) {
     if (!banks[slot] && banktype[slot] == ' ') return;
     if (lastbank == banks[slot]) lastbank = nullptr;
@@ -246,7 +248,17 @@ CmdStatus closecmd(CmdSource* src, const CmdEntry&) {
         while (k != TK_EOL && k != TK_EOF && k != TK_ABORT) k = gettoken(tok, fp, 0, 78);
         return CMD_ERR;
     };
+    // A bank whose unsaved grid edits the user keeps (Cancel at the Save
+    // Query) stays, with the grid; the command stops there.
+    auto kept = [&](int slot) {
+        if (!bankkeptopen || !banks[slot] || !bankkeptopen(banks[slot])) return false;
+        rprintf("Bank %c not closed.\n", 'a' + slot);
+        skipline(fp);
+        return true;
+    };
     if (all) {
+        for (int slot = 0; slot < NBANKSLOTS; ++slot)
+            if (kept(slot)) return CMD_ERR;
         for (int slot = 0; slot < NBANKSLOTS && nbanks > 0; ++slot) freeslot(slot);
         return CMD_OK;
     }
@@ -260,6 +272,8 @@ CmdStatus closecmd(CmdSource* src, const CmdEntry&) {
         }
         if (!banks[slot] && banktype[slot] == ' ')
             rprintf("No bank %c assigned.\n", tok[0]);
+        else if (kept(slot))
+            return CMD_ERR;
         else
             freeslot(slot);
         k = gettoken(tok, fp, 0, 78);

@@ -21,6 +21,12 @@ CmdStatus btitlecmd(CmdSource* src, const CmdEntry& e);
 // are forgotten with it.
 void freeslot(int slot);
 
+class DataBank;
+// Asked before the close command frees a bank: true keeps the bank (the
+// window's grid of a VAM file holds edits that its user chose to keep).
+// Unset headless.
+extern bool (*bankkeptopen)(DataBank* bank);
+
 // The maximum observations of the bank that btitle showed last, kept for the
 // spreadsheet's series output.
 extern int btitlemaxobs;

@@ -7,7 +7,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "lang/options.h"
+#include "matrix/showcells.h"
 #include "series/datecmds.h"
+#include "shell/dialogs.h"
 
 TDateConfig1::TDateConfig1(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("DateConfig1"));
@@ -28,12 +31,34 @@ TDateConfig1::TDateConfig1(QWidget* parent) : QDialog(parent) {
         lay->addWidget(edit, row, 1);
         ++row;
     }
-    lay->addWidget(new QPushButton(QStringLiteral("OK"), this), row, 0);
-    lay->addWidget(new QPushButton(QStringLiteral("Cancel"), this), row, 1);
+    // The print range has two dates; the third box has nothing to hold.
+    edit3->clear();
+    edit3->setEnabled(false);
+    ok = new QPushButton(QStringLiteral("OK"), this);
+    cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    ok->setDefault(true);
+    lay->addWidget(ok, row, 0);
+    lay->addWidget(cancel, row, 1);
+    connect(ok, &QPushButton::clicked, this, [this] { okClick(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TDateConfig1::okClick() {
+    double first = 0, last = 0;
+    if (!readnumber(edit1->text().toStdString(), first) || !readnumber(edit2->text().toStdString(), last)) {
+        dialogs().okBox(this, QStringLiteral("Need two dates."), QStringLiteral("Error"));
+        return;
+    }
+    tdates[0] = static_cast<float>(first);
+    tdates[1] = static_cast<float>(last);
+    tdatesflag = 'y';
+    accept();
 }
 
 void TDateConfig1::showEvent(QShowEvent* ev) {
     date1 = KDate(tdates[0]);
     date2 = KDate(tdates[1]);
+    edit1->setText(QString::number(static_cast<double>(tdates[0]), 'g', 7));
+    edit2->setText(QString::number(static_cast<double>(tdates[1]), 'g', 7));
     QDialog::showEvent(ev);
 }

@@ -1,6 +1,6 @@
 // "DateConfig1": the print-dates dialog of the Mattype Display. When shown
-// it takes the first and last print dates; its boxes and buttons are shown
-// only (nothing is read from them).
+// it takes the first and last print dates into Date 1 and Date 2; OK sets
+// the print dates from them as tdates does, Cancel leaves them.
 #pragma once
 
 #include <QDialog>
@@ -8,6 +8,7 @@
 #include "series/kdate.h"
 
 class QLineEdit;
+class QPushButton;
 
 class TDateConfig1 : public QDialog {
 public:
@@ -16,6 +17,9 @@ public:
     QLineEdit* edit1;
     QLineEdit* edit2;
     QLineEdit* edit3;
+    QPushButton* ok;
+    QPushButton* cancel;
+    void okClick();
 
 protected:
     void showEvent(QShowEvent* ev) override;

@@ -116,6 +116,7 @@ void GridWindow::closeAndWaitForEscape() {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(10);
     }
+    escapeWait_ = !waited ? EscapeWait::None : watch().held ? EscapeWait::Lost : EscapeWait::Released;
     watch().held = false;
     // The repeats of the held key reached the main window meanwhile; they
     // were the same press.

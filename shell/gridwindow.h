@@ -31,6 +31,11 @@ public:
     // The menu's Close: closes, then waits in 10 ms steps while Escape is
     // held down.
     void closeAndWaitForEscape();
+    // How the last such wait ended: nothing to wait for, the key's release,
+    // or no release nor repeat for longer than the keyboard's repeat delay
+    // (the release went to a window that is not the program's).
+    enum class EscapeWait { None, Released, Lost };
+    EscapeWait lastEscapeWait() const { return escapeWait_; }
     // The work area the window is kept on; the primary screen's unless set.
     std::function<QRect()> workArea;
     // Whether Escape is down now (as the window's key events tell it).
@@ -53,6 +58,7 @@ protected:
 
 private:
     QEventLoop* loop_ = nullptr;
+    EscapeWait escapeWait_ = EscapeWait::None;
 };
 
 // Draws a grid cell as the grid windows want it: its text vertically

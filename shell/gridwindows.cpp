@@ -2,6 +2,8 @@
 #include "shell/gridwindows.h"
 
 #include "matrix/gridtype.h"
+#include "matrix/vamfile.h"
+#include "series/bankcmds.h"
 #include "matrix/vamshow.h"
 #include "shell/dateconfig.h"
 #include "shell/editors.h"
@@ -31,6 +33,11 @@ GridWindows::GridWindows(TMain& main) : QObject(&main), main_(main) {
     showgridclosehook = [](ShowGrid&) {
         if (installed) installed->freeGrid();
     };
+    bankkeptopen = [](DataBank* b) {
+        TShowFm* f = installed ? installed->showForm() : nullptr;
+        ShowGrid* g = f ? f->grid() : nullptr;
+        return g && g->bank && static_cast<DataBank*>(g->bank) == b && f->keepsBankOpen();
+    };
     gridtypehook = [](GridTable&& t, bool modal) {
         if (!installed) {
             gridtable = std::move(t);
@@ -53,6 +60,7 @@ GridWindows::~GridWindows() {
         installed = nullptr;
         showgridhook = nullptr;
         showgridclosehook = nullptr;
+        bankkeptopen = nullptr;
         gridtypehook = nullptr;
     }
 }

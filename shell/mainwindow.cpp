@@ -38,6 +38,7 @@
 #include "command/windowcmds.h"
 #include "lang/windowfonts.h"
 #include "lang/tokens.h"
+#include "matrix/vamshow.h"
 #include "platform/ini.h"
 #include "platform/interrupts.h"
 #include "series/workspace.h"
@@ -628,6 +629,14 @@ int TMain::exit1Click() {
 
 void TMain::stopSignalArrived() {
     if (stopsignal() == 0 || stopTimer_) return;
+    // Nobody may be there to answer the show grid's Save Query while the
+    // program ends: its unsaved edits are dropped, as an editor's unsaved
+    // text is, and the terminal says so.
+    if (ShowFm && ShowFm->changed) {
+        std::fprintf(stderr, "kuvo: the unsaved changes in the grid of %c.%s are not saved.\n", 'a' + ShowFm->slot,
+                     ShowFm->entry.c_str());
+        ShowFm->changed = false;
+    }
     // Escape for the command under way, which ends at its next poll; the
     // timer's turns come between the command's lines too, and wait for it.
     host_->pressEscape();

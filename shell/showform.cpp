@@ -171,6 +171,16 @@ void TShowFm::freeGrid() {
     model_->setGrid(nullptr);
 }
 
+bool TShowFm::keepsBankOpen() {
+    ShowGrid* g = model_->grid();
+    if (!g || !g->changed) return false;
+    const int a = TSaveQuFm::ask(this);
+    if (a == TSaveQuFm::Cancel) return true;
+    if (a == TSaveQuFm::Yes) return showsave(*g) != 0;
+    g->changed = false;
+    return false;
+}
+
 void TShowFm::closeEvent(QCloseEvent* ev) {
     refused_ = false;
     ShowGrid* g = model_->grid();

@@ -56,6 +56,10 @@ public:
     // window lets go of the grid (which is freed after this).
     void freeGrid();
     ShowGrid* grid() const;
+    // The grid's VAM file is about to be closed by a command: with unsaved
+    // edits the Save Query decides. True when the file must stay open (Cancel,
+    // or a save that failed), the window and its edits with it.
+    bool keepsBankOpen();
 
     // The menu items.
     void save1Click();

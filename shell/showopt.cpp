@@ -65,6 +65,14 @@ void TShwOptFm::open1() {
     // Centred on its owner at the size it shows with (laid out first: a
     // dialog never shown has no size of its own yet).
     if (!testAttribute(Qt::WA_Resized)) adjustSize();
+    // A grid that a script shows waits modally, and every window outside it
+    // is blocked: over such a grid the options are modal themselves while
+    // they are up, otherwise they stay modeless.
+    const Qt::WindowModality m = w && w->runningModal() ? Qt::ApplicationModal : Qt::NonModal;
+    if (windowModality() != m) {
+        if (isVisible()) hide();
+        setWindowModality(m);
+    }
     if (parentWidget()) move(parentWidget()->frameGeometry().center() - QPoint(size().width() / 2, size().height() / 2));
     show();
     raise();

@@ -526,3 +526,6 @@ ALL.update(scen_dialogs.SCENARIOS)
 
 import scen_geom  # noqa: E402
 ALL.update(scen_geom.SCENARIOS)
+
+import scen_grids  # noqa: E402
+ALL.update(scen_grids.SCENARIOS)

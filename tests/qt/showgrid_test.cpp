@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -23,6 +24,7 @@
 #include <memory>
 
 #include "answers.h"
+#include "lang/options.h"
 #include "series/datecmds.h"
 #include "matrix/gridtype.h"
 #include "matrix/vamshow.h"
@@ -223,6 +225,85 @@ private slots:
         QCOMPARE(buf[obsno(1991)], 7.0f);
     }
 
+    void closeOfTheBankAnsweredCancelKeepsTheBankAndTheEdits() {
+        TShowFm* f = showGdp();
+        const float original = gdpOf1990(1);
+        typeInto(f, 1, 2, QStringLiteral("42"));
+        QVERIFY(f->grid()->changed);
+        // Cancel at the Save Query of close b, and of close all: the bank,
+        // the window and its edits stay, and the command says so.
+        for (const char* command : {"close b", "close all"}) {
+            modals.clear();
+            saveAnswers = {TSaveQuFm::Cancel};
+            w->results()->clear();
+            type(QString::fromLatin1(command));
+            QCOMPARE(modals, QStringList{QStringLiteral("Save Query")});
+            QVERIFY2(w->resultsLines().contains(QStringLiteral("Bank b not closed.")),
+                     qPrintable(w->resultsLines().join('|')));
+            QVERIFY(banks[1] && banktype[1] == 'v');
+            QCOMPARE(form(), f);
+            QVERIFY(f->isVisible());
+            QVERIFY(ShowFm && f->grid() == ShowFm && ShowFm->changed);
+            QCOMPARE(cell(f->model(), 1, 2), QStringLiteral("42.00"));
+        }
+        w->results()->clear();
+        type(QStringLiteral("lb"));
+        QVERIFY(!w->resultsLines().join('|').contains(QStringLiteral("0 assigned banks")));
+        // No: asked once, the edits go and the bank closes; the file keeps
+        // its value.
+        modals.clear();
+        saveAnswers = {TSaveQuFm::No};
+        type(QStringLiteral("close b"));
+        QCOMPARE(modals, QStringList{QStringLiteral("Save Query")});
+        QCOMPARE(banktype[1], ' ');
+        QVERIFY(ShowFm == nullptr);
+        type(QStringLiteral("vam hist b"));
+        QCOMPARE(gdpOf1990(1), original);
+    }
+
+    void displayOptionsOverTheGridOfAScript() {
+        // A script's grid holds every other window; its Options > Display
+        // must still take the keyboard and the mouse.
+        writeFile(QStringLiteral("sh.add"), "vam hist b\ndvam b\nshow gdp\nic after show\n");
+        TShwOptFm& o = grids().showOptions();
+        bool onTop = false, closed = false, stillModal = false;
+        QString typed;
+        int decimals = -1;
+        whenUp([&] { TShowFm* f = form(); return f && f->runningModal(); }, [&] {
+            TShowFm* f = form();
+            if (!f) return;
+            activate(f);
+            action(f, "Display1")->trigger();
+            onTop = o.isVisible() && QGuiApplication::modalWindow() == o.windowHandle();
+            activate(&o);
+            QTest::mouseClick(o.defaultDecimals, Qt::LeftButton);
+            if (QApplication::focusWidget() == o.defaultDecimals) {
+                pressKey(Qt::Key_A, Qt::ControlModifier);
+                typeText(QStringLiteral("4"));
+                typed = o.defaultDecimals->text();
+                pressKey(Qt::Key_Return);  // OK is the default button
+            }
+            closed = !o.isVisible();
+            decimals = f->model()->decimals();
+            stillModal = f->runningModal() && f->isVisible();
+            action(f, "Close1")->trigger();
+        });
+        type(QStringLiteral("add sh.add"));
+        QVERIFY(onTop);
+        QCOMPARE(typed, QStringLiteral("4"));
+        QVERIFY(closed);
+        QCOMPARE(decimals, 4);
+        QCOMPARE(w->settings().showDecimals, 4);
+        QVERIFY(stillModal);
+        QVERIFY(w->resultsLines().contains(QStringLiteral(" after show")));
+        // From the command box the grid and the options stay modeless.
+        type(QStringLiteral("show gdp"));
+        action(form(), "Display1")->trigger();
+        QVERIFY(o.isVisible());
+        QCOMPARE(o.windowModality(), Qt::NonModal);
+        o.cancelClick();
+    }
+
     void copyPasteAndDelete() {
         TShowFm* f = showGdp();
         QAbstractItemModel* m = f->model();
@@ -392,6 +473,8 @@ private slots:
             action(f, "Close1")->trigger();
         }
         QVERIFY(t.elapsed() >= 100);
+        // Ended by the release, not by the wait for a release that is lost.
+        QCOMPARE(f->lastEscapeWait(), GridWindow::EscapeWait::Released);
         QVERIFY(!f->isVisible());
         QVERIFY(!GridWindow::escapeHeld());
         QVERIFY(!w->qtHost().escapePressed());
@@ -451,6 +534,60 @@ private slots:
         QCOMPARE(shown, QStringLiteral("1.5000000000"));
     }
 
+    void theDateEditorSetsThePrintDates() {
+        type(QStringLiteral("data gdp 1990 1 2 3 4;"));
+        type(QStringLiteral("gridtype 1990 1991 gdp"));
+        TMattyFm& m = grids().mattyForm();
+        TDateConfig1& d = grids().dateConfig();
+        tdates[0] = 1991;
+        tdates[1] = 1993;
+        action(&m, "Gdates1")->trigger();
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.edit1->text(), QStringLiteral("1991"));
+        QCOMPARE(d.edit2->text(), QStringLiteral("1993"));
+        // A click into Date 1, the new date, Tab to Date 2, Return for OK.
+        activate(&d);
+        auto enter = [&](const QString& first, const QString& last) {
+            QTest::mouseClick(d.edit1, Qt::LeftButton);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.edit1));
+            pressKey(Qt::Key_A, Qt::ControlModifier);
+            typeText(first);
+            pressKey(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.edit2));
+            pressKey(Qt::Key_A, Qt::ControlModifier);
+            typeText(last);
+            pressKey(Qt::Key_Return);
+        };
+        enter(QStringLiteral("1992"), QStringLiteral("1995.2"));
+        QVERIFY(!d.isVisible());
+        QCOMPARE(tdates[0], 1992.0f);
+        QCOMPARE(tdates[1], 1995.2f);
+        QCOMPARE(tdatesflag, 'y');
+        w->results()->clear();
+        type(QStringLiteral("tdates"));
+        QVERIFY2(w->resultsLines().join('|').contains(QStringLiteral("Present print dates are 1992.000 1995.200")),
+                 qPrintable(w->resultsLines().join('|')));
+        // A date that is not a number: the message, the dialog stays and
+        // the dates do not change; Cancel then leaves them.
+        action(&m, "Gdates1")->trigger();
+        QCOMPARE(d.edit2->text(), QStringLiteral("1995.2"));
+        activate(&d);
+        answers.boxes.clear();
+        enter(QStringLiteral("abc"), QStringLiteral("1996"));
+        QCOMPARE(answers.boxes, QStringList{QStringLiteral("Error|Need two dates.")});
+        QVERIFY(d.isVisible());
+        QCOMPARE(tdates[0], 1992.0f);
+        QPushButton* cancel = nullptr;
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Cancel")) cancel = b;
+        QVERIFY(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(tdates[0], 1992.0f);
+        QCOMPARE(tdates[1], 1995.2f);
+        action(&m, "Close1")->trigger();
+    }
+
     void gridtypeColumnsShowTheirWholeNumbers() {
         // Right-aligned cells that are not elided: a column narrower than its
         // text showed 98765432.5 as "8765432.000" and 100 with ten decimals as
@@ -504,6 +641,7 @@ private slots:
         type(QStringLiteral("add gs.add"));
         QVERIFY(pressed);
         QVERIFY(!m.isVisible());
+        QCOMPARE(m.lastEscapeWait(), GridWindow::EscapeWait::Lost);
         QVERIFY2(w->resultsLines().contains(QStringLiteral(" after grid")), qPrintable(w->resultsLines().join('|')));
         QVERIFY(!GridWindow::escapeHeld());
         QVERIFY(!w->qtHost().escapePressed());
