@@ -40,7 +40,10 @@ int pmras(VamFile* vam, const char* file, const char* rowname, const char* colna
         return CMD_ERR;
     }
     const int cidx = vam->find(colname);
-    if (cidx < 0 || (vam->getType(cidx) != 'v' && vam->getType(cidx) != 'l')) return CMD_ERR;
+    if (cidx < 0 || (vam->getType(cidx) != 'v' && vam->getType(cidx) != 'l')) {
+        rprintf("\nError:  cannot find column total vector in RAS routine.\n");
+        return CMD_ERR;
+    }
     const long long nr = vam->getSize(ridx), nc = vam->getSize(cidx);
 
     std::string path;

@@ -98,6 +98,12 @@ void Matrix<double>::lubacksub(Vector<double>& indx, Vector<double>& b) {
     }
 }
 
+// The test asks whether |det| is at least the bound, so that a NaN counts
+// as singular too.
+bool invertsingular(double det) {
+    return !(std::fabs(det) >= kSingular);
+}
+
 template <>
 double Matrix<double>::invert() {
     int n = rows;
@@ -118,7 +124,7 @@ double Matrix<double>::invert() {
         }
         d = d * aii;
     }
-    if (!(std::fabs(d) >= kSingular)) rprintf("\nWarning:  matrix is singular or nearly singular in invert().\n");
+    if (invertsingular(d)) rprintf("\nWarning:  matrix is singular or nearly singular in invert().\n");
     if (n == 0) return d;
     Matrix<double> y(n, cols, 'y', 1, 1);
     if (!y.hasstorage()) throw Errors("Error in Matrix.invert()");

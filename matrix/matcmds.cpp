@@ -375,14 +375,21 @@ CmdStatus minvcmd(VamFile* vam, CmdSource* src, int) {
     const PeriodSpan span = matperiods(year, {mat.vam});
     int r;
     try {
-        r = eachperiod(mat, span, " in minv", [&](float* a, const KDate&) {
+        r = eachperiod(mat, span, " in minv", [&](float* a, const KDate& d) {
             if (n == 0) return 0;
             for (int i = 0; i < n; ++i) {
                 const float* row = a + static_cast<size_t>(i) * static_cast<size_t>(mat.cols);
                 double* wr = w.rowptr(i + 1);
                 for (int j = 0; j < n; ++j) wr[j] = row[j];
             }
-            w.invert();
+            // A singular matrix has no inverse: what invert leaves is built on
+            // its 1e-20 pivot floor (values near 1e20). The period keeps its
+            // matrix, as linv keeps it.
+            if (invertsingular(w.invert())) {
+                rprintf("Singular matrix in %s.\r\n", d.text('4').c_str());
+                invusage("minv");
+                return static_cast<int>(CMD_ERR);
+            }
             for (int i = 0; i < n; ++i) {
                 float* row = a + static_cast<size_t>(i) * static_cast<size_t>(mat.cols);
                 const double* wr = w.rowptr(i + 1);

@@ -491,6 +491,9 @@ int densepass(Build& b, int pass, int want) {
 }  // namespace
 
 CmdStatus pmatin1cmd(VamFile* vam, CmdSource* src, int) {
+    // As for pmatin: a held view is written back before the file name
+    // changes, or its rows would land in the new file.
+    storeheld(vam);
     Build b;
     std::string file;
     if (begin(vam, src, b, "pmatin1", "Cannot find packed matrix name. \r\n",

@@ -327,7 +327,10 @@ int VamFile::getser(const char* name, float* dst, int m) {
         return cb->getser(name, dst, -1) == 0 ? 0 : -1;
     };
 
-    if (std::strcmp(stem, "l") != 0) {
+    // The stem l names the loaded view, unless the file has an entry named l:
+    // vf writes such an entry's elements, and reading them must give the same
+    // numbers back, not those of whatever view is loaded.
+    if (std::strcmp(stem, "l") != 0 || find(stem) >= 0) {
         if (c <= 0 && vammode == 'a') return companionask();
         const int idx = find(stem);
         if (idx >= 0 && c == 0) {

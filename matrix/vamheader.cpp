@@ -174,6 +174,9 @@ CmdStatus pmfilecmd(VamFile* vam, CmdSource* src, int) {
             skipline(fp);
             return pmusage();
         }
+        // A held view goes back into the file it was read from: stored after
+        // the name has changed, its rows would overwrite the new file's.
+        if (vam->loaded() && vam->store() != 0) return CMD_ERR;
         if (vam->setpmfile(pnum, file) != 0) return pmusage();
     } else {
         const char* f = vam->getPmFile(pnum);

@@ -497,7 +497,7 @@ CmdStatus punchveccmd(CmdSource* src, const CmdEntry&) {
     };
     char file[LINEBUF_SIZE], name[LINEBUF_SIZE], tok[LINEBUF_SIZE];
     VamRef ref;
-    VamFile* vam = punchhead(fp, file, name, ref, defaultvam(), nullptr, usage);
+    VamFile* vam = punchhead(fp, file, name, ref, defaultvam(), "punchvec", usage);
     if (!vam) return CMD_ERR;
     int k = 0;
     float years[2] = {0, 0};

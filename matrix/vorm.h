@@ -864,5 +864,9 @@ Matrix<T> operator/(const Matrix<T>& M, std::type_identity_t<T> x) {
 // ---------------------------------------------------------------------------
 // LU decomposition with an int permutation and its solver; they
 // never throw for shapes or singularity: they print, set err and return.
+// True when a determinant returned by Matrix<double>::invert marks its matrix
+// singular or nearly so (invert has then printed its warning): the inverse
+// holds the 1e-20 pivot's huge values and is no result to keep.
+bool invertsingular(double det);
 void ludecomp(Matrix<double>& A, Vector<int>& perm, int& err);
 void lusolver(Matrix<double>& A, Vector<double>& b, Vector<int>& perm, int& err, char transposed);

@@ -91,11 +91,13 @@ CmdStatus hlcmd(CmdSource* src, const CmdEntry&) {
         std::copy(data[static_cast<size_t>(i)].begin(), data[static_cast<size_t>(i)].begin() + Ttot,
                   copy.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(i) * width));
     auto cp = [&](int i) { return copy.data() + static_cast<size_t>(i) * width; };
-    // A missing value would vanish into its quasi-difference, so the data are
-    // tested before they are transformed.
+    // A missing value would vanish into its quasi-difference, so the data of
+    // the fit (with the observation before it) are tested before they are
+    // transformed. The test or forecast period may run past the data, as in
+    // r: what needs a missing value there is missing, not a failure.
     for (int i = 0; i <= nx; ++i) {
         const float* c = cp(i);
-        for (size_t t = 0; t < width; ++t)
+        for (int t = 0; t < T; ++t)
             if (ismissing(c[t])) {
                 rprintf("Missing value in variable %d.", i);
                 rprintf(" Type a key to continue\n");
@@ -110,6 +112,7 @@ CmdStatus hlcmd(CmdSource* src, const CmdEntry&) {
     std::vector<double> means, pssr(static_cast<size_t>(nx) + 1, 0.0), b(static_cast<size_t>(nx) + 1, 0.0);
     std::vector<float> sigma;
     std::vector<double> pred(static_cast<size_t>(Ttot) + 1, 0.0);
+    std::vector<char> gone(static_cast<size_t>(Ttot) + 1, 0);  // a prediction that needs a missing value
     std::vector<GridRow> grid;
     // Each rho is lower + count x step, not a running float sum: the sum drifts
     // (nine steps of 0.1 give 0.9000001), and a drifted rho can put an exact
@@ -130,7 +133,8 @@ CmdStatus hlcmd(CmdSource* src, const CmdEntry&) {
                 std::fill(row, row + Ttot, 1.0f);
                 continue;
             }
-            for (int t = 0; t < Ttot; ++t) row[t] = static_cast<float>(c[t + 1] - rho * c[t]);
+            for (int t = 0; t < Ttot; ++t)
+                row[t] = ismissing(c[t + 1]) || ismissing(c[t]) ? MISSING : static_cast<float>(c[t + 1] - rho * c[t]);
         }
         if (xpx(data, m, means, nx, kind, T, sigma) != 0) return CMD_ERR;
         if (softcons.count != 0) addsoftcons(T, nx, m, kind);
@@ -144,16 +148,20 @@ CmdStatus hlcmd(CmdSource* src, const CmdEntry&) {
         // equation is a (1 - rho).
         for (int i = 1; i <= nx; ++i) b[static_cast<size_t>(i)] = m[i][0];
         std::fill(pred.begin(), pred.end(), 0.0);
+        std::fill(gone.begin(), gone.end(), 0);
         for (int i = 1; i <= nx; ++i) {
             double bi = b[static_cast<size_t>(i)];
             if (kind == 1 && i == 1) bi /= 1.0 - rho;
             const float* c = cp(i);
-            for (int t = 1; t <= Ttot; ++t) pred[static_cast<size_t>(t)] += bi * c[t];
+            for (int t = 1; t <= Ttot; ++t) {
+                if (ismissing(c[t])) gone[static_cast<size_t>(t)] = 1;
+                pred[static_cast<size_t>(t)] += bi * c[t];
+            }
         }
         float sum = 0.0f;
         const float* y = cp(0);
         for (int t = 1; t <= Ttot; ++t) {
-            const float p = static_cast<float>(pred[static_cast<size_t>(t)]);
+            const float p = gone[static_cast<size_t>(t)] ? MISSING : static_cast<float>(pred[static_cast<size_t>(t)]);
             out[static_cast<size_t>(first0 + t)] = p;
             if (t <= T) sum += (p - y[t]) * (p - y[t]);
         }
@@ -178,13 +186,21 @@ CmdStatus hlcmd(CmdSource* src, const CmdEntry&) {
         // quasi-differenced equation.
         const double rho = hlrho;
         const float* y = cp(0);
-        for (int t = 0; t < Ttot; ++t) pred[static_cast<size_t>(t)] = rho * y[t];
+        for (int t = 0; t < Ttot; ++t) {
+            pred[static_cast<size_t>(t)] = rho * y[t];
+            gone[static_cast<size_t>(t)] = ismissing(y[t]);
+        }
         for (int i = 1; i <= nx; ++i) {
             const double bi = b[static_cast<size_t>(i)];
             const float* row = data[static_cast<size_t>(i)].data();
-            for (int t = 0; t < Ttot; ++t) pred[static_cast<size_t>(t)] += bi * row[t];
+            for (int t = 0; t < Ttot; ++t) {
+                if (ismissing(row[t])) gone[static_cast<size_t>(t)] = 1;
+                pred[static_cast<size_t>(t)] += bi * row[t];
+            }
         }
-        for (int t = 0; t < Ttot; ++t) out[static_cast<size_t>(first + t)] = static_cast<float>(pred[static_cast<size_t>(t)]);
+        for (int t = 0; t < Ttot; ++t)
+            out[static_cast<size_t>(first + t)] =
+                gone[static_cast<size_t>(t)] ? MISSING : static_cast<float>(pred[static_cast<size_t>(t)]);
     }
     wssetfreq(freq);
     wsaddser("hlshort", out.data());

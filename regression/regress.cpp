@@ -238,11 +238,14 @@ bool fitmeans(const float* const* x, int n, int T, double* means) {
     return ok;
 }
 
-// The frequency of the regression limits, as obsno reads the first of them.
-int limitsfrequency() {
+// The frequency of the regression limits, as obsno reads the first of them;
+// with a date to fill, also the date of observation `at` counted in that
+// frequency. obsno and dateno work in curfreq, which is left as it was.
+int limitsfrequency(int at = 0, double* date = nullptr) {
     const int keep = curfreq;
     obsno(rdates[0]);
     const int f = curfreq;
+    if (date) *date = dateno(at);
     curfreq = keep;
     return f;
 }
@@ -402,12 +405,10 @@ void reportmissing(const RowOrigin& origin, int k, const float* row, int from, i
     if (t0 >= to || k < 0 || k >= static_cast<int>(origin.names.size())) return;
     bool tail = true;
     for (int t = t0 + 1; t < end && tail; ++t) tail = ismissing(row[t]);
-    // The dates are those of the regression limits, whose frequency obsno gives.
-    const int keep = curfreq;
-    obsno(rdates[0]);
-    const int limfreq = curfreq;
-    const float date = static_cast<float>(dateno(origin.first + t0));
-    curfreq = keep;
+    // The dates are those of the regression limits, counted in their frequency.
+    double at = 0;
+    const int limfreq = limitsfrequency(origin.first + t0, &at);
+    const float date = static_cast<float>(at);
     const std::string when = KDate(date).text('4');
     const char* name = origin.names[static_cast<size_t>(k)].c_str();
     const int freq = k < static_cast<int>(origin.freqs.size()) ? origin.freqs[static_cast<size_t>(k)] : 0;

@@ -444,6 +444,11 @@ int KDate::operator==(const KDate& o) const {
 
 namespace {
 // -2: years decide less, 2: years decide greater, 0: equal years, same frequency.
+// Different years decide before the frequencies are looked at (1989q1 is
+// before 1990m5, without a message), as the comparison has always worked;
+// refusing them here would change what every caller prints for such dates.
+// A caller that must have one frequency tests it itself (f, @mean, @stdev,
+// @ggr, @max and @min do).
 int compareyears(const KDate& a, const KDate& b, const char* msg) {
     uint16_t ya = static_cast<uint16_t>(a.year), yb = static_cast<uint16_t>(b.year);
     if (ya < yb) return -2;
