@@ -386,6 +386,11 @@ TEST(VanteqAsRun, DefaultBankBeingWrittenByKuvoIsNotRead) {
     // vanteq first, at its console with the bank assigned; a kuvo then opens
     // the bank for writing: the next series vanteq reads from it is refused.
     {
+        // The run above left a model.bnk of three records: without removing it,
+        // the wait below would end at once and kuvo could take the bank before
+        // vanteq has read c1.
+        std::remove("model.bnk");
+        std::remove("model.ind");
         Beside vq({VANTEQ_BINARY});
         vq.type("\nf a = c1 * 2\n");
         // c1 copied from the bank and a stored: two records of 1 + 4 * 12 bytes.
