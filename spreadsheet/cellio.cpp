@@ -111,9 +111,7 @@ int Excel::WriteNumberArray(const std::string& col, int row, char direction, int
             }
             if (setFormatDecimal(first, top, last, bottom, decimals) != 0) return -1;
         }
-        const CellValue symbol = std::holds_alternative<float>(missingSymbol)
-                                     ? CellValue::num(std::get<float>(missingSymbol))
-                                     : CellValue::str(std::get<std::string>(missingSymbol));
+        const CellValue symbol = missingCell();
         for (int at : missingAt) {
             CellBlock c = b;
             if (b.rows() > 1) c.row1 = c.row2 = b.row1 + at;

@@ -233,6 +233,8 @@ private:
     void closeLeftDocuments();
     bool savesSilently() const { return !alertsOn; }
     void setDateFrom(double serial);
+    // What a missing value's cell receives: the symbol of xl print missing.
+    CellValue missingCell() const;
 
     std::unique_ptr<SheetBackend> application;
     SheetHandle workbook = 0;

@@ -45,10 +45,7 @@ int Excel::WriteFloatArray(const std::string& col, int row, int columns, int row
             return -1;
         }
         if (nmissing > 0) {
-            const CellValue symbol = std::holds_alternative<float>(missingSymbol)
-                                         ? CellValue::num(static_cast<double>(std::get<float>(missingSymbol)))
-                                         : CellValue::str(std::get<std::string>(missingSymbol));
-            const std::vector<CellValue> one{symbol};
+            const std::vector<CellValue> one{missingCell()};
             for (int j = 0; j < columns; ++j) {
                 const std::string letters = ColNumToLetters(b.col1 + j);
                 for (int r = 0; r < rows; ++r) {
