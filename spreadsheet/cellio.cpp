@@ -82,7 +82,7 @@ int Excel::WriteNumberArray(const std::string& col, int row, char direction, int
             }
             application->setValues(b, cells);
             application->setNumberFormat(b, "mmm-yy");
-            if (formatCell(first, top, last, bottom, defaultFont) != 0) {
+            if (formatWritten(first, top, last, bottom) != 0) {
                 rprintf("Error:  Cannot set cell format in Excel::WriteNumberArray().\n");
                 return -1;
             }
@@ -100,12 +100,12 @@ int Excel::WriteNumberArray(const std::string& col, int row, char direction, int
         application->setValues(b, cells);
         if (direction == 'd') {
             if (setFormatDecimal(first, top, last, bottom, decimals) != 0) return -1;
-            if (formatCell(first, top, last, bottom, defaultFont) != 0) {
+            if (formatWritten(first, top, last, bottom) != 0) {
                 rprintf("Error:  Cannot set cell format in Excel::WriteNumberArray().\n");
                 return -1;
             }
         } else {
-            if (formatCell(first, top, last, bottom, defaultFont) != 0) {
+            if (formatWritten(first, top, last, bottom) != 0) {
                 rprintf("Error:  Cannot set cell format in Excel::WriteNumberArray().\n");
                 return -1;
             }
@@ -119,7 +119,7 @@ int Excel::WriteNumberArray(const std::string& col, int row, char direction, int
             application->setNumberFormat(c, "@");
             application->setValues(c, {symbol});
             const std::string letters = ColNumToLetters(c.col1);
-            if (formatCell(letters, c.row1, letters, c.row1, defaultFont) != 0) {
+            if (formatWritten(letters, c.row1, letters, c.row1) != 0) {
                 rprintf("Error:  Cannot set cell format in Excel::WriteNumberArray().\n");
                 return -1;
             }

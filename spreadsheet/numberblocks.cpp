@@ -40,7 +40,7 @@ int Excel::WriteFloatArray(const std::string& col, int row, int columns, int row
         range(col, row, last, lastRow, b);
         application->setNumbers(b, block);
         if (setFormatDecimal(col, row, last, lastRow, decimals) != 0) return -1;
-        if (formatCell(col, row, last, lastRow, defaultFont) != 0) {
+        if (formatWritten(col, row, last, lastRow) != 0) {
             rprintf("Error:  Cannot set cell format in Excel::WriteFloatArray().\n");
             return -1;
         }
