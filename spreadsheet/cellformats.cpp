@@ -184,6 +184,12 @@ int Excel::formatCell(const std::string& c1, int r1, const std::string& c2, int 
     }
 }
 
+int Excel::formatWritten(const std::string& c1, int r1, const std::string& c2, int r2) {
+    if (formatCell(c1, r1, c2, r2, defaultFont) != 0) return -1;
+    if (defaultBackground.empty()) return 0;
+    return setFormatBackground(c1, r1, c2, r2, defaultBackground, 'c');
+}
+
 int Excel::setFormatDecimal(const std::string& c1, int r1, const std::string& c2, int r2, int n) {
     if (!hasWorksheet || worksheet == 0) {
         rprintf("Error:  in 'setFormatDecimal,' worksheet is not open.\n");

@@ -82,7 +82,7 @@ int Excel::WriteNumberArray(const std::string& col, int row, char direction, int
             }
             application->setValues(b, cells);
             application->setNumberFormat(b, "mmm-yy");
-            if (formatCell(first, top, last, bottom, defaultFont) != 0) {
+            if (formatWritten(first, top, last, bottom) != 0) {
                 rprintf("Error:  Cannot set cell format in Excel::WriteNumberArray().\n");
                 return -1;
             }
@@ -100,20 +100,18 @@ int Excel::WriteNumberArray(const std::string& col, int row, char direction, int
         application->setValues(b, cells);
         if (direction == 'd') {
             if (setFormatDecimal(first, top, last, bottom, decimals) != 0) return -1;
-            if (formatCell(first, top, last, bottom, defaultFont) != 0) {
+            if (formatWritten(first, top, last, bottom) != 0) {
                 rprintf("Error:  Cannot set cell format in Excel::WriteNumberArray().\n");
                 return -1;
             }
         } else {
-            if (formatCell(first, top, last, bottom, defaultFont) != 0) {
+            if (formatWritten(first, top, last, bottom) != 0) {
                 rprintf("Error:  Cannot set cell format in Excel::WriteNumberArray().\n");
                 return -1;
             }
             if (setFormatDecimal(first, top, last, bottom, decimals) != 0) return -1;
         }
-        const CellValue symbol = std::holds_alternative<float>(missingSymbol)
-                                     ? CellValue::num(std::get<float>(missingSymbol))
-                                     : CellValue::str(std::get<std::string>(missingSymbol));
+        const CellValue symbol = missingCell();
         for (int at : missingAt) {
             CellBlock c = b;
             if (b.rows() > 1) c.row1 = c.row2 = b.row1 + at;
@@ -121,7 +119,7 @@ int Excel::WriteNumberArray(const std::string& col, int row, char direction, int
             application->setNumberFormat(c, "@");
             application->setValues(c, {symbol});
             const std::string letters = ColNumToLetters(c.col1);
-            if (formatCell(letters, c.row1, letters, c.row1, defaultFont) != 0) {
+            if (formatWritten(letters, c.row1, letters, c.row1) != 0) {
                 rprintf("Error:  Cannot set cell format in Excel::WriteNumberArray().\n");
                 return -1;
             }

@@ -36,24 +36,35 @@ int Excel::ConditionalFormat(const std::string& c1, int r1, const std::string& c
     try {
         CellBlock b;
         range(c1, r1, c2, r2, b);
+        // Every condition is worked out before the old ones go, so a refused
+        // one leaves the range with the formats it had.
+        struct Condition {
+            int type = 0, op = 0;
+            std::string f1, f2;
+        };
+        Condition conditions[3];
+        for (unsigned i = 0; i < count; ++i) {
+            const XLConditFormatSetting& s = settings[i];
+            Condition& c = conditions[i];
+            c.type = !s.type.empty() && s.type[0] == 'v' ? 1 : 2;
+            // An expression has no operator: it holds when formula 1 is true.
+            if (c.type == 1) {
+                for (const Operator& o : operators)
+                    if (s.conditionOperator == o.text) {
+                        c.op = o.code;
+                        break;
+                    }
+                if (c.op == 0) return -1;
+            }
+            c.f1 = conditionValue(s.formula1, s.formula1IsCell);
+            if (c.type == 1) c.f2 = conditionValue(s.formula2, s.formula2IsCell);
+        }
         SheetBackend& app = *application;
         app.deleteConditions(b);
         for (unsigned i = 0; i < count; ++i) {
             const XLConditFormatSetting& s = settings[i];
-            const int type = !s.type.empty() && s.type[0] == 'v' ? 1 : 2;
-            // An expression has no operator: it holds when formula 1 is true.
-            int op = 0;
-            if (type == 1) {
-                for (const Operator& o : operators)
-                    if (s.conditionOperator == o.text) {
-                        op = o.code;
-                        break;
-                    }
-                if (op == 0) return -1;
-            }
-            const std::string f1 = conditionValue(s.formula1, s.formula1IsCell);
-            const std::string f2 = type == 1 ? conditionValue(s.formula2, s.formula2IsCell) : std::string();
-            app.addCondition(b, type, op, f1, f2);
+            const Condition& c = conditions[i];
+            app.addCondition(b, c.type, c.op, c.f1, c.f2);
             const int at = static_cast<int>(i) + 1;
             if (!s.font.getColor().empty()) app.setConditionFont(b, at, SheetBackend::FontColor, s.font.getRGB());
             app.setConditionFont(b, at, SheetBackend::FontUnderline, underlineOfMark(s.font.getUnderline()));

@@ -256,6 +256,14 @@ int Excel::setMissingSymbol(const Code& symbol) {
     return 0;
 }
 
+// The blank that stands for an empty symbol is left out of the cell: a cell
+// holding a blank reads back as text, an empty cell as a missing value.
+CellValue Excel::missingCell() const {
+    if (const auto* f = std::get_if<float>(&missingSymbol)) return CellValue::num(static_cast<double>(*f));
+    const std::string& text = std::get<std::string>(missingSymbol);
+    return text == " " ? CellValue{} : CellValue::str(text);
+}
+
 int Excel::setDecimals(int n) {
     if (n < 0 || n > 9) return -1;
     decimals = n;

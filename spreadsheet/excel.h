@@ -166,6 +166,8 @@ public:
     int setFormat(const std::string& c1, int r1, const std::string& c2, int r2, const std::string& value,
                   char code);
     int formatCell(const std::string& c1, int r1, const std::string& c2, int r2, const KFont& font);
+    // The default font and fill (xl setfont, xl setbackground) on cells just written.
+    int formatWritten(const std::string& c1, int r1, const std::string& c2, int r2);
     int setFormatDecimal(const std::string& c1, int r1, const std::string& c2, int r2, int n);
     int setColWidth(const std::string& col, float width);
     int deleteCol(const std::string& col);
@@ -233,6 +235,8 @@ private:
     void closeLeftDocuments();
     bool savesSilently() const { return !alertsOn; }
     void setDateFrom(double serial);
+    // What a missing value's cell receives: the symbol of xl print missing.
+    CellValue missingCell() const;
 
     std::unique_ptr<SheetBackend> application;
     SheetHandle workbook = 0;

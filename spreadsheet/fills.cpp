@@ -39,7 +39,7 @@ int Excel::setFormula(const std::string& c1, int r1, const std::string& c2, int 
         CellBlock b;
         range(c1, r1, c2, r2, b);
         // The font goes first, so the cells keep their old contents when it fails.
-        if (formatCell(c1, r1, c2, r2, defaultFont) != 0) {
+        if (formatWritten(c1, r1, c2, r2) != 0) {
             rprintf("Error:  Cannot set cell format in Excel::setFormula().\n");
             return -1;
         }

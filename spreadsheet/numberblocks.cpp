@@ -40,15 +40,12 @@ int Excel::WriteFloatArray(const std::string& col, int row, int columns, int row
         range(col, row, last, lastRow, b);
         application->setNumbers(b, block);
         if (setFormatDecimal(col, row, last, lastRow, decimals) != 0) return -1;
-        if (formatCell(col, row, last, lastRow, defaultFont) != 0) {
+        if (formatWritten(col, row, last, lastRow) != 0) {
             rprintf("Error:  Cannot set cell format in Excel::WriteFloatArray().\n");
             return -1;
         }
         if (nmissing > 0) {
-            const CellValue symbol = std::holds_alternative<float>(missingSymbol)
-                                         ? CellValue::num(static_cast<double>(std::get<float>(missingSymbol)))
-                                         : CellValue::str(std::get<std::string>(missingSymbol));
-            const std::vector<CellValue> one{symbol};
+            const std::vector<CellValue> one{missingCell()};
             for (int j = 0; j < columns; ++j) {
                 const std::string letters = ColNumToLetters(b.col1 + j);
                 for (int r = 0; r < rows; ++r) {

@@ -58,7 +58,7 @@ int Excel::WriteString(const std::string& col, int row, const std::string& text)
         const CellValue value = numberOf(text, v) ? CellValue::num(v) : CellValue::str(text);
         application->setNumberFormat(b, "@");
         application->setValues(b, {value});
-        if (formatCell(col, row, col, row, defaultFont) != 0) {
+        if (formatWritten(col, row, col, row) != 0) {
             rprintf("Error:  Cannot set cell format in Excel::WriteString().\n");
             return -1;
         }

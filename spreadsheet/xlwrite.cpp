@@ -103,12 +103,19 @@ int excelWrite(CmdSource* src) {
     }
 }
 
+namespace {
+
+// The list is full only for a code to be added: xl missing alone still lists it.
+int missingListFull() {
+    if (theExcel.missingCount() < Excel::maxMissing) return 0;
+    rprintf("Error:  cannot have more than %d different entries for \"xl missing\".\n", Excel::maxMissing);
+    rprintf("You can clear the list with \"xl clear missing\".\n");
+    return -1;
+}
+
+}  // namespace
+
 int xlMissing(CmdSource* src) {
-    if (theExcel.missingCount() >= Excel::maxMissing) {
-        rprintf("Error:  cannot have more than %d different entries for \"xl missing\".\n", Excel::maxMissing);
-        rprintf("You can clear the list with \"xl clear missing\".\n");
-        return -1;
-    }
     std::string tok;
     int k = xltoken(src, tok);
     bool badSign = false;
@@ -124,11 +131,13 @@ int xlMissing(CmdSource* src) {
         }
     }
     if (!badSign && (k == TK_WORD || k == TK_STRING || k == '?')) {
+        if (missingListFull() != 0) return -1;
         if (!xlwriteended(k)) skipline(fpof(src));
         theExcel.addMissingText(tok);
         return 0;
     }
     if (!badSign && k == TK_NUMBER) {
+        if (missingListFull() != 0) return -1;
         skipline(fpof(src));
         theExcel.addMissingNumber(static_cast<float>(std::strtod(tok.c_str(), nullptr)));
         return 0;

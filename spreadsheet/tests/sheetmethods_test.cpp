@@ -373,8 +373,8 @@ TEST(SheetMethods, ConditionalFormatCalls) {
                                "setConditionFont B2:C5 2 italic 0", "addCondition B2:C5 2 0 [=A1>0] []",
                                "setConditionFont B2:C5 3 underline -4142", "setConditionFont B2:C5 3 bold 0",
                                "setConditionFont B2:C5 3 italic 0", "setConditionBackground B2:C5 3 0"}));
-    // Every operator of the table; an unknown one stops after the old formats
-    // went and the formats before it were added.
+    // Every operator of the table; an unknown one is refused before any call,
+    // so the range keeps its old formats.
     const char* ops[] = {"><", "<>", "==", "!=", ">", ">=", "<", "<="};
     const int codes[] = {1, 2, 3, 4, 5, 7, 6, 8};
     for (int i = 0; i < 8; ++i) {
@@ -388,9 +388,13 @@ TEST(SheetMethods, ConditionalFormatCalls) {
     XLConditFormatSetting two[2] = {s[0], s[0]};
     two[1].conditionOperator = "=>";
     EXPECT_EQ(f.xl.ConditionalFormat("A", 1, "A", 1, 2, two), -1);
-    const Calls t = f.take();
-    EXPECT_EQ(t.front(), "deleteConditions A1:A1");
-    EXPECT_EQ(t.size(), 7u);  // the first format with its look
+    EXPECT_EQ(f.take(), Calls{});
+    // Likewise a cell value in row 0 in the last format, which the office could not take.
+    XLConditFormatSetting rowZero[2] = {s[0], s[1]};
+    rowZero[1].formula1 = "B:0";
+    EXPECT_EQ(f.xl.ConditionalFormat("A", 1, "A", 1, 2, rowZero), -1);
+    EXPECT_EQ(f.take(), Calls{});
+    EXPECT_EQ(f.output(), "Error:  in Excel::ConditionalFormat().\n");
     EXPECT_EQ(f.xl.ConditionalFormat("A", 1, "A", 1, 0, s), -1);
     EXPECT_EQ(f.xl.ConditionalFormat("A", 1, "A", 1, 4, s), -1);
     EXPECT_EQ(f.xl.ConditionalFormat("A", 1, "A", 1, 1, nullptr), -1);

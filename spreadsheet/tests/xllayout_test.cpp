@@ -20,11 +20,14 @@
 
 namespace {
 
-// The xl tests' sheet with the default font of theExcel put back before and
-// after each test.
+// The xl tests' sheet with the default font and fill of theExcel put back
+// before and after each test.
 struct XlLayout : XlSheetTest {
-    void startSettings() override { theExcel.setFont(KFont()); }
-    void endSettings() override { theExcel.setFont(KFont()); }
+    void startSettings() override {
+        theExcel.setFont(KFont());
+        theExcel.setBackground("");
+    }
+    void endSettings() override { startSettings(); }
     std::vector<std::string> trace() {
         std::vector<std::string> t = fake->trace;
         fake->trace.clear();
@@ -163,9 +166,19 @@ TEST_F(XlLayout, SetfontAndSetbackgroundAreDefaults) {
     EXPECT_EQ(xl("write C 3 \"x\""), CMD_OK);
     EXPECT_EQ(cell("C3").bold, 1);
     EXPECT_EQ(cell("C3").italic, 1);
+    EXPECT_EQ(trace().size(), 0u) << "no fill before xl setbackground";
     EXPECT_EQ(xl("setbackground yellow"), CMD_OK);
     EXPECT_EQ(xl("background A 1 B 2 yellow clear"), CMD_OK);
     EXPECT_EQ(trace(), (std::vector<std::string>{"setBackground A1:B2 65535", "setBackground A1:B2 -1"}));
+    // The default fill goes on each cell written after it (a formula's cell
+    // before the formula, as its font), until clear.
+    EXPECT_EQ(xl("write D 4 \"y\""), CMD_OK);
+    EXPECT_EQ(xl("formula E 4 \"=1\""), CMD_OK);
+    EXPECT_EQ(trace(), (std::vector<std::string>{"setBackground D4:D4 65535", "setBackground E4:E4 65535",
+                                                 "setFormula E4:E4 =1"}));
+    EXPECT_EQ(xl("setbackground clear"), CMD_OK);
+    EXPECT_EQ(xl("write D 5 \"z\""), CMD_OK);
+    EXPECT_EQ(trace().size(), 0u);
 }
 
 TEST_F(XlLayout, BorderKeepsTheLastOfEachKind) {

@@ -28,6 +28,23 @@
 
 extern char** environ;
 
+std::string findOnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    const std::string p = path ? path : "/usr/bin:/bin";
+    size_t at = 0;
+    while (at <= p.size()) {
+        size_t end = p.find(':', at);
+        if (end == std::string::npos) end = p.size();
+        std::string dir = p.substr(at, end - at);
+        if (dir.empty()) dir = ".";
+        const std::string full = dir + "/" + program;
+        struct stat st {};
+        if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(full.c_str(), X_OK) == 0) return full;
+        at = end + 1;
+    }
+    return {};
+}
+
 namespace {
 
 std::atomic<int> pipeCounter{0};
@@ -37,20 +54,7 @@ std::string findOffice(std::string& shown) {
     const char* over = std::getenv("KUVO_SOFFICE");
     shown = over && *over ? over : "soffice";
     if (shown.find('/') != std::string::npos) return access(shown.c_str(), X_OK) == 0 ? shown : std::string();
-    const char* path = std::getenv("PATH");
-    std::string p = path ? path : "/usr/bin:/bin";
-    size_t at = 0;
-    while (at <= p.size()) {
-        size_t end = p.find(':', at);
-        if (end == std::string::npos) end = p.size();
-        std::string dir = p.substr(at, end - at);
-        if (dir.empty()) dir = ".";
-        const std::string full = dir + "/" + shown;
-        struct stat st {};
-        if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(full.c_str(), X_OK) == 0) return full;
-        at = end + 1;
-    }
-    return {};
+    return findOnPath(shown);
 }
 
 // The guard: reads the lock files to look after until "done" (this program

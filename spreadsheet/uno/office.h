@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+// The full name of program found on the PATH (/usr/bin:/bin when it is not
+// set): a regular file that may be run. Empty when there is none.
+std::string findOnPath(const std::string& program);
+
 struct OfficeProcess {
     pid_t pid = 0;
     std::string profile;  // the private user installation, removed at the end

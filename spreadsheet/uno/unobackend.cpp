@@ -41,6 +41,8 @@
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
+#include <com/sun/star/sheet/XSheetCellCursor.hpp>
+#include <com/sun/star/sheet/XSheetCellRange.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XUniqueCellFormatRangesSupplier.hpp>
@@ -587,6 +589,21 @@ public:
         guard([&] {
             Reference<util::XMergeable> m(rangeOf(b), UNO_QUERY_THROW);
             m->merge(on);
+            // Calc merges nothing, without a word, where the block overlaps
+            // a merged block: the merged area at its first cell must now be
+            // the block itself. One cell has nothing to merge.
+            if (on && (b.rows() > 1 || b.columns() > 1)) {
+                CellBlock first = b;
+                first.col2 = b.col1;
+                first.row2 = b.row1;
+                Reference<sheet::XSheetCellRange> corner(rangeOf(first), UNO_QUERY_THROW);
+                Reference<sheet::XSheetCellCursor> area = sheetOf(b.sheet).sheet->createCursorByRange(corner);
+                area->collapseToMergedArea();
+                const table::CellRangeAddress a = Reference<sheet::XCellRangeAddressable>(area, UNO_QUERY_THROW)->getRangeAddress();
+                if (a.StartColumn != b.col1 - 1 || a.StartRow != b.row1 - 1 || a.EndColumn != b.col2 - 1 ||
+                    a.EndRow != b.row2 - 1)
+                    throw SheetError("the block overlaps merged cells");
+            }
         });
     }
     void select(const CellBlock& b) override {

@@ -69,8 +69,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <system_error>
 
 #include "spreadsheet/charttypes.h"
+#include "spreadsheet/uno/office.h"
 
 using namespace com::sun::star;
 using com::sun::star::uno::Any;
@@ -517,24 +519,6 @@ void setLandscape(const Reference<sheet::XSpreadsheetDocument>& doc, const Refer
 
 namespace {
 
-// The office's own "Generic Printer" (what it offers when the machine has no
-// printer of its own) hands each job to the system's lp or lpr command; with
-// neither the job is dropped without a word, so there is nothing to print to.
-bool hasPrintCommand() {
-    const char* path = std::getenv("PATH");
-    if (!path) return false;
-    std::string dirs = path;
-    for (size_t at = 0; at <= dirs.size();) {
-        size_t end = dirs.find(':', at);
-        if (end == std::string::npos) end = dirs.size();
-        const std::string dir = end > at ? dirs.substr(at, end - at) : ".";
-        for (const char* cmd : {"lp", "lpr"})
-            if (::access((dir + "/" + cmd).c_str(), X_OK) == 0) return true;
-        at = end + 1;
-    }
-    return false;
-}
-
 std::string printerName(const Reference<view::XPrintable>& pr) {
     for (const beans::PropertyValue& q : pr->getPrinter()) {
         OUString name;
@@ -552,15 +536,21 @@ void print(const Reference<frame::XModel>& doc, const Reference<sheet::XSpreadsh
     std::vector<beans::PropertyValue> p = {prop("Wait", Any(true)), prop("PrintContent", Any(sal_Int32(1)))};
     Reference<view::XPrintable> pr(doc, UNO_QUERY_THROW);
     // Where the printer is a file (the tests print so). The office says
-    // nothing when it cannot write the file, so the file is looked for.
+    // nothing when it cannot write the file, so the file is looked for
+    // afterwards; one left by an earlier print must not pass for this one.
     const char* file = std::getenv("KUVO_PRINT_FILE");
     if (file && *file) {
-        if (std::filesystem::is_directory(file)) throw SheetError("the print file is a folder");
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec)) std::filesystem::remove(file, ec);
         p.push_back(prop("FileName", Any(ou(file))));
     } else {
         const std::string name = printerName(pr);
-        if (name.empty() || (name == "Generic Printer" && !hasPrintCommand()))
-            throw SheetError("no printer to print to");
+        // The office's own "Generic Printer" (what it offers when the machine
+        // has no printer of its own) hands each job to the system's lp or lpr
+        // command; with neither the job is dropped without a word, so there
+        // is nothing to print to.
+        const bool printCommand = !findOnPath("lp").empty() || !findOnPath("lpr").empty();
+        if (name.empty() || (name == "Generic Printer" && !printCommand)) throw SheetError("no printer to print to");
     }
     pr->print(Sequence<beans::PropertyValue>(p.data(), static_cast<sal_Int32>(p.size())));
     if (file && *file && !std::filesystem::is_regular_file(file)) throw SheetError("nothing was printed");
