@@ -1,11 +1,16 @@
 // Fixture writers for the code generator's tests.
 #include "codegen/tests/fixtures.h"
 
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "codegen/startup.h"
 #include "platform/console.h"
@@ -223,6 +228,59 @@ void standardFixture() {
     }
     writeStandardBank("hist", 1970, 1, 30, {{"x", 1, x}, {"z", 1, z}, {"q", 1, q}});
     writeText("build.cfg", buildCfg());
+}
+
+Running::Running(const std::vector<std::string>& argv) {
+    int i[2], o[2];
+    if (pipe(i) != 0 || pipe(o) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+        dup2(i[0], 0);
+        dup2(o[1], 1);
+        dup2(o[1], 2);
+        close(i[1]);
+        close(o[0]);
+        std::vector<char*> a;
+        for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+        a.push_back(nullptr);
+        execv(a[0], a.data());
+        _exit(127);
+    }
+    close(i[0]);
+    close(o[1]);
+    in = i[1];
+    out = o[0];
+}
+
+void Running::type(const std::string& s) {
+    if (in >= 0 && write(in, s.data(), s.size()) != static_cast<ssize_t>(s.size())) ADD_FAILURE() << "write";
+}
+
+void Running::closeinput() {
+    if (in >= 0) close(in);
+    in = -1;
+}
+
+bool Running::waitfor(const std::string& want) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    char buf[4096];
+    while (text.find(want) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        const ssize_t n = read(out, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+int Running::finish() {
+    closeinput();
+    waitfor("\x01never");
+    close(out);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
 }  // namespace vqtest

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <sys/types.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,5 +61,22 @@ float f32(const std::vector<unsigned char>& b, size_t at);
 // The standard fixture: hist.bnk with x, z and q, annual from 1970, and the
 // build.cfg of the twelve lines.
 void standardFixture();
+
+// A program run beside the test: its standard input a pipe the test writes,
+// its output (standard output and error together) read as it comes.
+struct Running {
+    pid_t pid = -1;
+    int in = -1, out = -1;
+    std::string text;
+
+    explicit Running(const std::vector<std::string>& argv);
+    void type(const std::string& s);
+    void closeinput();
+    // Reads until the output holds want (true) or the program ends or a
+    // minute passes (false).
+    bool waitfor(const std::string& want);
+    // Closes its input, reads its output to the end; its exit status.
+    int finish();
+};
 
 }  // namespace vqtest

@@ -42,64 +42,6 @@ const char kKcfg[] =
     "Default maximum number of observations per series in workspace; 36\n"
     "Add file to run at startup;\n";
 
-// A program run beside the test: its standard input a pipe the test writes,
-// its output read as it comes.
-struct Running {
-    pid_t pid = -1;
-    int in = -1, out = -1;
-    std::string text;
-
-    explicit Running(const std::vector<std::string>& argv) {
-        int i[2], o[2];
-        if (pipe(i) != 0 || pipe(o) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(i[0], 0);
-            dup2(o[1], 1);
-            dup2(o[1], 2);
-            close(i[1]);
-            close(o[0]);
-            std::vector<char*> a;
-            for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-            a.push_back(nullptr);
-            execv(a[0], a.data());
-            _exit(127);
-        }
-        close(i[0]);
-        close(o[1]);
-        in = i[1];
-        out = o[0];
-    }
-    void type(const std::string& s) {
-        if (in >= 0 && write(in, s.data(), s.size()) != static_cast<ssize_t>(s.size())) ADD_FAILURE() << "write";
-    }
-    void closeinput() {
-        if (in >= 0) close(in);
-        in = -1;
-    }
-    // Reads until the output holds text (true) or the program ends (false).
-    bool waitfor(const std::string& want) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        char buf[4096];
-        while (text.find(want) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            const ssize_t n = read(out, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            text.append(buf, static_cast<size_t>(n));
-        }
-        return true;
-    }
-    int finish() {
-        closeinput();
-        waitfor("\x01never");
-        close(out);
-        int st = 0;
-        waitpid(pid, &st, 0);
-        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
-};
-
 long sizeOf(const char* path) {
     struct stat st;
     return stat(path, &st) == 0 ? static_cast<long>(st.st_size) : -1;

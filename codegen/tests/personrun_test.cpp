@@ -89,59 +89,6 @@ void history() {
     writeStandardBank("hist", 1990, 1, 12, {{"gdp", 1, gdp}, {"inv", 1, inv}, {"c1", 1, c1}, {"c2", 1, c2}});
 }
 
-// A program beside the test, its standard input a pipe the test writes.
-struct Beside {
-    pid_t pid = -1;
-    int in = -1, out = -1;
-    std::string text;
-    explicit Beside(const std::vector<std::string>& argv) {
-        int i[2], o[2];
-        if (pipe(i) != 0 || pipe(o) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(i[0], 0);
-            dup2(o[1], 1);
-            dup2(o[1], 2);
-            close(i[1]);
-            close(o[0]);
-            std::vector<char*> a;
-            for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-            a.push_back(nullptr);
-            execv(a[0], a.data());
-            _exit(127);
-        }
-        close(i[0]);
-        close(o[1]);
-        in = i[1];
-        out = o[0];
-    }
-    void type(const std::string& s) {
-        if (write(in, s.data(), s.size()) != static_cast<ssize_t>(s.size())) ADD_FAILURE() << "write";
-    }
-    // Reads until the output holds want (true) or the program ends (false).
-    bool waitfor(const std::string& want) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        char buf[4096];
-        while (!has(text, want)) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            const ssize_t n = read(out, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            text.append(buf, static_cast<size_t>(n));
-        }
-        return true;
-    }
-    int finish() {
-        if (in >= 0) close(in);
-        in = -1;
-        waitfor("\x01never");
-        close(out);
-        int st = 0;
-        waitpid(pid, &st, 0);
-        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
-};
-
 }  // namespace personrun
 
 using namespace personrun;
@@ -365,7 +312,7 @@ TEST(VanteqAsRun, DefaultBankBeingWrittenByKuvoIsNotRead) {
 
     // kuvo first: vanteq is refused while kuvo holds the bank.
     {
-        Beside kuvo({KUVO_BINARY, "--batch", "hold.add"});
+        Running kuvo({KUVO_BINARY, "--batch", "hold.add"});
         ASSERT_TRUE(kuvo.waitfor("holding")) << kuvo.text;
         std::string out;
         EXPECT_EQ(vanteqOn("master", out), 1) << out;
@@ -391,13 +338,13 @@ TEST(VanteqAsRun, DefaultBankBeingWrittenByKuvoIsNotRead) {
         // vanteq has read c1.
         std::remove("model.bnk");
         std::remove("model.ind");
-        Beside vq({VANTEQ_BINARY});
+        Running vq({VANTEQ_BINARY});
         vq.type("\nf a = c1 * 2\n");
         // c1 copied from the bank and a stored: two records of 1 + 4 * 12 bytes.
         for (int k = 0; k < 6000 && readBytes("model.bnk").size() < 86u + 2u * 49u; ++k)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_GE(readBytes("model.bnk").size(), 86u + 2u * 49u) << vq.text;
-        Beside kuvo({KUVO_BINARY, "--batch", "hold.add"});
+        Running kuvo({KUVO_BINARY, "--batch", "hold.add"});
         ASSERT_TRUE(kuvo.waitfor("holding")) << kuvo.text;
         vq.type("f b = c2 * 2\nend\n");
         EXPECT_EQ(vq.finish(), 1) << vq.text;
