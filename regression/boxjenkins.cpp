@@ -19,6 +19,7 @@
 #include "lang/tokens.h"
 #include "regression/reglimits.h"
 #include "lang/savefiles.h"
+#include "series/missing.h"
 
 namespace {
 
@@ -169,39 +170,52 @@ int bjfinal(BjState& s, Moments& m, std::vector<double>& means, NameTable& names
 
     // Beyond the fit period the innovations are 0; a lagged dependent
     // variable takes the prediction once its lag reaches into the period.
+    // These observations were never checked for missing values: a prediction
+    // that needs a missing value (or a missing earlier prediction) is
+    // missing, and the test statistics count only the observations that have
+    // both a prediction and an actual value.
     double sstest = 0, mapetest = 0;
+    int counted = 0;
     for (int t = nfit; t < nall; ++t) {
         double p = 0;
+        bool gone = false;
         for (int i = 1; i <= n; ++i) {
             const int lag = lags[static_cast<size_t>(i)];
-            const double xv = (lag > 0 && t - nfit >= lag)
-                                  ? static_cast<double>(predic[static_cast<size_t>(start + t - lag)])
-                                  : static_cast<double>(s.D[static_cast<size_t>(i)][static_cast<size_t>(t)]);
-            p += s.b[static_cast<size_t>(i)] * xv;
+            const float xv = (lag > 0 && t - nfit >= lag) ? predic[static_cast<size_t>(start + t - lag)]
+                                                          : s.D[static_cast<size_t>(i)][static_cast<size_t>(t)];
+            if (ismissing(xv)) {
+                gone = true;
+                break;
+            }
+            p += s.b[static_cast<size_t>(i)] * static_cast<double>(xv);
         }
         for (int j = 1; j <= q && j <= t; ++j) p += s.mu[static_cast<size_t>(j)] * u[static_cast<size_t>(t - j)];
-        predic[static_cast<size_t>(start + t)] = static_cast<float>(p);
+        predic[static_cast<size_t>(start + t)] = gone ? MISSING : static_cast<float>(p);
         if (forecastmode == 0) {
-            const double d = y[t] - p;
-            sstest += d * d;
-            if (y[t] != 0.0f) mapetest += std::fabs(d / y[t]);
+            if (!gone && !ismissing(y[t])) {
+                const double d = y[t] - p;
+                sstest += d * d;
+                if (y[t] != 0.0f) mapetest += std::fabs(d / y[t]);
+                ++counted;
+            }
             depvar[static_cast<size_t>(start + t)] = y[t];
         } else {
-            depvar[static_cast<size_t>(start + t)] = static_cast<float>(p);
+            depvar[static_cast<size_t>(start + t)] = predic[static_cast<size_t>(start + t)];
         }
     }
     float seetest = 0, mapet = 0;
-    if (forecastmode == 0 && nall > nfit) {
-        seetest = static_cast<float>(std::sqrt(sstest / (nall - nfit)));
-        mapet = static_cast<float>(mapetest / (nall - nfit));
+    if (forecastmode == 0 && counted > 0) {
+        seetest = static_cast<float>(std::sqrt(sstest / counted));
+        mapet = static_cast<float>(mapetest / counted);
     }
     const float dw = ssr > 0 ? static_cast<float>(sdd / ssr) : 0.0f;
     const float mape = static_cast<float>(sape / nfit);
     m[0][0] = ssr;
 
-    for (int t = 0; t < nall; ++t)
-        resid[static_cast<size_t>(start + t)] =
-            depvar[static_cast<size_t>(start + t)] - predic[static_cast<size_t>(start + t)];
+    for (int t = 0; t < nall; ++t) {
+        const float a = depvar[static_cast<size_t>(start + t)], f = predic[static_cast<size_t>(start + t)];
+        resid[static_cast<size_t>(start + t)] = ismissing(a) || ismissing(f) ? MISSING : a - f;
+    }
     const int freq = curfreq;
     wssetfreq(freq);
     wsaddser("predic", predic.data());

@@ -123,11 +123,14 @@ int predictreg(DataRows& data, Moments& m, std::vector<double>& means, int n, Na
 
     float seetest = 0, mapetest = 0;
     if (forecastmode == 0 && nall > nfit) {
-        // Over the observations that have a prediction.
+        // Over the observations that have both a prediction and an actual
+        // value: the test period was never checked for missing values, and a
+        // missing actual taken as a number is an error as large as the
+        // prediction, divided by 0.000001 in the MAPE.
         double s2 = 0, sa = 0;
         int counted = 0;
         for (int t = nfit; t < nall; ++t) {
-            if (ismissing(fitted[start + t])) continue;
+            if (ismissing(fitted[start + t]) || ismissing(y[t])) continue;
             const double dd = y[t] - static_cast<double>(fitted[start + t]);
             s2 += dd * dd;
             if (y[t] != 0.0f) sa += std::fabs(dd / y[t]);
