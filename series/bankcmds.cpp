@@ -141,6 +141,12 @@ CmdStatus zapcmd(CmdSource* src, const CmdEntry&) {
 
 bool (*bankkeptopen)(DataBank* bank) = nullptr;
 
+bool slotkeptopen(int slot) {
+    if (!bankkeptopen || !banks[slot] || !bankkeptopen(banks[slot])) return false;
+    rprintf("Bank %c not closed.\n", 'a' + slot);
+    return true;
+}
+
 void freeslot(int slot) {
     if (!banks[slot] && banktype[slot] == ' ') return;
     if (lastbank == banks[slot]) lastbank = nullptr;
@@ -209,6 +215,9 @@ CmdStatus bankcmd(CmdSource* src, const CmdEntry& e) {
         rprintf("Illegal bank letter: w names the workspace bank.\r\n");
         return CMD_ERR;
     }
+    // The bank on the slot goes before the new one is opened: a grid of its
+    // with unsaved edits asks first, and Cancel keeps both and fails.
+    if (slotkeptopen(slot)) return CMD_ERR;
     const bool wasdefault = defvam == slot;
     freeslot(slot);
     DataBank* b = openbank(type, name, descfile.c_str());
@@ -251,8 +260,7 @@ CmdStatus closecmd(CmdSource* src, const CmdEntry&) {
     // A bank whose unsaved grid edits the user keeps (Cancel at the Save
     // Query) stays, with the grid; the command stops there.
     auto kept = [&](int slot) {
-        if (!bankkeptopen || !banks[slot] || !bankkeptopen(banks[slot])) return false;
-        rprintf("Bank %c not closed.\n", 'a' + slot);
+        if (!slotkeptopen(slot)) return false;
         skipline(fp);
         return true;
     };

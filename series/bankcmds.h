@@ -26,6 +26,10 @@ class DataBank;
 // window's grid of a VAM file holds edits that its user chose to keep).
 // Unset headless.
 extern bool (*bankkeptopen)(DataBank* bank);
+// Asks bankkeptopen about the bank of a slot before anything frees it (close,
+// a bank command put on the slot, the Bank menu's assignment): true, with
+// "Bank x not closed.", when the bank stays.
+bool slotkeptopen(int slot);
 
 // The maximum observations of the bank that btitle showed last, kept for the
 // spreadsheet's series output.

@@ -357,6 +357,12 @@ void BankForms::applyRows() {
     for (int i = 0; i < kBankRows; ++i) {
         TBankOpenItems* r = assign_->row(i);
         const int slot = r->slot();
+        // A grid of the slot's bank with unsaved edits asks first; Cancel
+        // keeps the bank on its slot, and the row is not applied.
+        if (slotkeptopen(slot)) {
+            main_.qtHost().flush();
+            continue;
+        }
         // Closing leaves the default VAM slot as it was: the bank command
         // keeps a VAM file reassigned there the default.
         const int keep = defvam;
@@ -400,7 +406,8 @@ void BankForms::applyRows() {
 
 void BankForms::closeAllBanks1Click() {
     main_.runCommandText("close all");
-    rprintf("close all:  All databanks closed.\n");
+    // Not when a bank stayed (Cancel at the Save Query of its grid).
+    if (nbanks == 0) rprintf("close all:  All databanks closed.\n");
     main_.qtHost().flush();
 }
 

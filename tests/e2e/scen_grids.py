@@ -1,6 +1,7 @@
 # End-to-end scenarios of the show grid: its display options while a script
-# waits on the grid, and a stop signal (SIGTERM) while the grid holds edits
-# that were never saved, from the command box and from a script.
+# waits on the grid, a stop signal (SIGTERM) while the grid holds edits
+# that were never saved, from the command box and from a script, and the
+# Bank menu over a grid with unsaved edits.
 import os
 import re
 import signal
@@ -109,7 +110,62 @@ def stop_with_unsaved_grid_edits(d):
         d.output.clear()
 
 
+def answer(d, title, *keys):
+    """A dialog titled title: given the keyboard (as a click would) and
+    answered with keys."""
+    wid = d.wait_window(title)
+    d.focus(wid)
+    d.key(*keys)
+    return wid
+
+
+def bank_menu_over_unsaved_grid_edits(d):
+    """Bank > Assign Data Banks, OK'd as it stands, assigns every row's letter
+    anew: over the show grid of b with unsaved edits it asks the Save Query
+    first, and Cancel (Escape) keeps b, the grid and its edits. Bank > Close
+    All Banks then asks too; No closes the banks and drops the edits."""
+    vam_fixtures(d)
+    before = file_bytes(d, "hist.vam")
+    main = d.start()
+    for line in ("catch banks.txt", "vam hist b", "dvam b", "show gdp"):
+        d.command(line)
+    grid = grid_window(d, main)
+    d.focus(grid)
+    d.key("5", "Return")
+    # The grid opens over the main window's command box: moved aside, as a
+    # person drags it, so that the click into the box reaches the box.
+    d.xdo("windowmove", "--sync", grid, 660, 0)
+    d.focus_command_box()
+    d.key("alt+b", "a")
+    dlg = d.wait_window("Assign Bank")
+    d.key_to_close(dlg, "Assign Bank", "alt+o")
+    try:
+        answer(d, "Save Query", "Escape")
+    except Failure:
+        d.screenshot("assign-no-query")
+        raise Failure("Assign Data Banks did not ask about the grid's unsaved edits")
+    d.wait_closed("Save Query")
+    d.screenshot("assign-cancelled")
+    expect(grid in d.xdo("search", "--onlyvisible", "--name", "").split(),
+           "the grid closed although its edits were kept")
+    d.focus_command_box()
+    d.key("alt+b", "c")
+    answer(d, "Save Query", "alt+n")
+    d.wait_closed("Save Query")
+    wait_for("the grid to close with its bank",
+             lambda: grid not in d.xdo("search", "--onlyvisible", "--name", "").split())
+    d.command("catch off")
+    closed = "close all:  All databanks closed."
+    caught = d.wait_file("banks.txt", lambda t: closed in t, what="the caught Bank menu output")
+    expect(caught.count("Bank b not closed.") == 1, "Cancel at Assign Data Banks was not reported:\n" + caught)
+    expect(caught.index("Bank b not closed.") < caught.index(closed), "the order of the reports:\n" + caught)
+    expect(file_bytes(d, "hist.vam") == before, "hist.vam was written although the edits were dropped")
+    d.command("quit")
+    expect(d.wait_exit() == 0, "kuvo ended with a non-zero status")
+
+
 SCENARIOS = {
     "grid_options_modal": options_over_a_script_grid,
     "grid_stop_signal": stop_with_unsaved_grid_edits,
+    "grid_bank_menu": bank_menu_over_unsaved_grid_edits,
 }

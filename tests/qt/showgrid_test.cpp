@@ -32,11 +32,13 @@
 #include "series/getseries.h"
 #include "series/missing.h"
 #include "series/workspace.h"
+#include "shell/bankforms.h"
 #include "shell/dateconfig.h"
 #include "shell/editdialogs.h"
 #include "shell/frozenview.h"
 #include "shell/gridwindows.h"
 #include "shell/mainwindow.h"
+#include "shell/maintools.h"
 #include "shell/mattyform.h"
 #include "shell/qthost.h"
 #include "shell/showcopy.h"
@@ -256,6 +258,126 @@ private slots:
         type(QStringLiteral("close b"));
         QCOMPARE(modals, QStringList{QStringLiteral("Save Query")});
         QCOMPARE(banktype[1], ' ');
+        QVERIFY(ShowFm == nullptr);
+        type(QStringLiteral("vam hist b"));
+        QCOMPARE(gdpOf1990(1), original);
+    }
+
+    // vam or bank put on the slot of a VAM file whose grid holds unsaved
+    // edits asks the Save Query first. Cancel keeps the bank, the grid and
+    // its edits, and the command fails (an add file stops there); No drops
+    // the edits; Yes saves them into the file before the slot changes.
+    void reassigningTheSlotOfAnEditedGridAsksTheSaveQuery() {
+        TShowFm* f = showGdp();
+        const float original = gdpOf1990(1);
+        DataBank* const held = banks[1];
+        typeInto(f, 1, 2, QStringLiteral("42"));
+        writeFile(QStringLiteral("re.add"), "bank kb b\nic after bank\n");
+        for (const char* command : {"vam hist b", "bank kb b", "add re.add"}) {
+            modals.clear();
+            saveAnswers = {TSaveQuFm::Cancel};
+            w->results()->clear();
+            type(QString::fromLatin1(command));
+            const QStringList lines = w->resultsLines();
+            QVERIFY2(modals == QStringList{QStringLiteral("Save Query")}, command);
+            QVERIFY2(lines.contains(QStringLiteral("Bank b not closed.")), qPrintable(lines.join('|')));
+            QVERIFY2(!lines.contains(QStringLiteral(" after bank")), qPrintable(lines.join('|')));
+            QVERIFY2(banks[1] == held && banktype[1] == 'v', command);
+            QCOMPARE(form(), f);
+            QVERIFY(f->isVisible());
+            QVERIFY(ShowFm && f->grid() == ShowFm && ShowFm->changed);
+            QCOMPARE(cell(f->model(), 1, 2), QStringLiteral("42.00"));
+        }
+        // No: asked once; the slot takes the file anew without the edits.
+        modals.clear();
+        saveAnswers = {TSaveQuFm::No};
+        type(QStringLiteral("vam hist b"));
+        QCOMPARE(modals, QStringList{QStringLiteral("Save Query")});
+        QCOMPARE(banktype[1], 'v');
+        QVERIFY(ShowFm == nullptr);
+        QCOMPARE(gdpOf1990(1), original);
+        // Yes: asked once; the file keeps the edit, the slot holds the
+        // other bank.
+        f = showGdp();
+        typeInto(f, 1, 2, QStringLiteral("42"));
+        modals.clear();
+        saveAnswers = {TSaveQuFm::Yes};
+        type(QStringLiteral("bank kb b"));
+        QCOMPARE(modals, QStringList{QStringLiteral("Save Query")});
+        QCOMPARE(banktype[1], 'w');
+        QVERIFY(ShowFm == nullptr);
+        type(QStringLiteral("vam hist b"));
+        QCOMPARE(gdpOf1990(1), 42.0f);
+    }
+
+    // Bank > Assign Data Banks closes and opens again the slot of every
+    // row, and Bank > Close All Banks closes them all: over the edited grid
+    // of b each asks the Save Query first. Cancel keeps b, its grid and its
+    // edits (the dialog's other rows are applied; Close All Banks does not
+    // say that every bank was closed); No closes b and drops them.
+    void bankMenuOverAnEditedGridAsksTheSaveQuery() {
+        TShowFm* f = showGdp();
+        const float original = gdpOf1990(1);
+        DataBank* const held = banks[1];
+        typeInto(f, 1, 2, QStringLiteral("42"));
+        TAssignBank* d = w->mainTools()->bankForms()->assignBank();
+        const QString kb = QDir::current().absoluteFilePath(QStringLiteral("kb.bnk"));
+        QString typed;
+        whenUp([&] { return d->isVisible() && QApplication::activeModalWidget() == d; }, [&] {
+            activate(d);
+            QLineEdit* c = d->row(2)->bankFileName();  // the row of c
+            QTest::mouseClick(c, Qt::LeftButton);
+            if (QApplication::focusWidget() == c) {
+                typeText(kb);
+                typed = c->text();
+                pressKey(Qt::Key_O, Qt::AltModifier);
+            }
+            if (d->isVisible()) d->reject();  // not reached when the keys did their work
+        });
+        modals.clear();
+        saveAnswers = {TSaveQuFm::Cancel};
+        w->results()->clear();
+        focusCommandBox(*w);
+        pressKey(Qt::Key_B, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        pressKey(Qt::Key_A);
+        QTRY_VERIFY(!d->isVisible());
+        w->qtHost().flush();
+        QCOMPARE(typed, kb);
+        QCOMPARE(modals, QStringList{QStringLiteral("Save Query")});
+        QVERIFY2(w->resultsLines().contains(QStringLiteral("Bank b not closed.")),
+                 qPrintable(w->resultsLines().join('|')));
+        QVERIFY(banks[1] == held && banktype[1] == 'v');
+        QCOMPARE(banktype[2], 'w');
+        QCOMPARE(defvam, 1);
+        QCOMPARE(form(), f);
+        QVERIFY(f->isVisible());
+        QVERIFY(ShowFm && f->grid() == ShowFm && ShowFm->changed);
+        QCOMPARE(cell(f->model(), 1, 2), QStringLiteral("42.00"));
+
+        const QString allClosed = QStringLiteral("close all:  All databanks closed.");
+        auto closeAll = [&](int answer) {
+            modals.clear();
+            saveAnswers = {answer};
+            w->results()->clear();
+            focusCommandBox(*w);
+            pressKey(Qt::Key_B, Qt::AltModifier);
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            pressKey(Qt::Key_C);
+            QTRY_VERIFY(!modals.isEmpty());
+            w->qtHost().flush();
+            QCOMPARE(modals, QStringList{QStringLiteral("Save Query")});
+        };
+        closeAll(TSaveQuFm::Cancel);
+        QVERIFY2(w->resultsLines().contains(QStringLiteral("Bank b not closed.")),
+                 qPrintable(w->resultsLines().join('|')));
+        QVERIFY(!w->resultsLines().contains(allClosed));
+        QVERIFY(banks[1] == held && banktype[1] == 'v' && banktype[2] == 'w');
+        QVERIFY(ShowFm && ShowFm->changed);
+        QCOMPARE(cell(f->model(), 1, 2), QStringLiteral("42.00"));
+        closeAll(TSaveQuFm::No);
+        QVERIFY2(w->resultsLines().contains(allClosed), qPrintable(w->resultsLines().join('|')));
+        QCOMPARE(nbanks, 0);
         QVERIFY(ShowFm == nullptr);
         type(QStringLiteral("vam hist b"));
         QCOMPARE(gdpOf1990(1), original);
