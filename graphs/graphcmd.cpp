@@ -366,7 +366,9 @@ CmdStatus graphcmd(CmdSource* src, char m, char l, char s) {
             } while (r == 5);
             if (r == 2) result = CMD_ESC;
         }
-        if (autoprint == 'y') printcurgraph();
+        // Printed as gprint prints: a job that cannot be written fails the
+        // command, so that a running script stops (the graph is drawn).
+        if (autoprint == 'y' && printcurgraph() != 0 && result == CMD_OK) result = CMD_ERR;
     }
     ++graphnumber;
     return result;

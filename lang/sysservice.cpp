@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -76,6 +77,14 @@ pid_t startguard(pid_t group, int& tell) {
     tell = -1;
     int sv[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return -1;
+    // Where close_range is missing (a kernel before 5.9, or a sandbox that
+    // refuses it) the guard closes kuvo's descriptors one by one up to the
+    // limit, read here because getrlimit is not safe after the fork. Kept,
+    // kuvo's own end of the pair would never let the guard see kuvo end.
+    struct rlimit nofile {};
+    const int top = ::getrlimit(RLIMIT_NOFILE, &nofile) == 0 && nofile.rlim_cur != RLIM_INFINITY
+                        ? static_cast<int>(std::min<rlim_t>(nofile.rlim_cur, 1 << 20))
+                        : 1 << 20;
     const pid_t guard = ::fork();
     if (guard == 0) {
         // kuvo's own handlers (a shutdown that completes a bank's journal
@@ -89,7 +98,8 @@ pid_t startguard(pid_t group, int& tell) {
             if (s != SIGKILL && s != SIGSTOP) ::sigaction(s, &dfl, nullptr);
         for (int s : {SIGINT, SIGQUIT, SIGHUP, SIGPIPE}) ::sigaction(s, &ign, nullptr);
         if (sv[1] != 3 && ::dup2(sv[1], 3) != 3) _exit(1);
-        ::syscall(SYS_close_range, 4u, ~0u, 0u);
+        if (::syscall(SYS_close_range, 4u, ~0u, 0u) != 0)
+            for (int fd = 4; fd < top; ++fd) ::close(fd);
         const int null = ::open("/dev/null", O_RDWR);
         for (int fd = 0; fd < 3; ++fd)
             if (null != fd) ::dup2(null, fd);

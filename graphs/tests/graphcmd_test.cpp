@@ -516,4 +516,26 @@ TEST_F(GraphCmd, GprintHandsTheCurrentGraphToThePrinter) {
     EXPECT_EQ(printercmd(nullptr, kEntry), 0);
 }
 
+int failingprinter(const Picture*) {
+    rprintf("Error:  cannot print the graph.\n");
+    return -1;
+}
+
+// autoprint prints each graph as gprint does, and a job that cannot be
+// written fails the graph command as it fails gprint: the graph is drawn, and
+// a running script stops instead of going on as if it had been printed.
+TEST_F(GraphCmd, AnAutoprintJobThatCannotBeWrittenFailsTheGraphCommand) {
+    autoprint = 'y';
+    setgraphprinter(failingprinter);
+    EXPECT_EQ(graph("a"), CMD_ERR);
+    EXPECT_TRUE(has(drawn(), pad18("a")));
+    EXPECT_EQ(graphnumber, 1);
+    EXPECT_EQ(out.text(), "Error:  cannot print the graph.\n");
+    setgraphprinter(fakeprinter);
+    printed = 0;
+    EXPECT_EQ(graph("a"), CMD_OK);
+    EXPECT_EQ(printed, 1);
+    autoprint = 'n';
+}
+
 }  // namespace

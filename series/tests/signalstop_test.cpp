@@ -9,6 +9,7 @@
 // line) before the signal; no verdict depends on how fast the machine is.
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -63,7 +65,8 @@ struct Kuvo {
     int status = 0;
     bool ended = false;
 
-    explicit Kuvo(std::string d) : dir(std::move(d)) {
+    // preload: a library put before kuvo's own (LD_PRELOAD), or none.
+    explicit Kuvo(std::string d, const char* preload = nullptr) : dir(std::move(d)) {
         fs::create_directories(dir + "/tmp");
         int p[2];
         if (pipe(p) != 0) return;
@@ -78,6 +81,7 @@ struct Kuvo {
             const rlimit none{0, 0};
             setrlimit(RLIMIT_CORE, &none);
             setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
+            if (preload) setenv("LD_PRELOAD", preload, 1);
             if (chdir(dir.c_str()) != 0) _exit(127);
             execl(KUVO_BINARY, KUVO_BINARY, "--batch", "run.add", static_cast<char*>(nullptr));
             _exit(127);
@@ -234,6 +238,48 @@ TEST(SignalStop, DosKilledOutrightLeavesNoTemporaryFileAndNoChild) {
         }
     }
 }
+
+#ifdef NOCLOSERANGE_LIBRARY
+// Where close_range is missing (a kernel before 5.9, a sandbox that refuses
+// it) the guard must still give up every descriptor of kuvo's: holding kuvo's
+// end of their socket pair it never saw kuvo end, so the command lived on,
+// and so did the guard with the workspace bank's lock.
+TEST(SignalStop, DosChildEndsWithKuvoKilledWhereCloseRangeIsMissing) {
+    Scratch s;
+    const std::string dir = s.fresh("noclosrange");
+    put(dir + "/run.add", DOSSCRIPT);
+    Kuvo k(dir, NOCLOSERANGE_LIBRARY);
+    pid_t child = 0;
+    ASSERT_TRUE(k.waitfor([&] { return (child = pidin(dir + "/child.pid")) > 0; })) << k.out;
+    kill(k.pid, SIGKILL);
+    ASSERT_TRUE(k.finish());
+    EXPECT_TRUE(k.diedof(SIGKILL)) << k.status;
+    const auto limit = Clock::now() + HANGLIMIT;
+    while (!gone(child) && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(gone(child)) << "the child " << child << " outlived kuvo";
+    if (!gone(child)) kill(child, SIGKILL);
+    // Nothing holds the workspace bank's lock any more.
+    const int fd = open((dir + "/ws.bnk").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    bool free = false;
+    while (!(free = flock(fd, LOCK_EX | LOCK_NB) == 0) && Clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    close(fd);
+    EXPECT_TRUE(free) << "a process still holds the lock of the workspace bank";
+    // A guard left waiting (the fault) is found by its folder and ended, so
+    // that a failed run leaves nothing behind.
+    std::error_code ec;
+    const fs::path here = fs::canonical(dir, ec);
+    for (const auto& e : fs::directory_iterator("/proc", ec)) {
+        const pid_t p = static_cast<pid_t>(std::atoi(e.path().filename().c_str()));
+        std::error_code pe;
+        if (p > 0 && p != getpid() && fs::read_symlink(e.path() / "cwd", pe) == here) {
+            ADD_FAILURE() << "process " << p << " outlived kuvo in its folder";
+            kill(p, SIGKILL);
+        }
+    }
+}
+#endif
 
 // The report lines of ic, without the blank the pane puts before them.
 std::vector<std::string> reportlines(const std::string& out) {
