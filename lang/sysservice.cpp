@@ -85,18 +85,25 @@ pid_t startguard(pid_t group, int& tell) {
     const int top = ::getrlimit(RLIMIT_NOFILE, &nofile) == 0 && nofile.rlim_cur != RLIM_INFINITY
                         ? static_cast<int>(std::min<rlim_t>(nofile.rlim_cur, 1 << 20))
                         : 1 << 20;
+    // Signals wait until the guard has its own handlers: one that arrived in
+    // between would run kuvo's handler in the guard (and wake kuvo's loop
+    // through the inherited wake pipe).
+    sigset_t all, before;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
     const pid_t guard = ::fork();
     if (guard == 0) {
-        // kuvo's own handlers (a shutdown that completes a bank's journal
-        // through shared mappings) are not the guard's: they go back to the
-        // defaults. Keys typed at the terminal reach kuvo's whole group, and
-        // kuvo deals with them: the guard ignores them.
+        // kuvo's handlers only mark a stop for kuvo's own loop, which the
+        // guard has not: they go back to the defaults. Keys typed at the
+        // terminal reach kuvo's whole group, and kuvo deals with them: the
+        // guard ignores them.
         struct sigaction dfl {}, ign {};
         dfl.sa_handler = SIG_DFL;
         ign.sa_handler = SIG_IGN;
         for (int s = 1; s < NSIG; ++s)
             if (s != SIGKILL && s != SIGSTOP) ::sigaction(s, &dfl, nullptr);
         for (int s : {SIGINT, SIGQUIT, SIGHUP, SIGPIPE}) ::sigaction(s, &ign, nullptr);
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
         if (sv[1] != 3 && ::dup2(sv[1], 3) != 3) _exit(1);
         if (::syscall(SYS_close_range, 4u, ~0u, 0u) != 0)
             for (int fd = 4; fd < top; ++fd) ::close(fd);
@@ -111,6 +118,7 @@ pid_t startguard(pid_t group, int& tell) {
         if (n != 1) ::kill(-group, SIGKILL);
         _exit(0);
     }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     ::close(sv[1]);
     if (guard < 0) {
         ::close(sv[0]);

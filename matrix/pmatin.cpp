@@ -492,8 +492,9 @@ int densepass(Build& b, int pass, int want) {
 
 CmdStatus pmatin1cmd(VamFile* vam, CmdSource* src, int) {
     // As for pmatin: a held view is written back before the file name
-    // changes, or its rows would land in the new file.
-    storeheld(vam);
+    // changes, or its rows would land in the new file; one that cannot be
+    // written back fails the command (store said why).
+    if (vam && vam->loaded() && vam->store() != 0) return CMD_ERR;
     Build b;
     std::string file;
     if (begin(vam, src, b, "pmatin1", "Cannot find packed matrix name. \r\n",

@@ -92,9 +92,23 @@ def stop_with_unsaved_grid_edits(d):
             for line in ("vam hist b", "dvam b", "show gdp"):
                 d.command(line)
         grid = grid_window(d, main)
-        # The current cell (element 1 in 1990) takes 5.
+        # The current cell (element 1 in 1990) takes 5; the signal goes only
+        # once the grid shows it, or kuvo could stop before it has the edit.
         d.focus(grid)
+        gx, gy, gw, gh = d.geometry(grid)
+        shown = d.colours(d.screenshot("before-edit"), gx, gy, gw, gh)
         d.key("5", "Return")
+        # Changed, and the same on two looks running: the cell's editor has
+        # come and gone, not only opened.
+        last = [shown]
+
+        def settled():
+            now = d.colours(d.screenshot("after-edit"), gx, gy, gw, gh)
+            done = now != shown and now == last[0]
+            last[0] = now
+            return done
+
+        wait_for("the grid to show the edit (%s)" % how, settled, step=0.3)
         os.kill(d.proc.pid, signal.SIGTERM)
         try:
             status = d.wait_exit(timeout=WAIT)
