@@ -266,3 +266,26 @@ TEST(VevozedFileSafety, AWorkbookRunThatQuitsLeavesNoFolderBehind) {
     for (const auto& e : fs::directory_iterator(f.dir))
         EXPECT_FALSE(contains(e.path().filename().string(), "keep.xlsx.new")) << e.path();
 }
+
+// Every scratch bank's name is looked at before any is made: when cws1 is a
+// bank of the user's, the scratch bank cws0 of an earlier run is not emptied
+// for a run that then quits, and no journal of it is left behind.
+TEST(VevozedFileSafety, ARefusedScratchBankLeavesTheOthersAsTheyWere) {
+    SafeFolder f;
+    const std::string stub = "\\dates 1990\n&\n\\f x = gdp*2\nx;Doubled\n";
+    const std::string answers = "2\nw\nbase\nw\nalt\na\nt.stb\nout.txt\n";
+    Outcome r = f.run(stub, answers);
+    ASSERT_EQ(r.code, 0) << r.console;
+    const std::string bnk0 = f.file("cws0.bnk"), ind0 = f.file("cws0.ind");
+    ASSERT_FALSE(bnk0.empty());
+    fs::remove(f.dir / "cws1.bnk");
+    fs::remove(f.dir / "cws1.ind");
+    vztest::makeBank(f.dir, "cws1", "Precious", {1, 2, 3});
+    r = f.run(stub, answers);
+    EXPECT_EQ(r.code, 1) << r.console;
+    EXPECT_TRUE(contains(r.console, "the bank cws1 in the working folder is not a scratch bank")) << r.console;
+    EXPECT_EQ(f.file("cws0.bnk"), bnk0);
+    EXPECT_EQ(f.file("cws0.ind"), ind0);
+    for (const auto& e : fs::directory_iterator(f.dir))
+        EXPECT_FALSE(contains(e.path().filename().string(), "journal")) << e.path();
+}
