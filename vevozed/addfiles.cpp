@@ -233,11 +233,12 @@ void openScratchBanks(int altCount) {
     int baseYear = base ? fullBaseYear(base) : 1990;
     int maxObs = base ? base->maxobs() : MAXOBS;
     int first = base ? base->firstperiod() : 1;
+    // Each run makes its scratch banks new; a bank of the user's that has
+    // their name is never emptied for them. All the names are looked at
+    // before any bank is made, so a run that stops here empties none.
     for (int i = 0; i < altCount && i < kMaxAlternatives; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "cws%d", i);
-        // Each run makes its scratch banks new; a bank of the user's that has
-        // their name is never emptied for them.
         if (userBankInTheWay(name)) {
             conPrintf("\r\nError:  the bank %s in the working folder is not a scratch bank of Vevozed; it is left "
                       "as it is.\r\n",
@@ -247,6 +248,10 @@ void openScratchBanks(int altCount) {
             conPrintf("\r\n");
             std::exit(1);
         }
+    }
+    for (int i = 0; i < altCount && i < kMaxAlternatives; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "cws%d", i);
         KBank* bank = new KBank(name, "New", baseYear, maxObs, first < 1 ? 1 : first, 1);
         if (!bank->isopen()) {
             delete bank;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "platform/console.h"
 #include "platform/paths.h"
@@ -50,6 +51,22 @@ int columnOf(const std::string& letters) {
 }
 
 long rowOf(const std::string& digits) { return digits.size() > 9 ? -1 : std::atol(digits.c_str()); }
+
+// The workbooks being made. A run that quits on the way (a refusal that ends
+// vevozed, Esc at a key) leaves by exit, and the table holding its workbook
+// is destroyed only after the office's runtime, when the workbook can no
+// longer be written or saved: talking to the office then crashes. Each one is
+// given up first, while its office is still there.
+std::set<XlsBook*>& liveWorkbooks() {
+    static std::set<XlsBook*> books;
+    return books;
+}
+
+void abandonLiveWorkbooks() {
+    std::set<XlsBook*> books;
+    books.swap(liveWorkbooks());
+    for (XlsBook* b : books) b->abandon();
+}
 
 }  // namespace
 
@@ -134,6 +151,11 @@ XlsBook::XlsBook(std::string& path, TableLine* table) : table_(table) {
         dropStage();
         return;
     }
+    // Registered once the office runs, so that it runs before the office's
+    // runtime goes; the list first, so that it is still there then.
+    liveWorkbooks().insert(this);
+    static const bool registered = std::atexit(abandonLiveWorkbooks) == 0;
+    (void)registered;
     path = leaf;
     // The first page's sheet: the \wstitle text, the heading, or Page-1.
     const std::string base = pageBase();
@@ -152,6 +174,7 @@ XlsBook::XlsBook(std::string& path, TableLine* table) : table_(table) {
 }
 
 XlsBook::~XlsBook() {
+    liveWorkbooks().erase(this);
     // A workbook that was made is saved, also after a sheet was refused: the
     // pages written before it are kept.
     bool saved = false;
@@ -178,6 +201,13 @@ XlsBook::~XlsBook() {
     }
     dropStage();
     if (table_) table_->chartRecording = false;
+}
+
+void XlsBook::abandon() {
+    liveWorkbooks().erase(this);
+    opened_ = 0;
+    if (excel_.backend()) excel_.CloseExcel();
+    dropStage();
 }
 
 void XlsBook::dropStage() {

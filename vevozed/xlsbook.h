@@ -54,6 +54,9 @@ public:
     ~XlsBook() override;
     XlsBook(const XlsBook&) = delete;
     XlsBook& operator=(const XlsBook&) = delete;
+    // Gives the workbook up unsaved: its office is closed, the private folder
+    // removed, and the file of its path stays as it was.
+    void abandon();
 
     int isOpen() const override { return opened_; }
     XlsBook* book() override { return this; }

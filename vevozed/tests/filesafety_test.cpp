@@ -244,3 +244,48 @@ for r in range(1, ws.max_row + 1):
     for (const auto& e : fs::directory_iterator(f.dir / "sub"))
         EXPECT_EQ(e.path().filename().string(), "x.xlsx");
 }
+
+// A run that quits while its workbook is being made (here the first \f meets
+// a bank of the user's named cws1) leaves the old workbook as it was and
+// nothing beside it: the folder the new one was being made in goes too.
+TEST(VevozedFileSafety, AWorkbookRunThatQuitsLeavesNoFolderBehind) {
+    const std::string lsan = std::string("suppressions=") + KUVO_SOURCE_DIR +
+                             "/spreadsheet/uno/tests/lsan.supp:print_suppressions=0";
+    setenv("LSAN_OPTIONS", lsan.c_str(), 1);
+    ASSERT_EQ(std::system("command -v soffice >/dev/null"), 0) << "LibreOffice Calc is needed (scripts/deps installs it)";
+    SafeFolder f;
+    const std::string old = "the old workbook's bytes";
+    writeText(f.dir / "keep.xlsx", old);
+    vztest::makeBank(f.dir, "cws1", "Precious", {1, 2, 3});
+    Outcome r = f.run("\\xls keep.xlsx\n\\dates 1990\n&\ngdp;GDP\n\\f x = gdp*2\nx;Doubled\n",
+                      "2\nw\nbase\nw\nalt\na\nt.stb\nout.txt\n");
+    EXPECT_EQ(r.code, 1) << r.console;
+    EXPECT_TRUE(contains(r.console, "Writing Excel XLS spreadsheet to keep.xlsx.")) << r.console;
+    EXPECT_TRUE(contains(r.console, "the bank cws1 in the working folder is not a scratch bank")) << r.console;
+    EXPECT_EQ(f.file("keep.xlsx"), old);
+    for (const auto& e : fs::directory_iterator(f.dir))
+        EXPECT_FALSE(contains(e.path().filename().string(), "keep.xlsx.new")) << e.path();
+}
+
+// Every scratch bank's name is looked at before any is made: when cws1 is a
+// bank of the user's, the scratch bank cws0 of an earlier run is not emptied
+// for a run that then quits, and no journal of it is left behind.
+TEST(VevozedFileSafety, ARefusedScratchBankLeavesTheOthersAsTheyWere) {
+    SafeFolder f;
+    const std::string stub = "\\dates 1990\n&\n\\f x = gdp*2\nx;Doubled\n";
+    const std::string answers = "2\nw\nbase\nw\nalt\na\nt.stb\nout.txt\n";
+    Outcome r = f.run(stub, answers);
+    ASSERT_EQ(r.code, 0) << r.console;
+    const std::string bnk0 = f.file("cws0.bnk"), ind0 = f.file("cws0.ind");
+    ASSERT_FALSE(bnk0.empty());
+    fs::remove(f.dir / "cws1.bnk");
+    fs::remove(f.dir / "cws1.ind");
+    vztest::makeBank(f.dir, "cws1", "Precious", {1, 2, 3});
+    r = f.run(stub, answers);
+    EXPECT_EQ(r.code, 1) << r.console;
+    EXPECT_TRUE(contains(r.console, "the bank cws1 in the working folder is not a scratch bank")) << r.console;
+    EXPECT_EQ(f.file("cws0.bnk"), bnk0);
+    EXPECT_EQ(f.file("cws0.ind"), ind0);
+    for (const auto& e : fs::directory_iterator(f.dir))
+        EXPECT_FALSE(contains(e.path().filename().string(), "journal")) << e.path();
+}
