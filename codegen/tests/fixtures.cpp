@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -252,6 +253,15 @@ Running::Running(const std::vector<std::string>& argv) {
     out = o[0];
 }
 
+Running::~Running() {
+    if (in >= 0) close(in);
+    if (out >= 0) close(out);
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
 void Running::type(const std::string& s) {
     if (in >= 0 && write(in, s.data(), s.size()) != static_cast<ssize_t>(s.size())) ADD_FAILURE() << "write";
 }
@@ -278,8 +288,10 @@ int Running::finish() {
     closeinput();
     waitfor("\x01never");
     close(out);
+    out = -1;
     int st = 0;
     waitpid(pid, &st, 0);
+    pid = -1;
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 

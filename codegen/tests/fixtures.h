@@ -70,6 +70,12 @@ struct Running {
     std::string text;
 
     explicit Running(const std::vector<std::string>& argv);
+    // A program the test did not finish (an assertion left early) is killed
+    // and collected: a kuvo waiting for a file in a removed folder would
+    // otherwise wait for ever.
+    ~Running();
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
     void type(const std::string& s);
     void closeinput();
     // Reads until the output holds want (true) or the program ends or a
