@@ -84,7 +84,18 @@ FILE* replaceOutFile(const char* name, const char* oldName) {
 }
 
 namespace {
+// The files of the run by kind; each list holds full paths.
 std::vector<std::string>& writtenFiles() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+std::vector<std::string>& sheetFiles() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+std::vector<std::string>& tableFiles() {
     static std::vector<std::string> files;
     return files;
 }
@@ -93,18 +104,33 @@ std::string fullPath(const std::string& name) {
     std::error_code ec;
     return std::filesystem::absolute(hostpath(name), ec).lexically_normal().string();
 }
-}  // namespace
 
-void noteWritten(const std::string& name) {
-    if (!writtenThisRun(name)) writtenFiles().push_back(fullPath(name));
-}
-
-bool writtenThisRun(const std::string& name) {
+bool fileListed(const std::vector<std::string>& files, const std::string& name) {
     const std::string full = fullPath(name);
-    for (const std::string& f : writtenFiles())
+    for (const std::string& f : files)
         if (f == full || samefile(f, full)) return true;
     return false;
 }
+
+void listFile(std::vector<std::string>& files, const std::string& name) {
+    if (!fileListed(files, name)) files.push_back(fullPath(name));
+}
+}  // namespace
+
+void noteWritten(const std::string& name) { listFile(writtenFiles(), name); }
+
+bool writtenThisRun(const std::string& name) { return fileListed(writtenFiles(), name); }
+
+void noteSheetWritten(const std::string& name) {
+    listFile(writtenFiles(), name);
+    listFile(sheetFiles(), name);
+}
+
+bool sheetWrittenThisRun(const std::string& name) { return fileListed(sheetFiles(), name); }
+
+void noteTableFile(const std::string& name) { listFile(tableFiles(), name); }
+
+bool tableFileThisRun(const std::string& name) { return fileListed(tableFiles(), name); }
 
 FILE* openOutFileAppending(const char* name) {
     // The old text is copied into the new file first, so the file stays whole
@@ -160,6 +186,8 @@ void resetRunState() {
     tableName[0] = 0;
     outputFailed = false;
     writtenFiles().clear();
+    sheetFiles().clear();
+    tableFiles().clear();
     resetSortState();
 }
 

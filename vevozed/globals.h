@@ -59,6 +59,14 @@ FILE* replaceOutFile(const char* name, const char* oldName);
 // that would throw away the tables already in it.
 void noteWritten(const std::string& name);
 bool writtenThisRun(const std::string& name);
+// Of those, the worksheets and workbooks: no text table ever goes into them.
+void noteSheetWritten(const std::string& name);
+bool sheetWrittenThisRun(const std::string& name);
+// The text table files of the run: the one it began with, each \break file
+// and the rich-text file. Going back to one of them (\break) keeps the tables
+// it holds; the new ones follow them, as pages go on across files anyway.
+void noteTableFile(const std::string& name);
+bool tableFileThisRun(const std::string& name);
 // A table or worksheet file of the run could not be written whole: the run
 // ends with an error status.
 extern bool outputFailed;

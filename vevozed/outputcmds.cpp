@@ -178,8 +178,18 @@ short pcontrolCmd(TableLine* t, Chopper& r) {
 short breakCmd(TableLine* t, Chopper& r) {
     const std::string name = textAfterBlank(r);
     if (!nameFits(name, "break")) return kStubDone;
+    // The tables already go to that file: they simply go on in it.
+    if (outFile && t->tableFile == outFile && sameTarget(name, outName)) {
+        setOutName(name);
+        conPrintf("\r\nWriting %s ...\r\n", outName);
+        return kStubDone;
+    }
+    // A worksheet or workbook of the run would lose its tables to the text.
+    if (!name.empty() && sheetWrittenThisRun(name) && refusedAsWritten(name, "break")) return kStubStop;
+    // A table file the run left earlier keeps its tables; the rows follow them.
     FILE* old = outFile;
-    FILE* f = name.empty() ? nullptr : openOutFile(name.c_str());
+    FILE* f = nullptr;
+    if (!name.empty()) f = tableFileThisRun(name) ? openOutFileAppending(name.c_str()) : openOutFile(name.c_str());
     if (!f) {
         conPrintf("Sorry, but I can't open %s as a table file.\r\n Continuing with %s\r\n", name.c_str(), outName);
         return kStubDone;
@@ -187,6 +197,7 @@ short breakCmd(TableLine* t, Chopper& r) {
     if (t->tableFile == old) t->tableFile = nullptr;
     t->tableFile = f;
     setOutName(name);
+    noteTableFile(name);
     conPrintf("\r\nWriting %s ...\r\n", outName);
     return kStubDone;
 }
@@ -227,6 +238,7 @@ short rtfCmd(TableLine* t, Chopper& r) {
         return kStubStop;
     }
     noteWritten(name);
+    noteTableFile(name);
     t->tableFile = f;
     setOutName(name);
     t->noFormat = 1;

@@ -517,6 +517,7 @@ int runVevozed(int argc, char** argv, char** envp) {
         return kRunAbandoned;
     }
     if (!quiet) conPrintf("%s\r\n", outName);
+    noteTableFile(outName);
     table.tableFile = outFile;
     stubReader().setFile(stdin);
     conPrintf("\r\nNow making the table as file %s.\r\n\r\n", outName);

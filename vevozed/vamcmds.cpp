@@ -117,6 +117,13 @@ short loadCmd(TableLine* t, Chopper& r) {
 short matlistCmd(TableLine* t, Chopper& r) {
     if (refused("\\Matlist command only allowed on Vam Files. Continuing...\n")) return kStubKeepRest;
     const int result = matlist(r, t);
+    // The listing's rows start the first page (the row printer starts it):
+    // the rows and dates rows after it go on on that page, as after a text
+    // row, instead of starting a second one with the heading again.
+    if (!firstRowDone && pageNumber > 0) {
+        firstRowDone = 1;
+        t->setSheetColumnWidths();
+    }
     status = static_cast<short>(result);
     return result != 0 ? kStubStop : kStubDone;
 }

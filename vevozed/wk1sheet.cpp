@@ -42,7 +42,7 @@ Wk1Sheet::Wk1Sheet(const std::string& path, const std::string& fileType) {
     }
     // Cells arrive one at a time; a large buffer keeps them from being small writes.
     std::setvbuf(wk1Stream_, buffer_, _IOFBF, sizeof buffer_);
-    noteWritten(workName_);
+    noteSheetWritten(workName_);
     wk1::RecordWriter(wk1Stream_).bof();
 }
 

@@ -170,7 +170,7 @@ XlsBook::XlsBook(std::string& path, TableLine* table) : table_(table) {
     excel_.setUnderlineStyle("xlUnderlineStyleNone");
     openMode_ = 1;
     opened_ = 1;
-    noteWritten(fullName_);
+    noteSheetWritten(fullName_);
 }
 
 XlsBook::~XlsBook() {

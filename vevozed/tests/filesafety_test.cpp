@@ -6,6 +6,7 @@
 // banks made by the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -152,6 +153,64 @@ TEST(VevozedFileSafety, WritersOfARunKeepWhatTheyWrote) {
         EXPECT_EQ(sheetTitles(f.file(c.file)), c.titles) << c.stub;
     }
     EXPECT_EQ(sheetTitles(f.file("b.wk1")), std::vector<std::string>{"Second"});
+}
+
+// \break back to a text table file the run wrote earlier goes on after the
+// tables it holds (pages go on across the files anyway); a file from before
+// the run is still started afresh. A worksheet of the run is never written
+// over with text: that \break is refused and the stub stops.
+TEST(VevozedFileSafety, BreakBackToAFileOfTheRunKeepsItsTables) {
+    SafeFolder f;
+    struct Case {
+        const char* stub;
+        const char* file;
+        const char* rows;  // the row titles the file holds, in order
+    };
+    const Case cases[] = {
+        // out.txt is the first table file; ./out.txt is the file in use again.
+        {"\\noformat\n\\dates 1990\n&\ngdp;First\n\\break b.txt\ngdp;Second\n\\break out.txt\ngdp;Third\n"
+         "\\break ./out.txt\ngdp;Fourth\n\\break b.txt\ngdp;Fifth\n",
+         "out.txt", "First Third Fourth"},
+        {nullptr, "b.txt", "Second Fifth"},
+        // The rich-text document goes on too, and ends once.
+        {"\\dates 1990\n&\n\\rtf\ngdp;First\n\\break b.txt\ngdp;Second\n\\break out.rtf\ngdp;Third\n", "out.rtf",
+         "First Third"},
+    };
+    // The row titles in the order they stand in the file, each at most once.
+    const auto rowsIn = [](const std::string& text) {
+        std::vector<std::pair<size_t, std::string>> found;
+        for (const char* title : {"First", "Second", "Third", "Fourth", "Fifth"}) {
+            size_t at = text.find(title);
+            if (at == std::string::npos) continue;
+            EXPECT_EQ(text.find(title, at + 1), std::string::npos) << title << " twice in\n" << text;
+            found.emplace_back(at, title);
+        }
+        std::sort(found.begin(), found.end());
+        std::string rows;
+        for (const auto& x : found) rows += (rows.empty() ? "" : " ") + x.second;
+        return rows;
+    };
+    for (const Case& c : cases) {
+        if (c.stub) {
+            writeText(f.dir / "b.txt", "notes from before the run\n");
+            Outcome r = f.run(c.stub);
+            EXPECT_EQ(r.code, 0) << c.stub << r.console;
+        }
+        const std::string text = f.file(c.file);
+        EXPECT_EQ(rowsIn(text), c.rows) << c.file << ":\n" << text;
+        EXPECT_FALSE(contains(text, "notes from before the run")) << c.file;
+    }
+    const std::string rtf = f.file("out.rtf");
+    EXPECT_EQ(rtf.rfind("{\\rtf1"), 0u) << rtf;
+    EXPECT_EQ(rtf.substr(rtf.size() - 2), "\n}");
+
+    // The worksheet the run is writing is not taken by \break; it keeps its rows.
+    Outcome r = f.run("\\dates 1990\n&\n\\wk1\ngdp;First\n\\break out.wk1\ngdp;Second\n\\wk1 n\ngdp;Third\n");
+    EXPECT_EQ(r.code, 1) << r.console;
+    EXPECT_TRUE(contains(r.console, "\nError:  out.wk1 already holds tables of this run; \\break does not write "
+                                    "over it.\n"))
+        << r.console;
+    EXPECT_EQ(sheetTitles(f.file("out.wk1")), std::vector<std::string>{"First"});
 }
 
 // A worksheet name runs to the next blank, folder and all, quoted or not.

@@ -196,6 +196,31 @@ TEST(MatrixListing, CoefficientDecimalsEndWithTheirListing) {
     EXPECT_EQ(r.table.substr(at + 25), want) << r.console;
 }
 
+// A listing that opens the table starts its first page: a data row, a dates
+// row or a text row after it goes on on that page, with no second page head.
+TEST(MatrixListing, RowsAfterAListingThatOpensTheTableStayOnItsPage) {
+    struct Case {
+        const char* after;  // the stub lines after the listing
+        std::string want;   // the table after the listing
+    };
+    const std::string fifth = rows("Fifth", "   53.0   47.0", "  106.0   94.0");
+    const Case cases[] = {
+        {"\\load fd\nfd5;Fifth\n", fifth},
+        {"&\n\\load fd\nfd5;Fifth\n", kDates + fifth},
+        {";Text\n\\load fd\nfd5;Fifth\n", "Text\n" + fifth},
+    };
+    for (const Case& c : cases) {
+        TempFolder tmp;
+        ProgramRun r = runProgram(std::string("\\dates 1995 2000\n\\cutoff 0.05\n\\matlist 5\n") + c.after);
+        EXPECT_EQ(r.status, 0) << c.after << r.console;
+        const std::string pageHead = "shown as actual values.\n\n";
+        const size_t at = r.table.find(pageHead);
+        ASSERT_NE(at, std::string::npos) << r.table;
+        EXPECT_EQ(r.table.find(pageHead, at + 1), std::string::npos) << c.after << r.table;
+        EXPECT_EQ(r.table.substr(at + pageHead.size()), "\n" + kSector5 + c.want) << c.after;
+    }
+}
+
 // Years the VAM files do not hold (1994 before them, 2001 after) show the
 // missing text in every listed row, without a message; a data row after the
 // listing finds the runs' own years again.
