@@ -362,9 +362,15 @@ int gettoken(char* buf, FILE* src, int dateflag, int maxlen) {
         return lastkind;
     }
     int c;
-    do {
+    for (;;) {
+        const unsigned pending = literallen;
         c = chop(src);
-    } while (c == ' ' || c == '\t');
+        if (c != ' ' && c != '\t') break;
+        // A literal is taken exactly as written: when the chop that expanded
+        // it hands back a blank, that blank is the literal's first character,
+        // not a separator before the token.
+        if (pending == 0 && literallen != 0) break;
+    }
     if (c == -1) {
         buf[0] = 0;
         return TK_EOF;
