@@ -627,7 +627,16 @@ int pctexpr(std::string& value, std::string& text, size_t& pos) {
             operand = false;
             continue;
         }
-        if (kind == ')' || kind == '}') break;
+        if (kind == ')' || kind == '}') {
+            // An operator needs an operand after it; folding a missing one in
+            // as the last term would put a plausible but made-up number
+            // (1+ as 2) into the line.
+            if (operatr) {
+                if (macromode != 2) rprintf("\r\nBad syntax in expression.\r\n");
+                return -1;
+            }
+            break;
+        }
         return -1;
     }
     fold();
