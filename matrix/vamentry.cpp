@@ -72,6 +72,18 @@ bool elementinview(VamFile* vam, const ElemRef& ref, const char* cmd) {
         rprintf("\nError:  in %s command, LHS vector element %d is out of bounds.\n", cmd, ref.elem);
         return false;
     }
+    // A packed matrix keeps only the places its structure names; a value for
+    // any other cell of the row would be dropped when the row goes back.
+    const char t = vam->getType(i);
+    if (ref.matrix() && (t == 'p' || t == 'P')) {
+        const int stored = vam->pmstored(ref.elem);
+        if (stored < 0) return false;
+        if (stored == 0) {
+            rprintf("\nError:  in %s command, element (%d, %d) of packed matrix %s is not stored.\n", cmd, ref.row,
+                    ref.elem, ref.stem);
+            return false;
+        }
+    }
     return true;
 }
 }  // namespace

@@ -122,6 +122,11 @@ public:
     // Fills the loaded view's table (lines x width, zeros elsewhere) from
     // packed-matrix file pnum for the view and line; 0 or -1 after a message.
     int PMLoadCmd(int pnum, char view, float line);
+    // Whether the held row view of a packed entry has a stored place for
+    // column col (a cell of the view, from 1): 1 or 0, or -1 after a message
+    // when the packed-matrix file cannot be read. A value put into a cell
+    // without a place is never written back.
+    int pmstored(int col) const;
     const char* vamtitle() const { return title80.c_str(); }
 
     // Header changes written into the file at once; each returns 0, or -1

@@ -506,6 +506,27 @@ int VamFile::PMLoadCmd(int pnum, char v, float ln) {
     return 0;
 }
 
+int VamFile::pmstored(int col) const {
+    if (loadedflag != 'y' || view != 'r' || !valid(loadedidx)) return -1;
+    const VamEntry& e = entries[static_cast<size_t>(loadedidx)];
+    const char* pm = getPmFile(e.lag);
+    const std::string path = pmfilepath(*this, pm ? pm : "");
+    PackedFile pf;
+    if (path.empty() || !pf.open(path, "rb")) {
+        rprintflong("Cannot open %s for reading.\r\n", pm ? pm : "");
+        return -1;
+    }
+    if (!pf.read()) return -1;
+    const int k = vamlinenumber(line);
+    if (k < pf.h.rowlo || k - pf.h.rowlo >= static_cast<int>(pf.counts.size())) return 0;
+    const size_t r = static_cast<size_t>(k - pf.h.rowlo);
+    // The view's column of a stored place is its column counted from the
+    // file's first column, as the row view was filled.
+    for (long long q = pf.start[r]; q < pf.start[r + 1]; ++q)
+        if (pf.cols[static_cast<size_t>(q)] - pf.h.collo + 1 == col) return 1;
+    return 0;
+}
+
 int VamFile::writepacked() {
     const VamEntry& e = entries[static_cast<size_t>(loadedidx)];
     const char* pm = getPmFile(e.lag);

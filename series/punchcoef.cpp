@@ -28,6 +28,11 @@ FILE* eqpunchfp = nullptr;
 namespace {
 constexpr int IPCH_MAX = 30;
 
+// pch starts each of its lines with the line end and leaves its last line
+// open for the next pch; a writer of whole lines (ipch) must end that line
+// first, or its head is glued onto pch's last value.
+bool punchlineopen = false;
+
 
 // Options of the equation punch file, set by titpch for the tpch lines after it.
 struct EqOptions {
@@ -51,6 +56,7 @@ int openpunch(CmdSource* src, FILE*& fp, char& flag, bool eqfile) {
         rprintf("\r\nFormat is \r\n punch <filename | off> \r\n");
         return CMD_ERR;
     }
+    if (!eqfile) punchlineopen = false;
     if (k == TK_WORD && std::strcmp(name, "off") == 0 && flag == 'y' && fp) {
         std::fputs("\n", fp);
         const bool ok = closereplacing(fp);
@@ -137,6 +143,7 @@ CmdStatus pchcmd(CmdSource* src, const CmdEntry&) {
         std::fprintf(punchfp, "%3d%3d", sector, i + 1);
         std::fprintf(punchfp, pchformat(v), v);
     }
+    punchlineopen = true;
     return CMD_OK;
 }
 
@@ -220,6 +227,8 @@ CmdStatus ipchcmd(CmdSource* src, const CmdEntry&) {
     } else {
         ungettoken();
     }
+    if (punchlineopen) std::fputs("\n", punchfp);
+    punchlineopen = false;
     std::fprintf(punchfp, "%s %d %c %d \n", label, sector, letter, total);
     for (int i = 1; i <= total; ++i) std::fprintf(punchfp, " %d", pos[i]);
     std::fputs("\n", punchfp);
