@@ -45,6 +45,13 @@ int readSuffix(std::vector<float>& buf, Source src) {
         bool ok = true;
         int idx = dateIndex(strtod(tok.c_str(), nullptr), &ok);
         curFreq = freq;
+        // A date of no frequency (thousandths of 450) would give a series
+        // missing everywhere, and the run would end as a success.
+        if (!ok) {
+            conPrintf("Date must be a valid K date. \r\n");
+            waitKey();
+            return 32000;
+        }
         if (getToken(tok, src) != '}') {
             conPrintf("Missing right brace. \r\n");
             waitKey();

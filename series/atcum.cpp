@@ -25,6 +25,14 @@ bool readname(char* name, CmdSource* src, char*& cursor) {
     return atopen(src, cursor) == 0 && attoken(name, 78, src, cursor, TK_WORD) == TK_WORD &&
            attoken(sep, 78, src, cursor, ',') == ',';
 }
+
+// The stored series goes into the workspace: a name with a bank letter
+// ("a.k") would be stored under that very name, which no command can read.
+bool banklettered(const char* name, const char* fn) {
+    if (name[0] == 0 || name[1] != '.') return false;
+    rprintf("\nError:  %s stores into the workspace; \"%s\" names a bank letter and is not allowed.\n", fn, name);
+    return true;
+}
 }  // namespace
 
 int atcum(float* x, CmdSource* src, char*& cursor, int) {
@@ -37,7 +45,9 @@ int atcum(float* x, CmdSource* src, char*& cursor, int) {
     };
     char name[80];
     std::vector<float> y(WORKLEN, 0.0f);
-    if (!readname(name, src, cursor) || atarg(x, src, cursor, RHS_COMMA) != RHS_COMMA) return fail();
+    if (!readname(name, src, cursor)) return fail();
+    if (banklettered(name, "@cum")) return -1;
+    if (atarg(x, src, cursor, RHS_COMMA) != RHS_COMMA) return fail();
     int freq = curfreq;
     if (atarg(y.data(), src, cursor, RHS_RPAREN) != RHS_RPAREN) return fail();
     if (freq == 0) freq = KDate(fdates[0]).frequency;
@@ -65,6 +75,7 @@ int atpeak(float* x, CmdSource* src, char*& cursor, int) {
     };
     char name[80], rate[80], close[80];
     if (!readname(name, src, cursor)) return fail();
+    if (banklettered(name, "@peak")) return -1;
     if (atarg(x, src, cursor, RHS_COMMA) != RHS_COMMA) return -1;
     const int freq = curfreq;
     if (attoken(rate, 78, src, cursor, TK_NUMBER) != TK_NUMBER || attoken(close, 78, src, cursor, ')') != ')')

@@ -265,6 +265,23 @@ TEST(VanteqAsRun, SeriesOfAVectorChangedByMopAreEndogenous) {
               "dos cp hist.bnk base.bnk && cp hist.ind base.ind\nwsb base\nadd inv.xog\nadd gdp.xog\nwsb ws\n");
 }
 
+// A date in braces names one observation of the series. One whose
+// thousandths are 450 is no date of any frequency: it used to give a series
+// missing in every year, and the run ended with status 0. It now stops the
+// run as a date that is not a number does; a good date still reads its value.
+TEST(VanteqAsRun, ADateOfNoFrequencyInBracesStopsTheRun) {
+    ScratchDir dir;
+    history();
+    writeText("build.cfg", buildCfg("model", "hist.bnk", "1991 1995 2001", 1990, 12));
+    writeText("master", "f y = gdp{1990.45}\nend\n");
+    std::string out;
+    EXPECT_EQ(vanteqOn("master", out), 1) << out;
+    EXPECT_TRUE(has(out, "Date must be a valid K date.")) << out;
+    writeText("master", "f z = gdp{1991}\nend\n");
+    ASSERT_EQ(vanteqOn("master", out), 0) << out;
+    EXPECT_FALSE(has(out, "Date must be")) << out;
+}
+
 // run.xog is a kuvo script: copy the history bank to base, make base the
 // workspace and add each exogenous series' NAME.xog into it. Its copy line
 // was "dos copy hist.* base.*", which the POSIX shell under kuvo's dos does
