@@ -77,6 +77,25 @@ std::string withoutExtension(const std::string& name) {
 }
 
 namespace {
+// A name in tables.in is its whole line, as vevozed reads it, so a name with
+// a blank comes back whole and the next OK writes the same file; a quoted
+// name is read as readword reads it. Trailing blanks are dropped.
+bool readlinename(std::string& out, FILE* f) {
+    int c;
+    do {
+        c = chop(f);
+    } while (c == ' ' || c == '\t');
+    if (c == '"') {
+        unchop(c);
+        return readword(out, f);
+    }
+    out.clear();
+    for (; c != '\n' && c != '\r' && c > 0 && c != 18 && c != 27; c = chop(f)) out += static_cast<char>(c);
+    if (c == '\n' || c == '\r') unchop(c);
+    while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
+    return !out.empty();
+}
+
 int typeOfLetter(char c) {
     for (int i = 1; i < 6; ++i)
         if (kTablesTypeLetters[i] == c) return i;
@@ -92,7 +111,7 @@ bool readTablesRow(FILE* f, TablesAnswers& a, int i) {
     a.type[i] = typeOfLetter(buf[0]);
     skipline(f);
     std::string word;
-    if (!readword(word, f)) return false;
+    if (!readlinename(word, f)) return false;
     a.name[i] = withoutExtension(word);
     return true;
 }
@@ -126,13 +145,13 @@ void readTablesAnswers(FILE* f, TablesAnswers& a) {
     }
     std::string word;
     skipline(f);
-    if (!readword(word, f)) {
+    if (!readlinename(word, f)) {
         a.error = true;
         return;
     }
     a.stub = withoutExtension(word);
     skipline(f);
-    if (!readword(word, f)) {
+    if (!readlinename(word, f)) {
         a.error = true;
         return;
     }

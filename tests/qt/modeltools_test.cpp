@@ -327,6 +327,36 @@ private slots:
         QCOMPARE(f.stubFile()->text(), workFile("good"));
     }
 
+    // Names with blanks typed into the dialog come back whole when the dialog
+    // reads tables.in again, so a second OK writes the same answers.
+    void tablesNamesWithBlanksSurviveTheNextShowing() {
+        TTablesFm& f = *menu().tablesFm();
+        w->settings().lastTableName = "tables";
+        menu().tables1Click();
+        f.bt(1)->setCurrentIndex(1);
+        auto typeInto = [&f](QLineEdit* e, const QString& text) {
+            activate(&f);
+            e->setFocus();
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e));
+            e->selectAll();
+            typeText(text);
+        };
+        typeInto(f.bn(1), QStringLiteral("b2 x"));
+        typeInto(f.stubFile(), QStringLiteral("my stub"));
+        typeInto(f.outFile(), QStringLiteral("o 2.txt"));
+        QTest::mouseClick(f.okBtn(), Qt::LeftButton);
+        const QByteArray want("1\nw\nb2 x\nmy stub.stb\no 2.txt\n");
+        QCOMPARE(readFile(workFile("tables.in")), want);
+
+        f.cfgLoaded = 0;
+        menu().tables1Click();
+        QCOMPARE(f.bn(1)->text(), QStringLiteral("b2 x"));
+        QCOMPARE(f.stubFile()->text(), QStringLiteral("my stub"));
+        QCOMPARE(f.outFile()->text(), QStringLiteral("o 2.txt"));
+        QTest::mouseClick(f.okBtn(), Qt::LeftButton);
+        QCOMPARE(readFile(workFile("tables.in")), want);
+    }
+
     void tablesActivationReadsTheRememberedFileOnce() {
         TTablesFm& f = *menu().tablesFm();
         w->settings().lastTableName = "tables";
