@@ -36,6 +36,12 @@ struct GridRow {
 CmdStatus hlcmd(CmdSource* src, const CmdEntry&) {
     HlModeOn mode;
     ConsClearer consumed;
+    // The grid regressions are plain sweeps: a hard constraint would be left
+    // out while their tables looked constrained.
+    if (qpcons.count != 0) {
+        rprintf("\nError:  in hl command, hard constraints (qpcon) cannot be used; they are dropped.\n");
+        return CMD_ERR;
+    }
     FILE* fp = fpof(src);
     std::vector<float> out(WORKLEN, MISSING);
 

@@ -58,6 +58,14 @@ CmdStatus recurcmd(CmdSource* src, const CmdEntry&) {
     int T = last - middle + 1;
     const int nall = last - first + 1;
     fpecheck("before recurcmd", -1);
+    // The steps sweep a moment matrix; a quadratic programme has no place in
+    // them, and a table that looked constrained while it was not would mislead.
+    // The constraints go, as every regression command consumes them.
+    if (qpcons.count != 0) {
+        ConsClearer dropped;
+        rprintf("\nError:  in recursive command, hard constraints (qpcon) cannot be used; they are dropped.\n");
+        return CMD_ERR;
+    }
 
     if (annsaveflag == 'y') {
         echoline(0, 'a', '%');

@@ -151,7 +151,11 @@ int printreg(Moments& m, const std::vector<double>& means, const NameTable& name
     const bool showt = showtflag != 0 && rbsqok && s2ok;
     const double rsq = 1.0 - ssr / tss;
     const double rbsq = rbsqok ? 1.0 - (ssr / (T - n)) / (tss / (T - 1)) : 0.0;
-    double s2 = s2ok && d == 1 ? ssr / (T * d - e) : 1.0;
+    // The equations of a system fit are numbered; their swept moments already
+    // carry Sigma, so the variances are not scaled again by the equation's own
+    // SSR, with one equation as with several.
+    const bool systemfit = number > 0;
+    double s2 = s2ok && d == 1 && !systemfit ? ssr / (T * d - e) : 1.0;
 
     // The usual head of the table: each line formed in one piece, every number
     // as printf writes it (lines this short are never split by the results
