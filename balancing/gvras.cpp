@@ -235,6 +235,8 @@ int gvrun(VamFile* vam, CmdSource* src, LogFile& lf) {
         k = gettoken(tok, fp, 0, 90);
     }
     if (k == TK_WORD) {
+        // The name runs on to the blank: sub/p.txt is one name.
+        pathrest(tok, fp, 90);
         if (std::strlen(tok) > 77) return fail("Error:  in gvras, the preconditions file name is too long.\n");
         g.preconfile = tok;
         k = gettoken(tok, fp, 0, 90);

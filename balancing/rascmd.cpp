@@ -285,6 +285,8 @@ private:
                 if (kind_ == '-') next();
             }
             if (kind_ == TK_WORD) {
+                // The name runs on to the blank: sub/p5.txt is one name.
+                pathrest(tok_, fp_, 78);
                 precon_ = tok_;
                 if (!precon_.empty()) {
                     if (readprecon(M_, nullptr, nullptr, rsel_, csel_, 0, precon_.c_str(), eqpt_, celltype_, counter_,

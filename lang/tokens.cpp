@@ -490,6 +490,11 @@ int getpathtoken(char* buf, FILE* src, int maxlen) {
     // the caller so. A quoted name is taken as it stands.
     const bool namestart = kind == TK_WORD || kind == TK_NUMBER || kind == '/' || kind == '~' || kind == '_';
     if (!namestart) return kind;
+    pathrest(buf, src, maxlen);
+    return record(buf, TK_WORD);
+}
+
+void pathrest(char* buf, FILE* src, int maxlen) {
     size_t n = std::strlen(buf);
     for (;;) {
         const int c = chop(src);
@@ -500,7 +505,6 @@ int getpathtoken(char* buf, FILE* src, int maxlen) {
         if (n + 1 < static_cast<size_t>(maxlen)) buf[n++] = static_cast<char>(c);
     }
     buf[n] = 0;
-    return record(buf, TK_WORD);
 }
 
 namespace {

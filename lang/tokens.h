@@ -103,6 +103,10 @@ int ungettoken();
 // for a name read on, TK_STRING for a quoted one, else the kind gettoken gave
 // (no name: the line end, the end of input, punctuation).
 int getpathtoken(char* buf, FILE* src, int maxlen);
+// The rest of a file name whose first token (a word) is already in buf: the
+// characters up to the next blank are added to it (within maxlen - 1), for
+// readers that must look at that token before they know it is a name.
+void pathrest(char* buf, FILE* src, int maxlen);
 double getnum(FILE* src);
 int getint(FILE* src);
 int getfloat(FILE* src, float* value);

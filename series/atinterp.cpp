@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "lang/output.h"
@@ -36,6 +37,25 @@ bool tonumber(const std::string& w, float& v) {
     if (end == w.c_str() || *end != 0 || !std::isfinite(d) || std::fabs(d) > 3.4028234e38) return false;
     v = static_cast<float>(d);
     return true;
+}
+// The table file's name: a word, then everything up to the blank, ',' or
+// ')' that ends the argument, so that a name in another folder
+// (sub/t2.dat, ../t.dat) is read whole rather than cut at its '/'.
+int interpTableName(char* buf, int maxlen, CmdSource* src, char*& cursor) {
+    FILE* fp = src ? src->fp : nullptr;
+    if (gettoken(buf, fp, 0, maxlen) != TK_WORD) return -1;
+    size_t n = std::strlen(buf);
+    for (;;) {
+        const int c = chop(fp);
+        if (c <= 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ')') {
+            if (c > 0) unchop(c);
+            break;
+        }
+        if (n + 1 < static_cast<size_t>(maxlen)) buf[n++] = static_cast<char>(c);
+    }
+    buf[n] = 0;
+    atappend(cursor, buf);
+    return TK_WORD;
 }
 }  // namespace
 
@@ -95,7 +115,7 @@ int atinterp(float* x, CmdSource* src, char*& cursor, int) {
         return -1;
     };
     char file[80], sep[80];
-    if (atopen(src, cursor) != 0 || attoken(file, 78, src, cursor, TK_WORD) != TK_WORD ||
+    if (atopen(src, cursor) != 0 || interpTableName(file, 78, src, cursor) != TK_WORD ||
         attoken(sep, 78, src, cursor, ',') != ',')
         return fail();
     float xt[TABPAIRS], yt[TABPAIRS];

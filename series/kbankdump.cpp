@@ -119,7 +119,12 @@ int KBank::dumpcmd(CmdSource* src) {
             if (lo < 0) return;
             head = start + lo;
         }
-        std::string line = head.text('4');
+        // data reads a half-year as 1990.5 or 1990.6, not as the 1990s1 that
+        // dates print elsewhere.
+        auto datetext = [](const KDate& d) {
+            return d.frequency == 2 ? kformat("%4d.%d", static_cast<int>(d.year), d.period + 4) : d.text('4');
+        };
+        std::string line = datetext(head);
         std::fprintf(out, "data %s\n", sname.c_str());
         for (int i = lo; i <= hi; ++i) {
             const std::string val = valuetext(v[static_cast<size_t>(i)]);
@@ -129,7 +134,7 @@ int KBank::dumpcmd(CmdSource* src) {
             const bool perline = obsplgiven && probspl > 0 && i > lo && (i - lo) % probspl == 0;
             if (perline || (i > lo && line.size() + val.size() + 1 >= static_cast<size_t>(MAX_SCRIPT_LINE))) {
                 std::fprintf(out, "%s\n", line.c_str());
-                line = (start + i).text('4');
+                line = datetext(start + i);
             }
             line += val;
         }

@@ -81,9 +81,11 @@ int graphBody(CmdSource* src) {
         series[count].startColumn = col;
         series[count].startRow = std::atoi(row.c_str());
         ++count;
-        // A word that is no direction starts the next run.
+        // A word that is no direction, or a number (a column given by its
+        // number), starts the next run.
         const int k = xltoken(src, tok);
         xlGiveBack(k);
+        if (k == TK_NUMBER) continue;
         if (!xlWordish(k) || tok == "left" || tok == "right" || tok == "up" || tok == "down") break;
     }
     std::string direction;
