@@ -146,10 +146,19 @@ int readfloatnum(std::string& line, FILE* src, int16_t* p, int skip, float* out)
     }
     const size_t start = static_cast<size_t>(*p);
     ++*p;
+    // A lower-case exponent belongs to the number as an upper-case one does
+    // (files written by other programs use it); it is taken only inside a
+    // number, so that a word beginning with 'e' is still passed over.
+    auto exponent = [](char c) { return c == 'E' || c == 'e'; };
     while (!atend(line, *p)) {
         const char c = line[static_cast<size_t>(*p)];
-        if (!isfloatchar(static_cast<unsigned char>(c))) break;
-        if (c == '-' && line[static_cast<size_t>(*p) - 1] != 'E') break;
+        const char before = line[static_cast<size_t>(*p) - 1];
+        if (c == 'e') {
+            if (!isdigit_k(static_cast<unsigned char>(before)) && before != '.') break;
+        } else if (!isfloatchar(static_cast<unsigned char>(c))) {
+            break;
+        }
+        if (c == '-' && !exponent(before)) break;
         ++*p;
     }
     *out = static_cast<float>(std::strtod(line.substr(start, static_cast<size_t>(*p) - start).c_str(), nullptr));

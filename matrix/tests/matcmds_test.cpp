@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "matrix/vamrouter.h"
 #include "matrix/matcmds.h"
@@ -387,6 +388,35 @@ TEST(MatNumbers, TheThreeReadersSplitNumbersAsTheirCharacterSetsSay) {
     EXPECT_EQ(n, 42);
     ASSERT_EQ(readintnum(line, nullptr, &p, &n), 0);
     EXPECT_EQ(line[static_cast<size_t>(p)], '6');  // the sixteenth digit is left
+    resetinput();
+}
+
+TEST(MatNumbers, FloatReaderTakesAnExponentOfEitherCase) {
+    // Each line and the numbers readfloatnum takes from it, in order: an
+    // exponent in lower case is read as one in upper case, signed or not;
+    // an 'e' that does not follow a digit or a point is no part of a number.
+    const struct {
+        const char* line;
+        std::vector<float> want;
+    } cases[] = {
+        {"1e-11 6\n", {1e-11f, 6}},
+        {"1E-11 6\n", {1e-11f, 6}},
+        {"2.5e3 -4e+2 7.e1\n", {2500, -400, 70}},
+        {"even3 e-2 5e\n", {3, -2, 5}},
+        {"3-1e1\n", {3, -10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string line = c.line;
+        int16_t p = 0;
+        for (float w : c.want) {
+            float v = 0;
+            ASSERT_EQ(readfloatnum(line, nullptr, &p, 0, &v), 0);
+            EXPECT_FLOAT_EQ(v, w);
+        }
+        float v = 0;
+        EXPECT_EQ(readfloatnum(line, nullptr, &p, 0, &v), -1);  // nothing more on the line
+    }
     resetinput();
 }
 
