@@ -20,7 +20,8 @@ CmdStatus fvreadcmd(VamFile* vam, CmdSource* src, int mode);
 // The number readers of the data lines that follow a command. Each passes
 // over what is not a number, taking further lines from the reader's source
 // (readdataline) at a line end, and leaves *p after the number read.
-// readfloatnum: digits, signs, '.' and 'E'; a line of at most skip
+// readfloatnum: digits, signs, '.' and 'E' (and 'e' inside a number, as an
+// exponent); a line of at most skip
 // characters is passed over and reading goes on at column skip.
 int readfloatnum(std::string& line, FILE* src, int16_t* p, int skip, float* out);
 // readintnum: at most 15 digits after an optional sign (not kept).

@@ -83,6 +83,38 @@ bool matin5float(const std::string& field, double& out) {
     return end == field.c_str() + field.size();
 }
 
+// True when the line's first entry is a matin5 entry (right-aligned row,
+// column and value fields after the six-column label): a line of entries and
+// not a command.
+bool matin5entryline(const std::string& line, size_t h, int iw, int w) {
+    if (line.empty() || line[0] == '#' || line[0] == ';' || line.find("matin5") != std::string::npos) return false;
+    if (textlen(line) < 5 + h) return false;
+    int row = 0, col = 0;
+    double v = 0;
+    return matin5int(line.substr(5, static_cast<size_t>(iw)), row) &&
+           matin5int(line.substr(5 + static_cast<size_t>(iw), static_cast<size_t>(iw)), col) &&
+           matin5float(line.substr(5 + 2 * static_cast<size_t>(iw), static_cast<size_t>(w)), v);
+}
+
+// Reads the next data line: 1 when it is a matin5 entry line, 2 (with semi)
+// when it is the ';' that closes the data. A line that is neither is given
+// back, so that the token reader runs it as the next command; 0 then, and
+// when the source cannot go back (the line is then left unread).
+int matin5takes(FILE* fp, bool semi, size_t maxlen, size_t h, int iw, int w) {
+    const size_t listat = linepos;
+    long fileat = -1;
+    if (listmode != 'y') {
+        if (!fp || (fileat = std::ftell(fp)) < 0) return 0;
+    }
+    std::string next;
+    if (readdataline(fp, next, maxlen) != 0) return 0;
+    if (matin5entryline(next, h, iw, w)) return 1;
+    if (semi && !next.empty() && next[0] == ';') return 2;
+    if (listmode == 'y') linepos = listat;
+    else std::fseek(fp, fileat, SEEK_SET);
+    return 0;
+}
+
 // A typed command has no lines after it to read its data from.
 bool nodatalines(FILE* src, const char* cmd) {
     if (listmode == 'y' || (boxinput == 'n' && src)) return false;
@@ -114,10 +146,19 @@ int readfloatnum(std::string& line, FILE* src, int16_t* p, int skip, float* out)
     }
     const size_t start = static_cast<size_t>(*p);
     ++*p;
+    // A lower-case exponent belongs to the number as an upper-case one does
+    // (files written by other programs use it); it is taken only inside a
+    // number, so that a word beginning with 'e' is still passed over.
+    auto exponent = [](char c) { return c == 'E' || c == 'e'; };
     while (!atend(line, *p)) {
         const char c = line[static_cast<size_t>(*p)];
-        if (!isfloatchar(static_cast<unsigned char>(c))) break;
-        if (c == '-' && line[static_cast<size_t>(*p) - 1] != 'E') break;
+        const char before = line[static_cast<size_t>(*p) - 1];
+        if (c == 'e') {
+            if (!isdigit_k(static_cast<unsigned char>(before)) && before != '.') break;
+        } else if (!isfloatchar(static_cast<unsigned char>(c))) {
+            break;
+        }
+        if (c == '-' && !exponent(before)) break;
         ++*p;
     }
     *out = static_cast<float>(std::strtod(line.substr(start, static_cast<size_t>(*p) - start).c_str(), nullptr));
@@ -546,6 +587,16 @@ CmdStatus matin5cmd(VamFile* vam, CmdSource* src, int) {
                     rprintf("\nError:  in matin5, entry %d of line %d is cut short:\n%s\n", static_cast<int>(j) + 1,
                             lineno, shown(line).c_str());
                     failed = true;
+                } else if (!failed && matin5takes(fp, false, MATIN5LINE, h, iw, w) == 1) {
+                    // More entries after the line that ended the data: writing
+                    // the matrix now would zero the cells they hold, and they
+                    // would run as commands. The period is left as it was and
+                    // the entry lines (and their ';') are passed over.
+                    rprintf("\nError:  in matin5, line %d ends the data, but line %d holds more entries:\n%s\n",
+                            lineno, lineno + 1, shown(line).c_str());
+                    failed = true;
+                    while (matin5takes(fp, true, MATIN5LINE, h, iw, w) == 1) {
+                    }
                 }
                 done = true;
                 break;

@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "matrix/vamrouter.h"
 #include "matrix/matcmds.h"
@@ -172,12 +173,11 @@ TEST_F(MatFixture, Matin5ReadsAFieldThatANumberFillsWhole) {
     const std::string before = readtext("t.vam");
     // The layout punch5 writes (name in columns 1-5, then rows and columns
     // of width 4 and values of width 9); the last line has fewer than five
-    // entries and ends the data, so the line after it is not read.
+    // entries and ends the data, so the line after it (a command) is not read.
     auto lines = [](const std::string& fifth) {
         return "io      1   112345.678   1   2   -2.000   0   1    5.000   3   3    7.500" + fifth +
                "\n"
                "io      2   2-1234.500\n"
-               "io      3   1    9.000\n"
                "after\n";
     };
     {
@@ -186,7 +186,7 @@ TEST_F(MatFixture, Matin5ReadsAFieldThatANumberFillsWhole) {
         VamFile v("t");
         Script s("io 2002 9 3 4\n" + lines("   4   1    1.000"));
         EXPECT_EQ(s.run(matin5cmd, v), -1) << cap.text();
-        EXPECT_EQ(s.nextword(), "io");
+        EXPECT_EQ(s.nextword(), "after");
         EXPECT_TRUE(cap.printed("Entry out of range in line 1.")) << cap.text();
     }
     EXPECT_EQ(readtext("t.vam"), before);
@@ -194,7 +194,7 @@ TEST_F(MatFixture, Matin5ReadsAFieldThatANumberFillsWhole) {
         VamFile v("t");
         Script s("io 2002 9 3 4\n" + lines("   2   1    1.000"));
         EXPECT_EQ(s.run(matin5cmd, v), 0) << cap.text();
-        EXPECT_EQ(s.nextword(), "io");
+        EXPECT_EQ(s.nextword(), "after");
     }
     // The whole matrix of the period is replaced: unlisted cells become 0.
     EXPECT_EQ(filevalues("io", 2, 9), (std::vector<float>{12345.678f, -2, 0, 1, -1234.5f, 0, 0, 0, 7.5f}));
@@ -388,6 +388,35 @@ TEST(MatNumbers, TheThreeReadersSplitNumbersAsTheirCharacterSetsSay) {
     EXPECT_EQ(n, 42);
     ASSERT_EQ(readintnum(line, nullptr, &p, &n), 0);
     EXPECT_EQ(line[static_cast<size_t>(p)], '6');  // the sixteenth digit is left
+    resetinput();
+}
+
+TEST(MatNumbers, FloatReaderTakesAnExponentOfEitherCase) {
+    // Each line and the numbers readfloatnum takes from it, in order: an
+    // exponent in lower case is read as one in upper case, signed or not;
+    // an 'e' that does not follow a digit or a point is no part of a number.
+    const struct {
+        const char* line;
+        std::vector<float> want;
+    } cases[] = {
+        {"1e-11 6\n", {1e-11f, 6}},
+        {"1E-11 6\n", {1e-11f, 6}},
+        {"2.5e3 -4e+2 7.e1\n", {2500, -400, 70}},
+        {"even3 e-2 5e\n", {3, -2, 5}},
+        {"3-1e1\n", {3, -10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string line = c.line;
+        int16_t p = 0;
+        for (float w : c.want) {
+            float v = 0;
+            ASSERT_EQ(readfloatnum(line, nullptr, &p, 0, &v), 0);
+            EXPECT_FLOAT_EQ(v, w);
+        }
+        float v = 0;
+        EXPECT_EQ(readfloatnum(line, nullptr, &p, 0, &v), -1);  // nothing more on the line
+    }
     resetinput();
 }
 
