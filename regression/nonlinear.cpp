@@ -242,6 +242,19 @@ double evaluate(NlModel& m, const float* x, float* fitted) {
     TrialParams params(m.trial, m.n);
     TextReader reader(m);
 
+    // The statements run at every trial point: their copies into the save
+    // files would repeat once per evaluation and name the parameters, not
+    // their estimates. Only nlsave writes the fitted equation.
+    struct SaveFilesOff {
+        char save = saveflag, ann = annsaveflag, rho = rhosaveflag;
+        SaveFilesOff() { saveflag = annsaveflag = rhosaveflag = 'n'; }
+        ~SaveFilesOff() {
+            saveflag = save;
+            annsaveflag = ann;
+            rhosaveflag = rho;
+        }
+    } savesoff;
+
     char tok[LINEBUF_SIZE];
     for (;;) {
         int k = gettoken(tok, nullptr, 0, 80);
@@ -317,14 +330,34 @@ int nlsave(NlModel& m, const float* rcoef) {
     fpecheck("before nlsave", -1);
     if (!savefp) return 0;
     TextReader reader(m);
-    std::fputs("r ", savefp);
+    // Each statement of the text gets a line of its own, so that the lines
+    // read back as commands: the f, r and con statements before the closing
+    // one as written, the closing statement as an "r" equation. Tokens are
+    // written without separators except between two names or numbers, which
+    // would otherwise run together ("f z", "con 1000 0").
     char tok[LINEBUF_SIZE];
+    bool linestart = true;
+    bool prevword = false;
     for (;;) {
         if (host().escapePressed()) break;
         int k = gettoken(tok, nullptr, 0, LINEBUF_SIZE - 1);
         if (k == TK_EOF) return -1;
         if (k == TK_ABORT) return CMD_ESC;
         if (k == TK_EOL) break;
+        if (linestart) {
+            linestart = false;
+            if (!iskeyword(tok, k, "f") && !iskeyword(tok, k, "r") && !iskeyword(tok, k, "con"))
+                std::fputs("r ", savefp);
+            prevword = false;
+        }
+        if (k == ';') {
+            std::fputs("\n", savefp);
+            linestart = true;
+            continue;
+        }
+        const bool word = k == TK_WORD || k == TK_NUMBER;
+        if (word && prevword) std::fputs(" ", savefp);
+        prevword = word;
         if (tok[0] == 'a' && isdigit_k(static_cast<unsigned char>(tok[1]))) {
             const int p = std::atoi(tok + 1);
             if (p < m.n) {
