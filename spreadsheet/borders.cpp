@@ -75,14 +75,14 @@ int Excel::CellBorder(const std::string& c1, int r1, const std::string& c2, int 
             if (!lookup(styles, s.lineStyle, v)) return -1;
             app.setBorder(b, edge, SheetBackend::BorderStyle, v);
         }
-        if (s.color != 0) app.setBorder(b, edge, SheetBackend::BorderColor, s.color);
+        if (s.hasColor()) app.setBorder(b, edge, SheetBackend::BorderColor, s.color);
         if (!s.clear.empty()) {
             if (strcasecmp(s.clear.c_str(), "clear") != 0) return -1;
             app.setBorder(b, edge, SheetBackend::BorderStyle, -4142);
         }
         // An edge named with nothing to put on it asks for a line there: a
         // thin one, the office's own line, rather than none and no word.
-        if (!s.edge.empty() && s.weight.empty() && s.lineStyle.empty() && s.color == 0 && s.clear.empty())
+        if (!s.edge.empty() && s.weight.empty() && s.lineStyle.empty() && !s.hasColor() && s.clear.empty())
             app.setBorder(b, edge, SheetBackend::BorderWeight, 2);
         return 0;
     } catch (const std::exception&) {

@@ -18,7 +18,9 @@
 // The settings of one xl border command.
 struct XLBorderSetting {
     std::string edge;
-    long color = 0;  // 0: none given
+    long color = 0;  // 0: none given, unless colorGiven says black was given
+    bool colorGiven = false;
+    bool hasColor() const { return colorGiven || color != 0; }
     std::string lineStyle;
     std::string weight;
     std::string clear;  // "clear" or empty

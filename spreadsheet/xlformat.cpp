@@ -409,7 +409,9 @@ int borderBody(CmdSource* src) {
                         "incorrect (e.g. \"RGB(<int1>,<int2>,<int3>)\").\n");
                 return -1;
             }
+            // Black is RGB 0: given is kept apart from the value, so black is put too.
             s.color = f.getRGB();
+            s.colorGiven = true;
         } else if (Excel::isBorderWeight(tok)) {
             s.weight = tok;
         } else if (Excel::isBorderLineStyle(tok)) {

@@ -332,10 +332,18 @@ short missingCmd(TableLine* t, Chopper& r) {
     return kStubDone;
 }
 
+// The layout switches take no, 0, off and false as "off" (as \landscape off and \pages off
+// read): a stub saying "off" must never end up with the layout on.
+static bool layoutWordOff(const char* w) {
+    const char a = static_cast<char>(std::tolower(static_cast<unsigned char>(w[0])));
+    const char b = a ? static_cast<char>(std::tolower(static_cast<unsigned char>(w[1]))) : 0;
+    return a == 'n' || a == '0' || a == 'f' || (a == 'o' && b == 'f');
+}
+
 short oneperlineCmd(TableLine* t, Chopper& r) {
     int k = nextToken(r);
     if (k == 'a')
-        t->onePerLine = tokenBuf[0] == 'n' || tokenBuf[0] == '0' ? 0 : 1;
+        t->onePerLine = layoutWordOff(tokenBuf) ? 0 : 1;
     else if (k != 'n')
         t->onePerLine = 1;
     if (oneAlternativeOnly(t, t->onePerLine, "OnePerLine", "oneperline") && t->onePerLine) t->yearFormat = 3;
@@ -362,7 +370,7 @@ short gdataCmd(TableLine* t, Chopper& r) {
         t->gdata = 1;
         std::snprintf(t->gdataName, sizeof t->gdataName, "%s", name.c_str());
     } else if (k == 'a') {
-        t->gdata = tokenBuf[0] == 'n' || tokenBuf[0] == '0' ? 0 : 1;
+        t->gdata = layoutWordOff(tokenBuf) ? 0 : 1;
     }
     if (oneAlternativeOnly(t, t->gdata, "gdata", "gdata") && t->gdata) t->yearFormat = 3;
     return kStubDone;

@@ -13,6 +13,7 @@
 #include "vevozed/globals.h"
 #include "vevozed/pcl.h"
 #include "vevozed/rtf.h"
+#include "vevozed/startup.h"
 #include "vevozed/stubcmds.h"
 #include "vevozed/tableline.h"
 #include "vevozed/wk1sheet.h"
@@ -184,6 +185,12 @@ short breakCmd(TableLine* t, Chopper& r) {
         conPrintf("\r\nWriting %s ...\r\n", outName);
         return kStubDone;
     }
+    // A file the run reads would be replaced by the tables.
+    const std::string input = name.empty() ? std::string() : inputNamed(name.c_str());
+    if (!input.empty()) {
+        conPrintf("\nError:  %s is %s; \\break does not write over it.\n", name.c_str(), input.c_str());
+        return kStubStop;
+    }
     // A worksheet or workbook of the run would lose its tables to the text.
     if (!name.empty() && sheetWrittenThisRun(name) && refusedAsWritten(name, "break")) return kStubStop;
     // A table file the run left earlier keeps its tables; the rows follow them.
@@ -303,7 +310,10 @@ short wk1Cmd(TableLine* t, Chopper& r) {
     if (t->toSpreadsheet) {
         // The file the new writer will take (the workbook's or the worksheet's).
         const std::string name = newName.empty() ? std::string(outName) : newName;
-        std::string target = wk1WorkName(name, t->fileType);
+        // While a worksheet is written the output name is already its root.
+        std::string target = newName.empty() && t->wk1Writer && !excelOpen
+                                 ? name + "." + (t->fileType.empty() ? std::string("wk1") : t->fileType)
+                                 : wk1WorkName(name, t->fileType);
         if (excelOpen) {
             std::string work, extension;
             workbookName(name, t->fileType, work, extension);

@@ -29,6 +29,10 @@ namespace {
 
 constexpr const char* kVersion = "6.5972";
 
+// The answers file named on the command line (empty when the answers are typed):
+// no output of the run may be written over it.
+std::string runAnswersPath;
+
 const char kTooManyWrong[] =
     "\r\n\r\nVevozed Warning Message:\r\nThere have been more than 5 wrong responses.\n\rCheck the input "
     "response file, or what you are typing.\n\rA common problem is that one or more banks doesn't exist.\n\rYou "
@@ -153,14 +157,17 @@ void release() {
     }
     if (answersFile && answersFile != stdin) std::fclose(answersFile);
     answersFile = nullptr;
+    runAnswersPath.clear();
 }
 
-// What the output name is when it names a file the run reads (the answers
+}  // namespace
+
+// What an output name is when it names a file the run reads (the answers
 // file, the stub or a file of an alternative's bank): the run would replace
 // it with the table. Empty for any other name.
-std::string inputNamed(const char* name, const Args& args) {
+std::string inputNamed(const char* name) {
     auto same = [name](const char* other) { return other && other[0] && samefile(name, other); };
-    if (args.count() == 2 && same(args.arg(1))) return "the answers file";
+    if (!runAnswersPath.empty() && same(runAnswersPath.c_str())) return "the answers file";
     if (same(stubName)) return "the stub file";
     for (int i = 0; i < bankCount; ++i) {
         for (DataBank* b = altBanks[i]; b; b = b == altBanks[i] ? b->companion() : nullptr)
@@ -169,6 +176,8 @@ std::string inputNamed(const char* name, const Args& args) {
     }
     return std::string();
 }
+
+namespace {
 
 }  // namespace
 
@@ -317,6 +326,7 @@ int runVevozed(int argc, char** argv, char** envp) {
 
     stubReader().setFile(stdin);
     if (args.count() == 2) {
+        runAnswersPath = args.arg(1);
         answersFile = hostfopen(args.arg(1), "rt");
         if (!answersFile) {
             conPrintf("Cannot open %s.", args.arg(1));
@@ -505,7 +515,7 @@ int runVevozed(int argc, char** argv, char** envp) {
     // The output file.
     if (!quiet) conPrintf("\r\nName of output file: ");
     answer(outName, kNameAnswer);
-    const std::string input = outName[0] ? inputNamed(outName, args) : std::string();
+    const std::string input = outName[0] ? inputNamed(outName) : std::string();
     if (!input.empty()) {
         conPrintf("\nError:  %s is %s; the table is not written over it.\r\n", outName, input.c_str());
         release();

@@ -27,6 +27,8 @@ std::string quoteField(const std::string& text, int width) { return "\"" + padCo
 std::string formatWithCommas(double value, int width, int decimals) {
     bool negative = value < 0;
     std::string s = strPrintf("%*.*f", width, decimals, value);
+    // inf and nan have no digits to group: shown as printed, never as an empty cell.
+    if (!std::isfinite(value)) return s;
     std::reverse(s.begin(), s.end());
     std::string out;
     size_t i = 0;

@@ -81,6 +81,13 @@ short centerCmd(TableLine* t, Chopper& r) {
     short s = t->printRow();
     t->centerRow = 0;
     t->textRow = 0;
+    // A centred line printed first starts the first page (the row printer
+    // starts it): the rows after it go on on that page instead of starting a
+    // second one with the heading again.
+    if (!firstRowDone && pageNumber > 0) {
+        firstRowDone = 1;
+        t->setSheetColumnWidths();
+    }
     return s == -1 ? kStubStop : kStubDone;
 }
 

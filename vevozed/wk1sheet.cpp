@@ -22,17 +22,19 @@ bool fits16(long v) { return v >= 0 && v <= 32767; }
 
 }  // namespace
 
+// Only the last extension goes: my.table.v2.txt and my.table.v3.txt must not both become
+// my.rtf (or my.wk1) and replace a file neither of them names.
 std::string cutExtension(const std::string& path) {
-    size_t dot = path.find('.', lastComponent(path));
-    return dot == std::string::npos ? path : path.substr(0, dot);
+    size_t dot = path.rfind('.');
+    return dot == std::string::npos || dot < lastComponent(path) ? path : path.substr(0, dot);
 }
 
 std::string wk1WorkName(const std::string& path, const std::string& fileType) {
     return cutExtension(path) + "." + (fileType.empty() ? std::string("wk1") : fileType);
 }
 
-Wk1Sheet::Wk1Sheet(const std::string& path, const std::string& fileType) {
-    workName_ = wk1WorkName(path, fileType);
+Wk1Sheet::Wk1Sheet(const std::string& root, const std::string& fileType) {
+    workName_ = root + "." + (fileType.empty() ? std::string("wk1") : fileType);
     // Written beside its name and put in its place when finished whole.
     atomic_ = std::make_unique<AtomicFile>(hostpath(workName_));
     wk1Stream_ = atomic_->open();

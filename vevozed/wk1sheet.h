@@ -14,19 +14,21 @@
 namespace vz {
 
 // The file name a writer opens for the name it was given: the case is kept,
-// and only the last path component loses what follows its first '.'. A
-// non-empty file type takes the place of "wk1".
+// and only the last path component loses its last extension. A non-empty
+// file type takes the place of "wk1".
 std::string wk1WorkName(const std::string& path, const std::string& fileType);
-// The name without what follows the first '.' of its last component.
+// The name without its last extension (a point in a folder's name is none).
 std::string cutExtension(const std::string& path);
 // Where the last component of a path begins (after its last slash or backslash).
 size_t lastComponent(const std::string& path);
 
 class Wk1Sheet : public WK1File {
 public:
-    // Opens the work name of path for writing and writes BOF; on failure
-    // prints "Unable to open %s for writing." and isOpen gives 0.
-    Wk1Sheet(const std::string& path, const std::string& fileType);
+    // Opens root plus the extension (wk1, or the file type) for writing and
+    // writes BOF; on failure prints "Unable to open %s for writing." and
+    // isOpen gives 0. The root is given already cut: cutting it again would
+    // take a second extension off a name such as tab.v2.out.
+    Wk1Sheet(const std::string& root, const std::string& fileType);
     ~Wk1Sheet() override;
     Wk1Sheet(const Wk1Sheet&) = delete;
     Wk1Sheet& operator=(const Wk1Sheet&) = delete;

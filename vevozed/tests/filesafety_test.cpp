@@ -90,6 +90,73 @@ TEST(VevozedFileSafety, TheOutputIsNeverAnInputOfTheRun) {
     EXPECT_TRUE(contains(f.file("base.txt"), "GDP"));
 }
 
+// \break onto a file the run reads (a file of a compared bank, the stub, the
+// answers file) is refused like such an output name: the file stays as it was,
+// the tables so far stay in the table file and the run ends with an error.
+TEST(VevozedFileSafety, BreakNeverWritesOverAnInputOfTheRun) {
+    SafeFolder f;
+    struct Case {
+        const char* target;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"alt.bnk", "a file of the bank of alternative 2"},
+        {"./base.ind", "a file of the bank of alternative 1"},
+        {"t.stb", "the stub file"},
+        {"tables.in", "the answers file"},
+    };
+    for (const Case& c : cases) {
+        const std::string stub = std::string("\\dates 1990\n&\ngdp;GDP\n\\break ") + c.target + "\ngdp;Xrow\n";
+        writeText(f.dir / "t.stb", stub);
+        writeText(f.dir / "tables.in", "2\nw\nbase\nw\nalt\nd\nt.stb\nout.txt\n");
+        const std::string before = f.file(c.target);
+        Outcome r = f.exec();
+        EXPECT_EQ(r.code, 1) << c.target << "\n" << r.console;
+        EXPECT_TRUE(contains(r.console, std::string("\nError:  ") + c.target + " is " + c.what +
+                                            "; \\break does not write over it.\n"))
+            << r.console;
+        EXPECT_EQ(f.file(c.target), before) << c.target;
+        EXPECT_TRUE(contains(r.table, "GDP")) << r.table;
+        EXPECT_FALSE(contains(r.table, "Xrow")) << r.table;
+    }
+    KBank alt((f.dir / "alt").string().c_str(), "Read", 1965, 200, 1, 1);
+    EXPECT_TRUE(alt.isopen());
+}
+
+// A rich-text document or a .wk1 worksheet takes the output name less its last
+// extension only: my.table.v2.txt never becomes my.rtf or my.wk1, so a file of
+// that shorter name (another table of the user's) stays as it was.
+TEST(VevozedFileSafety, TheNewExtensionReplacesOnlyTheLastOne) {
+    SafeFolder f;
+    struct Case {
+        const char* stub;
+        const char* output;
+        const char* written;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"\\rtf\n\\dates 1990\n&\ngdp;GDP\n", "my.table.v2.txt", "my.table.v2.rtf",
+         "You gave the \\rtf command.  Output will be in my.table.v2.rtf.\n"},
+        {"\\wk1\n\\dates 1990\n&\ngdp;GDP\n", "my.table.v3.txt", "my.table.v3.wk1",
+         "Writing Lotus WK1 spreadsheet to my.table.v3.wk1.\n"},
+        // A point in a folder's name is no extension.
+        {"\\rtf\n\\dates 1990\n&\ngdp;GDP\n", "my.d/tab", "my.d/tab.rtf", "Output will be in my.d/tab.rtf.\n"},
+    };
+    fs::create_directory(f.dir / "my.d");
+    for (const Case& c : cases) {
+        writeText(f.dir / "my.rtf", "another table of the user's\n");
+        writeText(f.dir / "my.wk1", "another sheet of the user's\n");
+        Outcome r = f.run(c.stub, std::string("1\nw\nbase\nt.stb\n") + c.output + "\n");
+        EXPECT_EQ(r.code, 0) << c.output << "\n" << r.console;
+        EXPECT_TRUE(contains(r.console, c.said)) << r.console;
+        EXPECT_TRUE(fs::exists(f.dir / c.written)) << c.written;
+        EXPECT_EQ(f.file("my.rtf"), "another table of the user's\n") << c.output;
+        EXPECT_EQ(f.file("my.wk1"), "another sheet of the user's\n") << c.output;
+    }
+    EXPECT_TRUE(contains(f.file("my.table.v2.rtf"), "GDP"));
+    EXPECT_EQ(sheetTitles(f.file("my.table.v3.wk1")), std::vector<std::string>{"GDP"});
+}
+
 // The first \f makes the scratch banks cws0, cws1 anew. Scratch banks of an
 // earlier run are replaced; a bank of the user's of that name (or any file
 // there that is no bank) is left as it was, and the run ends with an error.

@@ -575,6 +575,42 @@ TEST(VevozedOutput, RuleRowsAndCentredTextInTheTable) {
         << f.file("out.txt");
 }
 
+// \\oneperline and \\gdata are switched off by off, false and no in any case:
+// the row after them is an ordinary row, its two years on one line; on keeps
+// the layout.
+TEST(VevozedOutput, OffWordsTurnTheRowLayoutsOff) {
+    Folder f;
+    const std::string plainRow = "After" + b(27) + "  100.0  104.0\n";
+    for (const char* layout : {"oneperline", "gdata"}) {
+        for (const char* word : {"off", "OFF", "false", "no"}) {
+            const std::string cmd = std::string("\\") + layout;
+            Outcome r = f.run("\\dates 1990 1991\n&\n" + cmd + "\ngdp;Before\n" + cmd + " " + word + "\ngdp;After\n");
+            EXPECT_EQ(r.code, 0) << r.console;
+            EXPECT_TRUE(contains(r.table, plainRow)) << layout << " " << word << "\n" << r.table;
+            EXPECT_FALSE(contains(r.table, "Before" + b(26) + "  100.0  104.0\n")) << layout << "\n" << r.table;
+        }
+        const std::string cmd = std::string("\\") + layout;
+        Outcome r = f.run("\\dates 1990 1991\n&\n" + cmd + " off\n" + cmd + " on\ngdp;After\n");
+        EXPECT_EQ(r.code, 0) << r.console;
+        EXPECT_TRUE(contains(r.table, "100.0")) << r.table;
+        EXPECT_FALSE(contains(r.table, plainRow)) << layout << " on\n" << r.table;
+    }
+}
+
+// A centred line that opens the table starts its first page: the rows after it
+// go on on that page, with no second page and no second heading.
+TEST(VevozedOutput, ACentredLineFirstKeepsTheTableOnOnePage) {
+    Folder f;
+    Outcome r = f.run("\\dates 1990 1991\n\\center Hello\ngdp;GDP\n");
+    EXPECT_EQ(r.code, 0) << r.console;
+    EXPECT_TRUE(contains(r.table, "Page  1")) << r.table;
+    EXPECT_FALSE(contains(r.table, "Page  2")) << r.table;
+    EXPECT_FALSE(contains(r.table, "\f")) << r.table;
+    const size_t hello = r.table.find(b(62) + "Hello\n");
+    ASSERT_NE(hello, std::string::npos) << r.table;
+    EXPECT_NE(r.table.find("GDP" + b(29) + "  100.0  104.0\n", hello), std::string::npos) << r.table;
+}
+
 // A rich-text file that cannot be made (a folder holds its name) stops the run
 // with an error status and leaves the tables written so far in the text file;
 // "\rtf n" after "\rtf" keeps the document whole, closing brace included.

@@ -36,6 +36,8 @@ struct Folder : vztest::RunFolder {
 
 std::string b(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
+bool contains(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
+
 const std::string kStub = "\\dates 1990 1995 1990-1995\n&\ngdp;GDP\ncons;Consumption\n";
 
 // The page start of a two-run table in mode d, up to the dates row.
@@ -126,6 +128,21 @@ TEST(VevozedTables, ANumberWiderThanItsFieldIsShownAsStars) {
               b(32) + "   1990   1995\n" + "Big" + b(29) + stars + stars + "\n" + b(32) + "    0.0" + stars + "\n" +
                   "Fits" + b(28) + "10000.012100.0\n" + b(32) + "    0.0 1210.0\n" + "Commas" + b(26) + stars +
                   stars + "\n" + b(32) + "    0.0" + stars + "\n");
+}
+
+// An infinite value (an overflowing \\f) reads inf in its cell with \\commas on
+// as without it: the grouping has no digits to group and never empties the cell.
+TEST(VevozedTables, InfiniteValuesShowUnderCommas) {
+    Folder f;
+    const std::string one = "1\nw\nbase\nt.stb\nout.txt\n";
+    const std::string rows = "\\f h = gdp*1E30*1E10\n\\f k = 0-h\n\\field 12\n\\dates 1990 1995\n&\nh;Inf\nk;Minus\n";
+    Outcome plain = f.run(rows, one);
+    Outcome commas = f.run("\\commas on\n" + rows, one);
+    EXPECT_EQ(commas.code, 0) << commas.console;
+    const std::string want = "Inf" + b(29) + b(9) + "inf" + b(9) + "inf\n" + "Minus" + b(27) + b(8) + "-inf" + b(8) +
+                             "-inf\n";
+    EXPECT_TRUE(contains(commas.table, want)) << commas.table;
+    EXPECT_TRUE(contains(plain.table, want)) << plain.table;
 }
 
 // \threshhold is compared with the values as shown after \div: GDP divided by

@@ -105,6 +105,7 @@ TEST(Wk1Sheet, NamesOfTheWorksheetFile) {
     } cases[] = {
         {"tab", "", "tab.wk1"},
         {"tab.out", "", "tab.wk1"},
+        {"tab.v2.out", "", "tab.v2.wk1"},
         {"Tab.Out", "", "Tab.wk1"},
         {"my.dir/out.txt", "", "my.dir/out.wk1"},
         {"my.dir/out", "", "my.dir/out.wk1"},

@@ -115,7 +115,7 @@ TEST(WorkbookNames, WorkNameExtensionAndSheetNames) {
         {"my.dir/Tab", "", "my.dir/Tab", "xls"},
         {"my.dir/tab.v2.ods", "", "my.dir/tab.v2", "ods"},
         {"tab.out", "", "tab", "out"},
-        {"my.dir/tab.v2.ods", "xlsx", "my.dir/tab", "xlsx"},
+        {"my.dir/tab.v2.ods", "xlsx", "my.dir/tab.v2", "xlsx"},
     };
     for (const Case& c : cases) {
         std::string work, ext;
