@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/paths.h"
@@ -63,8 +64,9 @@ std::set<XlsBook*>& liveWorkbooks() {
 }
 
 void abandonLiveWorkbooks() {
-    std::set<XlsBook*> books;
-    books.swap(liveWorkbooks());
+    std::set<XlsBook*>& live = liveWorkbooks();
+    const std::vector<XlsBook*> books(live.begin(), live.end());
+    live.clear();
     for (XlsBook* b : books) b->abandon();
 }
 
