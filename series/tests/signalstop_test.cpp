@@ -153,6 +153,33 @@ bool gone(pid_t p) {
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
 }
 
+// Whether kuvo has started the guard of its dos command: a child of kuvo that
+// is kuvo itself (forked, not a program run). The guard starts just after the
+// command, so a kill between the two would find nothing to end the command.
+bool guarded(pid_t kuvo) {
+    auto statof = [](const std::string& pid, std::string& comm, long& ppid) {
+        std::ifstream f("/proc/" + pid + "/stat");
+        std::string line;
+        if (!std::getline(f, line)) return false;
+        const size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 4 > line.size()) return false;
+        comm = line.substr(open + 1, close - open - 1);
+        ppid = std::strtol(line.c_str() + close + 4, nullptr, 10);
+        return true;
+    };
+    std::string kcomm;
+    long kppid = 0;
+    if (!statof(std::to_string(kuvo), kcomm, kppid)) return false;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string comm;
+        long ppid = 0;
+        if (statof(name, comm, ppid) && ppid == kuvo && comm == kcomm) return true;
+    }
+    return false;
+}
+
 // The number a file holds once it is written whole (with its line feed).
 pid_t pidin(const std::string& path) {
     const std::string t = slurp(path);
@@ -225,7 +252,8 @@ TEST(SignalStop, DosKilledOutrightLeavesNoTemporaryFileAndNoChild) {
             put(dir + "/run.add", f.script);
             Kuvo k(dir);
             pid_t child = 0;
-            ASSERT_TRUE(k.waitfor([&] { return (child = pidin(dir + "/child.pid")) > 0; })) << k.out;
+            ASSERT_TRUE(k.waitfor([&] { return (child = pidin(dir + "/child.pid")) > 0 && guarded(k.pid); }))
+                << k.out;
             kill(k.pid, signo);
             ASSERT_TRUE(k.finish());
             // A sanitizer build reports the SIGSEGV and aborts instead.
