@@ -278,7 +278,7 @@ TEST(SignalStop, DosChildEndsWithKuvoKilledWhereCloseRangeIsMissing) {
     put(dir + "/run.add", DOSSCRIPT);
     Kuvo k(dir, NOCLOSERANGE_LIBRARY);
     pid_t child = 0;
-    ASSERT_TRUE(k.waitfor([&] { return (child = pidin(dir + "/child.pid")) > 0; })) << k.out;
+    ASSERT_TRUE(k.waitfor([&] { return (child = pidin(dir + "/child.pid")) > 0 && guarded(k.pid); })) << k.out;
     kill(k.pid, SIGKILL);
     ASSERT_TRUE(k.finish());
     EXPECT_TRUE(k.diedof(SIGKILL)) << k.status;
@@ -302,6 +302,9 @@ TEST(SignalStop, DosChildEndsWithKuvoKilledWhereCloseRangeIsMissing) {
         const pid_t p = static_cast<pid_t>(std::atoi(e.path().filename().c_str()));
         std::error_code pe;
         if (p > 0 && p != getpid() && fs::read_symlink(e.path() / "cwd", pe) == here) {
+            // The guard may be on its way out, having ended the command.
+            while (!gone(p) && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (gone(p)) continue;
             ADD_FAILURE() << "process " << p << " outlived kuvo in its folder";
             kill(p, SIGKILL);
         }
