@@ -17,6 +17,7 @@
 #include "lang/output.h"
 #include "lang/textutil.h"
 #include "lang/tokens.h"
+#include "regression/constraints.h"
 #include "regression/reglimits.h"
 #include "lang/savefiles.h"
 #include "series/missing.h"
@@ -234,6 +235,15 @@ int bjfinal(BjState& s, Moments& m, std::vector<double>& means, NameTable& names
 
 CmdStatus bjcmd(CmdSource* src, const CmdEntry&) {
     FILE* fp = fpof(src);
+    // The fit and its moving-average steps go through the moment matrix with
+    // no quadratic programme: a table that looked constrained while it was
+    // not would mislead. The constraints go, as every regression command
+    // consumes them.
+    if (qpcons.count != 0) {
+        ConsClearer dropped;
+        rprintf("\nError:  in bj command, hard constraints (qpcon) cannot be used; they are dropped.\n");
+        return CMD_ERR;
+    }
     char tok[80];
     if (gettoken(tok, fp, 0, 78) != TK_NUMBER) {
         rprintf("\n The bj format is \nbj q y = x1, x2, ... \nwhere q is the order of the moving average error term.");

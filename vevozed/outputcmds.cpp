@@ -69,6 +69,15 @@ bool refusedAsWritten(const std::string& name, const char* command) {
     return true;
 }
 
+// No writer of the run starts on a file the run reads (a compared bank's file,
+// the stub, the answers file): the message, and true.
+bool refusedAsInput(const std::string& name, const char* command) {
+    const std::string input = name.empty() ? std::string() : inputNamed(name.c_str());
+    if (input.empty()) return false;
+    conPrintf("\nError:  %s is %s; \\%s does not write over it.\n", name.c_str(), input.c_str(), command);
+    return true;
+}
+
 // A file name runs to the next blank, quoted or not: the rest of a word the
 // tokenizer ended early (at a '/', after its longest length) or of a number
 // (as "../x") is read on to the blank. The kind is 'a' once anything was added.
@@ -186,11 +195,7 @@ short breakCmd(TableLine* t, Chopper& r) {
         return kStubDone;
     }
     // A file the run reads would be replaced by the tables.
-    const std::string input = name.empty() ? std::string() : inputNamed(name.c_str());
-    if (!input.empty()) {
-        conPrintf("\nError:  %s is %s; \\break does not write over it.\n", name.c_str(), input.c_str());
-        return kStubStop;
-    }
+    if (refusedAsInput(name, "break")) return kStubStop;
     // A worksheet or workbook of the run would lose its tables to the text.
     if (!name.empty() && sheetWrittenThisRun(name) && refusedAsWritten(name, "break")) return kStubStop;
     // A table file the run left earlier keeps its tables; the rows follow them.
@@ -231,7 +236,7 @@ short rtfCmd(TableLine* t, Chopper& r) {
         conPrintf("You gave the \\rtf command.  Output will be in %s.\r\n", outName);
         return kStubDone;
     }
-    if (refusedAsWritten(name, "rtf")) {
+    if (refusedAsInput(name, "rtf") || refusedAsWritten(name, "rtf")) {
         t->toRtf = was;
         return kStubStop;
     }
@@ -319,7 +324,8 @@ short wk1Cmd(TableLine* t, Chopper& r) {
             workbookName(name, t->fileType, work, extension);
             target = work + "." + extension;
         }
-        if (refusedAsWritten(target, workbook ? "xls" : "wk1")) return kStubStop;
+        if (refusedAsInput(target, workbook ? "xls" : "wk1") || refusedAsWritten(target, workbook ? "xls" : "wk1"))
+            return kStubStop;
     }
     if (t->wk1Writer) {
         if (!t->toSpreadsheet) {

@@ -123,6 +123,34 @@ TEST(VevozedFileSafety, BreakNeverWritesOverAnInputOfTheRun) {
     EXPECT_TRUE(alt.isopen());
 }
 
+// The rich-text and worksheet writers take their own names from the output
+// name: one that is a file the run reads (the stub as t.rtf, a bank's file) is
+// refused as \break refuses it, and the file stays as it was.
+TEST(VevozedFileSafety, RtfAndWorksheetNeverWriteOverAnInputOfTheRun) {
+    SafeFolder f;
+    struct Case {
+        const char* stubname;
+        const char* stub;
+        const char* output;
+        const char* target;
+        const char* said;
+    } cases[] = {
+        {"t.rtf", "\\rtf\n\\dates 1990\n&\ngdp;GDP\n", "t.txt", "t.rtf",
+         "\nError:  t.rtf is the stub file; \\rtf does not write over it.\n"},
+        {"t.stb", "\\filetype stb\n\\wk1 t\n\\dates 1990\n&\ngdp;GDP\n", "out.txt", "t.stb",
+         "\nError:  t.stb is the stub file; \\wk1 does not write over it.\n"},
+    };
+    for (const Case& c : cases) {
+        writeText(f.dir / c.stubname, c.stub);
+        writeText(f.dir / "tables.in", std::string("2\nw\nbase\nw\nalt\nd\n") + c.stubname + "\n" + c.output + "\n");
+        const std::string before = f.file(c.target);
+        Outcome r = f.exec();
+        EXPECT_EQ(r.code, 1) << c.target << "\n" << r.console;
+        EXPECT_TRUE(contains(r.console, c.said)) << r.console;
+        EXPECT_EQ(f.file(c.target), before) << c.target;
+    }
+}
+
 // A rich-text document or a .wk1 worksheet takes the output name less its last
 // extension only: my.table.v2.txt never becomes my.rtf or my.wk1, so a file of
 // that shorter name (another table of the user's) stays as it was.
