@@ -60,6 +60,13 @@ bool sameTarget(const std::string& a, const std::string& b) {
     return pa == pb || samefile(a, b);
 }
 
+// The output name without its extension. While a worksheet is written the
+// output name is already its root: cutting it again would take a second
+// extension off a name such as tab.v2.out.
+std::string outRoot(const TableLine* t) {
+    return t->wk1Writer && !t->wk1Writer->book() ? std::string(outName) : cutExtension(outName);
+}
+
 // A writer of the run is not started on a file another writer of the run
 // has taken: the message, and true.
 bool refusedAsWritten(const std::string& name, const char* command) {
@@ -228,7 +235,7 @@ short rtfCmd(TableLine* t, Chopper& r) {
         if (was && outFile && t->tableFile == outFile) t->toRtf = was;
         return kStubDone;
     }
-    const std::string name = cutExtension(outName) + ".rtf";
+    const std::string name = outRoot(t) + ".rtf";
     if (!nameFits(name, "rtf")) return kStubDone;
     // The tables already go to this rich-text file: starting it again would
     // throw them away, so they simply go on in it.
@@ -314,15 +321,14 @@ short wk1Cmd(TableLine* t, Chopper& r) {
     }
     if (t->toSpreadsheet) {
         // The file the new writer will take (the workbook's or the worksheet's).
-        const std::string name = newName.empty() ? std::string(outName) : newName;
-        // While a worksheet is written the output name is already its root.
-        std::string target = newName.empty() && t->wk1Writer && !excelOpen
-                                 ? name + "." + (t->fileType.empty() ? std::string("wk1") : t->fileType)
-                                 : wk1WorkName(name, t->fileType);
+        std::string target;
         if (excelOpen) {
             std::string work, extension;
-            workbookName(name, t->fileType, work, extension);
+            workbookName(newName.empty() ? std::string(outName) : newName, t->fileType, work, extension);
             target = work + "." + extension;
+        } else {
+            target = (newName.empty() ? outRoot(t) : cutExtension(newName)) + "." +
+                     (t->fileType.empty() ? std::string("wk1") : t->fileType);
         }
         if (refusedAsInput(target, workbook ? "xls" : "wk1") || refusedAsWritten(target, workbook ? "xls" : "wk1"))
             return kStubStop;

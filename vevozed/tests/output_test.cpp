@@ -151,6 +151,14 @@ TEST(VevozedOutput, RichTextKeepsTheCaseAndTheFolderOfTheName) {
     EXPECT_TRUE(contains(r.console, "Output will be in my.dir/Tab.rtf.\n")) << r.console;
     EXPECT_TRUE(f.has("my.dir/Tab.rtf"));
     EXPECT_FALSE(f.has("my.dir/Tab.Txt"));
+
+    // Given while a worksheet is written: the name loses only its last
+    // extension, as the worksheet's did.
+    r = f.run("\\dates 1990\n&\n\\wk1\ngdp;Sheet\n\\rtf\ngdp;Rich\n", "1\nw\nbase\nt.stb\ntab.v2.out\n");
+    EXPECT_TRUE(contains(r.console, "Writing Lotus WK1 spreadsheet to tab.v2.wk1.\n")) << r.console;
+    EXPECT_TRUE(contains(r.console, "Output will be in tab.v2.rtf.\n")) << r.console;
+    EXPECT_TRUE(f.has("tab.v2.rtf"));
+    EXPECT_FALSE(f.has("tab.rtf"));
 }
 
 TEST(VevozedOutput, WorksheetOfTwoRuns) {
