@@ -1,8 +1,10 @@
 // Definitions of the run's globals.
 #include "vevozed/globals.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -84,19 +86,14 @@ FILE* replaceOutFile(const char* name, const char* oldName) {
 }
 
 namespace {
-// The files of the run by kind; each list holds full paths.
-std::vector<std::string>& writtenFiles() {
-    static std::vector<std::string> files;
-    return files;
-}
+// The files the run has taken, each by full path with its kind.
+struct RunFile {
+    std::string path;
+    RunFileKind kind;
+};
 
-std::vector<std::string>& sheetFiles() {
-    static std::vector<std::string> files;
-    return files;
-}
-
-std::vector<std::string>& tableFiles() {
-    static std::vector<std::string> files;
+std::vector<RunFile>& runFiles() {
+    static std::vector<RunFile> files;
     return files;
 }
 
@@ -105,32 +102,30 @@ std::string fullPath(const std::string& name) {
     return std::filesystem::absolute(hostpath(name), ec).lexically_normal().string();
 }
 
-bool fileListed(const std::vector<std::string>& files, const std::string& name) {
+// A file of the run of one of the kinds given names the same file as name.
+bool runFileNamed(const std::string& name, std::initializer_list<RunFileKind> kinds) {
     const std::string full = fullPath(name);
-    for (const std::string& f : files)
-        if (f == full || samefile(f, full)) return true;
+    for (const RunFile& f : runFiles())
+        if (std::find(kinds.begin(), kinds.end(), f.kind) != kinds.end() &&
+            (f.path == full || samefile(f.path, full)))
+            return true;
     return false;
-}
-
-void listFile(std::vector<std::string>& files, const std::string& name) {
-    if (!fileListed(files, name)) files.push_back(fullPath(name));
 }
 }  // namespace
 
-void noteWritten(const std::string& name) { listFile(writtenFiles(), name); }
-
-bool writtenThisRun(const std::string& name) { return fileListed(writtenFiles(), name); }
-
-void noteSheetWritten(const std::string& name) {
-    listFile(writtenFiles(), name);
-    listFile(sheetFiles(), name);
+void noteRunFile(const std::string& name, RunFileKind kind) {
+    if (!runFileNamed(name, {kind})) runFiles().push_back({fullPath(name), kind});
 }
 
-bool sheetWrittenThisRun(const std::string& name) { return fileListed(sheetFiles(), name); }
+bool writtenThisRun(const std::string& name) {
+    return runFileNamed(name, {RunFileKind::RichText, RunFileKind::Sheet});
+}
 
-void noteTableFile(const std::string& name) { listFile(tableFiles(), name); }
+bool sheetWrittenThisRun(const std::string& name) { return runFileNamed(name, {RunFileKind::Sheet}); }
 
-bool tableFileThisRun(const std::string& name) { return fileListed(tableFiles(), name); }
+bool tableFileThisRun(const std::string& name) {
+    return runFileNamed(name, {RunFileKind::Table, RunFileKind::RichText});
+}
 
 FILE* openOutFileAppending(const char* name) {
     // The old text is copied into the new file first, so the file stays whole
@@ -185,9 +180,7 @@ void resetRunState() {
     lineEnded = 0;
     tableName[0] = 0;
     outputFailed = false;
-    writtenFiles().clear();
-    sheetFiles().clear();
-    tableFiles().clear();
+    runFiles().clear();
     resetSortState();
 }
 

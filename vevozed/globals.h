@@ -54,18 +54,20 @@ FILE* openOutFileAppending(const char* name);
 // and only then is the current one dropped and the file of oldName deleted,
 // so a name that cannot be opened (null) leaves the tables where they were.
 FILE* replaceOutFile(const char* name, const char* oldName);
-// The files the run's rich-text, worksheet and workbook writers have taken
-// (by full path). A later writer of the run never starts one of them again:
-// that would throw away the tables already in it.
-void noteWritten(const std::string& name);
+// The files the run's writers have taken (by full path), by kind: the text
+// table files (the one the run began with and each \break file), the
+// rich-text files (text tables too) and the worksheets and workbooks.
+enum class RunFileKind { Table, RichText, Sheet };
+void noteRunFile(const std::string& name, RunFileKind kind);
+// A rich-text file, worksheet or workbook of the run: a later writer of the
+// run never starts one of them again, as that would throw away the tables
+// already in it.
 bool writtenThisRun(const std::string& name);
-// Of those, the worksheets and workbooks: no text table ever goes into them.
-void noteSheetWritten(const std::string& name);
+// A worksheet or workbook of the run: no text table ever goes into it.
 bool sheetWrittenThisRun(const std::string& name);
-// The text table files of the run: the one it began with, each \break file
-// and the rich-text file. Going back to one of them (\break) keeps the tables
-// it holds; the new ones follow them, as pages go on across files anyway.
-void noteTableFile(const std::string& name);
+// A text table file of the run (rich text included). Going back to one of
+// them (\break) keeps the tables it holds; the new ones follow them, as pages
+// go on across files anyway.
 bool tableFileThisRun(const std::string& name);
 // A table or worksheet file of the run could not be written whole: the run
 // ends with an error status.

@@ -216,7 +216,7 @@ short breakCmd(TableLine* t, Chopper& r) {
     if (t->tableFile == old) t->tableFile = nullptr;
     t->tableFile = f;
     setOutName(name);
-    noteTableFile(name);
+    noteRunFile(name, RunFileKind::Table);
     conPrintf("\r\nWriting %s ...\r\n", outName);
     return kStubDone;
 }
@@ -256,8 +256,7 @@ short rtfCmd(TableLine* t, Chopper& r) {
         t->toRtf = was;
         return kStubStop;
     }
-    noteWritten(name);
-    noteTableFile(name);
+    noteRunFile(name, RunFileKind::RichText);
     t->tableFile = f;
     setOutName(name);
     t->noFormat = 1;

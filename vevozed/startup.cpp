@@ -527,7 +527,7 @@ int runVevozed(int argc, char** argv, char** envp) {
         return kRunAbandoned;
     }
     if (!quiet) conPrintf("%s\r\n", outName);
-    noteTableFile(outName);
+    noteRunFile(outName, RunFileKind::Table);
     table.tableFile = outFile;
     stubReader().setFile(stdin);
     conPrintf("\r\nNow making the table as file %s.\r\n\r\n", outName);

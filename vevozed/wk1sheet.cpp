@@ -44,7 +44,7 @@ Wk1Sheet::Wk1Sheet(const std::string& root, const std::string& fileType) {
     }
     // Cells arrive one at a time; a large buffer keeps them from being small writes.
     std::setvbuf(wk1Stream_, buffer_, _IOFBF, sizeof buffer_);
-    noteSheetWritten(workName_);
+    noteRunFile(workName_, RunFileKind::Sheet);
     wk1::RecordWriter(wk1Stream_).bof();
 }
 

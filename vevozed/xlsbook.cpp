@@ -172,7 +172,7 @@ XlsBook::XlsBook(std::string& path, TableLine* table) : table_(table) {
     excel_.setUnderlineStyle("xlUnderlineStyleNone");
     openMode_ = 1;
     opened_ = 1;
-    noteSheetWritten(fullName_);
+    noteRunFile(fullName_, RunFileKind::Sheet);
 }
 
 XlsBook::~XlsBook() {
