@@ -177,10 +177,6 @@ std::string inputNamed(const char* name) {
     return std::string();
 }
 
-namespace {
-
-}  // namespace
-
 Args::Args(int argc, char** argv, char** envp) {
     plain_.emplace_back(argc > 0 && argv[0] ? argv[0] : "vevozed");
     for (int i = 1; i < argc; ++i) {

@@ -50,14 +50,14 @@ int locateBank(std::string& name, std::string& root);
 // null for a type this build cannot open.
 DataBank* openAlternative(char type, const std::string& root, const std::string& dat);
 
-// Run results besides 0 (a complete run): the run was abandoned (a refused
-// bank, too many wrong responses, an answers or output file that would not
-// open), or a bank or the stub file could not be located.
 // What a table file name is when it names a file the run reads (the answers
 // file, the stub, a file of an alternative's bank), to say why it is refused;
 // empty for any other name.
 std::string inputNamed(const char* name);
 
+// Run results besides 0 (a complete run): the run was abandoned (a refused
+// bank, too many wrong responses, an answers or output file that would not
+// open), or a bank or the stub file could not be located.
 constexpr int kRunAbandoned = 1;
 constexpr int kRunNotLocated = -1;
 int runVevozed(int argc, char** argv, char** envp);
