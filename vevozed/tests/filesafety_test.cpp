@@ -36,6 +36,19 @@ struct SafeFolder : vztest::RunFolder {
         return exec();
     }
     std::string file(const std::string& name) const { return readAll(dir / name); }
+    // A run (the stub saved as stubName) that must refuse to write over
+    // target: it ends with an error, says said, and target stays as it was.
+    Outcome refused(const std::string& stubName, const std::string& stub, const std::string& answers,
+                    const std::string& target, const std::string& said) const {
+        writeText(dir / stubName, stub);
+        writeText(dir / "tables.in", answers);
+        const std::string before = file(target);
+        Outcome r = exec();
+        EXPECT_EQ(r.code, 1) << target << "\n" << r.console;
+        EXPECT_TRUE(contains(r.console, said)) << r.console;
+        EXPECT_EQ(file(target), before) << target;
+        return r;
+    }
 };
 
 // The row titles of a .wk1 worksheet, in order.
@@ -70,16 +83,8 @@ TEST(VevozedFileSafety, TheOutputIsNeverAnInputOfTheRun) {
     };
     const std::string stub = "\\dates 1990\n&\ngdp;GDP\n";
     for (const Case& c : cases) {
-        const std::string answers = std::string("2\nw\nbase\nw\nalt\nd\nt.stb\n") + c.output + "\n";
-        writeText(f.dir / "t.stb", stub);
-        writeText(f.dir / "tables.in", answers);
-        const std::string before = f.file(c.output);
-        Outcome r = f.exec();
-        EXPECT_EQ(r.code, 1) << c.output << "\n" << r.console;
-        EXPECT_TRUE(contains(r.console, std::string("\nError:  ") + c.output + " is " + c.what +
-                                            "; the table is not written over it.\n"))
-            << r.console;
-        EXPECT_EQ(f.file(c.output), before) << c.output;
+        f.refused("t.stb", stub, std::string("2\nw\nbase\nw\nalt\nd\nt.stb\n") + c.output + "\n", c.output,
+                  std::string("\nError:  ") + c.output + " is " + c.what + "; the table is not written over it.\n");
     }
     // The banks still read as banks.
     KBank base((f.dir / "base").string().c_str(), "Read", 1965, 200, 1, 1);
@@ -107,15 +112,9 @@ TEST(VevozedFileSafety, BreakNeverWritesOverAnInputOfTheRun) {
     };
     for (const Case& c : cases) {
         const std::string stub = std::string("\\dates 1990\n&\ngdp;GDP\n\\break ") + c.target + "\ngdp;Xrow\n";
-        writeText(f.dir / "t.stb", stub);
-        writeText(f.dir / "tables.in", "2\nw\nbase\nw\nalt\nd\nt.stb\nout.txt\n");
-        const std::string before = f.file(c.target);
-        Outcome r = f.exec();
-        EXPECT_EQ(r.code, 1) << c.target << "\n" << r.console;
-        EXPECT_TRUE(contains(r.console, std::string("\nError:  ") + c.target + " is " + c.what +
-                                            "; \\break does not write over it.\n"))
-            << r.console;
-        EXPECT_EQ(f.file(c.target), before) << c.target;
+        Outcome r = f.refused("t.stb", stub, "2\nw\nbase\nw\nalt\nd\nt.stb\nout.txt\n", c.target,
+                              std::string("\nError:  ") + c.target + " is " + c.what +
+                                  "; \\break does not write over it.\n");
         EXPECT_TRUE(contains(r.table, "GDP")) << r.table;
         EXPECT_FALSE(contains(r.table, "Xrow")) << r.table;
     }
@@ -141,13 +140,8 @@ TEST(VevozedFileSafety, RtfAndWorksheetNeverWriteOverAnInputOfTheRun) {
          "\nError:  t.stb is the stub file; \\wk1 does not write over it.\n"},
     };
     for (const Case& c : cases) {
-        writeText(f.dir / c.stubname, c.stub);
-        writeText(f.dir / "tables.in", std::string("2\nw\nbase\nw\nalt\nd\n") + c.stubname + "\n" + c.output + "\n");
-        const std::string before = f.file(c.target);
-        Outcome r = f.exec();
-        EXPECT_EQ(r.code, 1) << c.target << "\n" << r.console;
-        EXPECT_TRUE(contains(r.console, c.said)) << r.console;
-        EXPECT_EQ(f.file(c.target), before) << c.target;
+        f.refused(c.stubname, c.stub,
+                  std::string("2\nw\nbase\nw\nalt\nd\n") + c.stubname + "\n" + c.output + "\n", c.target, c.said);
     }
 }
 
