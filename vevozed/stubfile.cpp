@@ -23,14 +23,13 @@
 
 namespace vz {
 
-namespace {
-
-// The first row, dates row or page break of the run starts the first page's widths.
 void firstRow(TableLine* t) {
     if (firstRowDone) return;
     firstRowDone = 1;
     t->setSheetColumnWidths();
 }
+
+namespace {
 
 // A row printed between the row-title font and the base font.
 short printWithNameFont(TableLine* t) {

@@ -27,4 +27,8 @@ short evaluateRow(TableLine* table, int alt, const char* expression);
 // could not be printed.
 short rereadDataRow(TableLine* table, Chopper& reader);
 
+// The first row, dates row or page break of the run starts the first page's
+// widths; after the first time, nothing.
+void firstRow(TableLine* table);
+
 }  // namespace vz

@@ -9,6 +9,7 @@
 #include "vevozed/chopper.h"
 #include "vevozed/globals.h"
 #include "vevozed/stubcmds.h"
+#include "vevozed/stubfile.h"
 #include "vevozed/tableline.h"
 #include "vevozed/toc.h"
 
@@ -84,10 +85,7 @@ short centerCmd(TableLine* t, Chopper& r) {
     // A centred line printed first starts the first page (the row printer
     // starts it): the rows after it go on on that page instead of starting a
     // second one with the heading again.
-    if (!firstRowDone && pageNumber > 0) {
-        firstRowDone = 1;
-        t->setSheetColumnWidths();
-    }
+    if (pageNumber > 0) firstRow(t);
     return s == -1 ? kStubStop : kStubDone;
 }
 

@@ -12,6 +12,7 @@
 #include "vevozed/globals.h"
 #include "vevozed/matlist.h"
 #include "vevozed/stubcmds.h"
+#include "vevozed/stubfile.h"
 #include "vevozed/tableline.h"
 
 namespace vz {
@@ -120,10 +121,7 @@ short matlistCmd(TableLine* t, Chopper& r) {
     // The listing's rows start the first page (the row printer starts it):
     // the rows and dates rows after it go on on that page, as after a text
     // row, instead of starting a second one with the heading again.
-    if (!firstRowDone && pageNumber > 0) {
-        firstRowDone = 1;
-        t->setSheetColumnWidths();
-    }
+    if (pageNumber > 0) firstRow(t);
     status = static_cast<short>(result);
     return result != 0 ? kStubStop : kStubDone;
 }

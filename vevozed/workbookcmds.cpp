@@ -11,6 +11,7 @@
 #include "vevozed/globals.h"
 #include "vevozed/rowchart.h"
 #include "vevozed/stubcmds.h"
+#include "vevozed/stubfile.h"
 #include "vevozed/tableline.h"
 #include "vevozed/wk1file.h"
 #include "vevozed/xlsbook.h"
@@ -88,8 +89,7 @@ short openGraph(TableLine* t, Chopper& r, XlsBook& book, int kind) {
     // categories.
     if (!firstRowDone) {
         if (t->newPage() == -1) return kStubStop;
-        firstRowDone = 1;
-        t->setSheetColumnWidths();
+        firstRow(t);
     }
     if (t->printDates() == -1) return kStubStop;
     if (nextToken(r) != 'a' || book.setChartType(tokenBuf) != 0) {
