@@ -29,6 +29,7 @@ namespace {
 
 using vztest::Outcome;
 using vztest::readAll;
+using vztest::tableBody;
 using vztest::writeText;
 
 struct Folder : vztest::RunFolder {
@@ -54,13 +55,11 @@ std::string block(const std::string& title, const std::string& base, const std::
 const std::string kGdp = block("GDP", "  100.0  121.0    3.8", "    0.0   12.1    1.9");
 const std::string kCons = block("Consumption", "   60.0   70.0    3.1", "    0.0    5.0    1.4");
 
-// The table body after the page start: the dates row and what follows.
-std::string body(const Outcome& r) {
-    const std::string head = "\nAlternatives are shown in deviations from base values.\n\n";
-    size_t at = r.table.find(head);
-    return at == std::string::npos ? r.table : r.table.substr(at + head.size());
-}
 const std::string kDatesRow = b(32) + "   1990   1995  90-95\n";
+// GDP and consumption in 1990 and 1995 with their total, as a total of the two rows prints them.
+const std::string kTotalled = b(32) + "   1990   1995\n" + block("GDP", "  100.0  121.0", "    0.0   12.1") +
+                              block("Consumption", "   60.0   70.0", "    0.0    5.0") +
+                              block("Total", "  160.0  191.0", "    0.0   17.1");
 
 bool has(const Outcome& r, const std::string& text) { return r.console.find(text) != std::string::npos; }
 
@@ -71,13 +70,13 @@ TEST(VevozedAddFiles, ArgumentsReplacePercentDigits) {
     f.file("sub.stb", "%1;%2 level\n");
     Outcome r = f.run(kDates + "\\add sub.stb gdp GDP\ncons;Consumption\n");
     EXPECT_EQ(r.code, 0) << r.console;
-    EXPECT_EQ(body(r), kDatesRow + block("GDP level", "  100.0  121.0    3.8", "    0.0   12.1    1.9") + kCons);
+    EXPECT_EQ(tableBody(r), kDatesRow + block("GDP level", "  100.0  121.0    3.8", "    0.0   12.1    1.9") + kCons);
 
     // Without arguments the '%' is an ordinary character (and no data row starts with it).
     r = f.run(kDates + "\\add sub.stb\ngdp;GDP\n");
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(has(r, "Line beginning % not recognized")) << r.console;
-    EXPECT_EQ(body(r), kDatesRow + kGdp);
+    EXPECT_EQ(tableBody(r), kDatesRow + kGdp);
 
     // %2 with one argument ends the program.
     r = f.run(kDates + "\\add sub.stb gdp\n");
@@ -95,8 +94,8 @@ TEST(VevozedAddFiles, TenArgumentsTakenTheEleventhIgnoredAndCallerArgumentsBack)
     f.file("outer.stb", "\\add nine.stb a b c d e f g h gdp j k\n%1;Outer\n");
     Outcome r = f.run(kDates + "\\add outer.stb cons\ngdp;GDP\n");
     EXPECT_EQ(r.code, 0) << r.console;
-    EXPECT_EQ(body(r), kDatesRow + block("Ninth", "  100.0  121.0    3.8", "    0.0   12.1    1.9") +
-                           block("Outer", "   60.0   70.0    3.1", "    0.0    5.0    1.4") + kGdp);
+    EXPECT_EQ(tableBody(r), kDatesRow + block("Ninth", "  100.0  121.0    3.8", "    0.0   12.1    1.9") +
+                                block("Outer", "   60.0   70.0    3.1", "    0.0    5.0    1.4") + kGdp);
 }
 
 TEST(VevozedAddFiles, RefusedNamesFilesAndOverlongArguments) {
@@ -109,7 +108,7 @@ TEST(VevozedAddFiles, RefusedNamesFilesAndOverlongArguments) {
     EXPECT_TRUE(has(r, "Illegal filename: 12.\n")) << r.console;
     EXPECT_TRUE(has(r, "Error opening add file nosuch.stb.\n"));
     EXPECT_TRUE(has(r, "\nError:  add file arguments longer than 200 characters.  Add skipped.\n"));
-    EXPECT_EQ(body(r), kDatesRow + kGdp);
+    EXPECT_EQ(tableBody(r), kDatesRow + kGdp);
 }
 
 // A folder named as an add file, a \fadd command file or a \fadd argument
@@ -125,7 +124,7 @@ TEST(VevozedAddFiles, AFolderIsRefusedAsAFileThatCannotBeOpened) {
     size_t first = r.console.find("Unable to open sub.\n");
     ASSERT_NE(first, std::string::npos) << r.console;
     EXPECT_NE(r.console.find("Unable to open sub.\n", first + 1), std::string::npos) << r.console;
-    EXPECT_EQ(body(r), kDatesRow + kGdp);
+    EXPECT_EQ(tableBody(r), kDatesRow + kGdp);
 }
 
 TEST(VevozedAddFiles, AFileAddingItselfStopsAtFiftyLevels) {
@@ -134,14 +133,14 @@ TEST(VevozedAddFiles, AFileAddingItselfStopsAtFiftyLevels) {
     Outcome r = f.run(kDates + "\\add self.stb\ngdp;GDP\n");
     EXPECT_EQ(r.code, 0) << r.console;
     EXPECT_TRUE(has(r, "\nError:  add files nested deeper than 50.  Add skipped.\n"));
-    EXPECT_EQ(body(r), kDatesRow + kGdp);
+    EXPECT_EQ(tableBody(r), kDatesRow + kGdp);
 }
 
 TEST(VevozedAddFiles, KeyboardReadsStubLinesFromStandardInput) {
     Folder f;
     Outcome r = f.run(kDates + "\\add keyboard\ncons;Consumption\n", "gdp;GDP\n");
     EXPECT_EQ(r.code, 0) << r.console;
-    EXPECT_EQ(body(r), kDatesRow + kGdp + kCons);
+    EXPECT_EQ(tableBody(r), kDatesRow + kGdp + kCons);
 }
 
 TEST(VevozedFadd, RunsTheCommandFileOncePerArgumentLine) {
@@ -150,14 +149,14 @@ TEST(VevozedFadd, RunsTheCommandFileOncePerArgumentLine) {
     f.file("args.txt", "gdp GDP\n; note\n\n   \ncons Consumption\n");
     Outcome r = f.run(kDates + "\\fadd cmd.stb args.txt\ngdp;GDP\n");
     EXPECT_EQ(r.code, 0) << r.console;
-    EXPECT_EQ(body(r), kDatesRow + kGdp + kCons + kGdp);
+    EXPECT_EQ(tableBody(r), kDatesRow + kGdp + kCons + kGdp);
 
     // An argument line past 599 characters is refused; the others run.
     f.file("args.txt", "gdp " + std::string(700, 'x') + "\ncons Consumption\n");
     r = f.run(kDates + "\\fadd cmd.stb args.txt\n");
     EXPECT_TRUE(has(r, "\nError:  argument line longer than 599 characters in args.txt.  Line skipped.\n"))
         << r.console;
-    EXPECT_EQ(body(r), kDatesRow + kCons);
+    EXPECT_EQ(tableBody(r), kDatesRow + kCons);
 
     r = f.run(kDates + "\\fadd cmd.stb nosuch.txt\n\\fadd nosuch.stb args.txt\n\\fadd 1 args.txt\n");
     EXPECT_TRUE(has(r, "Unable to open nosuch.txt.\n")) << r.console;
@@ -169,7 +168,7 @@ TEST(VevozedFCommand, StoresTheSeriesInEachScratchBank) {
     Folder f;
     Outcome r = f.run(kDates + "\\f g2 = gdp*2\ng2;Double\n");
     EXPECT_EQ(r.code, 0) << r.console;
-    EXPECT_EQ(body(r), kDatesRow + block("Double", "  200.0  242.0    3.8", "    0.0   24.2    1.9")) << r.console;
+    EXPECT_EQ(tableBody(r), kDatesRow + block("Double", "  200.0  242.0    3.8", "    0.0   24.2    1.9")) << r.console;
     for (const char* name : {"cws0", "cws1"}) {
         EXPECT_TRUE(fs::exists(f.dir / (std::string(name) + ".bnk"))) << name;
         EXPECT_TRUE(fs::exists(f.dir / (std::string(name) + ".ind"))) << name;
@@ -241,7 +240,7 @@ TEST(VevozedFCommand, RefusalsStoreNothing) {
     EXPECT_TRUE(has(r, "Illegal name 3 in f command!\n")) << r.console;
     EXPECT_TRUE(has(r, "Need an = sign in f command!\n"));
     EXPECT_TRUE(has(r, "\nError:  f command longer than 597 characters.  Line skipped.\n"));
-    EXPECT_EQ(body(r), kDatesRow + kGdp);
+    EXPECT_EQ(tableBody(r), kDatesRow + kGdp);
     KBank base((f.dir / "cws0").string().c_str(), "Read", 1965, 200, 1, 1);
     ASSERT_TRUE(base.isopen());
     std::vector<float> v(MAXOBS + 1);
@@ -253,9 +252,7 @@ TEST(VevozedTotals, SumsPrintedOnceAndTheErrors) {
     Outcome r = f.run("\\dates 1990 1995\n&\n\\starttotal\ngdp;GDP\ncons;Consumption\n\\endtotal\n"
                       "\\printtotal Total\n\\printtotal\n\\endtotal\n");
     EXPECT_EQ(r.code, 0) << r.console;
-    EXPECT_EQ(body(r), b(32) + "   1990   1995\n" + block("GDP", "  100.0  121.0", "    0.0   12.1") +
-                           block("Consumption", "   60.0   70.0", "    0.0    5.0") +
-                           block("Total", "  160.0  191.0", "    0.0   17.1"));
+    EXPECT_EQ(tableBody(r), kTotalled);
     EXPECT_TRUE(has(r, "\nError on \\pt command: No \\et or \\st command given!\n")) << r.console;
     EXPECT_TRUE(has(r, " Error on \\et command: No \\st command given!\n"));
 }
@@ -272,8 +269,8 @@ TEST(VevozedSort, PrintsTheCollectedRowsInKeyOrder) {
     EXPECT_EQ(r.code, 0) << r.console;
     std::string expect = b(32) + "   1995\n" + block("R1", "    1.0", "    0.1") + block("R2", "    2.0", "    0.2") +
                          block("R3", "    3.0", "    0.3");
-    EXPECT_EQ(body(r).substr(0, expect.size()), expect);
-    EXPECT_EQ(body(r), expect);
+    EXPECT_EQ(tableBody(r).substr(0, expect.size()), expect);
+    EXPECT_EQ(tableBody(r), expect);
 
     // Without an order word all rows, descending; the stub goes on after the command.
     r = f.run("\\dates 1995\n&\n\\startsort 1995\n" + kFive + "\\endsort\n\\printsort 3\ncons;Consumption\n");
@@ -281,7 +278,7 @@ TEST(VevozedSort, PrintsTheCollectedRowsInKeyOrder) {
     expect = b(32) + "   1995\n" + block("R5", "    5.0", "    0.5") + block("R4", "    4.0", "    0.4") +
              block("R3", "    3.0", "    0.3") + block("R2", "    2.0", "    0.2") + block("R1", "    1.0", "    0.1") +
              block("Consumption", "   70.0", "    5.0");
-    EXPECT_EQ(body(r), expect);
+    EXPECT_EQ(tableBody(r), expect);
 }
 
 // Rows read from an add file inside a sort block are sorted with the others
@@ -293,8 +290,8 @@ TEST(VevozedSort, RowsFromAnAddFileAreSortedWithTheRest) {
     Outcome r = f.run("\\dates 1990 1995\n&\n# padding  gdp;WRONG ROW\n\\ss 1995\n\\add rows.add cons\n"
                       "gdp;GDP\n\\es\n\\ps\n");
     EXPECT_EQ(r.code, 0) << r.console;
-    EXPECT_EQ(body(r), b(32) + "   1990   1995\n" + block("GDP", "  100.0  121.0", "    0.0   12.1") +
-                           block("From add", "   60.0   70.0", "    0.0    5.0"));
+    EXPECT_EQ(tableBody(r), b(32) + "   1990   1995\n" + block("GDP", "  100.0  121.0", "    0.0   12.1") +
+                                block("From add", "   60.0   70.0", "    0.0    5.0"));
 }
 
 // A total open around a sort block counts each sorted row once.
@@ -303,9 +300,7 @@ TEST(VevozedSort, ATotalAroundASortCountsEachRowOnce) {
     Outcome r = f.run("\\dates 1990 1995\n&\n\\starttotal\n\\ss 1995\ngdp;GDP\ncons;Consumption\n\\es\n\\ps\n"
                       "\\endtotal\n\\printtotal Total\n");
     EXPECT_EQ(r.code, 0) << r.console;
-    EXPECT_EQ(body(r), b(32) + "   1990   1995\n" + block("GDP", "  100.0  121.0", "    0.0   12.1") +
-                           block("Consumption", "   60.0   70.0", "    0.0    5.0") +
-                           block("Total", "  160.0  191.0", "    0.0   17.1"));
+    EXPECT_EQ(tableBody(r), kTotalled);
 }
 
 TEST(VevozedSort, FullTableAndPrintWithoutSortEndTheStub) {
@@ -454,7 +449,7 @@ TEST(VevozedKeyboard, TypedLinesRecallTypovrListAndEndOfInput) {
     EXPECT_EQ(term.finish(), 0);
     Outcome r;
     r.table = readAll(f.dir / "out.txt");
-    EXPECT_EQ(body(r), kDatesRow + kGdp + kGdp + kCons);
+    EXPECT_EQ(tableBody(r), kDatesRow + kGdp + kGdp + kCons);
 }
 
 TEST(VevozedKeyboard, CtrlCEndsWith130AndPutsTheTerminalBack) {

@@ -56,6 +56,14 @@ struct Outcome {
     std::string table;
 };
 
+// The table of a comparison in mode d after its page start: the dates row and
+// what follows (the whole table when it has no such page start).
+inline std::string tableBody(const Outcome& r) {
+    const std::string head = "\nAlternatives are shown in deviations from base values.\n\n";
+    const size_t at = r.table.find(head);
+    return at == std::string::npos ? r.table : r.table.substr(at + head.size());
+}
+
 // A scratch folder under $TMPDIR with the base run (Base run: gdp 100 104 108
 // 112 116 121, cons 60 ... 70) and the alternative (High growth: gdp 100 106
 // 112 118 125 133.1, cons 60 ... 75); withCons false leaves cons out.

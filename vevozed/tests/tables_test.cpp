@@ -22,6 +22,7 @@ namespace {
 
 using vztest::Outcome;
 using vztest::readAll;
+using vztest::tableBody;
 using vztest::writeText;
 
 struct Folder : vztest::RunFolder {
@@ -120,11 +121,8 @@ TEST(VevozedTables, ANumberWiderThanItsFieldIsShownAsStars) {
     Folder f;
     Outcome r = f.run("\\dates 1990 1995\n&\ngdp*100000;Big\ngdp*100;Fits\n\\commas on\ngdp*100000;Commas\n");
     EXPECT_EQ(r.code, 0) << r.console;
-    const std::string head = "\nAlternatives are shown in deviations from base values.\n\n";
-    size_t at = r.table.find(head);
-    ASSERT_NE(at, std::string::npos) << r.table;
     const std::string stars(7, '*');
-    EXPECT_EQ(r.table.substr(at + head.size()),
+    EXPECT_EQ(tableBody(r),
               b(32) + "   1990   1995\n" + "Big" + b(29) + stars + stars + "\n" + b(32) + "    0.0" + stars + "\n" +
                   "Fits" + b(28) + "10000.012100.0\n" + b(32) + "    0.0 1210.0\n" + "Commas" + b(26) + stars +
                   stars + "\n" + b(32) + "    0.0" + stars + "\n");
@@ -151,10 +149,7 @@ TEST(VevozedTables, TheThresholdHoldsForTheDividedValues) {
     Folder f;
     Outcome r = f.run("\\div 10\n\\threshhold 5\n\\dates 1990 1995\n&\ngdp;GDP\ngdp/100;Small\n");
     EXPECT_EQ(r.code, 0) << r.console;
-    const std::string head = "\nAlternatives are shown in deviations from base values.\n\n";
-    size_t at = r.table.find(head);
-    ASSERT_NE(at, std::string::npos) << r.table;
-    EXPECT_EQ(r.table.substr(at + head.size()),
+    EXPECT_EQ(tableBody(r),
               b(32) + "   1990   1995\n" + "GDP" + b(29) + "   10.0   12.1\n" + b(32) + "    0.0    1.2\n");
 }
 
