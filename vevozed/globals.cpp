@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/atomicfile.h"
@@ -131,6 +132,24 @@ bool sheetWrittenThisRun(const std::string& name) { return fileListed(sheetFiles
 void noteTableFile(const std::string& name) { listFile(tableFiles(), name); }
 
 bool tableFileThisRun(const std::string& name) { return fileListed(tableFiles(), name); }
+
+namespace {
+std::vector<std::pair<std::string, std::string>>& readFiles() {
+    static std::vector<std::pair<std::string, std::string>> files;
+    return files;
+}
+}  // namespace
+
+void noteRead(const std::string& name, const char* what) {
+    if (readThisRun(name).empty()) readFiles().emplace_back(fullPath(name), what);
+}
+
+std::string readThisRun(const std::string& name) {
+    const std::string full = fullPath(name);
+    for (const auto& [f, what] : readFiles())
+        if (f == full || samefile(f, full)) return what;
+    return std::string();
+}
 
 FILE* openOutFileAppending(const char* name) {
     // The old text is copied into the new file first, so the file stays whole
