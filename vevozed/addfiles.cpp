@@ -107,6 +107,20 @@ std::string bankName(DataBank* bank) {
 
 }  // namespace
 
+namespace {
+// What addStub and faddStub give for a table file of the run named as the file
+// to read: the stub stops there, as for a writer refused on a file of the run.
+constexpr short kTableFileRefused = -2;
+
+// A table file of the run was emptied when the run took it: read as an add
+// file it would give nothing, silently. The message, and true.
+bool tableFileOfTheRun(const char* name) {
+    if (!tableFileThisRun(name)) return false;
+    conPrintf("\nError:  %s is a table file of this run; it is not read as an add file.\n", name);
+    return true;
+}
+}  // namespace
+
 short addStub(TableLine* t) {
     Chopper& r = stubReader();
     char name[kChopperTokenMax + 1];
@@ -120,12 +134,14 @@ short addStub(TableLine* t) {
     if (!readArgs(r, args)) return -1;
     if (tooDeep()) return -1;
     const bool keyboard = std::strcmp(name, "keyboard") == 0;
+    if (!keyboard && tableFileOfTheRun(name)) return kTableFileRefused;
     // hostfopen refuses a folder, which would otherwise read as an empty file.
     FILE* f = keyboard ? stdin : hostfopen(name, "r");
     if (!f) {
         conPrintf("Error opening add file %s.\r\n", name);
         return -1;
     }
+    if (!keyboard) noteRead(name, "an add file of the stub");
     short result;
     {
         ReaderGuard guard(r);
@@ -155,11 +171,14 @@ short faddStub(TableLine* t) {
         return -1;
     }
     if (tooDeep()) return -1;
+    if (tableFileOfTheRun(cmd) || tableFileOfTheRun(argName)) return kTableFileRefused;
     FILE* argFile = hostfopen(argName, "r");
     if (!argFile) {
         conPrintf("Unable to open %s.\n", argName);
         return -1;
     }
+    noteRead(argName, "an argument file of the stub");
+    noteRead(cmd, "an add file of the stub");
     // The rest of the \fadd line goes with it: the reader is attached anew below.
     r.skipLine();
     lineEnded = 1;
@@ -343,12 +362,16 @@ short stubFcmd(Chopper& r, int alt) {
 
 short addCmd(TableLine* t, Chopper&) {
     status = addStub(t);
-    return kStubDone;
+    if (status != kTableFileRefused) return kStubDone;
+    status = -1;
+    return kStubStop;
 }
 
 short faddCmd(TableLine* t, Chopper&) {
     status = faddStub(t);
-    return kStubDone;
+    if (status != kTableFileRefused) return kStubDone;
+    status = -1;
+    return kStubStop;
 }
 
 short fCmd(TableLine* t, Chopper& r) {

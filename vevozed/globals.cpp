@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/atomicfile.h"
@@ -125,6 +126,24 @@ bool sheetWrittenThisRun(const std::string& name) { return runFileNamed(name, {R
 
 bool tableFileThisRun(const std::string& name) {
     return runFileNamed(name, {RunFileKind::Table, RunFileKind::RichText});
+}
+
+namespace {
+std::vector<std::pair<std::string, std::string>>& readFiles() {
+    static std::vector<std::pair<std::string, std::string>> files;
+    return files;
+}
+}  // namespace
+
+void noteRead(const std::string& name, const char* what) {
+    if (readThisRun(name).empty()) readFiles().emplace_back(fullPath(name), what);
+}
+
+std::string readThisRun(const std::string& name) {
+    const std::string full = fullPath(name);
+    for (const auto& [f, what] : readFiles())
+        if (f == full || samefile(f, full)) return what;
+    return std::string();
 }
 
 FILE* openOutFileAppending(const char* name) {

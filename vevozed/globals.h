@@ -69,6 +69,11 @@ bool sheetWrittenThisRun(const std::string& name);
 // them (\break) keeps the tables it holds; the new ones follow them, as pages
 // go on across files anyway.
 bool tableFileThisRun(const std::string& name);
+// The files the stub has read (add files, argument files, titles files, the
+// matrix listing configuration) with what each is: no writer of the run
+// starts on one. readThisRun gives the what, or empty.
+void noteRead(const std::string& name, const char* what);
+std::string readThisRun(const std::string& name);
 // A table or worksheet file of the run could not be written whole: the run
 // ends with an error status.
 extern bool outputFailed;

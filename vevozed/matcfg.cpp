@@ -46,6 +46,7 @@ MatListStruc::MatListStruc(const char* file, VamFile* v) : vam(v) {
         usable = 0;
         return;
     }
+    noteRead(file, "the matrix listing configuration");
     if (!vam || !vam->isopen()) {
         usable = 0;
         std::fclose(fp);

@@ -163,8 +163,9 @@ void release() {
 }  // namespace
 
 // What an output name is when it names a file the run reads (the answers
-// file, the stub or a file of an alternative's bank): the run would replace
-// it with the table. Empty for any other name.
+// file, the stub, a file of an alternative's bank, the group file, the matrix
+// listing configuration, a file the stub has read): the run would replace it
+// with the table. Empty for any other name.
 std::string inputNamed(const char* name) {
     auto same = [name](const char* other) { return other && other[0] && samefile(name, other); };
     if (!runAnswersPath.empty() && same(runAnswersPath.c_str())) return "the answers file";
@@ -174,7 +175,12 @@ std::string inputNamed(const char* name) {
             if (same(b->filename()) || same(b->indexname()))
                 return "a file of the bank of alternative " + std::to_string(i + 1);
     }
-    return std::string();
+    // The folder's group store and the matrix listing configuration are read
+    // by name whenever the stub asks; files the stub has read so far say what
+    // they were.
+    if (same("groups.bin")) return "the group file of this folder";
+    if (same(matlistCfg)) return "the matrix listing configuration";
+    return readThisRun(name);
 }
 
 Args::Args(int argc, char** argv, char** envp) {

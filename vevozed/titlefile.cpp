@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/console.h"
+#include "vevozed/globals.h"
 
 namespace vz {
 
@@ -42,6 +43,7 @@ int TitleFile::readNames() {
         return -1;
     }
     fileOpen = 1;
+    noteRead(path, "a titles file");
     nameOffsets.assign(1, 0);
     char line[kTitleLinePiece + 1];
     int count = 0;

@@ -80,7 +80,12 @@ TEST(VevozedFileSafety, TheOutputIsNeverAnInputOfTheRun) {
         {"./base.ind", "a file of the bank of alternative 1"},
         {"t.stb", "the stub file"},
         {"tables.in", "the answers file"},
+        {"groups.bin", "the group file of this folder"},
+        {"matlist.cfg", "the matrix listing configuration"},
     };
+    // kuvo's group store and a listing configuration, each held as written.
+    writeText(f.dir / "groups.bin", std::string("kuvo groups\0\1\2", 14));
+    writeText(f.dir / "matlist.cfg", "a listing configuration\n");
     const std::string stub = "\\dates 1990\n&\ngdp;GDP\n";
     for (const Case& c : cases) {
         f.refused("t.stb", stub, std::string("2\nw\nbase\nw\nalt\nd\nt.stb\n") + c.output + "\n", c.output,
@@ -143,6 +148,27 @@ TEST(VevozedFileSafety, RtfAndWorksheetNeverWriteOverAnInputOfTheRun) {
         f.refused(c.stubname, c.stub,
                   std::string("2\nw\nbase\nw\nalt\nd\n") + c.stubname + "\n" + c.output + "\n", c.target, c.said);
     }
+}
+
+// A file the stub has read (here an add file) is an input of the run too:
+// \break onto it is refused and it keeps its lines; and the run's own table
+// file, emptied when the run took it, is not read back as an add file.
+TEST(VevozedFileSafety, FilesTheStubReadAreInputsOfTheRun) {
+    SafeFolder f;
+    writeText(f.dir / "rows.add", "gdp;Added\n");
+    const std::string before = f.file("rows.add");
+    Outcome r = f.run("\\dates 1990\n&\n\\add rows.add\n\\break rows.add\ngdp;X\n",
+                      "2\nw\nbase\nw\nalt\nd\nt.stb\nout.txt\n");
+    EXPECT_EQ(r.code, 1) << r.console;
+    EXPECT_TRUE(contains(r.console, "\nError:  rows.add is an add file of the stub; \\break does not write over it.\n"))
+        << r.console;
+    EXPECT_EQ(f.file("rows.add"), before);
+    EXPECT_TRUE(contains(f.file("out.txt"), "Added")) << f.file("out.txt");
+
+    r = f.run("\\dates 1990\n&\ngdp;GDP\n\\add out.txt\ngdp;After\n", "2\nw\nbase\nw\nalt\nd\nt.stb\nout.txt\n");
+    EXPECT_NE(r.code, 0) << r.console;
+    EXPECT_TRUE(contains(r.console, "\nError:  out.txt is a table file of this run; it is not read as an add file.\n"))
+        << r.console;
 }
 
 // A rich-text document or a .wk1 worksheet takes the output name less its last
