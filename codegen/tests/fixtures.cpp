@@ -2,6 +2,7 @@
 #include "codegen/tests/fixtures.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -275,7 +276,14 @@ bool Running::waitfor(const std::string& want) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     char buf[4096];
     while (text.find(want) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > limit) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        // Waited for with the time left: a program that hangs without a word
+        // would otherwise keep a blocking read, and the test, waiting for ever.
+        pollfd p{out, POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return false;
         const ssize_t n = read(out, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
@@ -286,7 +294,12 @@ bool Running::waitfor(const std::string& want) {
 
 int Running::finish() {
     closeinput();
-    waitfor("\x01never");
+    // The rest of its output, to its end however long the program takes.
+    char buf[4096];
+    for (ssize_t n; (n = read(out, buf, sizeof buf)) != 0;) {
+        if (n > 0) text.append(buf, static_cast<size_t>(n));
+        else if (errno != EINTR) break;
+    }
     close(out);
     out = -1;
     int st = 0;
