@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -230,6 +231,11 @@ void standardFixture() {
     }
     writeStandardBank("hist", 1970, 1, 30, {{"x", 1, x}, {"z", 1, z}, {"q", 1, q}});
     writeText("build.cfg", buildCfg());
+}
+
+int shell(const std::string& cmd) {
+    const int st = std::system(cmd.c_str());
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
 Running::Running(const std::vector<std::string>& argv) {

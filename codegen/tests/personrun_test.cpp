@@ -24,14 +24,9 @@ using namespace vqtest;
 
 namespace personrun {
 
-int sh(const std::string& cmd) {
-    const int st = std::system(cmd.c_str());
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
 // vanteq on the master file, its standard input empty (as tmmodel.sh runs it).
 int vanteqOn(const std::string& master, std::string& out) {
-    const int st = sh("'" VANTEQ_BINARY "' " + master + " < /dev/null > vanteq.log 2>&1");
+    const int st = shell("'" VANTEQ_BINARY "' " + master + " < /dev/null > vanteq.log 2>&1");
     out = readText("vanteq.log");
     return st;
 }
@@ -56,7 +51,7 @@ void kuvoCfg() {
 int kuvoRuns(const std::string& add, std::string& out) {
     kuvoCfg();
     writeText("kuvo.add", add);
-    const int st = sh("'" KUVO_BINARY "' --batch kuvo.add < /dev/null > kuvo.log 2>&1");
+    const int st = shell("'" KUVO_BINARY "' --batch kuvo.add < /dev/null > kuvo.log 2>&1");
     out = readText("kuvo.log");
     return st;
 }
@@ -228,7 +223,7 @@ TEST(VanteqAsRun, StartMenuBaseYear) {
         ScratchDir dir;
         modelFolder();
         writeText("typed", std::string("a\n") + c.typed + "\n1\n10\nf x = gdp\nend\n");
-        EXPECT_EQ(sh("'" VANTEQ_BINARY "' < typed > vanteq.log 2>&1"), 0) << readText("vanteq.log");
+        EXPECT_EQ(shell("'" VANTEQ_BINARY "' < typed > vanteq.log 2>&1"), 0) << readText("vanteq.log");
         const auto bnk = readBytes("model.bnk");
         ASSERT_GE(bnk.size(), 86u + 2u * 41u) << readText("vanteq.log");
         EXPECT_EQ(i16(bnk, 0), c.base);
