@@ -4,7 +4,6 @@
 #include "codegen/datacmd.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -25,30 +24,6 @@ void finishData(int k) {
     if (k != ';') pushBackToken();
 }
 
-// The date of workspace observation obs at the current frequency, written as
-// data lines write it (1995, 1995.2, 1995.011, 1995.6 for a second half).
-std::string obsDate(long obs) {
-    const long b = cfg.baseYear, m = cfg.firstMonth;
-    long freq = curFreq, offset = 0;
-    if (freq == 4) offset = (m - 1) / 3 + 1;
-    else if (freq == 12) offset = m;
-    else if (freq == 2) offset = (m - 1) / 6 + 1;
-    else freq = 1;
-    char text[64];
-    if (freq == 1) {
-        std::snprintf(text, sizeof text, "%ld", b + obs);
-        return text;
-    }
-    // The inverse of dateIndex: obs = (year - base) * freq + period - offset.
-    long k = obs + b * freq + offset - 1;
-    long year = k >= 0 ? k / freq : -((-k + freq - 1) / freq);
-    long period = k - year * freq + 1;
-    if (freq == 12) std::snprintf(text, sizeof text, "%ld.%03ld", year, period);
-    else if (freq == 4) std::snprintf(text, sizeof text, "%ld.%ld", year, period);
-    else std::snprintf(text, sizeof text, "%ld.%ld", year, period + 4);
-    return text;
-}
-
 // Stores one value at observation obs; false (after the message) when it lies
 // past the workspace's last observation. The workspace bank keeps n values a
 // series, so such a value would be lost without a word when the series is
@@ -59,7 +34,7 @@ bool store(std::vector<float>& buf, long obs, double v) {
     const long end = std::min(static_cast<long>(cfg.nobs), static_cast<long>(buf.size()));
     if (obs >= end) {
         conPrintf("\r\nError:  in data command, a value for %s, past the end of the workspace (%s).\r\n",
-                  obsDate(obs).c_str(), obsDate(end - 1).c_str());
+                  dateText(obs).c_str(), dateText(end - 1).c_str());
         return false;
     }
     buf[static_cast<size_t>(obs)] = static_cast<float>(v);

@@ -118,8 +118,9 @@ int Excel::WriteNumberArray(const std::string& col, int row, char direction, int
             else c.col1 = c.col2 = b.col1 + at;
             application->setNumberFormat(c, "@");
             application->setValues(c, {symbol});
+            // The block's fill already covers the cell: only its font again.
             const std::string letters = ColNumToLetters(c.col1);
-            if (formatWritten(letters, c.row1, letters, c.row1) != 0) {
+            if (formatCell(letters, c.row1, letters, c.row1, defaultFont) != 0) {
                 rprintf("Error:  Cannot set cell format in Excel::WriteNumberArray().\n");
                 return -1;
             }

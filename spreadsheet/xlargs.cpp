@@ -9,6 +9,7 @@
 #include "lang/tokens.h"
 #include "lang/groupspec.h"
 #include "series/workspace.h"
+#include "spreadsheet/excel.h"
 #include "spreadsheet/xlcmd.h"
 
 namespace {
@@ -31,13 +32,18 @@ int xltoken(CmdSource* src, std::string& tok, int maxlen) {
     return kind;
 }
 
+bool xlColumnNumber(const std::string& tok) {
+    const long long n = wholeOf(tok);
+    return n >= 1 && n <= Excel::columnLimit;
+}
+
 int xlColumnArg(CmdSource* src, std::string& col, int& kind) {
     std::string tok;
     kind = xltoken(src, tok);
     if (kind != TK_WORD && kind != TK_NUMBER && kind != TK_STRING) return -1;
     if (kind == TK_NUMBER) {
+        if (!xlColumnNumber(tok)) return -1;
         const long long n = wholeOf(tok);
-        if (n < 1 || n > 256) return -1;
         // Lower-case letters: references and the column conversions ignore case.
         if (n <= 26) {
             col = std::string(1, static_cast<char>('a' + n - 1));

@@ -17,6 +17,8 @@ CmdStatus xlCommand(CmdSource* src, const CmdEntry& e);
 // command/datecmds.h).
 // kind receives the token kind of the reader (TokenKind).
 int xlColumnArg(CmdSource* src, std::string& col, int& kind);
+// Whether a number token names a column for xlColumnArg (its whole part 1 to 256).
+bool xlColumnNumber(const std::string& tok);
 int xlRowArg(CmdSource* src, std::string& row, int& kind);
 int xlCellArg(CmdSource* src, std::string& col, std::string& row);
 // The column and row that start a sub-command's arguments; the refusal names

@@ -81,14 +81,13 @@ int graphBody(CmdSource* src) {
         series[count].startColumn = col;
         series[count].startRow = std::atoi(row.c_str());
         ++count;
-        // A word that is no direction, or a number that can be a column (1 to
-        // 256), starts the next run; a larger number is left to be refused
-        // where the direction belongs.
+        // A word that is no direction, or a number that can be a column,
+        // starts the next run; another number is left to be refused where the
+        // direction belongs.
         const int k = xltoken(src, tok);
         xlGiveBack(k);
         if (k == TK_NUMBER) {
-            const double n = std::atof(tok.c_str());
-            if (n >= 1 && n <= 256) continue;
+            if (xlColumnNumber(tok)) continue;
             break;
         }
         if (!xlWordish(k) || tok == "left" || tok == "right" || tok == "up" || tok == "down") break;

@@ -2,12 +2,14 @@
 #include "codegen/tests/fixtures.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -231,6 +233,11 @@ void standardFixture() {
     writeText("build.cfg", buildCfg());
 }
 
+int shell(const std::string& cmd) {
+    const int st = std::system(cmd.c_str());
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
 Running::Running(const std::vector<std::string>& argv) {
     int i[2], o[2];
     if (pipe(i) != 0 || pipe(o) != 0) return;
@@ -275,7 +282,14 @@ bool Running::waitfor(const std::string& want) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     char buf[4096];
     while (text.find(want) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > limit) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        // Waited for with the time left: a program that hangs without a word
+        // would otherwise keep a blocking read, and the test, waiting for ever.
+        pollfd p{out, POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return false;
         const ssize_t n = read(out, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
@@ -286,7 +300,12 @@ bool Running::waitfor(const std::string& want) {
 
 int Running::finish() {
     closeinput();
-    waitfor("\x01never");
+    // The rest of its output, to its end however long the program takes.
+    char buf[4096];
+    for (ssize_t n; (n = read(out, buf, sizeof buf)) != 0;) {
+        if (n > 0) text.append(buf, static_cast<size_t>(n));
+        else if (errno != EINTR) break;
+    }
     close(out);
     out = -1;
     int st = 0;

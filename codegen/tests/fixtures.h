@@ -62,6 +62,9 @@ float f32(const std::vector<unsigned char>& b, size_t at);
 // build.cfg of the twelve lines.
 void standardFixture();
 
+// The exit status of the shell command line (-1 when it did not exit).
+int shell(const std::string& cmd);
+
 // A program run beside the test: its standard input a pipe the test writes,
 // its output (standard output and error together) read as it comes.
 struct Running {

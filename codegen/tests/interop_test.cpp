@@ -24,11 +24,6 @@ using namespace vqtest;
 
 namespace {
 
-int shell(const std::string& cmd) {
-    const int st = std::system(cmd.c_str());
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
 const char kKcfg[] =
     "Name of workspace; ws.bnk\n"
     "Name of workspace index; ws.ind\n"

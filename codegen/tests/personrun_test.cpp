@@ -24,14 +24,9 @@ using namespace vqtest;
 
 namespace personrun {
 
-int sh(const std::string& cmd) {
-    const int st = std::system(cmd.c_str());
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
 // vanteq on the master file, its standard input empty (as tmmodel.sh runs it).
 int vanteqOn(const std::string& master, std::string& out) {
-    const int st = sh("'" VANTEQ_BINARY "' " + master + " < /dev/null > vanteq.log 2>&1");
+    const int st = shell("'" VANTEQ_BINARY "' " + master + " < /dev/null > vanteq.log 2>&1");
     out = readText("vanteq.log");
     return st;
 }
@@ -56,7 +51,7 @@ void kuvoCfg() {
 int kuvoRuns(const std::string& add, std::string& out) {
     kuvoCfg();
     writeText("kuvo.add", add);
-    const int st = sh("'" KUVO_BINARY "' --batch kuvo.add < /dev/null > kuvo.log 2>&1");
+    const int st = shell("'" KUVO_BINARY "' --batch kuvo.add < /dev/null > kuvo.log 2>&1");
     out = readText("kuvo.log");
     return st;
 }
@@ -87,6 +82,19 @@ void history() {
         c2.push_back(static_cast<float>(2 + i));
     }
     writeStandardBank("hist", 1990, 1, 12, {{"gdp", 1, gdp}, {"inv", 1, inv}, {"c1", 1, c1}, {"c2", 1, c2}});
+}
+
+// The folder of a model run: the history bank, and build.cfg making the
+// workspace bank model (annual from 1990, twelve observations) over it.
+void modelFolder() {
+    history();
+    writeText("build.cfg", buildCfg("model", "hist.bnk", "1991 1995 2001", 1990, 12));
+}
+
+// vanteq on a master file of the text, as vanteqOn.
+int vanteqRuns(const std::string& master, std::string& out) {
+    writeText("master", master);
+    return vanteqOn("master", out);
 }
 
 }  // namespace personrun
@@ -175,11 +183,9 @@ TEST(VanteqAsRun, DataPastTheWorkspaceEndIsRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
         ScratchDir dir;
-        history();
-        writeText("build.cfg", buildCfg("model", "hist.bnk", "1991 1995 2001", 1990, 12));
-        writeText("master", std::string(c.statement) + "\nf after = 1\nend\n");
+        modelFolder();
         std::string out;
-        const int st = vanteqOn("master", out);
+        const int st = vanteqRuns(std::string(c.statement) + "\nf after = 1\nend\n", out);
         if (*c.message) {
             EXPECT_EQ(st, 1) << out;
             EXPECT_TRUE(has(out, c.message)) << out;
@@ -215,10 +221,9 @@ TEST(VanteqAsRun, StartMenuBaseYear) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         ScratchDir dir;
-        history();
-        writeText("build.cfg", buildCfg("model", "hist.bnk", "1991 1995 2001", 1990, 12));
+        modelFolder();
         writeText("typed", std::string("a\n") + c.typed + "\n1\n10\nf x = gdp\nend\n");
-        EXPECT_EQ(sh("'" VANTEQ_BINARY "' < typed > vanteq.log 2>&1"), 0) << readText("vanteq.log");
+        EXPECT_EQ(shell("'" VANTEQ_BINARY "' < typed > vanteq.log 2>&1"), 0) << readText("vanteq.log");
         const auto bnk = readBytes("model.bnk");
         ASSERT_GE(bnk.size(), 86u + 2u * 41u) << readText("vanteq.log");
         EXPECT_EQ(i16(bnk, 0), c.base);
@@ -238,18 +243,18 @@ TEST(VanteqAsRun, StartMenuBaseYear) {
 // series of an operand vector that mop does not change stay exogenous.
 TEST(VanteqAsRun, SeriesOfAVectorChangedByMopAreEndogenous) {
     ScratchDir dir;
-    history();
-    writeText("build.cfg", buildCfg("model", "hist.bnk", "1991 1995 2001", 1990, 12));
-    writeText("master",
-              "vector c = 2,1,c1,c2\n"
-              "vector d = 2,1,inv,gdp\n"
-              "mop c = c + d\n"
-              "vector e = 1,2,c1,c2\n"
-              "matrix t = 2,1\n"
-              "mop t = e '\n"
-              "end\n");
+    modelFolder();
     std::string out;
-    ASSERT_EQ(vanteqOn("master", out), 0) << out;
+    ASSERT_EQ(vanteqRuns("vector c = 2,1,c1,c2\n"
+                         "vector d = 2,1,inv,gdp\n"
+                         "mop c = c + d\n"
+                         "vector e = 1,2,c1,c2\n"
+                         "matrix t = 2,1\n"
+                         "mop t = e '\n"
+                         "end\n",
+                         out),
+              0)
+        << out;
     EXPECT_EQ(readText("run.gr"),
               "ti    0 c1          Endogenous variable\ngr b.c1 c.c1\n"
               "ti    1 c2          Endogenous variable\ngr b.c2 c.c2\n"
@@ -271,14 +276,11 @@ TEST(VanteqAsRun, SeriesOfAVectorChangedByMopAreEndogenous) {
 // run as a date that is not a number does; a good date still reads its value.
 TEST(VanteqAsRun, ADateOfNoFrequencyInBracesStopsTheRun) {
     ScratchDir dir;
-    history();
-    writeText("build.cfg", buildCfg("model", "hist.bnk", "1991 1995 2001", 1990, 12));
-    writeText("master", "f y = gdp{1990.45}\nend\n");
+    modelFolder();
     std::string out;
-    EXPECT_EQ(vanteqOn("master", out), 1) << out;
+    EXPECT_EQ(vanteqRuns("f y = gdp{1990.45}\nend\n", out), 1) << out;
     EXPECT_TRUE(has(out, "Date must be a valid K date.")) << out;
-    writeText("master", "f z = gdp{1991}\nend\n");
-    ASSERT_EQ(vanteqOn("master", out), 0) << out;
+    ASSERT_EQ(vanteqRuns("f z = gdp{1991}\nend\n", out), 0) << out;
     EXPECT_FALSE(has(out, "Date must be")) << out;
 }
 
@@ -290,11 +292,9 @@ TEST(VanteqAsRun, ADateOfNoFrequencyInBracesStopsTheRun) {
 // with the trend series added.
 TEST(VanteqAsRun, RunXogScriptCopiesTheHistoryBankInKuvo) {
     ScratchDir dir;
-    history();
-    writeText("build.cfg", buildCfg("model", "hist.bnk", "1991 1995 2001", 1990, 12));
-    writeText("master", "f cons = gdp - inv\nend\n");
+    modelFolder();
     std::string out;
-    ASSERT_EQ(vanteqOn("master", out), 0) << out;
+    ASSERT_EQ(vanteqRuns("f cons = gdp - inv\nend\n", out), 0) << out;
     // What exogall.reg's sty lines would have saved for the two series.
     writeText("gdp.xog", "data gdp 1999 127 130 200 ;\n");
     writeText("inv.xog", "data inv 1999 29 30 50 ;\n");
@@ -319,8 +319,7 @@ TEST(VanteqAsRun, RunXogScriptCopiesTheHistoryBankInKuvo) {
 // bank go, the same run goes through.
 TEST(VanteqAsRun, DefaultBankBeingWrittenByKuvoIsNotRead) {
     ScratchDir dir;
-    history();
-    writeText("build.cfg", buildCfg("model", "hist.bnk", "1991 1995 2001", 1990, 12));
+    modelFolder();
     writeText("master", "f cons = gdp - inv\nend\n");
     const char hold[] = "dos -i while [ ! -e go ]; do sleep 0.01; done\n";
     const char refusal[] = "Error:  hist.bnk is being written by another program; it is not opened for reading.";

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "graphs/graphcmd.h"
 #include "graphs/graphstate.h"
@@ -32,19 +33,34 @@ int pages(const std::string& pdf) {
     return static_cast<int>(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()));
 }
 
-TEST(QtPrint, EachJobIsOnePdfPageNumberedFromOne) {
-    ensureguiapp();
-    installqtgraphs();
+// The graphs of the window library installed, the output recorded, the
+// graph settings put back at the end.
+struct QtPrint : ::testing::Test {
+    struct Installed {
+        Installed() {
+            ensureguiapp();
+            installqtgraphs();
+        }
+    } installed;
     RecordingHost h;
     GraphEnv env;
+
+    // Makes the graph of series a, annual from 1971, the current graph.
+    void draw(const std::vector<float>& a) {
+        GraphSpec g;
+        g.series.push_back({"a", annualseries(1971, a)});
+        curgraph = drawgraph(g, graphmeasurer()).pic;
+    }
+};
+using QtGsave = QtPrint;
+
+TEST_F(QtPrint, EachJobIsOnePdfPageNumberedFromOne) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string d = dir.path().toStdString();
     ASSERT_EQ(setenv("KUVO_PRINT_PDF", d.c_str(), 1), 0);
 
-    GraphSpec g;
-    g.series.push_back({"a", annualseries(1971, {1, 2, 3, 4, 5})});
-    curgraph = drawgraph(g, graphmeasurer()).pic;
+    draw({1, 2, 3, 4, 5});
     EXPECT_EQ(printcurgraph(), 0) << h.text();
     curgraph.reset();
     EXPECT_EQ(printcurgraph(), 0);  // no graph: an empty page all the same
@@ -65,33 +81,21 @@ TEST(QtPrint, EachJobIsOnePdfPageNumberedFromOne) {
 
 // A job that cannot be written (its folder does not exist) is a failed write:
 // the message and an error status, so that a running script stops.
-TEST(QtPrint, AJobThatCannotBeWrittenFailsTheCommand) {
-    ensureguiapp();
-    installqtgraphs();
-    RecordingHost h;
-    GraphEnv env;
+TEST_F(QtPrint, AJobThatCannotBeWrittenFailsTheCommand) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string missing = dir.path().toStdString() + "/nodir";
     ASSERT_EQ(setenv("KUVO_PRINT_PDF", missing.c_str(), 1), 0);
-    GraphSpec g;
-    g.series.push_back({"a", annualseries(1971, {1, 2, 3})});
-    curgraph = drawgraph(g, graphmeasurer()).pic;
+    draw({1, 2, 3});
     const CmdStatus st = gprintcmd(nullptr, CmdEntry{"gprint", Match::Prefix, 2, nullptr});
     unsetenv("KUVO_PRINT_PDF");
     EXPECT_EQ(st, CMD_ERR);
     EXPECT_EQ(h.text(), "Error:  cannot print the graph.\n");
 }
 
-TEST(QtGsave, PngAndSvgNamesAreWrittenAsGiven) {
-    ensureguiapp();
-    installqtgraphs();
-    RecordingHost h;
-    GraphEnv env;
+TEST_F(QtGsave, PngAndSvgNamesAreWrittenAsGiven) {
     ScratchFolder dir("kuvo-gsave");
-    GraphSpec g;
-    g.series.push_back({"a", annualseries(1971, {1, 2, 3, 4, 5})});
-    curgraph = drawgraph(g, graphmeasurer()).pic;
+    draw({1, 2, 3, 4, 5});
     const std::string d = dir.path();
     const CmdEntry e{"gsave", Match::Prefix, 2, nullptr};
     for (const char* name : {"two.png", "three.SVG"}) {
